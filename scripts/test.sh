@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The test command: install what is missing, build, start a throwaway MariaDB
+# server, run every test under ctest, stop the server whatever happened.
+# Extra arguments go to ctest (e.g. scripts/test.sh -L memtable).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/deps.sh
+
+build=${VELMO_BUILD_DIR:-$root/build}
+jobs=$(nproc 2>/dev/null || echo 4)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+dbdir=$(mktemp -d /tmp/velmo-testdb.XXXXXX)
+port=${VELMO_TEST_DB_PORT:-3307}
+cleanup() {
+  bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true
+  rm -rf "$dbdir"
+}
+trap cleanup EXIT
+bash scripts/dbserver.sh start "$dbdir" "$port"
+eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
+export QT_QPA_PLATFORM=offscreen
+
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+
+# The sanitizer build of the tests that need no server, when asked for
+# (CI sets VELMO_SANITIZE=1 when its time allows).
+if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
+  sbuild="$root/build-asan"
+  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
+  cmake --build "$sbuild" -j "$jobs"
+  (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -LE 'db|gui') || status=$?
+fi
+exit $status
