@@ -1,0 +1,80 @@
+// The company code key map, the period check and the database name of a firm and period.
+#include "app/firm_code.h"
+
+namespace {
+
+// Decodes one UTF-8 character at text[i] and advances i; a malformed byte reads as itself.
+char32_t NextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
+    if (extra <= 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return b0;
+    }
+    char32_t cp = b0 & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return b0;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+}  // namespace
+
+char32_t FilterCompanyCodeKey(char32_t key)
+{
+    switch (key) {
+    case U'ç': case U'Ç': return U'c';
+    case U'ğ': case U'Ğ': return U'g';
+    case U'ı': case U'I': case U'İ': return U'i';
+    case U'ö': case U'Ö': return U'o';
+    case U'ş': case U'Ş': return U's';
+    case U'ü': case U'Ü': return U'u';
+    default: break;
+    }
+    if (key < 0x20 || key == 0x7F)
+        return key;  // Backspace, Enter and the other control keys keep working
+    if (key >= U'A' && key <= U'Z')
+        return key - U'A' + U'a';
+    if ((key >= U'a' && key <= U'z') || (key >= U'0' && key <= U'9'))
+        return key;
+    return 0;
+}
+
+std::string NormalizeCompanyCode(std::string_view typed)
+{
+    std::string code;
+    std::size_t i = 0;
+    while (i < typed.size() && static_cast<int>(code.size()) < kCompanyCodeMaxChars) {
+        const char32_t mapped = FilterCompanyCodeKey(NextCodePoint(typed, i));
+        if (mapped >= 0x20 && mapped < 0x7F)
+            code.push_back(static_cast<char>(mapped));
+    }
+    return code;
+}
+
+char32_t FilterLoginCodeKey(char32_t key)
+{
+    return key == U'I' ? U'i' : key;
+}
+
+bool IsValidPeriod(std::string_view period)
+{
+    if (period.size() != 4)
+        return false;
+    for (char c : period)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::string FirmDatabaseName(std::string_view period, std::string_view code)
+{
+    return "kvrtd" + std::string(period) + std::string(code);
+}

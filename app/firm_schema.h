@@ -1,0 +1,49 @@
+// The tables of a firm-period database as SQL text: the create statements in their fixed
+// order, the rows a new database starts with, and the upgrade of an older database.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The nineteen tables of a firm-period database, in the order a new database creates them.
+const std::vector<std::string>& FirmTableNames();
+
+// The create statement of one table, one text line per element (head, one line per column
+// definition, the key lines, the engine line). Joined with line breaks they form ONE
+// statement. Throws std::out_of_range for a name that is not one of FirmTableNames().
+std::vector<std::string> FirmTableCreateLines(std::string_view table);
+
+// Names of the parameters that carry the user's texts and the opening date into the default
+// rows; the database layer escapes the texts, so a quote or a backslash is stored as typed.
+inline constexpr const char* kCompanyNameParam = "AFirmaAdi";
+inline constexpr const char* kOpeningDateParam = "ATarih";
+inline constexpr const char* kAdminNameParam = "AYonetici";
+inline constexpr const char* kAdminPasswordParam = "ASifre";
+
+// The company row. The decimals must lie in 0..4 and the currency be "EUR", "USD" or "TL"
+// (std::invalid_argument otherwise): they are spliced as text, so only known values pass.
+std::vector<std::string> CompanyRowInsertLines(int priceDecimals, int quantityDecimals,
+                                               std::string_view stockCurrency);
+
+// The administrator row, holding every permission ("3333333333333333").
+std::vector<std::string> AdministratorRowInsertLines();
+
+// The print-layout row of one document type; a new database holds types 2 to 10.
+std::vector<std::string> LayoutRowInsertLines(int documentType);
+inline constexpr int kFirstLayoutType = 2;
+inline constexpr int kLastLayoutType = 10;
+
+// The counter row.
+std::string CounterRowInsertStatement();
+
+// The permission string of a new database's administrator.
+inline constexpr const char* kAdministratorWorks = "3333333333333333";
+
+// The statement that lists the columns of the document lines, and the column count below
+// which a database lacks the withholding columns and gets the upgrade script.
+inline constexpr const char* kUpgradeProbeStatement = "SHOW COLUMNS FROM kvrtm";
+inline constexpr int kCurrentLineColumnsMinimum = 19;
+
+// The upgrade script, four ALTER TABLE lines, run through a script processor (";" delimiter).
+std::vector<std::string> UpgradeScriptLines();

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The run command: install what is missing, build the program (release), start a local
+# MariaDB server in the user's data folder when it is not running, make sure the program's
+# built-in database account exists, then start the program.
+#   scripts/run.sh            build, server, program
+#   scripts/run.sh --check    the same, but the program starts on Qt's offscreen platform,
+#                             prints the main window's caption, saves a picture of it into
+#                             the build folder and ends (a check that a fresh machine works)
+#   scripts/run.sh --stop     stop the local server
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+mode=run
+case "${1:-}" in
+  --check) mode=check ;;
+  --stop) mode=stop ;;
+  "") ;;
+  *) echo "usage: $0 [--check|--stop]" >&2; exit 2 ;;
+esac
+
+data_home=${XDG_DATA_HOME:-$HOME/.local/share}
+config_home=${XDG_CONFIG_HOME:-$HOME/.config}
+dbdir="$data_home/velmo-fatura/db"
+registry="$config_home/velmo-fatura/registry.ini"
+# The program's built-in account (it stands in for empty connection settings).
+db_user=velmo
+db_password=mk38tv05
+
+if [ "$mode" = stop ]; then
+  bash "$root/scripts/dbserver.sh" stop "$dbdir"
+  exit 0
+fi
+
+bash "$root/scripts/deps.sh"
+
+build=${VELMO_RUN_BUILD_DIR:-$root/build-release}
+jobs=$(nproc 2>/dev/null || echo 4)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target velmo-fatura
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+server_running() {
+  [ -f "$dbdir/mysqld.pid" ] && kill -0 "$(cat "$dbdir/mysqld.pid")" 2>/dev/null
+}
+
+mkdir -p "$dbdir"
+if server_running && [ -f "$dbdir/port" ]; then
+  port=$(cat "$dbdir/port")
+else
+  # 3306 when free, else the next free port; the server keeps it from then on.
+  port=3306
+  if [ -f "$dbdir/port" ]; then port=$(cat "$dbdir/port"); fi
+  while port_in_use "$port"; do port=$((port + 1)); done
+fi
+bash "$root/scripts/dbserver.sh" start "$dbdir" "$port" "$db_user" "$db_password" >/dev/null
+echo "$port" >"$dbdir/port"
+echo "run: MariaDB on 127.0.0.1:$port ($dbdir)"
+
+# The settings file keeps the connection; when it points at this machine (or at nothing
+# yet), it gets this server's port so that the program finds it.
+ini_get() {  # section value
+  [ -f "$registry" ] || return 0
+  awk -v sec="[$1]" -v key="$2" '
+    $0 == sec { inside = 1; next }
+    /^\[/ { inside = 0 }
+    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { print substr($0, i + 1); exit } }
+  ' "$registry"
+}
+ini_set() {  # section value text
+  mkdir -p "$(dirname "$registry")"
+  touch "$registry"
+  local tmp
+  tmp=$(mktemp "$registry.XXXXXX")
+  awk -v sec="[$1]" -v key="$2" -v val="$3" '
+    BEGIN { done = 0 }
+    $0 == sec { print; inside = 1; next }
+    /^\[/ { if (inside && !done) { print key "=" val; done = 1 } inside = 0 }
+    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { if (!done) print key "=" val; done = 1; next } }
+    { print }
+    END { if (!done) { if (!inside) print sec; print key "=" val } }
+  ' "$registry" >"$tmp"
+  mv "$tmp" "$registry"
+}
+
+section='software\tornelprg'
+host=$(ini_get "$section" DBAdres)
+case "$host" in
+  ""|127.0.0.1|localhost)
+    if [ "$port" != 3306 ] || [ -n "$(ini_get "$section" DBTipi)" ]; then
+      ini_set "$section" DBTipi "$port"
+    fi
+    ;;
+esac
+
+program="$build/app/velmo-fatura"
+if [ "$mode" = check ]; then
+  shot="$build/screenshots"
+  mkdir -p "$shot"
+  QT_QPA_PLATFORM=offscreen VELMO_FATURA_CHECK="$shot/run-check-main.png" "$program"
+else
+  exec "$program"
+fi
