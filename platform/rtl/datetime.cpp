@@ -1,0 +1,673 @@
+// The calendar arithmetic, the clock and the date and time text of TDateTime.
+#include "platform/rtl/datetime.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// Day 0 of TDateTime, 30.12.1899, counted from 01.01.1970.
+constexpr std::int64_t kUnixEpochOffsetDays = 25569;
+
+// Days from 01.01.1970 for a proleptic Gregorian date (valid far beyond years 1..9999).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(y + (month <= 2));
+}
+
+// Splits a TDateTime into whole days and milliseconds of the day. Negative values keep the
+// class library's meaning: the integer part is the day, the fraction's size the time.
+void SplitDateTime(TDateTime value, std::int64_t& days, std::int64_t& msecs)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        throw EConvertError("Invalid floating point operation");
+    double whole = std::trunc(value);
+    double frac = std::fabs(value - whole);
+    days = static_cast<std::int64_t>(whole);
+    msecs = std::llround(frac * MSecsPerDay);
+    if (msecs >= static_cast<std::int64_t>(MSecsPerDay)) {
+        if (value >= 0) {
+            days += 1;
+            msecs = 0;
+        } else {
+            msecs = static_cast<std::int64_t>(MSecsPerDay) - 1;
+        }
+    }
+}
+
+std::mutex clockMutex;
+std::function<TDateTime()> currentClock;
+
+TDateTime SystemNow()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ms));
+}
+
+std::string Pad(int value, int width)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    while (static_cast<int>(digits.size()) < width)
+        digits.insert(digits.begin(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool StartsWithNoCase(const std::string& s, size_t pos, const char* word)
+{
+    for (size_t i = 0; word[i]; ++i) {
+        if (pos + i >= s.size() || UpperAscii(s[pos + i]) != UpperAscii(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// One pass over a FormatDateTime pattern. Nested patterns (c, ddddd, t...) recurse one level.
+void AppendFormatted(std::string& out, const std::string& format, TDateTime value, int depth)
+{
+    int year, month, day, hour, minute, sec, msec;
+    DecodeDateTime(value, year, month, day, hour, minute, sec, msec);
+    const TFormatSettings& fs = FormatSettings;
+
+    // With an am/pm token anywhere, hours count 1..12.
+    bool twelveHour = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '"' || format[i] == '\'') {
+            size_t close = format.find(format[i], i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close;
+        } else if (StartsWithNoCase(format, i, "am/pm") || StartsWithNoCase(format, i, "a/p") ||
+                   StartsWithNoCase(format, i, "ampm")) {
+            twelveHour = true;
+        }
+    }
+
+    char lastToken = ' ';
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        const char token = UpperAscii(c);
+        size_t count = 1;
+        while (i + count < format.size() && UpperAscii(format[i + count]) == token)
+            ++count;
+        if (token >= 'A' && token <= 'Z') {
+            char effective = token;
+            if (token == 'M' && lastToken == 'H')
+                effective = 'N';
+            if (effective == 'A') {
+                // am/pm, a/p, ampm; anything else starting with "a" is plain text.
+                const bool pm = hour >= 12;
+                if (StartsWithNoCase(format, i, "am/pm")) {
+                    out += pm ? "pm" : "am";
+                    i += 5;
+                } else if (StartsWithNoCase(format, i, "a/p")) {
+                    out += pm ? "p" : "a";
+                    i += 3;
+                } else if (StartsWithNoCase(format, i, "ampm")) {
+                    out += pm ? fs.TimePMString : fs.TimeAMString;
+                    i += 4;
+                } else {
+                    out += c;
+                    i += 1;
+                }
+                lastToken = 'A';
+                continue;
+            }
+            lastToken = effective;
+            switch (effective) {
+            case 'Y':
+                out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
+                break;
+            case 'M':
+                if (count == 1)
+                    out += std::to_string(month);
+                else if (count == 2)
+                    out += Pad(month, 2);
+                else if (count == 3)
+                    out += fs.ShortMonthNames[static_cast<size_t>(month - 1)];
+                else
+                    out += fs.LongMonthNames[static_cast<size_t>(month - 1)];
+                break;
+            case 'D': {
+                const size_t dow = static_cast<size_t>(DayOfWeek(value) - 1);
+                if (count == 1)
+                    out += std::to_string(day);
+                else if (count == 2)
+                    out += Pad(day, 2);
+                else if (count == 3)
+                    out += fs.ShortDayNames[dow];
+                else if (count == 4)
+                    out += fs.LongDayNames[dow];
+                else if (count == 5 && depth < 2)
+                    AppendFormatted(out, fs.ShortDateFormat, value, depth + 1);
+                else if (depth < 2)
+                    AppendFormatted(out, fs.LongDateFormat, value, depth + 1);
+                break;
+            }
+            case 'H': {
+                int h = hour;
+                if (twelveHour) {
+                    h = hour % 12;
+                    if (h == 0)
+                        h = 12;
+                }
+                out += count == 1 ? std::to_string(h) : Pad(h, 2);
+                count = std::min<size_t>(count, 2);
+                break;
+            }
+            case 'N':
+                out += count == 1 ? std::to_string(minute) : Pad(minute, 2);
+                count = std::min<size_t>(count, 2);
+                break;
+            case 'S':
+                out += count == 1 ? std::to_string(sec) : Pad(sec, 2);
+                count = std::min<size_t>(count, 2);
+                break;
+            case 'Z':
+                out += count == 1 ? std::to_string(msec) : Pad(msec, 3);
+                count = std::min<size_t>(count, 3);
+                break;
+            case 'T':
+                if (depth < 2)
+                    AppendFormatted(out, count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value,
+                                    depth + 1);
+                count = std::min<size_t>(count, 2);
+                break;
+            case 'C':
+                if (depth < 2) {
+                    AppendFormatted(out, fs.ShortDateFormat, value, depth + 1);
+                    if (hour != 0 || minute != 0 || sec != 0 || msec != 0) {
+                        out += ' ';
+                        AppendFormatted(out, fs.LongTimeFormat, value, depth + 1);
+                    }
+                }
+                count = 1;
+                break;
+            default:
+                out.append(format, i, count);
+                break;
+            }
+            i += count;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            size_t close = format.find(c, i + 1);
+            if (close == std::string::npos)
+                close = format.size();
+            out.append(format, i + 1, close - i - 1);
+            i = close + 1;
+            continue;
+        }
+        if (c == '/') {
+            out += CharToUtf8(fs.DateSeparator);
+        } else if (c == ':') {
+            out += CharToUtf8(fs.TimeSeparator);
+        } else {
+            out += c;
+        }
+        ++i;
+    }
+}
+
+// Reads an unsigned number of up to `maxDigits` digits at pos, skipping spaces before it.
+bool ScanNumber(const std::string& s, size_t& pos, int& value, int& digits, int maxDigits = 4)
+{
+    while (pos < s.size() && s[pos] == ' ')
+        ++pos;
+    size_t start = pos;
+    long long v = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+        if (static_cast<int>(pos - start) >= maxDigits)
+            return false;
+        v = v * 10 + (s[pos] - '0');
+        ++pos;
+    }
+    digits = static_cast<int>(pos - start);
+    value = static_cast<int>(v);
+    return digits > 0;
+}
+
+bool ScanSeparator(const std::string& s, size_t& pos, char32_t separator)
+{
+    while (pos < s.size() && s[pos] == ' ')
+        ++pos;
+    const std::string sep = CharToUtf8(separator);
+    if (s.compare(pos, sep.size(), sep) == 0) {
+        pos += sep.size();
+        return true;
+    }
+    return false;
+}
+
+void SkipSpaces(const std::string& s, size_t& pos)
+{
+    while (pos < s.size() && s[pos] == ' ')
+        ++pos;
+}
+
+// The order of day, month and year in the short date pattern: 'D', 'M' or 'Y' first.
+char DateOrder()
+{
+    for (char c : FormatSettings.ShortDateFormat) {
+        char u = UpperAscii(c);
+        if (u == 'D' || u == 'M' || u == 'Y')
+            return u;
+    }
+    return 'D';
+}
+
+bool ScanDate(const std::string& s, size_t& pos, TDateTime& result)
+{
+    int n1, n2, n3 = 0, d1, d2, d3 = 0;
+    if (!ScanNumber(s, pos, n1, d1) || !ScanSeparator(s, pos, FormatSettings.DateSeparator) ||
+        !ScanNumber(s, pos, n2, d2))
+        return false;
+    bool haveThird = false;
+    size_t save = pos;
+    if (ScanSeparator(s, pos, FormatSettings.DateSeparator)) {
+        if (ScanNumber(s, pos, n3, d3))
+            haveThird = true;
+        else
+            pos = save;
+    }
+    int year, month, day, yearDigits;
+    const char order = DateOrder();
+    if (!haveThird) {
+        year = YearOf(Date());
+        yearDigits = 4;
+        if (order == 'D') {
+            day = n1;
+            month = n2;
+        } else {
+            month = n1;
+            day = n2;
+        }
+    } else if (order == 'Y') {
+        year = n1, yearDigits = d1, month = n2, day = n3;
+    } else if (order == 'M') {
+        month = n1, day = n2, year = n3, yearDigits = d3;
+    } else {
+        day = n1, month = n2, year = n3, yearDigits = d3;
+    }
+    if (yearDigits <= 2) {
+        // Two-digit years land in the hundred years that start `window` years back.
+        const int window = FormatSettings.TwoDigitYearCenturyWindow;
+        const int base = YearOf(Date()) - window;
+        year += base / 100 * 100;
+        if (window > 0 && year < base)
+            year += 100;
+    }
+    return TryEncodeDate(year, month, day, result);
+}
+
+bool ScanTime(const std::string& s, size_t& pos, TDateTime& result)
+{
+    int hour, minute = 0, sec = 0, msec = 0, digits;
+    if (!ScanNumber(s, pos, hour, digits, 2))
+        return false;
+    if (ScanSeparator(s, pos, FormatSettings.TimeSeparator)) {
+        if (!ScanNumber(s, pos, minute, digits, 2))
+            return false;
+        if (ScanSeparator(s, pos, FormatSettings.TimeSeparator)) {
+            if (!ScanNumber(s, pos, sec, digits, 2))
+                return false;
+            if (ScanSeparator(s, pos, FormatSettings.DecimalSeparator) || ScanSeparator(s, pos, U'.')) {
+                if (!ScanNumber(s, pos, msec, digits, 3))
+                    return false;
+            }
+        }
+    } else {
+        return false;
+    }
+    SkipSpaces(s, pos);
+    // An am/pm marker turns 12-hour text into the day's hour.
+    const std::string rest = s.substr(pos);
+    auto matches = [&](const std::string& word) {
+        return !word.empty() && StartsWithNoCase(s, pos, word.c_str());
+    };
+    if (matches("am") || matches(FormatSettings.TimeAMString)) {
+        if (hour > 12)
+            return false;
+        if (hour == 12)
+            hour = 0;
+        pos += matches("am") ? 2 : FormatSettings.TimeAMString.size();
+    } else if (matches("pm") || matches(FormatSettings.TimePMString)) {
+        if (hour > 12)
+            return false;
+        if (hour < 12)
+            hour += 12;
+        pos += matches("pm") ? 2 : FormatSettings.TimePMString.size();
+    }
+    return TryEncodeTime(hour, minute, sec, msec, result);
+}
+
+}  // namespace
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInAMonth(int year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsValidDate(int year, int month, int day)
+{
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInAMonth(year, month);
+}
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& result)
+{
+    if (!IsValidDate(year, month, day))
+        return false;
+    result = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                                 kUnixEpochOffsetDays);
+    return true;
+}
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    TDateTime result;
+    if (!TryEncodeDate(year, month, day, result))
+        throw EConvertError("Invalid argument to date encode");
+    return result;
+}
+
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result)
+{
+    if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
+        return false;
+    result = (static_cast<double>(hour) * 3600000.0 + min * 60000.0 + sec * 1000.0 + msec) / MSecsPerDay;
+    return true;
+}
+
+TDateTime EncodeTime(int hour, int min, int sec, int msec)
+{
+    TDateTime result;
+    if (!TryEncodeTime(hour, min, sec, msec, result))
+        throw EConvertError("Invalid argument to time encode");
+    return result;
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec)
+{
+    const TDateTime date = EncodeDate(year, month, day);
+    const TDateTime time = EncodeTime(hour, min, sec, msec);
+    return date >= 0 ? date + time : date - time;
+}
+
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec)
+{
+    std::int64_t days, ms;
+    SplitDateTime(value, days, ms);
+    CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
+    hour = static_cast<int>(ms / 3600000);
+    min = static_cast<int>(ms / 60000 % 60);
+    sec = static_cast<int>(ms / 1000 % 60);
+    msec = static_cast<int>(ms % 1000);
+}
+
+void DecodeDate(TDateTime value, int& year, int& month, int& day)
+{
+    int h, n, s, z;
+    DecodeDateTime(value, year, month, day, h, n, s, z);
+}
+
+void DecodeDate(TDateTime value, Word& year, Word& month, Word& day)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    year = static_cast<Word>(y);
+    month = static_cast<Word>(m);
+    day = static_cast<Word>(d);
+}
+
+void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec)
+{
+    int y, m, d;
+    DecodeDateTime(value, y, m, d, hour, min, sec, msec);
+}
+
+void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec)
+{
+    int h, n, s, z;
+    DecodeTime(value, h, n, s, z);
+    hour = static_cast<Word>(h);
+    min = static_cast<Word>(n);
+    sec = static_cast<Word>(s);
+    msec = static_cast<Word>(z);
+}
+
+int YearOf(TDateTime value)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    return y;
+}
+
+int MonthOf(TDateTime value)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    return m;
+}
+
+int DayOf(TDateTime value)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    return d;
+}
+
+int DayOfWeek(TDateTime value)
+{
+    std::int64_t days, ms;
+    SplitDateTime(value, days, ms);
+    // Day 0 (30.12.1899) was a Saturday.
+    std::int64_t r = (days + 6) % 7;
+    if (r < 0)
+        r += 7;
+    return static_cast<int>(r) + 1;
+}
+
+TDateTime DateOf(TDateTime value)
+{
+    std::int64_t days, ms;
+    SplitDateTime(value, days, ms);
+    return static_cast<double>(days);
+}
+
+TDateTime TimeOf(TDateTime value)
+{
+    std::int64_t days, ms;
+    SplitDateTime(value, days, ms);
+    return static_cast<double>(ms) / MSecsPerDay;
+}
+
+TDateTime StartOfTheMonth(TDateTime value)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    return EncodeDate(y, m, 1);
+}
+
+TDateTime EndOfTheMonth(TDateTime value)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    return EncodeDate(y, m, DaysInAMonth(y, m)) + EncodeTime(23, 59, 59, 999);
+}
+
+int DaysBetween(TDateTime a, TDateTime b)
+{
+    return static_cast<int>(std::trunc(std::fabs(a - b) + 0.5 / MSecsPerDay));
+}
+
+TDateTime IncMonth(TDateTime value, int months)
+{
+    int y, m, d;
+    DecodeDate(value, y, m, d);
+    long long total = static_cast<long long>(y) * 12 + (m - 1) + months;
+    int ny = static_cast<int>(total / 12);
+    int nm = static_cast<int>(total % 12) + 1;
+    int nd = std::min(d, DaysInAMonth(ny, nm));
+    TDateTime date = EncodeDate(ny, nm, nd);
+    TDateTime time = TimeOf(value);
+    return date >= 0 ? date + time : date - time;
+}
+
+TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
+TDateTime IncDay(TDateTime value, int days) { return value + days; }
+TDateTime IncWeek(TDateTime value, int weeks) { return value + weeks * 7; }
+
+TDateTime Now()
+{
+    std::function<TDateTime()> clock;
+    {
+        std::lock_guard lock(clockMutex);
+        clock = currentClock;
+    }
+    return clock ? clock() : SystemNow();
+}
+
+TDateTime Date() { return DateOf(Now()); }
+TDateTime Time() { return TimeOf(Now()); }
+
+void SetClock(std::function<TDateTime()> clock)
+{
+    std::lock_guard lock(clockMutex);
+    currentClock = std::move(clock);
+}
+
+ScopedClock::ScopedClock(TDateTime fixedNow)
+{
+    SetClock([fixedNow] { return fixedNow; });
+}
+
+ScopedClock::~ScopedClock() { SetClock(nullptr); }
+
+std::string FormatDateTime(const std::string& format, TDateTime value)
+{
+    std::string out;
+    AppendFormatted(out, format.empty() ? std::string("c") : format, value, 0);
+    return out;
+}
+
+std::string DateToStr(TDateTime value) { return FormatDateTime(FormatSettings.ShortDateFormat, value); }
+std::string TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings.LongTimeFormat, value); }
+std::string DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
+
+bool TryStrToDate(const std::string& text, TDateTime& result)
+{
+    size_t pos = 0;
+    TDateTime value;
+    if (!ScanDate(text, pos, value))
+        return false;
+    SkipSpaces(text, pos);
+    if (pos != text.size())
+        return false;
+    result = value;
+    return true;
+}
+
+bool TryStrToTime(const std::string& text, TDateTime& result)
+{
+    size_t pos = 0;
+    TDateTime value;
+    if (!ScanTime(text, pos, value))
+        return false;
+    SkipSpaces(text, pos);
+    if (pos != text.size())
+        return false;
+    result = value;
+    return true;
+}
+
+bool TryStrToDateTime(const std::string& text, TDateTime& result)
+{
+    size_t pos = 0;
+    TDateTime date = 0, time = 0;
+    if (ScanDate(text, pos, date)) {
+        SkipSpaces(text, pos);
+        if (pos != text.size()) {
+            if (!ScanTime(text, pos, time))
+                return false;
+            SkipSpaces(text, pos);
+        }
+    } else {
+        pos = 0;
+        if (!ScanTime(text, pos, time))
+            return false;
+        SkipSpaces(text, pos);
+    }
+    if (pos != text.size())
+        return false;
+    result = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+TDateTime StrToDate(const std::string& text)
+{
+    TDateTime result;
+    if (!TryStrToDate(text, result))
+        throw EConvertError("'" + text + "' is not a valid date");
+    return result;
+}
+
+TDateTime StrToTime(const std::string& text)
+{
+    TDateTime result;
+    if (!TryStrToTime(text, result))
+        throw EConvertError("'" + text + "' is not a valid time");
+    return result;
+}
+
+TDateTime StrToDateTime(const std::string& text)
+{
+    TDateTime result;
+    if (!TryStrToDateTime(text, result))
+        throw EConvertError("'" + text + "' is not a valid date and time");
+    return result;
+}
+
+TDateTime StrToDateDef(const std::string& text, TDateTime fallback)
+{
+    TDateTime result;
+    return TryStrToDate(text, result) ? result : fallback;
+}

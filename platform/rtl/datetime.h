@@ -1,0 +1,79 @@
+// TDateTime and its calendar: days since 30.12.1899 with the time of day as the fraction,
+// the clock that Date() and Now() read (settable for tests), and date text in and out.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/rtl/types.h"
+
+using TDateTime = double;
+
+constexpr double HoursPerDay = 24;
+constexpr double MinsPerDay = 24 * 60;
+constexpr double SecsPerDay = 24 * 60 * 60;
+constexpr double MSecsPerDay = SecsPerDay * 1000;
+
+// ---- calendar ----
+bool IsLeapYear(int year);
+int DaysInAMonth(int year, int month);
+bool IsValidDate(int year, int month, int day);
+// Raise EConvertError "Invalid argument to date encode" / "... time encode" on impossible values.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int min, int sec, int msec);
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
+void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec,
+                    int& msec);
+int YearOf(TDateTime value);
+int MonthOf(TDateTime value);
+int DayOf(TDateTime value);
+// 1 = Sunday ... 7 = Saturday, as the class library counts.
+int DayOfWeek(TDateTime value);
+TDateTime DateOf(TDateTime value);  // the day with no time
+TDateTime TimeOf(TDateTime value);  // the time with no day
+TDateTime StartOfTheMonth(TDateTime value);
+TDateTime EndOfTheMonth(TDateTime value);  // last day, 23:59:59.999
+int DaysBetween(TDateTime a, TDateTime b);
+
+// ---- steps; a month step keeps the day within the month it lands in (31.01 + 1 = 28/29.02) ----
+TDateTime IncMonth(TDateTime value, int months = 1);
+TDateTime IncYear(TDateTime value, int years = 1);
+TDateTime IncDay(TDateTime value, int days = 1);
+TDateTime IncWeek(TDateTime value, int weeks = 1);
+
+// ---- the clock ----
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+// Replaces the clock (for tests); an empty function goes back to the system clock.
+void SetClock(std::function<TDateTime()> clock);
+// A fixed clock for the life of the guard.
+class ScopedClock {
+public:
+    explicit ScopedClock(TDateTime fixedNow);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+// ---- text; all read FormatSettings ----
+// Tokens (case-insensitive): d dd ddd dddd ddddd dddddd m mm mmm mmmm (month, or minutes right
+// after an hour), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, / :, "..." '...'.
+std::string FormatDateTime(const std::string& format, TDateTime value);
+std::string DateToStr(TDateTime value);
+std::string TimeToStr(TDateTime value);
+std::string DateTimeToStr(TDateTime value);
+// Raise EConvertError "'<text>' is not a valid date" (time, date and time) on bad or empty text.
+TDateTime StrToDate(const std::string& text);
+TDateTime StrToTime(const std::string& text);
+TDateTime StrToDateTime(const std::string& text);
+TDateTime StrToDateDef(const std::string& text, TDateTime fallback);
+bool TryStrToDate(const std::string& text, TDateTime& result);
+bool TryStrToTime(const std::string& text, TDateTime& result);
+bool TryStrToDateTime(const std::string& text, TDateTime& result);

@@ -1,0 +1,732 @@
+// Number text: exact decimal expansion of doubles, rounding half away from zero on it, and the
+// class library's number formats and patterns built on that.
+#include "platform/rtl/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// A decimal number 0.d1d2d3... × 10^exponent; digits carry no leading or trailing zeros, and
+// an empty digit string is zero.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+    bool IsZero() const { return digits.empty(); }
+};
+
+// Unsigned big integer in base 1e9, least significant limb first; only what the expansion needs.
+class BigDecimalInt {
+public:
+    explicit BigDecimalInt(std::uint64_t v)
+    {
+        do {
+            limbs_.push_back(static_cast<std::uint32_t>(v % kBase));
+            v /= kBase;
+        } while (v != 0);
+    }
+
+    void MultiplySmall(std::uint32_t factor)
+    {
+        std::uint64_t carry = 0;
+        for (auto& limb : limbs_) {
+            const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+            limb = static_cast<std::uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        while (carry != 0) {
+            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+            carry /= kBase;
+        }
+    }
+
+    void MultiplyPow2(int n)
+    {
+        for (; n >= 29; n -= 29)
+            MultiplySmall(1u << 29);
+        if (n > 0)
+            MultiplySmall(1u << n);
+    }
+
+    void MultiplyPow5(int n)
+    {
+        for (; n >= 13; n -= 13)
+            MultiplySmall(1220703125u);  // 5^13
+        std::uint32_t rest = 1;
+        for (; n > 0; --n)
+            rest *= 5;
+        if (rest != 1)
+            MultiplySmall(rest);
+    }
+
+    std::string ToString() const
+    {
+        std::string out = std::to_string(limbs_.back());
+        char buffer[16];
+        for (size_t i = limbs_.size() - 1; i-- > 0;) {
+            std::snprintf(buffer, sizeof buffer, "%09u", static_cast<unsigned>(limbs_[i]));
+            out += buffer;
+        }
+        return out;
+    }
+
+private:
+    static constexpr std::uint64_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs_;
+};
+
+// The exact decimal value of a finite double (every double is a finite decimal fraction).
+Decimal ExactDecimal(double value)
+{
+    Decimal d;
+    d.negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0)
+        return d;
+    int binaryExponent;
+    const double fraction = std::frexp(magnitude, &binaryExponent);  // magnitude = fraction × 2^e
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int shift = binaryExponent - 53;  // magnitude = mantissa × 2^shift exactly
+    while (mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++shift;
+    }
+    BigDecimalInt big(mantissa);
+    int decimalShift = 0;
+    if (shift >= 0) {
+        big.MultiplyPow2(shift);
+    } else {
+        // m / 2^k = m × 5^k / 10^k
+        big.MultiplyPow5(-shift);
+        decimalShift = -shift;
+    }
+    std::string digits = big.ToString();
+    d.exponent = static_cast<int>(digits.size()) - decimalShift;
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    d.digits = std::move(digits);
+    return d;
+}
+
+// Keeps `keep` significant digits, rounding the exact value half away from zero.
+void RoundDigits(Decimal& d, int keep)
+{
+    if (d.IsZero() || keep >= static_cast<int>(d.digits.size()))
+        return;
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
+            d.digits[static_cast<size_t>(i)] = '0';
+            --i;
+        }
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        } else {
+            ++d.digits[static_cast<size_t>(i)];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+}
+
+// Rounds to `decimals` places after the point, but never to more than `precision` significant
+// digits; one rounding only, on the exact value.
+Decimal RoundedDecimal(double value, int precision, int decimals)
+{
+    Decimal d = ExactDecimal(value);
+    if (!d.IsZero())
+        RoundDigits(d, std::min(precision, d.exponent + decimals));
+    return d;
+}
+
+char DigitAt(const Decimal& d, int index)
+{
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
+}
+
+std::string IntegerDigits(const Decimal& d)
+{
+    if (d.IsZero() || d.exponent <= 0)
+        return "0";
+    std::string out;
+    for (int i = 0; i < d.exponent; ++i)
+        out += DigitAt(d, i);
+    return out;
+}
+
+std::string FractionDigits(const Decimal& d, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += DigitAt(d, d.exponent + i);
+    return out;
+}
+
+std::string Grouped(const std::string& integerDigits)
+{
+    const std::string separator = CharToUtf8(FormatSettings.ThousandSeparator);
+    std::string out;
+    const size_t n = integerDigits.size();
+    for (size_t i = 0; i < n; ++i) {
+        out += integerDigits[i];
+        const size_t left = n - 1 - i;
+        if (left > 0 && left % 3 == 0)
+            out += separator;
+    }
+    return out;
+}
+
+std::string Decimals() { return CharToUtf8(FormatSettings.DecimalSeparator); }
+
+std::string PaddedExponent(int exponent, int minDigits, bool plusSign)
+{
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    while (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(digits.begin(), '0');
+    if (exponent < 0)
+        return "-" + digits;
+    return plusSign ? "+" + digits : digits;
+}
+
+std::string NonFinite(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+// "d,ddd" + "E" + exponent, from a decimal already rounded to its digits.
+std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits, bool plusSign)
+{
+    std::string out = d.negative && !d.IsZero() ? "-" : "";
+    out += DigitAt(d, 0);
+    if (mantissaDigits > 1) {
+        out += Decimals();
+        for (int i = 1; i < mantissaDigits; ++i)
+            out += DigitAt(d, i);
+    }
+    out += "E";
+    out += PaddedExponent(d.IsZero() ? 0 : d.exponent - 1, exponentDigits, plusSign);
+    return out;
+}
+
+std::string GeneralFormat(double value, int precision, int exponentDigits)
+{
+    Decimal d = ExactDecimal(value);
+    RoundDigits(d, precision);
+    if (d.IsZero())
+        return "0";
+    if (d.exponent > precision || d.exponent < -3)
+        return Scientific(d, static_cast<int>(d.digits.size()), exponentDigits, false);
+    std::string out = d.negative ? "-" : "";
+    out += IntegerDigits(d);
+    const int decimals = static_cast<int>(d.digits.size()) - d.exponent;
+    if (decimals > 0)
+        out += Decimals() + FractionDigits(d, decimals);
+    return out;
+}
+
+std::string CurrencyPlaced(const std::string& number, bool negative)
+{
+    const TFormatSettings& fs = FormatSettings;
+    const std::string& c = fs.CurrencyString;
+    if (!negative) {
+        switch (fs.CurrencyFormat) {
+        case 0: return c + number;
+        case 1: return number + c;
+        case 2: return c + " " + number;
+        default: return number + " " + c;
+        }
+    }
+    switch (fs.NegCurrFormat) {
+    case 0: return "(" + c + number + ")";
+    case 1: return "-" + c + number;
+    case 2: return c + "-" + number;
+    case 3: return c + number + "-";
+    case 4: return "(" + number + c + ")";
+    case 5: return "-" + number + c;
+    case 6: return number + "-" + c;
+    case 7: return number + c + "-";
+    case 8: return "-" + number + " " + c;
+    case 9: return "-" + c + " " + number;
+    case 10: return number + " " + c + "-";
+    case 11: return c + " " + number + "-";
+    case 12: return c + " -" + number;
+    case 13: return number + "- " + c;
+    case 14: return "(" + c + " " + number + ")";
+    default: return "(" + number + " " + c + ")";
+    }
+}
+
+// ---- FormatFloat patterns ----
+
+struct PatternToken {
+    enum Kind { Literal, IntDigit, FracDigit, Point, Exponent } kind;
+    std::string text;   // literal text, or "0"/"#" for digits
+    bool plusSign = false;
+    int exponentDigits = 0;
+};
+
+struct Pattern {
+    std::vector<PatternToken> tokens;
+    int intCount = 0;
+    int minInt = 0;
+    int fracCount = 0;
+    int minFrac = 0;
+    bool thousands = false;
+    bool scientific = false;
+};
+
+std::vector<std::string_view> SplitSections(std::string_view pattern)
+{
+    std::vector<std::string_view> sections;
+    size_t start = 0;
+    char quote = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            sections.push_back(pattern.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.push_back(pattern.substr(start));
+    return sections;
+}
+
+Pattern ParsePattern(std::string_view section)
+{
+    Pattern p;
+    bool afterPoint = false;
+    int firstIntZero = -1;
+    size_t i = 0;
+    while (i < section.size()) {
+        const char c = section[i];
+        if (c == '"' || c == '\'') {
+            size_t close = section.find(c, i + 1);
+            if (close == std::string_view::npos)
+                close = section.size();
+            p.tokens.push_back({PatternToken::Literal, std::string(section.substr(i + 1, close - i - 1))});
+            i = close + 1;
+            continue;
+        }
+        if ((c == '0' || c == '#') && !p.scientific) {
+            if (afterPoint) {
+                ++p.fracCount;
+                if (c == '0')
+                    p.minFrac = p.fracCount;
+                p.tokens.push_back({PatternToken::FracDigit, std::string(1, c)});
+            } else {
+                if (c == '0' && firstIntZero < 0)
+                    firstIntZero = p.intCount;
+                ++p.intCount;
+                p.tokens.push_back({PatternToken::IntDigit, std::string(1, c)});
+            }
+        } else if (c == '.' && !afterPoint && !p.scientific) {
+            afterPoint = true;
+            p.tokens.push_back({PatternToken::Point, ""});
+        } else if (c == ',' && !p.scientific) {
+            p.thousands = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < section.size() &&
+                   (section[i + 1] == '+' || section[i + 1] == '-') && !p.scientific) {
+            PatternToken t{PatternToken::Exponent, std::string(1, c)};
+            t.plusSign = section[i + 1] == '+';
+            i += 2;
+            while (i < section.size() && section[i] == '0') {
+                ++t.exponentDigits;
+                ++i;
+            }
+            t.exponentDigits = std::min(t.exponentDigits, 4);
+            p.scientific = true;
+            p.tokens.push_back(t);
+            continue;
+        } else {
+            p.tokens.push_back({PatternToken::Literal, std::string(1, c)});
+        }
+        ++i;
+    }
+    p.minInt = firstIntZero < 0 ? 0 : p.intCount - firstIntZero;
+    return p;
+}
+
+constexpr int kPatternPrecision = 15;
+
+Decimal RoundForPattern(const Pattern& p, double magnitude)
+{
+    Decimal d = ExactDecimal(magnitude);
+    if (d.IsZero())
+        return d;
+    if (p.scientific)
+        RoundDigits(d, std::min(kPatternPrecision, std::max(p.intCount, 1) + p.fracCount));
+    else
+        RoundDigits(d, std::min(kPatternPrecision, d.exponent + p.fracCount));
+    return d;
+}
+
+std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus)
+{
+    std::string intDigits;
+    std::string fracDigits;
+    int exponent = 0;
+    if (p.scientific) {
+        const int intCount = std::max(p.intCount, 1);
+        for (int i = 0; i < intCount; ++i)
+            intDigits += DigitAt(d, i);
+        if (d.IsZero())
+            intDigits = std::string(static_cast<size_t>(std::max(p.minInt, 1)), '0');
+        for (int i = 0; i < p.fracCount; ++i)
+            fracDigits += DigitAt(d, intCount + i);
+        exponent = d.IsZero() ? 0 : d.exponent - intCount;
+    } else {
+        intDigits = d.IsZero() || d.exponent <= 0 ? "" : IntegerDigits(d);
+        while (static_cast<int>(intDigits.size()) < p.minInt)
+            intDigits.insert(intDigits.begin(), '0');
+        fracDigits = FractionDigits(d, p.fracCount);
+    }
+    while (static_cast<int>(fracDigits.size()) > p.minFrac && fracDigits.back() == '0')
+        fracDigits.pop_back();
+
+    const std::string thousand = CharToUtf8(FormatSettings.ThousandSeparator);
+    const bool grouping = p.thousands && !p.scientific;
+    const int intLength = static_cast<int>(intDigits.size());
+    auto emitIntDigit = [&](std::string& out, int fromRight) {
+        out += intDigits[static_cast<size_t>(intLength - 1 - fromRight)];
+        if (grouping && fromRight > 0 && fromRight % 3 == 0)
+            out += thousand;
+    };
+
+    std::string out = withMinus ? "-" : "";
+    int intSeen = 0;
+    int fracSeen = 0;
+    bool intDone = false;
+    auto flushLeadingDigits = [&](std::string& o) {
+        // Digits beyond the placeholders go where the first one stands.
+        for (int fromRight = intLength - 1; fromRight >= p.intCount; --fromRight)
+            emitIntDigit(o, fromRight);
+        intDone = true;
+    };
+    for (const PatternToken& t : p.tokens) {
+        switch (t.kind) {
+        case PatternToken::Literal:
+            out += t.text;
+            break;
+        case PatternToken::IntDigit: {
+            if (!intDone)
+                flushLeadingDigits(out);
+            const int fromRight = p.intCount - 1 - intSeen;
+            if (fromRight < intLength)
+                emitIntDigit(out, fromRight);
+            ++intSeen;
+            break;
+        }
+        case PatternToken::Point:
+            if (!intDone)
+                flushLeadingDigits(out);
+            if (!fracDigits.empty())
+                out += Decimals();
+            break;
+        case PatternToken::FracDigit:
+            if (fracSeen < static_cast<int>(fracDigits.size()))
+                out += fracDigits[static_cast<size_t>(fracSeen)];
+            ++fracSeen;
+            break;
+        case PatternToken::Exponent:
+            if (!intDone)
+                flushLeadingDigits(out);
+            out += t.text;
+            out += PaddedExponent(exponent, t.exponentDigits, t.plusSign);
+            break;
+        }
+    }
+    if (!intDone && intLength > 0 && p.intCount == 0 && p.fracCount == 0) {
+        // A pattern without any digit place still shows the number, after its text.
+        flushLeadingDigits(out);
+    }
+    return out;
+}
+
+// ---- parsing ----
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Stripped(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool ParseInt64(std::string_view text, std::int64_t& result)
+{
+    text = Stripped(text);
+    if (text.empty())
+        return false;
+    bool negative = false;
+    if (text[0] == '+' || text[0] == '-') {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (!text.empty() && text[0] == '$') {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return false;
+    std::uint64_t magnitude = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, magnitude, base);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    if (base == 16 && !negative) {
+        // Hex text may spell a negative number in two's complement, as the class library allows.
+        result = static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1
+                                         : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > limit)
+        return false;
+    result = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+}  // namespace
+
+std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+bool TryStrToInt64(std::string_view text, std::int64_t& value) { return ParseInt64(text, value); }
+
+bool TryStrToInt(std::string_view text, int& value)
+{
+    std::int64_t wide;
+    if (!ParseInt64(text, wide))
+        return false;
+    const std::string_view body = Stripped(text);
+    const bool hex = body.find('$') != std::string_view::npos || body.find('x') != std::string_view::npos ||
+                     body.find('X') != std::string_view::npos;
+    if (hex && wide >= 0 && wide <= 0xFFFFFFFFLL) {
+        value = static_cast<int>(static_cast<std::uint32_t>(wide));
+        return true;
+    }
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(wide);
+    return true;
+}
+
+int StrToInt(std::string_view text)
+{
+    int value;
+    if (!TryStrToInt(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
+std::int64_t StrToInt64(std::string_view text)
+{
+    std::int64_t value;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
+int StrToIntDef(std::string_view text, int fallback)
+{
+    int value;
+    return TryStrToInt(text, value) ? value : fallback;
+}
+
+std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback)
+{
+    std::int64_t value;
+    return TryStrToInt64(text, value) ? value : fallback;
+}
+
+bool TryStrToFloat(std::string_view text, double& value)
+{
+    text = Stripped(text);
+    const std::string separator = CharToUtf8(FormatSettings.DecimalSeparator);
+    // Rewritten into the plain form from_chars reads, which no process locale can change.
+    std::string plain;
+    plain.reserve(text.size());
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int intDigits = 0, fracDigits = 0, leadingZeros = 0;
+    bool nonZeroSeen = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (text[i] != '0')
+            nonZeroSeen = true;
+        if (nonZeroSeen)
+            ++intDigits;
+        plain += text[i++];
+    }
+    const bool hadIntDigits = !plain.empty();
+    if (text.compare(i, separator.size(), separator) == 0) {
+        i += separator.size();
+        plain += '.';
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (!nonZeroSeen && text[i] == '0')
+                ++leadingZeros;
+            else
+                nonZeroSeen = true;
+            ++fracDigits;
+            plain += text[i++];
+        }
+    }
+    if (!hadIntDigits && fracDigits == 0)
+        return false;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        const size_t expStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i == expStart)
+            return false;
+        if (expNegative)
+            exponent = -exponent;
+        plain += 'e';
+        plain += std::to_string(exponent);
+    }
+    if (i != text.size())
+        return false;
+    if (!nonZeroSeen) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    double parsed = 0;
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as zero; too large is no value.
+        const long long magnitude = exponent + (intDigits > 0 ? intDigits : -leadingZeros);
+        if (magnitude > 0)
+            return false;
+        parsed = 0;
+    } else if (ec != std::errc() || ptr != plain.data() + plain.size() || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+double StrToFloat(std::string_view text)
+{
+    double value;
+    if (!TryStrToFloat(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return value;
+}
+
+double StrToFloatDef(std::string_view text, double fallback)
+{
+    double value;
+    return TryStrToFloat(text, value) ? value : fallback;
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    precision = std::clamp(precision, 1, 18);
+    digits = std::clamp(digits, 0, 18);
+    switch (format) {
+    case ffGeneral:
+        return GeneralFormat(value, precision, std::min(digits, 4));
+    case ffExponent: {
+        Decimal d = ExactDecimal(value);
+        RoundDigits(d, precision);
+        return Scientific(d, precision, std::min(digits, 4), true);
+    }
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+        Decimal d = RoundedDecimal(value, precision, digits);
+        if (!d.IsZero() && d.exponent > precision)
+            return GeneralFormat(value, precision, 0);
+        std::string number = IntegerDigits(d);
+        if (format != ffFixed)
+            number = Grouped(number);
+        if (digits > 0)
+            number += Decimals() + FractionDigits(d, digits);
+        const bool negative = d.negative && !d.IsZero();
+        if (format == ffCurrency)
+            return CurrencyPlaced(number, negative);
+        return negative ? "-" + number : number;
+    }
+    }
+    return GeneralFormat(value, precision, 0);
+}
+
+std::string FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
+
+std::string CurrToStr(double value) { return FloatToStrF(value, ffGeneral, 18, 0); }
+
+std::string FormatFloat(std::string_view pattern, double value)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (pattern.empty())
+        return FloatToStr(value);
+    const std::vector<std::string_view> sections = SplitSections(pattern);
+    auto sectionAt = [&](size_t index) -> std::string_view {
+        if (index < sections.size() && !sections[index].empty())
+            return sections[index];
+        return sections[0];
+    };
+    const double magnitude = std::fabs(value);
+    const Pattern positive = ParsePattern(sections[0]);
+    const Decimal rounded = RoundForPattern(positive, magnitude);
+    if (rounded.IsZero() || value == 0) {
+        const Pattern zero = sections.size() >= 3 ? ParsePattern(sectionAt(2)) : positive;
+        return ApplyPattern(zero, Decimal{}, false);
+    }
+    if (value < 0) {
+        if (sections.size() >= 2 && !sections[1].empty()) {
+            const Pattern negative = ParsePattern(sections[1]);
+            const Decimal d = RoundForPattern(negative, magnitude);
+            return ApplyPattern(negative, d, false);
+        }
+        return ApplyPattern(positive, rounded, true);
+    }
+    return ApplyPattern(positive, rounded, false);
+}
+
+double RoundFixed(double value, int decimals) { return StrToFloat(FloatToStrF(value, ffFixed, 18, decimals)); }

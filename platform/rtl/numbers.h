@@ -1,0 +1,48 @@
+// Number text in and out as the class library writes it, with the separators of FormatSettings:
+// IntToStr/StrToInt, FloatToStr (15 digits, "1E-5"), FloatToStrF, FormatFloat patterns and
+// RoundFixed. Every rounding here works on the exact decimal value of the double, and a half
+// rounds away from zero (0.125 → "0,13"; 1.005 is really 1.00499… and gives "1,00").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::string IntToStr(std::int64_t value);
+inline std::string IntToStr(int value) { return IntToStr(static_cast<std::int64_t>(value)); }
+// Decimal or "$"/"0x" hex, blanks around allowed. Raise EConvertError "'<text>' is not a valid
+// integer value" on anything else, out-of-range values included.
+int StrToInt(std::string_view text);
+std::int64_t StrToInt64(std::string_view text);
+int StrToIntDef(std::string_view text, int fallback);
+std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
+bool TryStrToInt(std::string_view text, int& value);
+bool TryStrToInt64(std::string_view text, std::int64_t& value);
+
+// Text with FormatSettings.DecimalSeparator (no thousands separators), optional sign and
+// exponent, blanks around allowed. StrToFloat raises EConvertError "'<text>' is not a valid
+// floating point value" on bad, empty or out-of-range text; "NaN"/"INF" are not numbers here.
+double StrToFloat(std::string_view text);
+double StrToFloatDef(std::string_view text, double fallback);
+bool TryStrToFloat(std::string_view text, double& value);
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+
+// ffGeneral: shortest of fixed and scientific in `precision` significant digits ("2,5", "1E-5",
+// "1,5E20"); digits = least exponent digits. ffExponent: "-d,dddE+dd". ffFixed: `digits`
+// decimals. ffNumber: as fixed, with thousands separators. ffCurrency: as number, placed with
+// CurrencyString by CurrencyFormat/NegCurrFormat. A value that rounds to zero shows no minus;
+// NaN and infinities give "NAN", "INF" and "-INF".
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+std::string FloatToStr(double value);
+std::string CurrToStr(double value);
+
+// Pattern syntax: "0" digit or zero, "#" digit or nothing, "." decimal separator, "," thousands
+// grouping on, "E+0"/"E-0" scientific, "..."/'...' literal text, ";" sections
+// positive;negative;zero (the negative section shows no minus of its own). An empty pattern is
+// FloatToStr.
+std::string FormatFloat(std::string_view pattern, double value);
+
+// x written with n fixed decimals (precision 18) in the current settings and read back: the
+// one rounding convention the business code uses.
+double RoundFixed(double value, int decimals);
