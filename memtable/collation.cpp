@@ -1,0 +1,140 @@
+// Locale collation by locale id (ICU collators, created once and kept) and ordinal text order.
+#include "memtable/collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "memtable/errors.h"
+#include "platform/rtl/locale.h"
+
+namespace {
+
+bool IsDefaultLocaleId(int32_t id) { return id == 1024 || id == 2048 || id == 0; }
+
+std::string LocaleNameForId(int32_t id) {
+  if (IsDefaultLocaleId(id)) {
+    const std::string& name = FormatSettings.LocaleName;
+    return name.empty() ? std::string("tr_TR") : name;
+  }
+  if (id < 0) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  char buffer[ULOC_FULLNAME_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = uloc_getLocaleForLCID(static_cast<uint32_t>(id), buffer,
+                                         static_cast<int32_t>(sizeof buffer), &status);
+  if (U_FAILURE(status) || length <= 0) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// Collators live for the whole process: they are few (one per locale and case mode)
+// and comparing through a shared collator is safe from any thread.
+UCollator* CollatorFor(const std::string& localeName, bool caseInsensitive) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, bool>, UCollator*> collators;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_pair(localeName, caseInsensitive);
+  auto it = collators.find(key);
+  if (it != collators.end()) return it->second;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open(localeName.c_str(), &status);
+  if (U_FAILURE(status) || collator == nullptr) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  ucol_setStrength(collator, caseInsensitive ? UCOL_SECONDARY : UCOL_TERTIARY);
+  collators.emplace(key, collator);
+  return collator;
+}
+
+// The last collator used by this thread: sorting compares millions of times with one id.
+UCollator* CachedCollator(int32_t localeId, bool caseInsensitive) {
+  struct Last {
+    int32_t id = -1;
+    bool ci = false;
+    std::string defaultName;
+    UCollator* collator = nullptr;
+  };
+  thread_local Last last;
+  if (last.collator != nullptr && last.id == localeId && last.ci == caseInsensitive &&
+      (!IsDefaultLocaleId(localeId) || last.defaultName == FormatSettings.LocaleName)) {
+    return last.collator;
+  }
+  UCollator* collator = CollatorFor(LocaleNameForId(localeId), caseInsensitive);
+  last.id = localeId;
+  last.ci = caseInsensitive;
+  last.defaultName = FormatSettings.LocaleName;
+  last.collator = collator;
+  return collator;
+}
+
+int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0); }
+
+}  // namespace
+
+int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
+                        std::string_view b) {
+  UCollator* collator = CachedCollator(localeId, caseInsensitive);
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationResult r = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()),
+                                        b.data(), static_cast<int32_t>(b.size()), &status);
+  if (U_FAILURE(status)) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  return Sign(r);
+}
+
+int CompareStrOrdinal(std::string_view a, std::string_view b) {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    int d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    if (d != 0) return d;
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+int CompareTextOrdinal(std::string_view a, std::string_view b) {
+  auto fold = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? u - 32 : u;
+  };
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    int d = fold(a[i]) - fold(b[i]);
+    if (d != 0) return d;
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+namespace {
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+std::size_t NextCharEnd(std::string_view s, std::size_t i) {
+  std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(s[i]));
+  std::size_t end = i + 1;
+  while (end < i + len && end < s.size() &&
+         (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) {
+    ++end;
+  }
+  return end;
+}
+}  // namespace
+
+std::size_t Utf8CharCount(std::string_view s) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); i = NextCharEnd(s, i)) ++count;
+  return count;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  while (n > 0 && i < s.size()) {
+    i = NextCharEnd(s, i);
+    --n;
+  }
+  return i;
+}

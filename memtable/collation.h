@@ -1,0 +1,23 @@
+// Text order of the memory table: locale collation chosen by a Windows-style locale id,
+// and the class library's ordinal comparisons, all on UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// 1024 (and 2048, 0) is the user's default locale, i.e. the locale of FormatSettings;
+// any other id is looked up among the platform's locale ids. An id the platform does
+// not know raises EMemTableInvalidLocale "Invalid locale.". Result -1, 0 or 1.
+int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
+                        std::string_view b);
+
+// Byte order; the result is the difference of the first differing bytes, or of the lengths.
+int CompareStrOrdinal(std::string_view a, std::string_view b);
+// The same after folding a-z to A-Z.
+int CompareTextOrdinal(std::string_view a, std::string_view b);
+
+// Characters (code points) in UTF-8 text; malformed bytes count one each.
+std::size_t Utf8CharCount(std::string_view s);
+// Byte length of the first n characters.
+std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n);

@@ -1,0 +1,19 @@
+// The memory table's exception family; every message is a fixed English text.
+#pragma once
+
+#include "platform/rtl/exceptions.h"
+
+VELMO_DECLARE_EXCEPTION(EMemTableError, Exception);
+VELMO_DECLARE_EXCEPTION(EMemTableFatalError, EMemTableError);
+VELMO_DECLARE_EXCEPTION(EMemTableInvalidRecord, EMemTableError);
+VELMO_DECLARE_EXCEPTION(EMemTableIndexError, EMemTableError);
+VELMO_DECLARE_EXCEPTION(EMemTableDupKey, EMemTableIndexError);
+VELMO_DECLARE_EXCEPTION(EMemTableFilterError, EMemTableError);
+VELMO_DECLARE_EXCEPTION(EMemTableLocaleError, EMemTableError);
+VELMO_DECLARE_EXCEPTION(EMemTableInvalidLocale, EMemTableLocaleError);
+
+inline constexpr const char* kMsgDuplicateKey = "Duplicate index value. Operation aborted.";
+inline constexpr const char* kMsgInvalidRecord = "Invalid record ";
+inline constexpr const char* kMsgInvalidLocale = "Invalid locale.";
+inline constexpr const char* kMsgNeedOneField = "There must be at least one field";
+inline constexpr const char* kMsgNoCurrentRecord = "No current record.";

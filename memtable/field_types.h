@@ -1,0 +1,45 @@
+// Field types as the memory table stores them: the type list, the type sets,
+// and the number of bytes each type takes inside a record.
+#pragma once
+
+#include <cstdint>
+
+// Same order (and therefore the same ordinals in messages) as the class
+// library's field type list.
+enum class MemFieldType : uint8_t {
+  Unknown, String, Smallint, Integer, Word, Boolean, Float, Currency, BCD, Date, Time,
+  DateTime, Bytes, VarBytes, AutoInc, Blob, Memo, Graphic, FmtMemo, ParadoxOle, DBaseOle,
+  TypedBinary, Cursor, FixedChar, WideString, Largeint, ADT, Array, Reference, DataSet,
+  OraBlob, OraClob, Variant, Interface, IDispatch, Guid, TimeStamp, FMTBcd
+};
+
+constexpr int kMemFieldTypeCount = 38;
+
+// Text is kept as UTF-8 while a field's Size counts characters, so a string
+// slot reserves the worst case of four bytes per character.
+constexpr int kUtf8BytesPerChar = 4;
+
+bool IsSupportedFieldType(MemFieldType t);      // every type but the cursor/reference/variant kinds
+bool IsStringFieldType(MemFieldType t);
+bool IsBinaryFieldType(MemFieldType t);
+bool IsBlobFieldType(MemFieldType t);
+bool IsVarLengthNonBlobType(MemFieldType t);
+bool IsIndexableFieldType(MemFieldType t);      // supported and not binary
+
+// Bytes of the value slot behind the null byte (0 for blobs, ADT and arrays).
+int StoredValueSize(MemFieldType t, int size);
+
+// Stored values are the dataset framework's native forms (platform/data/field.h), all
+// read and written with memcpy:
+//   String, FixedChar, WideString, Guid: zero-terminated UTF-8
+//   Smallint int16, Word uint16, Boolean int16 (0 false)
+//   Integer, AutoInc int32; Largeint int64; Float, Currency double
+//   Date int32 day number; Time int32 milliseconds of the day; DateTime double milliseconds
+//   BCD, FMTBcd: int64 value in 1/10000 units, then one byte 1 when the value is convertible
+//   TimeStamp: the structure below
+//   Bytes: Size bytes; VarBytes: uint16 length then Size bytes
+struct MemTimeStamp {
+  int16_t Year;
+  uint16_t Month, Day, Hour, Minute, Second;
+  uint32_t Fractions;
+};

@@ -1,0 +1,372 @@
+// Loading, sorting and searching one index of a memory table.
+#include "memtable/index.h"
+
+#include <utility>
+
+#include "memtable/errors.h"
+#include "memtable/table_hooks.h"
+
+namespace {
+
+// Restores the table state and progress around a search or sort, also on failure.
+class ScopedIndexWork {
+public:
+  ScopedIndexWork(TwynTableHooks* table, TwynCommon& store, TwynState state, TwynProgressCode code)
+      : table_(table), store_(store), code_(code) {
+    table_->HookProgress(0, code_);
+    table_->HookSetState(state);
+    store_.Lock();
+  }
+  ~ScopedIndexWork() {
+    store_.Unlock();
+    table_->HookProgress(100, code_);
+    table_->HookSetState(mtstBrowse);
+  }
+  ScopedIndexWork(const ScopedIndexWork&) = delete;
+  ScopedIndexWork& operator=(const ScopedIndexWork&) = delete;
+
+private:
+  TwynTableHooks* table_;
+  TwynCommon& store_;
+  TwynProgressCode code_;
+};
+
+}  // namespace
+
+TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
+                     TwynMemTableCompareOptions options, TwynIndexType type, bool internal)
+    : Name(name), FieldNames(fieldNames), CompareOptions(options), IndexType(type),
+      Internal(internal), table_(table) {
+  Ordered = Store().RecordCount() == 0;
+  table_->HookBuildFieldList(FieldList, fieldNames);
+  for (int bit = mtcoDescending; bit <= mtcoIgnoreLocale; bit <<= 1) {
+    if (options & bit) {
+      for (int i = 0; i < FieldList.Count(); ++i) FieldList[i].Options |= static_cast<TwynifoOptions>(bit);
+    }
+  }
+}
+
+TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
+                     TwynIndexOptionBits indexOptions, const std::string& descFields,
+                     const std::string& caseInsFields)
+    : TwynIndex(name, table, fieldNames, IndexOptions2CompareOptions(indexOptions), mtitSorted, false) {
+  // Named fields choose their own direction and case; without names the index's
+  // options apply to every field, as they do for an index made in code.
+  if (!descFields.empty()) FieldList.SetOptionByNames(mtifoDescending, descFields);
+  if (!caseInsFields.empty()) FieldList.SetOptionByNames(mtifoCaseInsensitive, caseInsFields);
+}
+
+TwynIndex::~TwynIndex() = default;
+
+TwynCommon& TwynIndex::Store() const { return table_->HookStore(); }
+
+void TwynIndex::Clear() {
+  references_.clear();
+  Ordered = false;
+}
+
+void TwynIndex::InsertAt(int i, TwynRecord* r) {
+  if (i < 0) i = 0;
+  if (i > Count()) i = Count();
+  references_.insert(references_.begin() + i, r);
+}
+
+void TwynIndex::RemoveAt(int i) {
+  if (i >= 0 && i < Count()) references_.erase(references_.begin() + i);
+}
+
+bool TwynIndex::Accepts(TwynRecord* r) {
+  if ((StatusSet & StatusBit(static_cast<TwynRecordStatus>(r->UpdateStatus & 3))) == 0) return false;
+  if (r->UpdateStatus == rsDeleted && !table_->HookEnableVersioning()) return false;
+  return Filter(r);
+}
+
+void TwynIndex::LoadAll() {
+  TwynCommon& store = Store();
+  // The row-order index is the order of appending and inserting, which the store's slots
+  // do not keep (a middle insert lands in a later or reused slot): keep what it has.
+  std::vector<TwynRecord*> previous;
+  if (RowOrder) previous = std::move(references_);
+  references_.clear();
+  Ordered = false;
+  TwynCommon::Guard guard(store);
+  const int slots = store.RecordCount();
+  references_.reserve(static_cast<size_t>(Filtered ? 100 : slots));
+  std::vector<uint8_t> seen;
+  if (RowOrder) {
+    seen.assign(static_cast<size_t>(slots), 0);
+    for (TwynRecord* r : previous) {
+      if (r == nullptr || store.RecordAt(r->RecordID) != r || seen[static_cast<size_t>(r->RecordID)]) continue;
+      seen[static_cast<size_t>(r->RecordID)] = 1;
+      if (Accepts(r)) references_.push_back(r);
+    }
+  }
+  for (int id = 0; id < slots; ++id) {
+    TwynRecord* r = store.RecordAt(id);
+    if (r == nullptr || (RowOrder && seen[static_cast<size_t>(id)])) continue;
+    if (Accepts(r)) references_.push_back(r);
+  }
+}
+
+void TwynIndex::ReSort() {
+  if (IndexType == mtitNonSorted) {
+    Ordered = true;
+    return;
+  }
+  ScopedIndexWork work(table_, Store(), mtstSort, mtpcSort);
+  FastQuickSort(0, Count() - 1);
+  if (CompareOptions & mtcoUnique) {
+    for (int i = 1; i < Count(); ++i) {
+      if (CompareRecords(FieldList, At(i - 1), At(i), false, false) == 0) {
+        throw EMemTableDupKey(kMsgDuplicateKey);
+      }
+    }
+  }
+}
+
+void TwynIndex::Rebuild() {
+  if (table_->HookIsOpen()) {
+    LoadAll();
+    if (Count() > 0) ReSort();
+    else Ordered = true;
+  } else {
+    references_.clear();
+    Ordered = true;
+  }
+  if (table_->HookCurrentIndex() == this && table_->HookCursorPosition() >= Count()) {
+    table_->HookSetCursorPosition(Count() - 1);
+  }
+}
+
+bool TwynIndex::Filter(TwynRecord* record) {
+  if (!Filtered && !FilterFunction && FilterText.empty() && !table_->HookHasIndexFilterEvent()) return true;
+  bool accept = true;
+  if (FilterFunction) {
+    FilterFunction(table_, this, accept);
+    if (!accept) return false;
+  }
+  return table_->HookFilterIndexRecord(*this, record);
+}
+
+void TwynIndex::SetEnabled(bool value) {
+  Enabled = value;
+  if (value && !Ordered) Rebuild();
+}
+
+int TwynIndex::CompareRecords(const TwynFieldList& list, const TwynRecord* key,
+                              const TwynRecord* other, bool sortCompare, bool partial) const {
+  int r = Store()._InternalCompareRecords(list, 0, key, other, false, partial, chBreakNE, table_);
+  if (r == 0 && sortCompare) {
+    const int kh = key->PositionHint, oh = other->PositionHint;
+    if (kh < 0 && oh < 0) r = key->RecordID < other->RecordID ? -1 : (key->RecordID > other->RecordID ? 1 : 0);
+    else if (kh < 0) r = -1;
+    else if (oh < 0) r = 1;
+    else r = 0;
+    if (list.Count() > 0 && (list[0].Options & mtifoDescending)) r = -r;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TwynIndex::FastQuickSort(int L, int R) {
+  if (L < 0) L = 0;
+  if (R >= Count()) R = Count() - 1;
+  if (R > L) {
+    QuickSort(L, R);
+    InsertionSort(L, R);
+  }
+  Ordered = true;
+}
+
+void TwynIndex::QuickSort(int L, int R) {
+  auto& a = references_;
+  while (R - L > 4) {
+    const int M = L + (R - L) / 2;
+    if (Above(a[L], a[M])) InternalSwap(L, M);
+    if (Above(a[L], a[R])) InternalSwap(L, R);
+    if (Above(a[M], a[R])) InternalSwap(M, R);
+    InternalSwap(M, R - 1);
+    TwynRecord* pivot = a[static_cast<size_t>(R - 1)];
+    int i = L, j = R - 1;
+    for (;;) {
+      do ++i; while (i < R - 1 && Above(pivot, a[static_cast<size_t>(i)]));
+      do --j; while (j > L && Above(a[static_cast<size_t>(j)], pivot));
+      if (i >= j) break;
+      InternalSwap(i, j);
+    }
+    InternalSwap(i, R - 1);
+    // Recurse into the smaller side so the depth stays logarithmic.
+    if (i - L < R - i) {
+      QuickSort(L, i - 1);
+      L = i + 1;
+    } else {
+      QuickSort(i + 1, R);
+      R = i - 1;
+    }
+  }
+}
+
+void TwynIndex::InsertionSort(int L, int R) {
+  auto& a = references_;
+  for (int i = L + 1; i <= R; ++i) {
+    TwynRecord* t = a[static_cast<size_t>(i)];
+    int j = i;
+    while (j > L && Above(a[static_cast<size_t>(j - 1)], t)) {
+      a[static_cast<size_t>(j)] = a[static_cast<size_t>(j - 1)];
+      --j;
+    }
+    a[static_cast<size_t>(j)] = t;
+  }
+}
+
+// ---------------------------------------------------------------- searching
+
+int TwynIndex::Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
+                      int& position, bool& found) {
+  position = -1;
+  found = false;
+  if (!Ordered && table_->HookIsOpen()) Rebuild();
+  const TwynFieldList& l = list != nullptr ? *list : FieldList;
+  ScopedIndexWork work(table_, Store(), mtstSearch, mtpcSearch);
+  if (Count() == 0) return 0;
+  if (Ordered && !RowOrder && Count() > 20) {
+    return BinarySearch(l, 0, Count() - 1, key, nearest, respectFilter, position, found);
+  }
+  return SequentialSearch(l, 0, Count() - 1, key, nearest, respectFilter, position, found);
+}
+
+int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
+                                bool nearest, bool respectFilter, int& position, bool& found) {
+  position = -1;
+  found = false;
+  int c = 0;
+  for (int i = first; i <= last; ++i) {
+    if (i % 100 == 0) {
+      table_->HookProgress(static_cast<int>(static_cast<double>(i - first) / (last - first + 1) * 100),
+                           mtpcSearch);
+    }
+    TwynRecord* r = At(i);
+    if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
+    c = CompareRecords(list, key, r, false, nearest);
+    if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
+    if (c == 0 || (nearest && c < 0)) {
+      position = i;
+      found = true;
+      return c;
+    }
+  }
+  position = last + 1;
+  return c;
+}
+
+int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
+                            bool nearest, bool respectFilter, int& position, bool& found) {
+  found = false;
+  int L = first, R = last, c = 0;
+  while (L <= R) {
+    const int M = L + (R - L) / 2;
+    c = CompareRecords(list, key, At(M), false, false);
+    if (c < 0) {
+      R = M - 1;
+    } else if (c > 0) {
+      L = M + 1;
+    } else {
+      int low = M;
+      while (low > first && CompareRecords(list, key, At(low - 1), false, nearest) == 0) --low;
+      L = low;
+      c = 0;
+      found = true;
+      break;
+    }
+  }
+  if (table_->HookIsFiltered() && respectFilter && L >= first && L <= last && L < Count() &&
+      !table_->HookFilterRecord(At(L))) {
+    bool hit = false;
+    for (int i = L + 1; i <= last; ++i) {
+      TwynRecord* r = At(i);
+      const int ci = CompareRecords(list, key, r, false, nearest);
+      if ((ci == 0 || (nearest && ci < 0)) && table_->HookFilterRecord(r)) {
+        L = i;
+        c = ci;
+        hit = true;
+        break;
+      }
+      if (ci < 0 && !nearest) break;  // past every equal record
+    }
+    found = hit;
+    if (!hit) L = last + 1;
+  }
+  position = L;
+  return c;
+}
+
+void TwynIndex::SearchRecord(TwynRecord* record, int& position, bool respectFilter) {
+  position = -1;
+  if (record == nullptr) return;
+  TwynCommon::Guard guard(Store());
+  table_->HookProgress(0, mtpcSearch);
+  if (Count() == 0) return;
+  int start = 0;
+  if (Ordered && Count() > 5) {
+    if (RowOrder) {
+      SearchRecordID(record->RecordID, position);
+      if (position >= 0) return;
+    } else {
+      int p = -1;
+      bool f = false;
+      BinarySearch(FieldList, 0, Count() - 1, record, false, respectFilter, p, f);
+      if (f && p >= 0) start = p;
+    }
+  }
+  SequentialSearchRecordID(start, Count() - 1, record->RecordID, position);
+  // A key change not yet reflected can put the record before the binary step's place.
+  if (position < 0 && start > 0) SequentialSearchRecordID(0, start - 1, record->RecordID, position);
+}
+
+void TwynIndex::SearchRecordID(int recordId, int& position) {
+  position = -1;
+  TwynCommon::Guard guard(Store());
+  if (Ordered && RowOrder) {
+    BinarySearchRecordID(0, Count() - 1, recordId, false, position);
+    if (position < 0) BinarySearchRecordID(0, Count() - 1, recordId, true, position);
+  }
+  if (position < 0) SequentialSearchRecordID(0, Count() - 1, recordId, position);
+}
+
+void TwynIndex::BinarySearchRecordID(int first, int last, int recordId, bool descending, int& position) {
+  position = -1;
+  int L = first, R = last;
+  while (L <= R) {
+    const int M = L + (R - L + 1) / 2;
+    int d = recordId - At(M)->RecordID;
+    if (d == 0) {
+      position = M;
+      return;
+    }
+    if (descending) d = -d;
+    if (d < 0) R = M - 1;
+    else L = M + 1;
+  }
+}
+
+void TwynIndex::SequentialSearchRecordID(int first, int last, int recordId, int& position) {
+  position = -1;
+  for (int i = first; i <= last; ++i) {
+    if (i % 100 == 0 && last >= first) {
+      table_->HookProgress(static_cast<int>(static_cast<double>(i - first) / (last - first + 1) * 100),
+                           mtpcSearch);
+    }
+    if (references_[static_cast<size_t>(i)]->RecordID == recordId) {
+      position = i;
+      return;
+    }
+  }
+}
+
+int TwynIndex::FindRecordNumber(const TwynRecord* record) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (references_[static_cast<size_t>(i)] == record) return i;
+  }
+  return -1;
+}

@@ -1,0 +1,96 @@
+// One index of a memory table: an ordered list of references to the store's records,
+// with its field list and options; it loads, sorts, searches and checks for duplicates.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "memtable/field_compare.h"
+#include "memtable/mem_types.h"
+#include "memtable/record_store.h"
+
+class TwynTableHooks;
+class TwynIndex;
+
+using TwynOnFilterIndex = std::function<void(TwynTableHooks* table, TwynIndex* index, bool& accept)>;
+
+// Invariant: a dirty index (Ordered false) holds no references that anyone reads; it is
+// loaded again from the store before it is searched or shown, so it never refers to a
+// record that has been freed meanwhile.
+class TwynIndex {
+public:
+  TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
+            TwynMemTableCompareOptions options, TwynIndexType type, bool internal);
+  // From an index definition: DescFields and CaseInsFields pick the fields they name.
+  TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
+            TwynIndexOptionBits indexOptions, const std::string& descFields,
+            const std::string& caseInsFields);
+  ~TwynIndex();
+  TwynIndex(const TwynIndex&) = delete;
+  TwynIndex& operator=(const TwynIndex&) = delete;
+
+  // Empties the references and marks the index dirty.
+  void Clear();
+  // Reloads the references from the store (the row-order index keeps the order it has).
+  void LoadAll();
+  void ReSort();
+  // Loads and sorts while the table is open; clamps the table's cursor when current.
+  void Rebuild();
+  bool Filter(TwynRecord* record);
+  void FastQuickSort(int L, int R);
+  void SetEnabled(bool value);
+
+  // Key search: result of the last comparison; position and found as described per method.
+  int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
+             int& position, bool& found);
+  void SearchRecord(TwynRecord* record, int& position, bool respectFilter);
+  void SearchRecordID(int recordId, int& position);
+  int BinarySearch(const TwynFieldList& list, int first, int last, TwynRecord* key, bool nearest,
+                   bool respectFilter, int& position, bool& found);
+  int SequentialSearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
+                       bool nearest, bool respectFilter, int& position, bool& found);
+  void BinarySearchRecordID(int first, int last, int recordId, bool descending, int& position);
+  void SequentialSearchRecordID(int first, int last, int recordId, int& position);
+  int FindRecordNumber(const TwynRecord* record) const;
+  void InternalSwap(int i, int j) { std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]); }
+  int CompareRecords(const TwynFieldList& list, const TwynRecord* key, const TwynRecord* other,
+                     bool sortCompare, bool partial) const;
+
+  // References in index order.
+  int Count() const { return static_cast<int>(references_.size()); }
+  TwynRecord* At(int i) const {
+    return (i >= 0 && i < Count()) ? references_[static_cast<size_t>(i)] : nullptr;
+  }
+  void InsertAt(int i, TwynRecord* r);
+  void Append(TwynRecord* r) { references_.push_back(r); }
+  void RemoveAt(int i);
+
+  std::string Name;
+  std::string FieldNames;
+  TwynFieldList FieldList;
+  TwynMemTableCompareOptions CompareOptions = 0;
+  bool Ordered = true;
+  TwynIndexType IndexType = mtitSorted;
+  bool RowOrder = false;
+  bool Internal = false;
+  bool Filtered = false;
+  bool Enabled = true;
+  TwynStatusSet StatusSet = kDefaultIndexStatusSet;
+  TwynOnFilterIndex FilterFunction;
+  // An expression filter of a filtered index; evaluated by the table's filter hook.
+  std::string FilterText;
+  TwynTableHooks* Table() const { return table_; }
+
+private:
+  void QuickSort(int L, int R);
+  void InsertionSort(int L, int R);
+  bool Above(const TwynRecord* a, const TwynRecord* b) const {
+    return CompareRecords(FieldList, a, b, true, false) > 0;
+  }
+  TwynCommon& Store() const;
+  bool Accepts(TwynRecord* r);
+
+  TwynTableHooks* table_;
+  std::vector<TwynRecord*> references_;
+};

@@ -1,0 +1,277 @@
+// The record store behind every memory table: record layout, the record list with
+// reusable slots, record ids, heap blocks of long values, attach slots and the lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "memtable/field_types.h"
+#include "memtable/mem_types.h"
+
+class TwynTableHooks;
+class TwynFieldList;
+
+// One record: this header, then its data area in the same allocation. Stored records,
+// their older versions and the dataset's work buffers all have this shape.
+struct TwynRecord {
+  int32_t PositionHint = -1;   // position in the current index when fetched / last placed
+  int32_t RecordID = -1;       // slot in the store's record list
+  int32_t UniqueRecordID = -1; // never reused until the store is emptied
+  uint8_t Flags = 0;           // bit 0: held by the store (frees its versions with it)
+  uint8_t UpdateStatus = rsUnmodified;
+  int32_t TransactionLevel = -1;
+  int32_t Tag = 0;
+  TwynRecord* PreviousVersion = nullptr;
+  uint8_t* Data = nullptr;
+};
+
+constexpr uint8_t kRecordFlagStored = 1;
+
+// Field flag bits kept per field number - 1.
+constexpr uint8_t kFieldFlagVarLength = 1;
+constexpr uint8_t kFieldFlagCompressed = 2;
+constexpr uint8_t kFieldFlagModified = 4;
+
+// Null byte values: readers treat any non-zero byte as present, writers write 2.
+constexpr uint8_t kValueNull = 0;
+constexpr uint8_t kValuePresent = 2;
+
+// A var-length slot is the null byte followed by a pointer to the heap block; a heap
+// block is a 4-byte length followed by the bytes. Both are read with memcpy.
+constexpr int kVarLengthSlotSize = 1 + static_cast<int>(sizeof(void*));
+
+// A work buffer's bookmark slot for one attached table: record id, unique record id,
+// bookmark flag, 3 unused bytes. It holds ids, never addresses.
+constexpr int kBookmarkSlotSize = 12;
+enum TwynBookmarkFlag : uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
+
+// One field definition as the layout sees it.
+struct TwynColumnDef {
+  std::string Name;
+  std::string DisplayName;
+  MemFieldType Type = MemFieldType::Unknown;
+  int Size = 0;
+  std::vector<TwynColumnDef> Children;  // ADT children; an array's child, repeated Size times
+};
+
+// Called for each var-length field during layout (the table's OnSetupField); may change the flags.
+using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&, uint8_t& flags)>;
+
+class TwynCommon {
+public:
+  explicit TwynCommon(TwynTableHooks* owner);
+  ~TwynCommon();
+  TwynCommon(const TwynCommon&) = delete;
+  TwynCommon& operator=(const TwynCommon&) = delete;
+
+  // --- lock (re-entrant; does nothing while standalone)
+  void Lock();
+  void Unlock();
+  class Guard {
+  public:
+    explicit Guard(TwynCommon& store) : store_(store) { store_.Lock(); }
+    ~Guard() { store_.Unlock(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+  private:
+    TwynCommon& store_;
+  };
+
+  TwynTableHooks* Owner() const { return owner_; }
+
+  // --- record primitives
+  TwynRecord* _InternalAllocRecord();
+  void _InternalClearRecord(TwynRecord* record);
+  void _InternalFreeRecord(TwynRecord* record, bool freeVarLengths, bool freeVersions);
+  void _InternalFreeRecordVarLengths(TwynRecord* record);
+  void _InternalMoveRecord(const TwynRecord* source, TwynRecord* dest);
+  TwynRecord* _InternalCopyRecord(const TwynRecord* source, bool withVarLengths);
+  void _InternalCopyVarLengths(const TwynRecord* source, TwynRecord* dest);
+  void _InternalCopyVarLength(const TwynRecord* source, TwynRecord* dest, int slotOffset);
+  // Hands the source's own heap blocks to dest, then moves the rest.
+  void _InternalTransferRecord(TwynRecord* source, TwynRecord* dest);
+
+  // --- record list. Appending and deleting change no index: the caller reflects them.
+  // Invalidates nothing else; emptying invalidates every bookmark (new data id).
+  void AppendRecord(TwynRecord* record);
+  void _InternalAppendRecord(TwynRecord* record) { AppendRecord(record); }
+  void DeleteRecord(TwynRecord* record);          // frees the slot, not the record
+  void _InternalDeleteRecord(TwynRecord* record); // frees the slot and the record
+  void PackRecords();                             // renumbers record ids: indexes must be rebuilt
+  void _InternalPackRecords() { PackRecords(); }
+  void _InternalEmpty();
+  int RecordCount() const { return static_cast<int>(records_.size()); }
+  int DeletedRecordCount() const { return static_cast<int>(freeSlots_.size()); }
+  int GetDeletedRecordsCount() const { return DeletedRecordCount(); }
+  // The record in a slot; null for an empty slot or an id outside the list.
+  TwynRecord* RecordAt(int recordId) const {
+    return (recordId >= 0 && recordId < RecordCount()) ? records_[static_cast<size_t>(recordId)]
+                                                       : nullptr;
+  }
+  // The record with this id and unique id, or null (deleted, slot reused, emptied).
+  TwynRecord* FindRecord(int recordId, int uniqueId) const {
+    TwynRecord* r = RecordAt(recordId);
+    return (r != nullptr && r->UniqueRecordID == uniqueId) ? r : nullptr;
+  }
+  int32_t DataID() const { return dataId_; }
+  int32_t GetUniqueDataID() const;
+
+  // --- layout
+  // Lays out a record for these definitions; calculatedSize is the framework's room for
+  // calculated and lookup fields. Invalidates every existing record and buffer.
+  void LayoutRecord(const std::vector<TwynColumnDef>& defs, int calculatedSize,
+                    const TwynSetupFieldHook& setupField = {});
+  static int GetFieldSize(MemFieldType type, int size) { return StoredValueSize(type, size); }
+  bool GetFieldIsVarLength(MemFieldType type, int size) const;
+  // Offset of a field's null byte in the data area: by field number (1-based) for stored
+  // fields, or the calculated area plus the framework's offset for the others.
+  int FieldDataOffset(int fieldNo, int calcOffset) const;
+  uint8_t* GetFieldPointer(TwynRecord* record, int fieldNo, int calcOffset) const;
+  int FieldCount() const { return fieldCount_; }
+  uint8_t FieldFlags(int fieldNo) const {
+    return (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) ? fieldFlags_[fieldNo - 1] : 0;
+  }
+  bool IsVarLengthField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagVarLength) != 0; }
+  MemFieldType FieldTypeOf(int fieldNo) const;
+  int FieldSizeOf(int fieldNo) const;
+  int TotalRecordSize() const { return totalRecordSize_; }
+  int DataRecordSize() const { return dataRecordSize_; }
+  int FixedRecordSize() const { return fixedRecordSize_; }
+  int CalculatedStart() const { return calculatedStart_; }
+  int CalculatedSize() const { return calculatedSize_; }
+  int BookmarkStart() const { return bookmarkStart_; }
+  int VarLengthStart() const { return varLengthStart_; }
+  int VarLengthCount() const { return varLengthCount_; }
+  bool IsLaidOut() const { return totalRecordSize_ > 0; }
+
+  // Heap block of a var-length slot (null when the record holds none of its own).
+  static uint8_t* SlotBlock(const uint8_t* slot);
+  static void SetSlotBlock(uint8_t* slot, uint8_t* block);
+  static uint8_t* NewBlock(const void* bytes, uint32_t length);
+  static uint32_t BlockLength(const uint8_t* block);
+  static void FreeBlock(uint8_t* block);
+
+  // Default compression hooks: no change.
+  static const uint8_t* CompressFieldBuffer(MemFieldType type, const uint8_t* buffer, int& size);
+  static const uint8_t* DecompressFieldBuffer(const uint8_t* buffer, int& size) {
+    (void)size;
+    return buffer;
+  }
+
+  // Bookmark slot of an attach slot inside a work buffer.
+  uint8_t* BookmarkSlot(TwynRecord* buffer, int attachSlot) const;
+
+  // --- field flags
+  void ClearModifiedFlags();
+  bool GetModifiedFlag(int i) const;
+  void SetModifiedFlag(int i, bool value);
+  void MarkFieldModified(int fieldNo) {
+    if (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) fieldFlags_[fieldNo - 1] |= kFieldFlagModified;
+  }
+
+  // --- attach slots and operations over every table on the store
+  void AttachTable(TwynTableHooks* table);
+  void DeAttachTable(TwynTableHooks* table);
+  int GetAttachCount() const;
+  int GetAttachMaxCount() const { return attachMaxCount_; }
+  void SetAttachMaxCount(int n);
+  TwynTableHooks* AttachedTable(int slot) const {
+    return (slot >= 0 && slot < static_cast<int>(attached_.size())) ? attached_[static_cast<size_t>(slot)]
+                                                                     : nullptr;
+  }
+  bool IsAnyTableActive() const;
+  void CloseTables(TwynTableHooks* except);
+  void RefreshTables(TwynTableHooks* except);
+  void ResyncTables();
+  void EmptyTables();
+  void RebuildIndexes();
+  void MarkIndexesDirty();
+  void ClearIndexes();
+  void UpdateIndexes();
+  void ReflectToIndexes(TwynTableHooks* caller, TwynIndexUpdateHow how, TwynRecord* oldRecord,
+                        TwynRecord* newRecord, int position, bool dontVersion);
+
+  // --- record comparison over a field list (see field_compare.cpp)
+  int _InternalCompareRecords(const TwynFieldList& list, int maxFields, const TwynRecord* key,
+                              const TwynRecord* other, bool ignoreNull, bool partial,
+                              TwynCompareHow how, TwynTableHooks* table = nullptr) const;
+  // The value bytes of a field in a record (behind the null byte), following a var-length
+  // field to its heap block or to the stored record's. Null when the value is null.
+  const uint8_t* ValueOf(const TwynRecord* record, int offset, int fieldNo, uint32_t* length) const;
+
+  // --- settings
+  bool GetStandalone() const { return standalone_; }
+  void SetStandalone(bool value);
+  TwynPerformance GetPerformance() const { return performance_; }
+  void SetPerformance(TwynPerformance p);
+  TwynVersioningMode GetVersioningMode() const { return versioningMode_; }
+  void SetVersioningMode(TwynVersioningMode m);
+  bool GetEnableVersioning() const { return versioningEnabled_; }
+  void SetEnableVersioning(bool v);
+  int GetCapacity() const { return static_cast<int>(records_.capacity()); }
+  void SetCapacity(int) { Guard g(*this); }
+  bool GetIsDataModified() const { return dataModified_; }
+  void SetIsDataModified(bool v);
+  int GetTransactionLevel() const { return transactionLevel_; }
+  void IncTransactionLevel();
+  void DecTransactionLevel();
+  int32_t GetAutoIncMin() const { return autoIncMin_; }
+  int32_t GetAutoIncMax() const { return autoIncMax_; }
+  void SetAutoIncMin(int32_t v);
+  void SetAutoIncMax(int32_t v);
+  int32_t GetLocaleID() const { return localeId_; }
+  void SetLocaleID(int32_t id);
+  int32_t GetLanguageID() const { return languageId_; }
+  void SetLanguageID(int32_t v);
+  int32_t GetSubLanguageID() const { return subLanguageId_; }
+  void SetSubLanguageID(int32_t v);
+  int32_t GetSortID() const { return sortId_; }
+  void SetSortID(int32_t v);
+  void CalcLocaleID();
+  int GetDeletedCount() const { return deletedCount_; }
+  void SetDeletedCount(int n) { deletedCount_ = n; }
+  int32_t UniqueIdCounter() const { return uniqueIdCounter_; }
+  // For tests of the counter limit.
+  void SetUniqueIdCounterForTest(int32_t v) { uniqueIdCounter_ = v; }
+
+private:
+  void WalkLayout(const TwynColumnDef& def, int& k, bool firstPass, const TwynSetupFieldHook& hook);
+  int RecordHeaderSize() const;
+  bool AnyVarLength() const { return varLengthCount_ > 0; }
+
+  std::recursive_mutex lock_;
+  bool standalone_ = false;
+  std::vector<TwynRecord*> records_;
+  TwynTableHooks* owner_;
+  int fieldCount_ = 0;
+  int fieldOffsets_[WYN_MAX_FIELDS] = {};
+  uint8_t fieldFlags_[WYN_MAX_FIELDS] = {};
+  MemFieldType fieldTypes_[WYN_MAX_FIELDS] = {};
+  int fieldSizes_[WYN_MAX_FIELDS] = {};
+  int32_t languageId_ = 0, subLanguageId_ = 1, sortId_ = 0;
+  int32_t dataId_ = 0;
+  int32_t localeId_ = 1024;
+  int bookmarkArraySize_ = 0;
+  int fixedRecordSize_ = 0;
+  int totalRecordSize_ = 0;
+  int dataRecordSize_ = 0;
+  int calculatedSize_ = 0;
+  int varLengthSize_ = 0;
+  int calculatedStart_ = 0, bookmarkStart_ = 0, varLengthStart_ = 0;
+  int varLengthCount_ = 0;
+  std::vector<int> varLengthOffsets_;
+  bool dataModified_ = false;
+  int32_t autoIncMin_ = 0, autoIncMax_ = 0;
+  int deletedCount_ = 0;
+  int32_t uniqueIdCounter_ = 0, recordIdCounter_ = 0;
+  TwynPerformance performance_ = mtpfFast;
+  int attachMaxCount_ = 1;
+  std::vector<TwynTableHooks*> attached_;
+  std::vector<int32_t> freeSlots_;
+  TwynVersioningMode versioningMode_ = mtvm1SinceCheckPoint;
+  bool versioningEnabled_ = false;
+  int transactionLevel_ = 0;
+};
