@@ -1,0 +1,99 @@
+// Number text for the edit boxes over the runtime's formatting, in characters rather than bytes,
+// with a float reading that says "no number" instead of raising.
+#include "editctl/edit_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
+
+namespace editctl {
+
+namespace {
+
+std::u32string Widen(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
+char32_t DecimalSeparator() { return FormatSettings.DecimalSeparator; }
+char32_t ThousandSeparator() { return FormatSettings.ThousandSeparator; }
+
+bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+std::u32string FormatFixed(long double value, int decimals, bool thousands) {
+    double x = static_cast<double>(value);
+    if (!std::isfinite(x)) x = 0;
+    return Utf8ToUtf32(FloatToStrF(x, thousands ? ffNumber : ffFixed, 18, std::max(decimals, 0)));
+}
+
+std::u32string FormatGeneral(long double value) {
+    double x = static_cast<double>(value);
+    if (!std::isfinite(x)) x = 0;
+    return Utf8ToUtf32(FloatToStr(x));
+}
+
+std::optional<long double> ParseFloat(const std::u32string& text) {
+    size_t i = 0;
+    size_t n = text.size();
+    while (i < n && text[i] <= U' ') ++i;
+    while (n > i && text[n - 1] <= U' ') --n;
+    std::string ascii;
+    if (i < n && (text[i] == U'+' || text[i] == U'-')) {
+        if (text[i] == U'-') ascii += '-';
+        ++i;
+    }
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        char32_t c = text[i];
+        if (IsAsciiDigit(c)) {
+            ascii += static_cast<char>(c);
+            anyDigit = true;
+        } else if (c == DecimalSeparator() && !seenPoint) {
+            ascii += '.';
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    if (i < n && (text[i] == U'E' || text[i] == U'e')) {
+        ascii += 'e';
+        ++i;
+        if (i < n && (text[i] == U'+' || text[i] == U'-')) ascii += static_cast<char>(text[i++]);
+        bool expDigit = false;
+        while (i < n && IsAsciiDigit(text[i])) {
+            ascii += static_cast<char>(text[i++]);
+            expDigit = true;
+        }
+        if (!expDigit) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    double value = 0;
+    auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    return static_cast<long double>(value);
+}
+
+std::u32string StripThousandSeparators(const std::u32string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    char32_t sep = ThousandSeparator();
+    for (char32_t c : text) {
+        if (c != sep) out += c;
+    }
+    return out;
+}
+
+std::u32string IntegerText(std::int64_t value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return Widen(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+}  // namespace editctl

@@ -1,0 +1,56 @@
+// What the user may do to a typed edit's value, as functions over the model: the keystroke
+// filter of each edit type, the special keys around prefix and suffix, and the paste test.
+// The Qt box turns its key and clipboard events into these calls and shows the result.
+#pragma once
+
+#include <string>
+
+#include "editctl/typed_edit_model.h"
+
+namespace editctl {
+
+// One typed character. AltGr arrives as Ctrl+Alt, so Ctrl alone never means "not text".
+struct Keystroke {
+    char32_t Char = 0;
+    bool Ctrl = false;
+    bool Alt = false;
+    // The "." of the numeric keypad (told from the main keyboard's by the key itself).
+    bool KeypadDecimal = false;
+};
+
+enum class KeystrokeAction {
+    Handled,       // the box dealt with it: inserted, refused, or changed text or caret itself
+    Enter,         // Enter: handed to OnKeyPress, then swallowed (never reaches the text)
+    Escape,        // Esc with CanUndo: the box undoes to the value of focus entry
+    Clipboard,     // Ctrl+C, Ctrl+V, Ctrl+X: the box copies, pastes or cuts
+    PassToWindow,  // not the box's business (Tab, Esc without CanUndo)
+};
+
+struct KeystrokeResult {
+    KeystrokeAction Action = KeystrokeAction::Handled;
+    // The character (or what the type made of it) reached the text.
+    bool Inserted = false;
+    // TabOnFullLength: the last allowed digit was typed, the focus moves on.
+    bool FocusNext = false;
+};
+
+// Backspace is the character 8. Changes the model as the key does; see KeystrokeResult.
+KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key);
+
+enum class EditKey { Left, Right, Home, End, Delete, Other };
+
+// A key down before the window's own handling. Delete is carried out here (the money box
+// rebuilds its separators after it). Returns true when the window must not see the key.
+bool FilterKeyDown(TypedEditModel& edit, EditKey key, bool shift);
+// After the window moved the caret: keeps it out of the prefix.
+void AfterKeyDown(TypedEditModel& edit, EditKey key);
+
+// A paste of `clipboard` over the selection. Returns whether the value changed; a refused
+// paste leaves the model untouched.
+bool FilterPaste(TypedEditModel& edit, const std::string& clipboard);
+
+// Whether every thousands separator of a number text stands in the integer part and is
+// followed by exactly three digits ("1.234,5" yes, "12.5" no).
+bool ThousandsGroupingSound(const std::u32string& number);
+
+}  // namespace editctl

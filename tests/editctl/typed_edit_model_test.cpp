@@ -1,0 +1,258 @@
+// The typed edit's value model in the Turkish settings and in a "." decimal setting: what the
+// program's writes show, what the reads return, and when the value counts as modified.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editctl/typed_edit_model.h"
+#include "platform/rtl/locale.h"
+
+using editctl::TypedEditModel;
+
+namespace {
+
+TFormatSettings DotDecimalSettings() {
+    TFormatSettings settings = TurkishFormatSettings();
+    settings.DecimalSeparator = U'.';
+    settings.ThousandSeparator = U',';
+    return settings;
+}
+
+struct WriteCase {
+    const char* name;
+    TTypedEditType type;
+    int precision;
+    std::function<void(TypedEditModel&)> write;
+    const char* shown;
+    bool modified;
+};
+
+class ValueWrites : public testing::TestWithParam<WriteCase> {
+protected:
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+TEST_P(ValueWrites, ShowsAndMarks) {
+    const WriteCase& c = GetParam();
+    TypedEditModel edit(c.type, c.precision);
+    c.write(edit);
+    EXPECT_EQ(edit.GetText(), c.shown);
+    EXPECT_EQ(edit.Modified(), c.modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turkish, ValueWrites,
+    testing::Values(
+        WriteCase{"MoneySetFloat", etMoney, 2, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1.234,50", true},
+        WriteCase{"MoneySetFloatMillions", etMoney, 2, [](TypedEditModel& e) { e.SetFloat(-1234567.125); },
+                  "-1.234.567,13", true},
+        WriteCase{"MoneySetTextUnmodified", etMoney, 2, [](TypedEditModel& e) { e.SetText("12,5"); }, "12,50", false},
+        WriteCase{"MoneySetTextEmpty", etMoney, 2, [](TypedEditModel& e) { e.SetText(""); }, "0,00", false},
+        WriteCase{"MoneySetTextZero", etMoney, 2, [](TypedEditModel& e) { e.SetText("0"); }, "0,00", false},
+        WriteCase{"MoneySetTextGarbage", etMoney, 2, [](TypedEditModel& e) { e.SetText("abc"); }, "0,00", false},
+        WriteCase{"MoneySetTextGrouped", etMoney, 2, [](TypedEditModel& e) { e.SetText("1.234,5"); }, "1.234,50", false},
+        WriteCase{"MoneySetFloatAfterSetText", etMoney, 2,
+                  [](TypedEditModel& e) { e.SetText("1"); e.SetFloat(12.5); }, "12,50", true},
+        WriteCase{"MoneySetInt", etMoney, 2, [](TypedEditModel& e) { e.SetInt(1234567); }, "1.234.567,00", true},
+        WriteCase{"MoneyNoPrecisionSetInt", etMoney, 0, [](TypedEditModel& e) { e.SetInt(1234567); }, "1.234.567", true},
+        WriteCase{"FloatRate", etFloat, 4, [](TypedEditModel& e) { e.SetFloat(1); }, "1,0000", true},
+        WriteCase{"FloatRateSetText", etFloat, 4, [](TypedEditModel& e) { e.SetText("123,4567"); }, "123,4567", false},
+        WriteCase{"FloatNoThousands", etFloat, 2, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1234,50", true},
+        WriteCase{"FloatSetInt", etFloat, 4, [](TypedEditModel& e) { e.SetInt(7); }, "7,0000", true},
+        WriteCase{"FloatGeneral", etFloat, -1, [](TypedEditModel& e) { e.SetFloat(2.5); }, "2,5", true},
+        WriteCase{"FloatNotFinite", etFloat, 4, [](TypedEditModel& e) { e.SetFloat(1.0 / 0.0); }, "0,0000", true},
+        WriteCase{"NumericSetIntZero", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(0); }, "0", true},
+        WriteCase{"NumericSetInt", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(-42); }, "-42", true},
+        WriteCase{"NumericSetFloatRounds", etNumeric, 0, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1.235", true},
+        WriteCase{"NumericSetTextEmpty", etNumeric, 0, [](TypedEditModel& e) { e.SetText(""); }, "0", false},
+        WriteCase{"NumericSetTextKeepsGarbage", etNumeric, 0, [](TypedEditModel& e) { e.SetText("abc"); }, "abc", false},
+        WriteCase{"StringSetTextEmpty", etString, 0, [](TypedEditModel& e) { e.SetText(""); }, "", false},
+        WriteCase{"StringSetIntIgnored", etString, 0, [](TypedEditModel& e) { e.SetText("x"); e.SetInt(5); }, "x", true},
+        WriteCase{"HexSetFloat", etHex, 0, [](TypedEditModel& e) { e.SetFloat(255.9); }, "FF", true},
+        WriteCase{"HexSetTextUpper", etHex, 0, [](TypedEditModel& e) { e.SetText("1af"); }, "1AF", false},
+        WriteCase{"HexSetIntNegative", etHex, 0, [](TypedEditModel& e) { e.SetInt(-1); }, "FFFFFFFF", true},
+        WriteCase{"MoneyPrecisionTwoToZero", etMoney, 2,
+                  [](TypedEditModel& e) { e.SetText("1234,5"); e.SetPrecision(0); }, "1.235", true},
+        WriteCase{"NumericPrecisionIgnored", etNumeric, 0,
+                  [](TypedEditModel& e) { e.SetText("12"); e.SetPrecision(3); }, "12", false},
+        WriteCase{"TypeChangeToNumericResets", etString, 0,
+                  [](TypedEditModel& e) { e.SetText("abc"); e.SetEditType(etNumeric); }, "0", true},
+        WriteCase{"TypeChangeToMoneyKeepsNumber", etString, 0,
+                  [](TypedEditModel& e) { e.SetText("12"); e.SetEditType(etMoney); }, "12", false}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+struct ReadCase {
+    TTypedEditType type;
+    const char* text;
+    long double asFloat;
+    int asInt;
+};
+
+class ValueReads : public testing::TestWithParam<ReadCase> {
+protected:
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+TEST_P(ValueReads, ReadsBack) {
+    const ReadCase& c = GetParam();
+    TypedEditModel edit(c.type, 0);
+    edit.WriteWindowText(std::u32string(c.text, c.text + std::char_traits<char>::length(c.text)));
+    // The texts here are ASCII, so the byte copy above is the character text.
+    EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), static_cast<double>(c.asFloat)) << c.text;
+    EXPECT_EQ(edit.GetInt(), c.asInt) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turkish, ValueReads,
+    testing::Values(ReadCase{etMoney, "1.234,56", 1234.56L, 1234}, ReadCase{etMoney, "12,", 12, 12},
+                    ReadCase{etMoney, "-", 0, 0}, ReadCase{etMoney, "", 0, 0}, ReadCase{etMoney, "abc", 0, 0},
+                    ReadCase{etNumeric, "12", 12, 12}, ReadCase{etNumeric, "abc", 0, 0},
+                    ReadCase{etNumeric, "-12x", 0, -12}, ReadCase{etNumeric, "1.234", 1234, 1234},
+                    ReadCase{etNumeric, "  +7", 7, 7}, ReadCase{etNumeric, "$1F", 0, 31},
+                    ReadCase{etNumeric, "0x10", 0, 16}, ReadCase{etNumeric, "2147483647", 2147483647.0L, 2147483647},
+                    ReadCase{etNumeric, "-2147483648", -2147483648.0L, -2147483647 - 1},
+                    ReadCase{etNumeric, "4294967296", 4294967296.0L, 0},
+                    ReadCase{etNumeric, "99999999999", 99999999999.0L, 0}, ReadCase{etFloat, "1.234,5", 1234.5L, 1234},
+                    ReadCase{etFloat, "1,5E3", 1500, 1}, ReadCase{etFloat, " 2,5 ", 2.5L, 2},
+                    ReadCase{etHex, "FF", 255, 255}, ReadCase{etHex, "1G", 16, 16}, ReadCase{etHex, "", 0, 0},
+                    ReadCase{etString, "12", 0, 0}));
+
+TEST(ValueModel, FollowsTheSettingsAtEveryUse) {
+    TypedEditModel edit(etMoney, 2);
+    {
+        ScopedFormatSettings turkish(TurkishFormatSettings());
+        edit.SetFloat(1234.5);
+        EXPECT_EQ(edit.GetText(), "1.234,50");
+    }
+    {
+        ScopedFormatSettings dot(DotDecimalSettings());
+        EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), 1.2345) << "the Turkish text read with '.' as decimal separator";
+        edit.SetFloat(1234.5);
+        EXPECT_EQ(edit.GetText(), "1,234.50");
+        EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), 1234.5);
+        edit.SetText("12.5");
+        EXPECT_EQ(edit.GetText(), "12.50");
+    }
+}
+
+TEST(ValueModel, WriteCountsEveryProgramWriteEvenTheSameText) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etNumeric, 0);
+    edit.SetText("0");
+    const unsigned before = edit.ChangeCount();
+    edit.SetInt(0);
+    EXPECT_EQ(edit.GetText(), "0");
+    EXPECT_EQ(edit.ChangeCount(), before + 1);
+}
+
+TEST(ValueModel, PrefixAndSuffixAreNotPartOfTheValue) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etMoney, 2);
+    edit.SetFloat(5);
+    edit.SetPrefix("TL ");
+    edit.SetSuffix(" net");
+    EXPECT_EQ(edit.WindowText(), U"TL 5,00 net");
+    EXPECT_EQ(edit.GetText(), "5,00");
+    EXPECT_EQ(edit.DecimalPos(), 5);
+    edit.SelectAll();
+    EXPECT_EQ(edit.SelStart(), 3);
+    EXPECT_EQ(edit.SelLength(), 4);
+}
+
+TEST(ValueModel, AutoSeparatorsKeepsTheCaretAmongTheDigitsAndEveryDigit) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etMoney, 2);
+    edit.UserSetText(U"1234567,5", 4);  // caret after "1234"
+    edit.AutoSeparators();
+    EXPECT_EQ(edit.WindowText(), U"1.234.567,5");
+    EXPECT_EQ(edit.Caret(), 6);  // still after "1.234"
+    edit.UserSetText(U"12345678901234567890", 20);
+    edit.AutoSeparators();
+    EXPECT_EQ(edit.WindowText(), U"12.345.678.901.234.567.890");
+    edit.UserSetText(U"-0012", 5);
+    edit.AutoSeparators();
+    EXPECT_EQ(edit.WindowText(), U"-12");
+    EXPECT_EQ(edit.Caret(), 3);
+}
+
+TEST(ValueModel, FocusExitReformats) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        TTypedEditType type;
+        int precision;
+        std::u32string typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{etMoney, 2, U"12,5", "12,50"}, Case{etMoney, 2, U"", "0,00"},
+                          Case{etFloat, 4, U"1,5", "1,5000"}, Case{etNumeric, 0, U"", "0"},
+                          Case{etNumeric, 0, U"7", "7"}, Case{etString, 0, U"", ""}}) {
+        TypedEditModel edit(c.type, c.precision);
+        edit.EnterFocus(true);
+        edit.UserSetText(c.typed, static_cast<int>(c.typed.size()));
+        edit.SetModified(true);
+        edit.ExitFocus();
+        EXPECT_EQ(edit.GetText(), c.shown);
+        EXPECT_TRUE(edit.Modified() || c.typed.empty()) << c.shown;
+    }
+}
+
+TEST(ValueModel, FocusEntrySelectsOrPutsCaretBeforeDecimals) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etMoney, 2);
+    edit.SetText("1234,5");
+    edit.EnterFocus(true);
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.SelLength(), 8);
+    edit.EnterFocus(false);
+    EXPECT_EQ(edit.SelLength(), 0);
+    EXPECT_EQ(edit.Caret(), 5);
+}
+
+TEST(ValueModel, EscapeRestoresTheValueOfFocusEntry) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etMoney, 2);
+    edit.SetText("12,5");
+    edit.EnterFocus(true);
+    edit.UserSetText(U"99", 2);
+    edit.SetModified(true);
+    edit.UndoToFocusValue();
+    EXPECT_EQ(edit.GetText(), "12,50");
+    EXPECT_FALSE(edit.Modified());
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.SelLength(), 5);
+}
+
+TEST(TextFunctions, ProperCase) {
+    EXPECT_EQ(ProperCase("mcabc ii"), "McAbc II");
+    EXPECT_EQ(ProperCase("macabc"), "MacAbc");
+    EXPECT_EQ(ProperCase("YENI URUN"), "Yeni Urun");
+    EXPECT_EQ(ProperCase("john mcdonald"), "John McDonald");
+    EXPECT_EQ(ProperCase("henry viii iii"), "Henry Viii III");
+    EXPECT_EQ(ProperCase("o'neil-smith (ltd.)"), "O'neil-Smith (Ltd.)");
+    EXPECT_EQ(ProperCase("şEKER ıSPANAK"), "şeker ıspanak");
+}
+
+TEST(TextFunctions, DetectAutoType) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    EXPECT_EQ(DetectAutoType("123"), atNumeric);
+    EXPECT_EQ(DetectAutoType("-"), atNumeric);
+    EXPECT_EQ(DetectAutoType("1.234,5"), atFloat);
+    EXPECT_EQ(DetectAutoType("1A"), atHex);
+    EXPECT_EQ(DetectAutoType("1,2,3"), atString);
+    EXPECT_EQ(DetectAutoType(""), atString);
+    EXPECT_EQ(DetectAutoType("--1"), atString);
+    EXPECT_EQ(DetectAutoType(".123"), atString);
+    EXPECT_EQ(DetectAutoType("x1"), atString);
+}
+
+TEST(TextFunctions, HexAndSeparators) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    EXPECT_EQ(HexStrToInt("1G"), 16);
+    EXPECT_EQ(HexStrToInt("ff"), 255);
+    EXPECT_EQ(HexStrToInt("FFFFFFFF"), -1);
+    EXPECT_EQ(HexStrToInt("100000000"), 0);
+    EXPECT_EQ(StripThousandSeparators("1.234.567,5"), "1234567,5");
+}
+
+}  // namespace
