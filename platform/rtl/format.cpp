@@ -88,7 +88,8 @@ std::string Format(std::string_view format, const std::vector<Variant>& args)
         // [index ":"] ["-"] [width] ["." precision] type
         int number = -1;
         const size_t mark = i;
-        if (readNumber(number) && i < format.size() && format[i] == ':') {
+        const bool digitFirst = i < format.size() && format[i] >= '0' && format[i] <= '9';
+        if (digitFirst && readNumber(number) && i < format.size() && format[i] == ':') {
             next = static_cast<size_t>(std::max(number, 0));
             ++i;
             number = -1;

@@ -26,13 +26,12 @@ std::string FromUtf16(const UChar* text, int32_t length)
 }
 
 // "en_US.UTF-8@euro" → "en_US"; "" for the C locale.
-std::string IcuLocaleId(const std::string& name)
+std::string IcuLocaleId(std::string_view name)
 {
-    const size_t cut = name.find_first_of(".@");
-    std::string id(name, 0, cut == std::string::npos ? name.size() : cut);
+    const std::string_view id = name.substr(0, name.find_first_of(".@"));
     if (id == "C" || id == "POSIX")
-        return "";
-    return id;
+        return std::string();
+    return std::string(id);
 }
 
 struct NumberFormatCloser {

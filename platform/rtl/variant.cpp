@@ -165,6 +165,8 @@ int Variant::AsInteger() const
         return static_cast<int>(RoundToInteger(value, type_, varInteger, std::numeric_limits<int>::min(),
                                                std::numeric_limits<int>::max()));
     }
+    if (type_ == varNull || type_ == varArray)
+        CastError(VarType(), varInteger);
     const std::int64_t value = AsInt64();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         CastError(type_, varInteger);

@@ -1,0 +1,269 @@
+// Number text in both the Turkish and a "." decimal setting: patterns, general and fixed
+// formats, rounding of exact halves, and parsing of bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
+
+namespace {
+
+TFormatSettings DotSettings() { return FormatSettingsForLocale("en_US.UTF-8"); }
+
+struct PatternCase {
+    const char* pattern;
+    double value;
+    const char* turkish;
+    const char* dot;
+};
+
+class FormatFloatTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(FormatFloatTest, WritesThePatternInBothSettings)
+{
+    const PatternCase& c = GetParam();
+    {
+        ScopedFormatSettings tr(TurkishFormatSettings());
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.turkish) << c.pattern << " " << c.value;
+    }
+    {
+        ScopedFormatSettings en(DotSettings());
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.dot) << c.pattern << " " << c.value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FormatFloatTest,
+    ::testing::Values(
+        PatternCase{"###,###,###,###,##0.00", 1234.5, "1.234,50", "1,234.50"},
+        PatternCase{"###,###,###,###,##0", 0.5, "1", "1"},
+        PatternCase{"###,###,###,###,##0", 0.49, "0", "0"},
+        PatternCase{"###,###,###,###,##0.00", -1234567.891, "-1.234.567,89", "-1,234,567.89"},
+        PatternCase{"###,###,###,###,##0.00", 0, "0,00", "0.00"},
+        PatternCase{"###,###,###,###,##0.00", -0.004, "0,00", "0.00"},
+        PatternCase{"#,##0.00", 0.125, "0,13", "0.13"},
+        PatternCase{"#,##0.00", 1.005, "1,00", "1.00"},
+        PatternCase{"#,##0.00", 2.675, "2,67", "2.67"},
+        PatternCase{"#,##0.0000", 76.27118644, "76,2712", "76.2712"},
+        PatternCase{"0.##", 5, "5", "5"},
+        PatternCase{"0.##", 5.1, "5,1", "5.1"},
+        PatternCase{"#.##", 0.5, ",5", ".5"},
+        PatternCase{"0000", 42, "0042", "0042"},
+        PatternCase{"00-00", 1234, "12-34", "12-34"},
+        PatternCase{"#,##0", 1234567890123.0, "1.234.567.890.123", "1,234,567,890,123"},
+        PatternCase{"0.00;(0.00)", -5.5, "(5,50)", "(5.50)"},
+        PatternCase{"0.00;(0.00);\"sıfır\"", 0, "sıfır", "sıfır"},
+        PatternCase{"\"TL \"#,##0.00", 1500, "TL 1.500,00", "TL 1,500.00"},
+        PatternCase{"0.00E+00", 1234.5, "1,23E+03", "1.23E+03"},
+        PatternCase{"0.0E-0", 0.00012, "1,2E-4", "1.2E-4"},
+        PatternCase{"", 2.5, "2,5", "2.5"},
+        PatternCase{"0.00", 999.995, "1000,00", "1000.00"},
+        PatternCase{"0.00", 999.9949, "999,99", "999.99"}));
+
+TEST(FormatFloatTest, HugeAndNonFiniteValuesStayReadable)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    // Beyond fifteen significant digits a pattern shows zeros, not binary noise.
+    EXPECT_EQ(FormatFloat("0.00", 1e300), "1" + std::string(300, '0') + ",00");
+    EXPECT_EQ(FormatFloat("#,##0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FormatFloat("#,##0.00", std::numeric_limits<double>::infinity()), "INF");
+}
+
+struct FloatToStrCase {
+    double value;
+    const char* turkish;
+    const char* dot;
+};
+
+class FloatToStrTest : public ::testing::TestWithParam<FloatToStrCase> {};
+
+TEST_P(FloatToStrTest, WritesFifteenDigitsOrTheExponentForm)
+{
+    const FloatToStrCase& c = GetParam();
+    {
+        ScopedFormatSettings tr(TurkishFormatSettings());
+        EXPECT_EQ(FloatToStr(c.value), c.turkish);
+    }
+    {
+        ScopedFormatSettings en(DotSettings());
+        EXPECT_EQ(FloatToStr(c.value), c.dot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FloatToStrTest,
+    ::testing::Values(FloatToStrCase{2.5, "2,5", "2.5"}, FloatToStrCase{0.00001, "1E-5", "1E-5"},
+                      FloatToStrCase{0.0001, "0,0001", "0.0001"}, FloatToStrCase{0, "0", "0"},
+                      FloatToStrCase{-0.0, "0", "0"}, FloatToStrCase{100, "100", "100"},
+                      FloatToStrCase{-1.5, "-1,5", "-1.5"}, FloatToStrCase{0.1 + 0.2, "0,3", "0.3"},
+                      FloatToStrCase{1.15 * 100, "115", "115"},
+                      FloatToStrCase{123456789012345.0, "123456789012345", "123456789012345"},
+                      FloatToStrCase{1234567890123456.0, "1,23456789012346E15", "1.23456789012346E15"},
+                      FloatToStrCase{1e20, "1E20", "1E20"}, FloatToStrCase{1.5e-7, "1,5E-7", "1.5E-7"},
+                      FloatToStrCase{1.0 / 3, "0,333333333333333", "0.333333333333333"},
+                      FloatToStrCase{std::numeric_limits<double>::quiet_NaN(), "NAN", "NAN"},
+                      FloatToStrCase{-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
+                      FloatToStrCase{5e-324, "4,94065645841247E-324", "4.94065645841247E-324"}));
+
+TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
+{
+    for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
+        ScopedFormatSettings guard(fs);
+        EXPECT_EQ(RoundFixed(0.125, 2), 0.13);
+        EXPECT_EQ(RoundFixed(-0.125, 2), -0.13);
+        EXPECT_EQ(RoundFixed(1.005, 2), 1.00);
+        EXPECT_EQ(RoundFixed(90 / 1.18, 2), 76.27);
+        EXPECT_EQ(RoundFixed(2.5, 0), 3.0);
+        EXPECT_EQ(RoundFixed(-2.5, 0), -3.0);
+        EXPECT_EQ(RoundFixed(12.34565, 4), 12.3456);  // really 12.3456499999...
+        EXPECT_EQ(RoundFixed(118 * 0.18, 2), 21.24);
+        EXPECT_EQ(RoundFixed(1e20, 2), 1e20);
+        EXPECT_FALSE(std::signbit(RoundFixed(-0.001, 2)));
+    }
+}
+
+TEST(RoundFixedTest, NotANumberRaisesTheConversionError)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    EXPECT_THROW(RoundFixed(std::numeric_limits<double>::quiet_NaN(), 2), EConvertError);
+}
+
+struct FloatToStrFCase {
+    double value;
+    TFloatFormat format;
+    int precision;
+    int digits;
+    const char* turkish;
+};
+
+class FloatToStrFTest : public ::testing::TestWithParam<FloatToStrFCase> {};
+
+TEST_P(FloatToStrFTest, WritesEachFormat)
+{
+    const FloatToStrFCase& c = GetParam();
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.turkish);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FloatToStrFTest,
+    ::testing::Values(FloatToStrFCase{1234.5678, ffFixed, 15, 2, "1234,57"},
+                      FloatToStrFCase{1234.5678, ffNumber, 15, 2, "1.234,57"},
+                      FloatToStrFCase{-1234.5678, ffNumber, 15, 0, "-1.235"},
+                      FloatToStrFCase{1234.5, ffCurrency, 15, 2, "1.234,50 TL"},
+                      FloatToStrFCase{-1234.5, ffCurrency, 15, 2, "-1.234,50 TL"},
+                      FloatToStrFCase{1234.5, ffExponent, 4, 2, "1,235E+03"},
+                      FloatToStrFCase{0.00012345, ffExponent, 3, 0, "1,23E-4"},
+                      FloatToStrFCase{0.5, ffGeneral, 15, 0, "0,5"},
+                      FloatToStrFCase{0.1, ffFixed, 18, 18, "0,100000000000000006"},
+                      FloatToStrFCase{-0.001, ffFixed, 15, 2, "0,00"},
+                      FloatToStrFCase{0.995, ffFixed, 15, 2, "0,99"},
+                      FloatToStrFCase{0.9951, ffFixed, 15, 2, "1,00"}));
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+class StrToFloatTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(StrToFloatTest, ReadsTheTurkishDecimalComma)
+{
+    const ParseCase& c = GetParam();
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    double value = -999;
+    EXPECT_EQ(TryStrToFloat(c.text, value), c.ok) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(StrToFloat(c.text), c.value);
+    } else {
+        EXPECT_EQ(value, -999) << "a failed parse leaves the value alone";
+        EXPECT_EQ(StrToFloatDef(c.text, 7.5), 7.5);
+        try {
+            StrToFloat(c.text);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, "'" + std::string(c.text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToFloatTest,
+    ::testing::Values(ParseCase{"2,5", true, 2.5}, ParseCase{"  -2,5 ", true, -2.5}, ParseCase{"+3", true, 3},
+                      ParseCase{",5", true, 0.5}, ParseCase{"5,", true, 5}, ParseCase{"1E-5", true, 1e-5},
+                      ParseCase{"1,5e3", true, 1500}, ParseCase{"0,1", true, 0.1},
+                      ParseCase{"76,27", true, 76.27}, ParseCase{"1e-400", true, 0},
+                      ParseCase{"2.5", false, 0}, ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
+                      ParseCase{"abc", false, 0}, ParseCase{"1.234,5", false, 0}, ParseCase{"1e", false, 0},
+                      ParseCase{"1e400", false, 0}, ParseCase{"NaN", false, 0}, ParseCase{"INF", false, 0},
+                      ParseCase{",", false, 0}, ParseCase{"-", false, 0}, ParseCase{"1 2", false, 0},
+                      ParseCase{"12abc", false, 0}));
+
+TEST(StrToFloatTest, HugeDigitStringsDoNotBreakIt)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    const std::string manyDigits(5000, '9');
+    EXPECT_FALSE(std::isfinite(std::numeric_limits<double>::infinity()));
+    EXPECT_THROW(StrToFloat(manyDigits), EConvertError);
+    EXPECT_EQ(StrToFloat("0," + std::string(5000, '0') + "1"), 0.0);
+    EXPECT_DOUBLE_EQ(StrToFloat("1" + std::string(300, '0')), 1e300);
+    EXPECT_THROW(StrToFloat("1e99999999999999999999"), EConvertError);
+}
+
+TEST(StrToFloatTest, FollowsTheDotSetting)
+{
+    ScopedFormatSettings en(DotSettings());
+    EXPECT_EQ(StrToFloat("2.5"), 2.5);
+    EXPECT_THROW(StrToFloat("2,5"), EConvertError);
+}
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    int value;
+};
+
+class StrToIntTest : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(StrToIntTest, ReadsDecimalAndHexOrRaises)
+{
+    const IntCase& c = GetParam();
+    int value = -7;
+    EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(StrToInt(c.text), c.value);
+    } else {
+        EXPECT_EQ(StrToIntDef(c.text, 99), 99);
+        try {
+            StrToInt(c.text);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, "'" + std::string(c.text) + "' is not a valid integer value");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntTest,
+    ::testing::Values(IntCase{"12", true, 12}, IntCase{" -12 ", true, -12}, IntCase{"+5", true, 5},
+                      IntCase{"$FF", true, 255}, IntCase{"0x10", true, 16}, IntCase{"$FFFFFFFF", true, -1},
+                      IntCase{"2147483647", true, 2147483647}, IntCase{"-2147483648", true, -2147483647 - 1},
+                      IntCase{"2147483648", false, 0}, IntCase{"", false, 0}, IntCase{"1,5", false, 0},
+                      IntCase{"12a", false, 0}, IntCase{"99999999999999999999999", false, 0},
+                      IntCase{"-", false, 0}, IntCase{"$", false, 0}));
+
+TEST(IntToStrTest, WritesPlainDigits)
+{
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-42), "-42");
+    EXPECT_EQ(IntToStr(std::int64_t{9007199254740993}), "9007199254740993");
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Character counting, Turkish case rules, locale order and the latin5 conversion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+TEST(Utf8Test, CountsAndCutsCharactersNotBytes)
+{
+    const std::string s = "Çağrı İşçi";  // 10 characters, 15 bytes
+    EXPECT_EQ(Utf8Length(s), 10);
+    EXPECT_EQ(Copy(s, 1, 5), "Çağrı");
+    EXPECT_EQ(Copy(s, 7, 100), "İşçi");
+    EXPECT_EQ(Copy(s, 7), "İşçi");
+    EXPECT_EQ(Copy(s, 0, 2), "Ça");
+    EXPECT_EQ(Copy(s, 11, 2), "");
+    EXPECT_EQ(Copy(s, 3, -1), "");
+    EXPECT_EQ(Utf8Left(s, 3), "Çağ");
+    EXPECT_EQ(Utf8Right(s, 4), "İşçi");
+    EXPECT_EQ(Pos("İş", s), 7);
+    EXPECT_EQ(Pos("x", s), 0);
+    EXPECT_EQ(Pos("", s), 0);
+    EXPECT_EQ(PosEx("ı", "ışık ışık", 2), 3);
+    EXPECT_EQ(Utf8CharAt(s, 2), U'a');
+    EXPECT_EQ(Utf8CharAt(s, 1), U'Ç');
+    EXPECT_EQ(Utf8CharAt(s, 11), 0u);
+    std::string edited = s;
+    Utf8Delete(edited, 6, 1);
+    EXPECT_EQ(edited, "Çağrıİşçi");
+    Utf8Insert(edited, "-", 6);
+    EXPECT_EQ(edited, "Çağrı-İşçi");
+    EXPECT_EQ(StringOfChar(U'ş', 3), "şşş");
+}
+
+TEST(Utf8Test, InvalidBytesCountAsOneCharacterAndSurvive)
+{
+    const std::string broken = std::string("a\xC3") + "b\xFF";
+    EXPECT_FALSE(IsValidUtf8(broken));
+    EXPECT_EQ(Utf8Length(broken), 4);
+    EXPECT_EQ(Copy(broken, 2, 1), "\xC3");
+    EXPECT_EQ(AnsiUpperCase(broken), std::string("A\xC3") + "B\xFF");
+    EXPECT_EQ(Utf8ToUtf32(broken), std::u32string({U'a', 0xFFFD, U'b', 0xFFFD}));
+    EXPECT_EQ(Utf8Length("\xF0\x9F\x98\x80"), 1);  // a four-byte character
+    EXPECT_EQ(Utf8Length("\xC0\xAF"), 2);          // an overlong form is not a character
+}
+
+struct CaseRow {
+    const char* lower;
+    const char* upper;
+};
+
+class TurkishCaseTest : public ::testing::TestWithParam<CaseRow> {};
+
+TEST_P(TurkishCaseTest, MapsBothWays)
+{
+    EXPECT_EQ(AnsiUpperCase(GetParam().lower), GetParam().upper);
+    EXPECT_EQ(AnsiLowerCase(GetParam().upper), GetParam().lower);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, TurkishCaseTest,
+                         ::testing::Values(CaseRow{"ıiğüşöç", "IİĞÜŞÖÇ"}, CaseRow{"istanbul", "İSTANBUL"},
+                                           CaseRow{"ılık", "ILIK"}, CaseRow{"àéñâ", "ÀÉÑÂ"},
+                                           CaseRow{"abc 123 ,.-", "ABC 123 ,.-"}, CaseRow{"ÿ", "Ÿ"},
+                                           CaseRow{"αβγ", "ΑΒΓ"}));
+
+TEST(CaseTest, PlainUpperAndLowerTouchOnlyAsciiLetters)
+{
+    EXPECT_EQ(UpperCase("ıiğa"), "ıIğA");
+    EXPECT_EQ(LowerCase("İIĞA"), "İiĞa");
+    EXPECT_EQ(AnsiUpperCase("ß"), "ß");
+    EXPECT_EQ(AnsiLowerCase("÷×"), "÷×");
+}
+
+TEST(CollationTest, TurkishOrderPutsCedillaAfterItsLetter)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    std::vector<std::string> words = {"Dere", "Çelik", "Cam", "ılık", "ışık", "İnce", "Irmak", "Zeytin", "Öykü"};
+    std::sort(words.begin(), words.end(),
+              [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
+    EXPECT_EQ(words, (std::vector<std::string>{"Cam", "Çelik", "Dere", "ılık", "Irmak", "ışık", "İnce", "Öykü",
+                                              "Zeytin"}));
+    EXPECT_LT(AnsiCompareStr("Cam", "Çelik"), 0);
+    EXPECT_LT(AnsiCompareStr("Çelik", "Dere"), 0);
+    EXPECT_GT(AnsiCompareStr("Dere", "Cam"), 0);
+    EXPECT_EQ(AnsiCompareStr("Cam", "Cam"), 0);
+    EXPECT_NE(AnsiCompareStr("cam", "Cam"), 0);
+    EXPECT_EQ(AnsiCompareText("çelik", "ÇELİK"), 0);
+    EXPECT_TRUE(AnsiSameText("İstanbul", "istanbul"));
+    EXPECT_FALSE(AnsiSameText("ılık", "ilik"));
+    EXPECT_EQ(AnsiStrComp("a", "b"), -1);
+    EXPECT_EQ(AnsiStrIComp("B", "a"), 1);
+}
+
+TEST(CollationTest, OrderIsConsistentBothWays)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    const std::vector<std::string> words = {"", "a", "A", "ç", "Ç", "c", "ı", "I", "i", "İ", "ab", "a b", "1", "z"};
+    for (const auto& a : words)
+        for (const auto& b : words)
+            EXPECT_EQ(AnsiCompareStr(a, b), -AnsiCompareStr(b, a)) << a << " / " << b;
+}
+
+TEST(CompareTest, ByteAndAsciiCaseOrders)
+{
+    EXPECT_EQ(CompareStr("a", "B"), 1);
+    EXPECT_EQ(CompareText("a", "B"), -1);
+    EXPECT_TRUE(SameText("Abc", "aBC"));
+    EXPECT_FALSE(SameText("ı", "I"));
+}
+
+TEST(Latin5Test, TurkishLettersHaveTheirLatin5Bytes)
+{
+    EXPECT_EQ(Utf8ToLatin5("ĞİŞğış"), "\xD0\xDD\xDE\xF0\xFD\xFE");
+    EXPECT_EQ(Latin5ToUtf8("\xD0\xDD\xDE\xF0\xFD\xFE"), "ĞİŞğış");
+    EXPECT_EQ(Utf8ToLatin5("ÇÖÜçöü"), "\xC7\xD6\xDC\xE7\xF6\xFC");
+    EXPECT_EQ(Utf8ToLatin5("Ab 1'\\"), "Ab 1'\\");
+}
+
+TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)
+{
+    EXPECT_EQ(Utf8ToLatin5("ÐÝÞðýþ"), "??????");  // the Latin-1 letters latin5 replaced
+    EXPECT_EQ(Utf8ToLatin5("a中b😀"), "a?b?");
+    EXPECT_EQ(Utf8ToLatin5(std::string("x\xFFy")), "x?y");
+}
+
+TEST(Latin5Test, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string text = Latin5ToUtf8(all);
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_EQ(Utf8ToLatin5(text), all);
+    // The punctuation the Windows program stored in the upper control range.
+    EXPECT_EQ(Latin5ToUtf8("\x80\x93\x94"), "€“”");
+}
+
+TEST(TrimTest, RemovesBlanksAndControlsOnly)
+{
+    EXPECT_EQ(Trim("  \t a b \r\n"), "a b");
+    EXPECT_EQ(TrimLeft("  a "), "a ");
+    EXPECT_EQ(TrimRight("  a "), "  a");
+    EXPECT_EQ(Trim(""), "");
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_EQ(Trim(" ş "), "ş");
+}
+
+TEST(StringReplaceTest, ReplacesFirstOrAllWithOrWithoutCase)
+{
+    EXPECT_EQ(StringReplace("a,b,c", ",", ".", 0), "a.b,c");
+    EXPECT_EQ(StringReplace("a,b,c", ",", ".", rfReplaceAll), "a.b.c");
+    EXPECT_EQ(StringReplace("1.234,5", ",", ".", rfReplaceAll), "1.234.5");
+    EXPECT_EQ(StringReplace("Işık ışık", "IŞIK", "lamba", rfReplaceAll | rfIgnoreCase), "lamba lamba");
+    EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
+    EXPECT_EQ(StringReplace("aaa", "a", "aa", rfReplaceAll), "aaaaaa");
+}
+
+TEST(QuoteTest, DoublesQuotesAndUndoesIt)
+{
+    EXPECT_EQ(QuotedStr("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(QuotedStr(""), "''");
+    EXPECT_EQ(AnsiDequotedStr("'O''Brien'", '\''), "O'Brien");
+    EXPECT_EQ(AnsiDequotedStr("plain", '\''), "plain");
+    EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
+}
+
+TEST(HexTest, PadsAndShowsNegativesInTheirWidth)
+{
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+    EXPECT_EQ(IntToHex(0, 0), "0");
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(std::int64_t{-1}, 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(std::int64_t{0x8007000E}, 8), "8007000E");
+}
+
+TEST(StartsTest, PrefixesWithAndWithoutCase)
+{
+    EXPECT_TRUE(StartsStr("ab", "abc"));
+    EXPECT_FALSE(StartsStr("abcd", "abc"));
+    EXPECT_TRUE(StartsText("iST", "İstanbul"));
+    EXPECT_TRUE(EndsStr(".xls", "rapor.xls"));
+}
+
+}  // namespace
