@@ -1,0 +1,883 @@
+// The field family: value access in native buffers, conversions, text and range checks.
+#include "platform/data/field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/data/dataset.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// Round half to even, as the class library's Round does for floats becoming integers.
+std::int64_t RoundToInt64(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+
+}  // namespace
+
+int NativeDataSize(TFieldType type, int size) {
+    switch (type) {
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+            return size * 4 + 1;
+        case ftGuid:
+            return 39;
+        case ftSmallint:
+        case ftWord:
+        case ftBoolean:
+            return 2;
+        case ftInteger:
+        case ftAutoInc:
+        case ftDate:
+        case ftTime:
+            return 4;
+        case ftLargeint:
+        case ftFloat:
+        case ftCurrency:
+        case ftDateTime:
+            return 8;
+        case ftBCD:
+        case ftFMTBcd:
+            return 34;
+        case ftBytes:
+            return size;
+        case ftVarBytes:
+            return size + 2;
+        case ftTimeStamp:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+// =============================================================================================
+// TField
+
+TField::TField(TComponent* owner) : TComponent(owner) {}
+
+TField::TField(TComponent* owner, TFieldType type) : TComponent(owner), dataType_(type) {}
+
+TField::~TField() {
+    if (dataSet_ != nullptr) dataSet_->Fields.Remove(this);
+}
+
+void TField::SetDataSet(TDataSet* dataSet) {
+    if (dataSet_ == dataSet) return;
+    if (dataSet_ != nullptr) dataSet_->CheckInactive();
+    if (dataSet != nullptr) {
+        dataSet->CheckInactive();
+        if (!fieldName_.empty() && dataSet->FindField(fieldName_) != nullptr)
+            DatabaseErrorFmt(DataMessages::DuplicateFieldName, {fieldName_}, dataSet);
+    }
+    if (dataSet_ != nullptr) dataSet_->Fields.Remove(this);
+    if (dataSet != nullptr) dataSet->Fields.Add(this);
+}
+
+void TField::SetFieldName(const std::string& name) {
+    if (dataSet_ != nullptr) {
+        TField* other = dataSet_->FindField(name);
+        if (other != nullptr && other != this)
+            DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
+    }
+    fieldName_ = name;
+}
+
+void TField::SetFieldKind(TFieldKind kind) {
+    if (dataSet_ != nullptr) dataSet_->CheckInactive();
+    fieldKind_ = kind;
+}
+
+void TField::SetSize(int size) {
+    if (dataSet_ != nullptr) dataSet_->CheckInactive();
+    if (size < 0) DatabaseError(DataMessages::InvalidFieldSize);
+    size_ = size;
+}
+
+int TField::DataSize() const { return NativeDataSize(dataType_, size_); }
+
+int TField::Index() const { return dataSet_ != nullptr ? dataSet_->Fields.IndexOf(this) : -1; }
+
+void TField::SetIndex(int index) {
+    if (dataSet_ != nullptr) dataSet_->Fields.SetFieldIndex(this, index);
+}
+
+bool TField::GetData(void* buffer, bool nativeFormat) const {
+    if (validating_ != nullptr || validatingNull_) {
+        if (validatingNull_) return false;
+        if (buffer != nullptr) {
+            bool convert = !nativeFormat && (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);
+            if (convert)
+                dataSet_->DataConvert(const_cast<TField*>(this), validating_, buffer, false);
+            else
+                std::memcpy(buffer, validating_, static_cast<size_t>(DataSize()));
+        }
+        return true;
+    }
+    if (dataSet_ == nullptr) DatabaseErrorFmt(DataMessages::DataSetMissing, {DisplayName()});
+    auto* self = const_cast<TField*>(this);
+    bool convert = !nativeFormat && (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);
+    if (!convert || buffer == nullptr) return dataSet_->GetFieldData(self, buffer);
+    std::uint8_t native[16] = {};
+    if (!dataSet_->GetFieldData(self, native)) return false;
+    dataSet_->DataConvert(self, native, buffer, false);
+    return true;
+}
+
+void TField::SetData(const void* buffer, bool nativeFormat) {
+    if (dataSet_ == nullptr) DatabaseErrorFmt(DataMessages::DataSetMissing, {DisplayName()});
+    bool convert = !nativeFormat && buffer != nullptr &&
+                   (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);
+    if (!convert) {
+        dataSet_->SetFieldData(this, buffer);
+        return;
+    }
+    std::uint8_t native[16] = {};
+    dataSet_->DataConvert(this, buffer, native, true);
+    dataSet_->SetFieldData(this, native);
+}
+
+void TField::Validate(const void* buffer) {
+    if (!OnValidate) return;
+    validating_ = buffer;
+    validatingNull_ = buffer == nullptr;
+    try {
+        OnValidate(this);
+    } catch (...) {
+        validating_ = nullptr;
+        validatingNull_ = false;
+        throw;
+    }
+    validating_ = nullptr;
+    validatingNull_ = false;
+}
+
+void TField::Change() {
+    if (OnChange) OnChange(this);
+}
+
+bool TField::IsNull() const {
+    if (IsBlob() && validating_ == nullptr && !validatingNull_) {
+        if (dataSet_ == nullptr) return true;
+        return !dataSet_->GetFieldData(const_cast<TField*>(this), nullptr);
+    }
+    return !GetData(nullptr);
+}
+
+void TField::Clear() { SetData(nullptr); }
+
+void TField::SetAsVariant(const Variant& value) {
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetVarValue(value);
+}
+
+Variant TField::OldValue() const {
+    if (dataSet_ == nullptr) return Variant::Null();
+    TDataSetState saved;
+    dataSet_->SetTempState(dsOldValue, saved);
+    Variant v;
+    try {
+        v = GetAsVariant();
+    } catch (...) {
+        dataSet_->RestoreState(saved);
+        throw;
+    }
+    dataSet_->RestoreState(saved);
+    return v;
+}
+
+std::string TField::Text() const {
+    std::string text;
+    if (OnGetText)
+        OnGetText(const_cast<TField*>(this), text, false);
+    else
+        GetText(text, false);
+    return text;
+}
+
+std::string TField::DisplayText() const {
+    std::string text;
+    if (OnGetText)
+        OnGetText(const_cast<TField*>(this), text, true);
+    else
+        GetText(text, true);
+    return text;
+}
+
+void TField::SetText(const std::string& text) {
+    if (OnSetText)
+        OnSetText(this, text);
+    else
+        SetTextValue(text);
+}
+
+void TField::GetText(std::string& text, bool) const { text = GetAsString(); }
+
+bool TField::CanModify() const {
+    if (ReadOnly || dataSet_ == nullptr) return false;
+    if (fieldKind_ != fkData && fieldKind_ != fkInternalCalc) return false;
+    return dataSet_->State() == dsSetKey || dataSet_->CanModify();
+}
+
+bool TField::IsValidChar(char32_t ch) const { return true; }
+
+void TField::FocusControl() {
+    if (dataSet_ == nullptr) return;
+    TField* field = this;
+    dataSet_->DataEvent(deFocusControl, reinterpret_cast<std::intptr_t>(&field));
+}
+
+void TField::CalcLookupValue() {
+    if (LookupDataSet == nullptr || !LookupDataSet->Active() || dataSet_ == nullptr) {
+        Clear();
+        return;
+    }
+    Variant keys = dataSet_->FieldValues(KeyFields);
+    Variant value = LookupDataSet->Lookup(LookupKeyFields, keys, LookupResultField);
+    SetAsVariant(value);
+}
+
+void TField::AccessError(const std::string& typeName) const {
+    DatabaseErrorFmt(DataMessages::FieldAccessError, {DisplayName(), typeName});
+}
+
+void TField::RangeError(const std::string& value, const std::string& min, const std::string& max) const {
+    DatabaseErrorFmt(DataMessages::FieldRangeError, {value, DisplayName(), min, max});
+}
+
+std::string TField::GetAsString() const { AccessError("String"); }
+void TField::SetAsStringValue(const std::string&) { AccessError("String"); }
+int TField::GetAsInteger() const { AccessError("Integer"); }
+void TField::SetAsIntegerValue(int) { AccessError("Integer"); }
+std::int64_t TField::GetAsLargeInt() const { AccessError("LargeInt"); }
+void TField::SetAsLargeIntValue(std::int64_t) { AccessError("LargeInt"); }
+double TField::GetAsFloat() const { AccessError("Float"); }
+void TField::SetAsFloatValue(double) { AccessError("Float"); }
+bool TField::GetAsBoolean() const { AccessError("Boolean"); }
+void TField::SetAsBooleanValue(bool) { AccessError("Boolean"); }
+TDateTime TField::GetAsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTimeValue(TDateTime) { AccessError("DateTime"); }
+Variant TField::GetAsVariant() const { AccessError("Variant"); }
+void TField::SetVarValue(const Variant&) { AccessError("Variant"); }
+
+// =============================================================================================
+// Text fields
+
+TStringField::TStringField(TComponent* owner) : TStringField(owner, ftString) {}
+
+TStringField::TStringField(TComponent* owner, TFieldType type) : TField(owner, type) { SetSize(20); }
+
+void TStringField::SetFixedChar(bool value) { SetDataType(value ? ftFixedChar : ftString); }
+
+std::string TStringField::GetAsString() const {
+    std::string buffer(static_cast<size_t>(DataSize()) + 1, '\0');
+    if (!GetData(buffer.data())) return {};
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+void TStringField::SetAsStringValue(const std::string& value) {
+    // The field holds Size characters; the rest of a longer text is dropped.
+    std::string text = Utf8Length(value) > Size() ? Utf8Left(value, Size()) : value;
+    std::string buffer(static_cast<size_t>(DataSize()) + 1, '\0');
+    std::memcpy(buffer.data(), text.data(), std::min(text.size(), static_cast<size_t>(DataSize())));
+    SetData(buffer.data());
+}
+
+int TStringField::GetAsInteger() const { return StrToInt(GetAsString()); }
+void TStringField::SetAsIntegerValue(int value) { SetAsStringValue(IntToStr(value)); }
+std::int64_t TStringField::GetAsLargeInt() const { return StrToInt64(GetAsString()); }
+void TStringField::SetAsLargeIntValue(std::int64_t value) { SetAsStringValue(IntToStr(value)); }
+double TStringField::GetAsFloat() const { return StrToFloat(GetAsString()); }
+void TStringField::SetAsFloatValue(double value) { SetAsStringValue(FloatToStr(value)); }
+
+bool TStringField::GetAsBoolean() const {
+    std::string s = GetAsString();
+    if (s.empty()) return false;
+    char c = s[0];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+
+void TStringField::SetAsBooleanValue(bool value) { SetAsStringValue(value ? "T" : "F"); }
+TDateTime TStringField::GetAsDateTime() const { return StrToDateTime(GetAsString()); }
+void TStringField::SetAsDateTimeValue(TDateTime value) { SetAsStringValue(DateTimeToStr(value)); }
+
+Variant TStringField::GetAsVariant() const {
+    if (IsNull()) return Variant::Null();
+    return Variant(GetAsString());
+}
+
+void TStringField::SetVarValue(const Variant& value) { SetAsStringValue(value.AsString()); }
+
+TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner, ftWideString) {}
+
+TGuidField::TGuidField(TComponent* owner) : TStringField(owner, ftGuid) { SetSize(38); }
+
+// =============================================================================================
+// Numbers
+
+TNumericField::TNumericField(TComponent* owner, TFieldType type) : TField(owner, type) {
+    Alignment = taRightJustify;
+}
+
+bool TNumericField::IsValidChar(char32_t ch) const {
+    return (ch >= U'0' && ch <= U'9') || ch == U'+' || ch == U'-' || ch == U'E' || ch == U'e' ||
+           ch == FormatSettings.DecimalSeparator;
+}
+
+TIntegerField::TIntegerField(TComponent* owner)
+    : TIntegerField(owner, ftInteger, std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()) {}
+
+TIntegerField::TIntegerField(TComponent* owner, TFieldType type, std::int64_t minRange, std::int64_t maxRange)
+    : TNumericField(owner, type), minRange_(minRange), maxRange_(maxRange) {}
+
+TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, -32768, 32767) {}
+TWordField::TWordField(TComponent* owner) : TIntegerField(owner, ftWord, 0, 65535) {}
+TAutoIncField::TAutoIncField(TComponent* owner)
+    : TIntegerField(owner, ftAutoInc, std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()) {}
+
+bool TIntegerField::ReadValue(std::int64_t& value) const {
+    switch (DataType()) {
+        case ftSmallint: {
+            std::int16_t v = 0;
+            if (!GetData(&v)) return false;
+            value = v;
+            return true;
+        }
+        case ftWord: {
+            std::uint16_t v = 0;
+            if (!GetData(&v)) return false;
+            value = v;
+            return true;
+        }
+        default: {
+            std::int32_t v = 0;
+            if (!GetData(&v)) return false;
+            value = v;
+            return true;
+        }
+    }
+}
+
+void TIntegerField::CheckRange(std::int64_t value) const {
+    std::int64_t lo = minRange_;
+    std::int64_t hi = maxRange_;
+    if (MinValue != 0 || MaxValue != 0) {
+        lo = std::max<std::int64_t>(lo, MinValue);
+        hi = std::min<std::int64_t>(hi, MaxValue);
+    }
+    if (value < lo || value > hi) RangeError(IntToStr(value), IntToStr(lo), IntToStr(hi));
+}
+
+void TIntegerField::SetAsLargeIntValue(std::int64_t value) {
+    CheckRange(value);
+    switch (DataType()) {
+        case ftSmallint: {
+            auto v = static_cast<std::int16_t>(value);
+            SetData(&v);
+            break;
+        }
+        case ftWord: {
+            auto v = static_cast<std::uint16_t>(value);
+            SetData(&v);
+            break;
+        }
+        default: {
+            auto v = static_cast<std::int32_t>(value);
+            SetData(&v);
+            break;
+        }
+    }
+}
+
+std::int64_t TIntegerField::GetAsLargeInt() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? v : 0;
+}
+
+int TIntegerField::GetAsInteger() const { return static_cast<int>(GetAsLargeInt()); }
+void TIntegerField::SetAsIntegerValue(int value) { SetAsLargeIntValue(value); }
+double TIntegerField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
+
+void TIntegerField::SetAsFloatValue(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
+        RangeError(FloatToStr(value), IntToStr(minRange_), IntToStr(maxRange_));
+    SetAsLargeIntValue(RoundToInt64(value));
+}
+
+std::string TIntegerField::GetAsString() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? IntToStr(v) : std::string();
+}
+
+void TIntegerField::SetAsStringValue(const std::string& value) {
+    if (value.empty()) {
+        Clear();
+        return;
+    }
+    SetAsLargeIntValue(StrToInt64(value));
+}
+
+Variant TIntegerField::GetAsVariant() const {
+    std::int64_t v = 0;
+    if (!ReadValue(v)) return Variant::Null();
+    if (DataType() == ftSmallint) return Variant::FromSmallint(static_cast<std::int16_t>(v));
+    return Variant(static_cast<int>(v));
+}
+
+void TIntegerField::SetVarValue(const Variant& value) {
+    if (value.IsString()) {
+        SetAsStringValue(value.AsString());
+        return;
+    }
+    if (value.VarType() == varDouble || value.VarType() == varCurrency || value.VarType() == varDate) {
+        SetAsFloatValue(value.AsFloat());
+        return;
+    }
+    SetAsLargeIntValue(value.AsInt64());
+}
+
+void TIntegerField::GetText(std::string& text, bool displayText) const {
+    std::int64_t v = 0;
+    if (!ReadValue(v)) {
+        text.clear();
+        return;
+    }
+    const std::string& format = displayText || EditFormat.empty() ? DisplayFormat : EditFormat;
+    text = format.empty() ? IntToStr(v) : FormatFloat(format, static_cast<double>(v));
+}
+
+TLargeintField::TLargeintField(TComponent* owner) : TNumericField(owner, ftLargeint) {}
+
+void TLargeintField::CheckRange(std::int64_t value) const {
+    if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue))
+        RangeError(IntToStr(value), IntToStr(MinValue), IntToStr(MaxValue));
+}
+
+std::int64_t TLargeintField::GetAsLargeInt() const {
+    std::int64_t v = 0;
+    return GetData(&v) ? v : 0;
+}
+
+void TLargeintField::SetAsLargeIntValue(std::int64_t value) {
+    CheckRange(value);
+    SetData(&value);
+}
+
+int TLargeintField::GetAsInteger() const { return static_cast<int>(GetAsLargeInt()); }
+void TLargeintField::SetAsIntegerValue(int value) { SetAsLargeIntValue(value); }
+double TLargeintField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
+
+void TLargeintField::SetAsFloatValue(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
+        RangeError(FloatToStr(value), IntToStr(std::numeric_limits<std::int64_t>::min()),
+                   IntToStr(std::numeric_limits<std::int64_t>::max()));
+    SetAsLargeIntValue(RoundToInt64(value));
+}
+
+std::string TLargeintField::GetAsString() const {
+    std::int64_t v = 0;
+    return GetData(&v) ? IntToStr(v) : std::string();
+}
+
+void TLargeintField::SetAsStringValue(const std::string& value) {
+    if (value.empty()) {
+        Clear();
+        return;
+    }
+    SetAsLargeIntValue(StrToInt64(value));
+}
+
+Variant TLargeintField::GetAsVariant() const {
+    std::int64_t v = 0;
+    if (!GetData(&v)) return Variant::Null();
+    return Variant(static_cast<long long>(v));
+}
+
+void TLargeintField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else if (value.VarType() == varDouble || value.VarType() == varCurrency)
+        SetAsFloatValue(value.AsFloat());
+    else
+        SetAsLargeIntValue(value.AsInt64());
+}
+
+void TLargeintField::GetText(std::string& text, bool displayText) const {
+    std::int64_t v = 0;
+    if (!GetData(&v)) {
+        text.clear();
+        return;
+    }
+    const std::string& format = displayText || EditFormat.empty() ? DisplayFormat : EditFormat;
+    text = format.empty() ? IntToStr(v) : FormatFloat(format, static_cast<double>(v));
+}
+
+TFloatField::TFloatField(TComponent* owner) : TFloatField(owner, ftFloat) {}
+TFloatField::TFloatField(TComponent* owner, TFieldType type) : TNumericField(owner, type) {}
+
+TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner, ftCurrency) { Currency = true; }
+
+double TFloatField::GetAsFloat() const {
+    double v = 0;
+    return GetData(&v) ? v : 0;
+}
+
+void TFloatField::SetAsFloatValue(double value) {
+    if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue))
+        RangeError(FloatToStr(value), FloatToStr(MinValue), FloatToStr(MaxValue));
+    SetData(&value);
+}
+
+int TFloatField::GetAsInteger() const { return static_cast<int>(RoundToInt64(GetAsFloat())); }
+void TFloatField::SetAsIntegerValue(int value) { SetAsFloatValue(value); }
+std::int64_t TFloatField::GetAsLargeInt() const { return RoundToInt64(GetAsFloat()); }
+void TFloatField::SetAsLargeIntValue(std::int64_t value) { SetAsFloatValue(static_cast<double>(value)); }
+
+std::string TFloatField::GetAsString() const {
+    double v = 0;
+    return GetData(&v) ? FloatToStrF(v, ffGeneral, Precision, 0) : std::string();
+}
+
+void TFloatField::SetAsStringValue(const std::string& value) {
+    if (Trim(value).empty()) {
+        Clear();
+        return;
+    }
+    SetAsFloatValue(StrToFloat(value));
+}
+
+Variant TFloatField::GetAsVariant() const {
+    double v = 0;
+    if (!GetData(&v)) return Variant::Null();
+    return Currency || DataType() == ftCurrency ? Variant::FromCurrency(v) : Variant(v);
+}
+
+void TFloatField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else
+        SetAsFloatValue(value.AsFloat());
+}
+
+void TFloatField::GetText(std::string& text, bool displayText) const {
+    double v = 0;
+    if (!GetData(&v)) {
+        text.clear();
+        return;
+    }
+    const std::string& format = displayText || EditFormat.empty() ? DisplayFormat : EditFormat;
+    if (!format.empty()) {
+        text = FormatFloat(format, v);
+    } else if (Currency) {
+        text = displayText ? FloatToStrF(v, ffCurrency, 15, FormatSettings.CurrencyDecimals)
+                           : FloatToStrF(v, ffFixed, 15, FormatSettings.CurrencyDecimals);
+    } else {
+        text = FloatToStrF(v, ffGeneral, Precision, 0);
+    }
+}
+
+// =============================================================================================
+// Boolean
+
+TBooleanField::TBooleanField(TComponent* owner) : TField(owner, ftBoolean) {}
+
+void TBooleanField::SetDisplayValues(const std::string& values) {
+    displayValues_ = values;
+    auto semi = values.find(';');
+    if (semi == std::string::npos) {
+        trueText_ = values;
+        falseText_.clear();
+    } else {
+        trueText_ = values.substr(0, semi);
+        falseText_ = values.substr(semi + 1);
+    }
+}
+
+bool TBooleanField::GetAsBoolean() const {
+    std::int16_t v = 0;
+    return GetData(&v) && v != 0;
+}
+
+void TBooleanField::SetAsBooleanValue(bool value) {
+    std::int16_t v = value ? 1 : 0;
+    SetData(&v);
+}
+
+std::string TBooleanField::GetAsString() const {
+    std::int16_t v = 0;
+    if (!GetData(&v)) return {};
+    return v != 0 ? trueText_ : falseText_;
+}
+
+void TBooleanField::SetAsStringValue(const std::string& value) {
+    if (value.empty()) {
+        Clear();
+        return;
+    }
+    // A leading part of either text is enough, without regard to case.
+    int n = Utf8Length(value);
+    if (!falseText_.empty() && AnsiSameText(value, Utf8Left(falseText_, n)))
+        SetAsBooleanValue(false);
+    else if (!trueText_.empty() && AnsiSameText(value, Utf8Left(trueText_, n)))
+        SetAsBooleanValue(true);
+    else
+        DatabaseErrorFmt(DataMessages::NotBoolean, {value});
+}
+
+int TBooleanField::GetAsInteger() const { return GetAsBoolean() ? 1 : 0; }
+void TBooleanField::SetAsIntegerValue(int value) { SetAsBooleanValue(value != 0); }
+
+Variant TBooleanField::GetAsVariant() const {
+    std::int16_t v = 0;
+    if (!GetData(&v)) return Variant::Null();
+    return Variant(v != 0);
+}
+
+void TBooleanField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else
+        SetAsBooleanValue(value.AsBoolean());
+}
+
+void TBooleanField::GetText(std::string& text, bool) const { text = GetAsString(); }
+
+// =============================================================================================
+// Dates and times
+
+TDateTimeField::TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime) {}
+TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
+TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
+
+TDateTime TDateTimeField::GetAsDateTime() const {
+    double v = 0;
+    return GetData(&v, false) ? v : 0;
+}
+
+void TDateTimeField::SetAsDateTimeValue(TDateTime value) { SetData(&value, false); }
+double TDateTimeField::GetAsFloat() const { return GetAsDateTime(); }
+void TDateTimeField::SetAsFloatValue(double value) { SetAsDateTimeValue(value); }
+
+std::string TDateTimeField::GetAsString() const {
+    std::string text;
+    GetText(text, false);
+    return text;
+}
+
+void TDateTimeField::SetAsStringValue(const std::string& value) {
+    if (Trim(value).empty()) {
+        Clear();
+        return;
+    }
+    switch (DataType()) {
+        case ftDate:
+            SetAsDateTimeValue(StrToDate(value));
+            break;
+        case ftTime:
+            SetAsDateTimeValue(StrToTime(value));
+            break;
+        default:
+            SetAsDateTimeValue(StrToDateTime(value));
+            break;
+    }
+}
+
+Variant TDateTimeField::GetAsVariant() const {
+    double v = 0;
+    if (!GetData(&v, false)) return Variant::Null();
+    return Variant::FromDateTime(v);
+}
+
+void TDateTimeField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else
+        SetAsDateTimeValue(value.AsDateTime());
+}
+
+void TDateTimeField::GetText(std::string& text, bool displayText) const {
+    double v = 0;
+    if (!GetData(&v, false)) {
+        text.clear();
+        return;
+    }
+    if (displayText && !DisplayFormat.empty()) {
+        text = FormatDateTime(DisplayFormat, v);
+        return;
+    }
+    switch (DataType()) {
+        case ftDate:
+            text = DateToStr(v);
+            break;
+        case ftTime:
+            text = TimeToStr(v);
+            break;
+        default:
+            text = DateTimeToStr(v);
+            break;
+    }
+}
+
+// =============================================================================================
+// Blobs
+
+TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
+TBlobField::TBlobField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo) {}
+
+std::string TBlobField::BlobData() const {
+    if (DataSet() == nullptr) DatabaseErrorFmt(DataMessages::DataSetMissing, {DisplayName()});
+    std::string data;
+    if (!DataSet()->GetBlobFieldData(const_cast<TBlobField*>(this), data)) return {};
+    return data;
+}
+
+void TBlobField::SetBlobData(const std::string& bytes) {
+    if (DataSet() == nullptr) DatabaseErrorFmt(DataMessages::DataSetMissing, {DisplayName()});
+    // An empty blob is stored as null, as the class library does.
+    DataSet()->SetBlobFieldData(this, bytes.empty() ? nullptr : &bytes);
+}
+
+Variant TBlobField::GetAsVariant() const {
+    if (IsNull()) return Variant::Null();
+    return Variant(BlobData());
+}
+
+void TBlobField::SetVarValue(const Variant& value) { SetBlobData(value.AsString()); }
+
+void TBlobField::GetText(std::string& text, bool) const { text = IsNull() ? "(Blob)" : "(BLOB)"; }
+
+void TMemoField::GetText(std::string& text, bool displayText) const {
+    if (displayText)
+        text = IsNull() ? "(Memo)" : "(MEMO)";
+    else
+        text = BlobData();
+}
+
+// =============================================================================================
+// Making fields by type
+
+TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
+    switch (type) {
+        case ftString:
+            return new TStringField(owner);
+        case ftFixedChar: {
+            auto* f = new TStringField(owner);
+            f->SetFixedChar(true);
+            return f;
+        }
+        case ftWideString:
+            return new TWideStringField(owner);
+        case ftGuid:
+            return new TGuidField(owner);
+        case ftSmallint:
+            return new TSmallintField(owner);
+        case ftInteger:
+            return new TIntegerField(owner);
+        case ftWord:
+            return new TWordField(owner);
+        case ftAutoInc:
+            return new TAutoIncField(owner);
+        case ftLargeint:
+            return new TLargeintField(owner);
+        case ftBoolean:
+            return new TBooleanField(owner);
+        case ftFloat:
+            return new TFloatField(owner);
+        case ftCurrency:
+            return new TCurrencyField(owner);
+        case ftDate:
+            return new TDateField(owner);
+        case ftTime:
+            return new TTimeField(owner);
+        case ftDateTime:
+            return new TDateTimeField(owner);
+        case ftMemo:
+        case ftFmtMemo:
+        case ftOraClob:
+            return new TMemoField(owner);
+        case ftBlob:
+        case ftGraphic:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftTypedBinary:
+        case ftOraBlob:
+            return new TBlobField(owner);
+        default:
+            return nullptr;
+    }
+}
+
+// =============================================================================================
+// TFields
+
+TField* TFields::operator[](int index) const {
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return list_[static_cast<size_t>(index)];
+}
+
+TField* TFields::FindField(const std::string& name) const {
+    for (TField* f : list_)
+        if (SameText(f->FieldName(), name)) return f;
+    return nullptr;
+}
+
+TField* TFields::FieldByName(const std::string& name) const {
+    TField* f = FindField(name);
+    if (f == nullptr) DatabaseErrorFmt(DataMessages::FieldNotFound, {name}, dataSet_);
+    return f;
+}
+
+TField* TFields::FieldByNumber(int fieldNo) const {
+    for (TField* f : list_)
+        if (f->FieldNo() == fieldNo) return f;
+    return nullptr;
+}
+
+int TFields::IndexOf(const TField* field) const {
+    for (size_t i = 0; i < list_.size(); ++i)
+        if (list_[i] == field) return static_cast<int>(i);
+    return -1;
+}
+
+void TFields::Add(TField* field) {
+    list_.push_back(field);
+    field->dataSet_ = dataSet_;
+    if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
+}
+
+void TFields::Remove(TField* field) {
+    int i = IndexOf(field);
+    if (i < 0) return;
+    list_.erase(list_.begin() + i);
+    field->dataSet_ = nullptr;
+    if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
+}
+
+void TFields::SetFieldIndex(TField* field, int index) {
+    int from = IndexOf(field);
+    if (from < 0) return;
+    index = std::clamp(index, 0, Count() - 1);
+    list_.erase(list_.begin() + from);
+    list_.insert(list_.begin() + index, field);
+}
+
+void TFields::Clear() {
+    std::vector<TField*> items = list_;
+    for (TField* f : items) {
+        if (f->Owner() == nullptr)
+            delete f;
+        else
+            Remove(f);
+    }
+}

@@ -1,0 +1,478 @@
+// The field family: typed access (AsString, AsFloat, ...) to one column of the dataset's
+// current record, display and edit text, validation, range checks, and the TFields list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/dbtypes.h"
+#include "platform/rtl/component.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/variant.h"
+
+class TDataSet;
+class TField;
+
+using TFieldNotifyEvent = std::function<void(TField* Sender)>;
+using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
+using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string& Text)>;
+
+// Native value forms: what a dataset's GetFieldData / SetFieldData move in and out of
+// the buffer it is given, field->DataSize() bytes at most.
+//   ftString, ftFixedChar, ftWideString, ftGuid: UTF-8 text ending in a zero byte. Size counts
+//       characters, so DataSize is Size * 4 + 1 bytes (Size + 1 for ftGuid's 38 ASCII characters).
+//   ftSmallint int16; ftWord uint16; ftBoolean int16 (0 or 1); ftInteger, ftAutoInc int32;
+//   ftLargeint int64; ftFloat, ftCurrency double;
+//   ftDate int32 days counted from 01.01.0001 as day 1 (TDateTime day + 693594);
+//   ftTime int32 milliseconds of the day; ftDateTime double milliseconds since 01.01.0001 00:00
+//       (day as ftDate times 86400000 plus the milliseconds of the day).
+//   ftBytes Size bytes; ftVarBytes a uint16 length and Size bytes.
+//   Blob types (ftMemo, ftBlob, ...) take no buffer room: their value goes through
+//   TDataSet::GetBlobFieldData / SetBlobFieldData as a byte string.
+// TField::GetData(buffer, false) asks for the non-native form, which differs only for dates
+// and times (a TDateTime double); TDataSet::DataConvert turns one form into the other.
+int NativeDataSize(TFieldType type, int size);
+
+// The days between 01.01.0001 (day 1) and TDateTime's day 0, 30.12.1899.
+constexpr int DateDelta = 693594;
+
+class TField : public TComponent {
+public:
+    // A field with no owner is deleted by the dataset it belongs to.
+    explicit TField(TComponent* owner);
+    ~TField() override;
+
+    // ---- identity; set these before the dataset opens ----
+    TDataSet* DataSet() const { return dataSet_; }
+    // Joins the dataset's Fields (a persistent field); null leaves it.
+    void SetDataSet(TDataSet* dataSet);
+    const std::string& FieldName() const { return fieldName_; }
+    void SetFieldName(const std::string& name);
+    TFieldType DataType() const { return dataType_; }
+    TFieldKind FieldKind() const { return fieldKind_; }
+    void SetFieldKind(TFieldKind kind);
+    // For text fields the most characters the field holds; longer text is cut.
+    int Size() const { return size_; }
+    void SetSize(int size);
+    // Native buffer bytes (see NativeDataSize).
+    virtual int DataSize() const;
+    // 1-based number of the column this field is bound to; 0 for calculated and lookup fields
+    // and for a field not yet bound.
+    int FieldNo() const { return fieldNo_; }
+    // Position in DataSet()->Fields.
+    int Index() const;
+    void SetIndex(int index);
+    // Place of a calculated or lookup field in the calculated area of a record buffer: a null
+    // byte (0 null, 1 present) followed by DataSize() bytes. Set when the dataset opens.
+    int Offset() const { return offset_; }
+    bool Calculated() const { return fieldKind_ == fkCalculated; }
+    bool Lookup() const { return fieldKind_ == fkLookup; }
+    virtual bool IsBlob() const { return false; }
+
+    // ---- look ----
+    std::string DisplayLabel;  // empty: DisplayName() is the field name
+    std::string DisplayName() const { return DisplayLabel.empty() ? fieldName_ : DisplayLabel; }
+    int DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : DefaultDisplayWidth(); }
+    void SetDisplayWidth(int width) { displayWidth_ = width; }
+    TAlignment Alignment = taLeftJustify;
+    bool Visible = true;
+    bool Required = false;
+    bool ReadOnly = false;
+    std::string EditMask;
+    // Text given to the field of a new record by datasets that honour it.
+    std::string DefaultExpression;
+
+    // ---- lookup fields (FieldKind fkLookup): KeyFields of this dataset are looked up as
+    // LookupKeyFields in LookupDataSet and LookupResultField is shown ----
+    TDataSet* LookupDataSet = nullptr;
+    std::string KeyFields;
+    std::string LookupKeyFields;
+    std::string LookupResultField;
+
+    // ---- value of the current record (the record the dataset's state selects) ----
+    bool IsNull() const;
+    void Clear();  // sets null
+    std::string AsString() const { return GetAsString(); }
+    void SetAsString(const std::string& value) { SetAsStringValue(value); }
+    int AsInteger() const { return GetAsInteger(); }
+    void SetAsInteger(int value) { SetAsIntegerValue(value); }
+    std::int64_t AsLargeInt() const { return GetAsLargeInt(); }
+    void SetAsLargeInt(std::int64_t value) { SetAsLargeIntValue(value); }
+    double AsFloat() const { return GetAsFloat(); }
+    void SetAsFloat(double value) { SetAsFloatValue(value); }
+    double AsCurrency() const { return GetAsCurrency(); }
+    void SetAsCurrency(double value) { SetAsCurrencyValue(value); }
+    bool AsBoolean() const { return GetAsBoolean(); }
+    void SetAsBoolean(bool value) { SetAsBooleanValue(value); }
+    TDateTime AsDateTime() const { return GetAsDateTime(); }
+    void SetAsDateTime(TDateTime value) { SetAsDateTimeValue(value); }
+    // Null when the field is null, otherwise the value in its natural variant type.
+    Variant AsVariant() const { return GetAsVariant(); }
+    void SetAsVariant(const Variant& value);
+    Variant Value() const { return GetAsVariant(); }
+    void SetValue(const Variant& value) { SetAsVariant(value); }
+    // The value of the current record as it was before the edit (dataset state dsOldValue).
+    Variant OldValue() const;
+
+    // Text for editing (EditFormat) and for showing (DisplayFormat); OnGetText decides both
+    // when assigned. SetText goes through OnSetText when assigned.
+    std::string Text() const;
+    void SetText(const std::string& text);
+    std::string DisplayText() const;
+
+    bool CanModify() const;
+    virtual bool IsValidChar(char32_t ch) const;
+    // Asks the data links to focus the control that edits this field.
+    void FocusControl();
+
+    TFieldNotifyEvent OnChange;
+    TFieldNotifyEvent OnValidate;
+    TFieldGetTextEvent OnGetText;
+    TFieldSetTextEvent OnSetText;
+
+    // ---- for datasets ----
+    // Reads the value through the dataset (or the buffer being validated); false when null.
+    // buffer may be null to ask only about null.
+    bool GetData(void* buffer, bool nativeFormat = true) const;
+    // Writes through the dataset; null writes null.
+    void SetData(const void* buffer, bool nativeFormat = true);
+    // Called by a dataset's SetFieldData before it stores a new value: OnValidate sees that
+    // value through the As... getters, and may raise to refuse it.
+    void Validate(const void* buffer);
+    // Called by the dataset after a value changed (deFieldChange): fires OnChange.
+    virtual void Change();
+    // Set by the dataset when binding fields.
+    void SetFieldNo(int fieldNo) { fieldNo_ = fieldNo; }
+    void SetOffset(int offset) { offset_ = offset; }
+    // Size in bytes the calculated area needs for this field (null byte + DataSize()).
+    int CalcAreaSize() const { return 1 + DataSize(); }
+    // Looks the value of a lookup field up (dataset state dsCalcFields).
+    void CalcLookupValue();
+
+protected:
+    TField(TComponent* owner, TFieldType type);
+    void SetDataType(TFieldType type) { dataType_ = type; }
+    virtual int DefaultDisplayWidth() const { return 10; }
+
+    virtual std::string GetAsString() const;
+    virtual void SetAsStringValue(const std::string& value);
+    virtual int GetAsInteger() const;
+    virtual void SetAsIntegerValue(int value);
+    virtual std::int64_t GetAsLargeInt() const;
+    virtual void SetAsLargeIntValue(std::int64_t value);
+    virtual double GetAsFloat() const;
+    virtual void SetAsFloatValue(double value);
+    virtual double GetAsCurrency() const { return GetAsFloat(); }
+    virtual void SetAsCurrencyValue(double value) { SetAsFloatValue(value); }
+    virtual bool GetAsBoolean() const;
+    virtual void SetAsBooleanValue(bool value);
+    virtual TDateTime GetAsDateTime() const;
+    virtual void SetAsDateTimeValue(TDateTime value);
+    virtual Variant GetAsVariant() const;
+    virtual void SetVarValue(const Variant& value);
+    // Builds Text (displayText false) or DisplayText (true) when OnGetText is not assigned.
+    virtual void GetText(std::string& text, bool displayText) const;
+    virtual void SetTextValue(const std::string& text) { SetAsStringValue(text); }
+
+    // Raises EDatabaseError "Cannot access field '%s' as type %s".
+    [[noreturn]] void AccessError(const std::string& typeName) const;
+    // Raises EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
+    [[noreturn]] void RangeError(const std::string& value, const std::string& min,
+                                 const std::string& max) const;
+    void Bind(bool binding);
+
+private:
+    friend class TDataSet;
+    friend class TFields;
+    TDataSet* dataSet_ = nullptr;
+    std::string fieldName_;
+    TFieldType dataType_ = ftUnknown;
+    TFieldKind fieldKind_ = fkData;
+    int size_ = 0;
+    int fieldNo_ = 0;
+    int offset_ = 0;
+    int displayWidth_ = 0;
+    // Non-null while Validate runs: the getters read the value about to be stored.
+    mutable const void* validating_ = nullptr;
+    bool validatingNull_ = false;
+};
+
+// Text columns. FixedChar marks a blank-padded column (type ftFixedChar); the value is kept
+// as given. A longer text is cut to Size characters.
+class TStringField : public TField {
+public:
+    explicit TStringField(TComponent* owner);
+    bool FixedChar() const { return DataType() == ftFixedChar; }
+    void SetFixedChar(bool value);
+    // Kept for layouts that set it; text is UTF-8 throughout, so it changes nothing.
+    bool Transliterate = true;
+
+protected:
+    TStringField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return Size(); }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    bool GetAsBoolean() const override;
+    void SetAsBooleanValue(bool value) override;
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTimeValue(TDateTime value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class TWideStringField : public TStringField {
+public:
+    explicit TWideStringField(TComponent* owner);
+};
+
+class TGuidField : public TStringField {
+public:
+    explicit TGuidField(TComponent* owner);
+};
+
+// Whole and decimal numbers share display and edit formats (FormatFloat patterns).
+class TNumericField : public TField {
+public:
+    std::string DisplayFormat;
+    std::string EditFormat;
+
+protected:
+    TNumericField(TComponent* owner, TFieldType type);
+    bool IsValidChar(char32_t ch) const override;
+};
+
+// Whole numbers of 32 bits and their narrower kinds; MinValue/MaxValue (both 0: no check)
+// narrow the range further.
+class TIntegerField : public TNumericField {
+public:
+    explicit TIntegerField(TComponent* owner);
+    int MinValue = 0;
+    int MaxValue = 0;
+
+protected:
+    TIntegerField(TComponent* owner, TFieldType type, std::int64_t minRange, std::int64_t maxRange);
+    int DefaultDisplayWidth() const override { return 11; }
+    void CheckRange(std::int64_t value) const;
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+
+private:
+    bool ReadValue(std::int64_t& value) const;
+    std::int64_t minRange_;
+    std::int64_t maxRange_;
+};
+
+class TSmallintField : public TIntegerField {
+public:
+    explicit TSmallintField(TComponent* owner);
+
+protected:
+    int DefaultDisplayWidth() const override { return 6; }
+};
+
+class TWordField : public TIntegerField {
+public:
+    explicit TWordField(TComponent* owner);
+
+protected:
+    int DefaultDisplayWidth() const override { return 5; }
+};
+
+class TAutoIncField : public TIntegerField {
+public:
+    explicit TAutoIncField(TComponent* owner);
+};
+
+class TLargeintField : public TNumericField {
+public:
+    explicit TLargeintField(TComponent* owner);
+    std::int64_t MinValue = 0;
+    std::int64_t MaxValue = 0;
+
+protected:
+    int DefaultDisplayWidth() const override { return 15; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+
+private:
+    void CheckRange(std::int64_t value) const;
+};
+
+// Decimal numbers (double). Currency true shows money with the locale's currency format.
+// Precision: significant digits of the default text (15).
+class TFloatField : public TNumericField {
+public:
+    explicit TFloatField(TComponent* owner);
+    bool Currency = false;
+    int Precision = 15;
+    double MinValue = 0;
+    double MaxValue = 0;
+
+protected:
+    TFloatField(TComponent* owner, TFieldType type);
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+class TCurrencyField : public TFloatField {
+public:
+    explicit TCurrencyField(TComponent* owner);
+};
+
+// True/false; DisplayValues "True;False" gives the texts for true and false.
+class TBooleanField : public TField {
+public:
+    explicit TBooleanField(TComponent* owner);
+    std::string DisplayValues() const { return displayValues_; }
+    void SetDisplayValues(const std::string& values);
+
+protected:
+    int DefaultDisplayWidth() const override { return 5; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    bool GetAsBoolean() const override;
+    void SetAsBooleanValue(bool value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+
+private:
+    std::string displayValues_ = "True;False";
+    std::string trueText_ = "True";
+    std::string falseText_ = "False";
+};
+
+// Date, time and date-time; DisplayFormat is a FormatDateTime pattern (empty: the locale's).
+class TDateTimeField : public TField {
+public:
+    explicit TDateTimeField(TComponent* owner);
+    std::string DisplayFormat;
+
+protected:
+    TDateTimeField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return 18; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTimeValue(TDateTime value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+class TDateField : public TDateTimeField {
+public:
+    explicit TDateField(TComponent* owner);
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+};
+
+class TTimeField : public TDateTimeField {
+public:
+    explicit TTimeField(TComponent* owner);
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+};
+
+// Binary and text blobs; their value is a byte string read and written through the dataset's
+// GetBlobFieldData / SetBlobFieldData.
+class TBlobField : public TField {
+public:
+    explicit TBlobField(TComponent* owner);
+    bool IsBlob() const override { return true; }
+    int DataSize() const override { return 0; }
+    // The whole value; an empty blob reads "".
+    std::string BlobData() const;
+    void SetBlobData(const std::string& bytes);
+
+protected:
+    TBlobField(TComponent* owner, TFieldType type);
+    std::string GetAsString() const override { return BlobData(); }
+    void SetAsStringValue(const std::string& value) override { SetBlobData(value); }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+// A text blob; DisplayText shows "(Memo)" / "(MEMO)" for an empty / filled value as the
+// class library's grids do, Text gives the value.
+class TMemoField : public TBlobField {
+public:
+    explicit TMemoField(TComponent* owner);
+
+protected:
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+// The field class the class library makes for a column type (null for types it has none for).
+TField* CreateFieldOfType(TFieldType type, TComponent* owner);
+
+// The fields of a dataset in their order. Fields without an owner are deleted by the dataset.
+class TFields {
+public:
+    explicit TFields(TDataSet* dataSet) : dataSet_(dataSet) {}
+    int Count() const { return static_cast<int>(list_.size()); }
+    // Raises EListError "List index out of bounds (%d)" outside 0..Count()-1.
+    TField* operator[](int index) const;
+    TField* Fields(int index) const { return (*this)[index]; }
+    // Case-insensitive (ASCII, as the class library); null when absent.
+    TField* FindField(const std::string& name) const;
+    // Raises "<dataset>: Field '<name>' not found".
+    TField* FieldByName(const std::string& name) const;
+    // By FieldNo; null when none.
+    TField* FieldByNumber(int fieldNo) const;
+    int IndexOf(const TField* field) const;
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+    void Add(TField* field);
+    void Remove(TField* field);
+    void SetFieldIndex(TField* field, int index);
+    // Deletes the fields that have no owner, forgets the others.
+    void Clear();
+
+private:
+    TDataSet* dataSet_;
+    std::vector<TField*> list_;
+};
