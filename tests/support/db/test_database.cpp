@@ -52,7 +52,7 @@ ServerSettings RequireServerSettings() {
 TestDatabase::TestDatabase() : settings_(RequireServerSettings()) {
     link_ = mysql_init(nullptr);
     if (!link_) throw std::runtime_error("mysql_init failed");
-    mysql_options(link_, MYSQL_SET_CHARSET_NAME, "latin5");
+    mysql_options(link_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (!mysql_real_connect(link_, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
                             nullptr, static_cast<unsigned>(settings_.port), nullptr, 0)) {
         const std::string message = mysql_error(link_);

@@ -25,7 +25,8 @@ using Row = std::vector<std::optional<std::string>>;
 
 // A database named "kvrtd2099" + a random four-character code, created (latin5, as the
 // program's databases are) when the object is made and dropped when it goes, also when
-// the test failed. Its own link to the server speaks latin5 and hands back raw bytes.
+// the test failed. Its own link to the server speaks UTF-8, so test text can be written
+// as it reads; HEX(column) shows the bytes a latin5 table stores.
 class TestDatabase {
 public:
     TestDatabase();
@@ -36,10 +37,10 @@ public:
     const std::string& Name() const { return name_; }
     const ServerSettings& Settings() const { return settings_; }
 
-    // Runs statements (latin5 bytes) in this database on the fixture's own link; throws
+    // Runs statements (UTF-8) in this database on the fixture's own link; throws
     // std::runtime_error with the server's message when one fails.
     void Execute(const std::string& sql);
-    // Every row of a query, NULL as nullopt, values as the bytes the server sent.
+    // Every row of a query, NULL as nullopt, text in UTF-8.
     std::vector<Row> Query(const std::string& sql);
     // The first column of the first row ("" for NULL or no row).
     std::string Scalar(const std::string& sql);

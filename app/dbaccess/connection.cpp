@@ -1,0 +1,275 @@
+// TDbConnection over Connector/C.
+#include "app/dbaccess/connection.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/dbaccess/latin5_codec.h"
+
+namespace velmo::db {
+
+void ResultDeleter::operator()(st_mysql_res* result) const {
+    if (result) mysql_free_result(result);
+}
+
+}  // namespace velmo::db
+
+namespace {
+
+std::string Trim(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+bool SameAsciiName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+void InitClientLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+// Table and column names as the generated statements and the metadata queries write them.
+std::string QuoteNameIfNeeded(const std::string& name) {
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) plain = false;
+    }
+    if (plain) return name;
+    std::string quoted = "`";
+    for (char c : name) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
+std::string CellText(MYSQL_ROW row, const unsigned long* lengths, unsigned i) {
+    std::string out;
+    if (row[i]) velmo::db::AppendLatin5AsUtf8(out, row[i], lengths[i]);
+    return out;
+}
+
+}  // namespace
+
+TDbConnection::TDbConnection(TComponent* owner) : TComponent(owner) {}
+
+TDbConnection::~TDbConnection() {
+    // Datasets may outlive the connection's destruction order; they must not call back.
+    for (auto* client : clients_) client->CloseForDisconnect();
+    clients_.clear();
+    if (handle_) mysql_close(handle_);
+    handle_ = nullptr;
+}
+
+void TDbConnection::SetConnected(bool value) {
+    if (value == Connected()) return;
+    if (value) Connect();
+    else Disconnect();
+}
+
+void TDbConnection::EnsureConnected() {
+    if (!handle_) Connect();
+}
+
+std::string TDbConnection::PropertyValue(std::string_view name) const {
+    for (const auto& line : Properties) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (SameAsciiName(Trim(std::string_view(line).substr(0, eq)), name)) return Trim(std::string_view(line).substr(eq + 1));
+    }
+    return {};
+}
+
+void TDbConnection::Connect() {
+    InitClientLibraryOnce();
+    MYSQL* handle = mysql_init(nullptr);
+    if (!handle) throw EDatabaseError("Cannot connect to SQL server");
+    const std::string codepage = PropertyValue("codepage");
+    // The escaping routine must know the link's character set before the first statement.
+    if (!codepage.empty()) mysql_options(handle, MYSQL_SET_CHARSET_NAME, codepage.c_str());
+    // Under Connector/C "localhost" means the Unix socket and ignores the port; the stored
+    // settings mean the TCP server at that port, as the original client took them.
+    const std::string host = SameAsciiName(HostName, "localhost") ? std::string("127.0.0.1") : HostName;
+    const unsigned port = Port == 0 ? 3306u : static_cast<unsigned>(Port);
+    // CLIENT_FOUND_ROWS: an UPDATE that rewrites a row with its own values still counts it,
+    // so "no row matched" really means the row is gone.
+    if (!mysql_real_connect(handle, host.empty() ? nullptr : host.c_str(), User.c_str(), Password.c_str(),
+                            Database.empty() ? nullptr : Database.c_str(), port, nullptr, CLIENT_FOUND_ROWS)) {
+        const std::string message = Trim(mysql_error(handle));
+        const unsigned code = mysql_errno(handle);
+        mysql_close(handle);
+        if (message.empty()) throw EDatabaseError("Cannot connect to SQL server");
+        throw EDbSqlError("SQL Error: " + message, code);
+    }
+    handle_ = handle;
+    if (!codepage.empty()) {
+        try {
+            Send("SET CHARACTER SET " + codepage);
+        } catch (...) {
+            mysql_close(handle_);
+            handle_ = nullptr;
+            throw;
+        }
+    }
+}
+
+void TDbConnection::Disconnect() {
+    // Copy: a closing dataset may detach itself while we walk the list.
+    const auto clients = clients_;
+    for (auto* client : clients) {
+        try {
+            client->CloseForDisconnect();
+        } catch (...) {
+            // A dataset that fails to close must not keep the others open.
+        }
+    }
+    tables_.clear();
+    if (handle_) mysql_close(handle_);
+    handle_ = nullptr;
+}
+
+void TDbConnection::RaiseLinkError(const char* fallback) {
+    const std::string message = Trim(mysql_error(handle_));
+    const unsigned code = mysql_errno(handle_);
+    if (message.empty() && fallback) throw EDatabaseError(fallback);
+    throw EDbSqlError("SQL Error: " + message, code);
+}
+
+void TDbConnection::Send(const std::string& sql) {
+    if (OnStatement && !quiet_) OnStatement(sql);
+    const std::string wire = velmo::db::Utf8ToLatin5(sql);
+    if (mysql_real_query(handle_, wire.data(), wire.size()) != 0) RaiseLinkError();
+}
+
+void TDbConnection::DrainMoreResults() {
+    // A statement that yields further results (a procedure call) must leave the link
+    // clean, or the next statement fails with "Commands out of sync".
+    while (mysql_more_results(handle_)) {
+        if (mysql_next_result(handle_) > 0) RaiseLinkError();
+        if (MYSQL_RES* extra = mysql_store_result(handle_)) mysql_free_result(extra);
+    }
+}
+
+std::uint64_t TDbConnection::ExecuteStatement(const std::string& sql) {
+    EnsureConnected();
+    Send(sql);
+    std::uint64_t matched = 0;
+    if (MYSQL_RES* result = mysql_store_result(handle_)) {
+        mysql_free_result(result);
+    } else {
+        if (mysql_field_count(handle_) != 0) RaiseLinkError();
+        matched = mysql_affected_rows(handle_);
+    }
+    DrainMoreResults();
+    return matched;
+}
+
+velmo::db::DbResultPtr TDbConnection::OpenResult(const std::string& sql) {
+    EnsureConnected();
+    Send(sql);
+    velmo::db::DbResultPtr result(mysql_store_result(handle_));
+    if (!result) {
+        if (mysql_field_count(handle_) != 0) RaiseLinkError();
+        DrainMoreResults();
+        throw EDatabaseError("Can not open a Resultset");
+    }
+    DrainMoreResults();
+    return result;
+}
+
+std::string TDbConnection::EscapeString(std::string_view utf8) {
+    EnsureConnected();
+    const std::string latin5 = velmo::db::Utf8ToLatin5(utf8);
+    std::string escaped(latin5.size() * 2 + 1, '\0');
+    const unsigned long n = mysql_real_escape_string(handle_, escaped.data(), latin5.data(), latin5.size());
+    escaped.resize(n);
+    return velmo::db::Latin5ToUtf8(escaped);
+}
+
+const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& table) {
+    EnsureConnected();
+    if (auto it = tables_.find(table); it != tables_.end()) return it->second;
+    velmo::db::TableInfo info;
+    quiet_ = true;
+    struct Loud {
+        bool& flag;
+        ~Loud() { flag = false; }
+    } loud{quiet_};
+
+    // SHOW KEYS names the database too, so that a table of another database that the
+    // statement named as db.table resolves the same way.
+    std::string schema = Database;
+    std::string bare = table;
+    if (const auto dot = table.find('.'); dot != std::string::npos) {
+        schema = table.substr(0, dot);
+        bare = table.substr(dot + 1);
+    }
+    {
+        auto keys = OpenResult("SHOW KEYS FROM " + QuoteNameIfNeeded(schema) + "." + QuoteNameIfNeeded(bare));
+        const unsigned n = mysql_num_fields(keys.get());
+        int keyNameCol = -1, columnCol = -1;
+        MYSQL_FIELD* fields = mysql_fetch_fields(keys.get());
+        for (unsigned i = 0; i < n; ++i) {
+            const std::string name = fields[i].name;
+            if (SameAsciiName(name, "Key_name")) keyNameCol = static_cast<int>(i);
+            if (SameAsciiName(name, "Column_name")) columnCol = static_cast<int>(i);
+        }
+        while (MYSQL_ROW row = mysql_fetch_row(keys.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(keys.get());
+            if (keyNameCol < 0 || columnCol < 0) break;
+            const std::string keyName = CellText(row, lengths, static_cast<unsigned>(keyNameCol));
+            if (keyName.rfind("PRI", 0) == 0) info.primaryKey.push_back(CellText(row, lengths, static_cast<unsigned>(columnCol)));
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> defaultExpressions;
+    {
+        auto columns = OpenResult(
+            "SELECT COLUMN_NAME, COLUMN_DEFAULT, EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+            EscapeString(schema) + "' AND TABLE_NAME='" + EscapeString(bare) + "' ORDER BY ORDINAL_POSITION");
+        while (MYSQL_ROW row = mysql_fetch_row(columns.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(columns.get());
+            const std::string name = CellText(row, lengths, 0);
+            info.columns.push_back(name);
+            const std::string extra = CellText(row, lengths, 2);
+            if (extra.find("auto_increment") != std::string::npos) info.autoIncrement.push_back(name);
+            // The server writes "NULL" for a nullable column without a default: no default.
+            if (row[1] && !SameAsciiName(Trim(CellText(row, lengths, 1)), "NULL"))
+                defaultExpressions.emplace_back(name, CellText(row, lengths, 1));
+        }
+    }
+    if (!defaultExpressions.empty()) {
+        std::string select = "SELECT ";
+        for (std::size_t i = 0; i < defaultExpressions.size(); ++i) {
+            if (i) select += ",";
+            select += defaultExpressions[i].second;
+        }
+        auto values = OpenResult(select);
+        if (MYSQL_ROW row = mysql_fetch_row(values.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(values.get());
+            for (unsigned i = 0; i < defaultExpressions.size(); ++i) {
+                if (row[i]) info.defaults[defaultExpressions[i].first] = CellText(row, lengths, i);
+            }
+        }
+    }
+    return tables_.emplace(table, std::move(info)).first->second;
+}
+
+void TDbConnection::AttachClient(velmo::db::DbConnectionClient* client) {
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
+}
+
+void TDbConnection::DetachClient(velmo::db::DbConnectionClient* client) {
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}

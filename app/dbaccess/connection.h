@@ -1,0 +1,109 @@
+// TDbConnection: the one link to the MariaDB server, opened over Connector/C with the
+// client character set of its "codepage" property, and the list of datasets that use it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dbaccess/db_errors.h"
+#include "platform/rtl/component.h"
+
+struct st_mysql;
+struct st_mysql_res;
+
+namespace velmo::db {
+
+struct ResultDeleter {
+    void operator()(st_mysql_res* result) const;
+};
+// A fetched result, freed on every path.
+using DbResultPtr = std::unique_ptr<st_mysql_res, ResultDeleter>;
+
+// Something that holds rows of the connection open and must close when it disconnects.
+class DbConnectionClient {
+public:
+    virtual void CloseForDisconnect() = 0;
+
+protected:
+    ~DbConnectionClient() = default;
+};
+
+// What the layer learns about a table once per server link.
+struct TableInfo {
+    std::vector<std::string> primaryKey;          // column names, in key order
+    std::map<std::string, std::string> defaults;  // column -> default text as the server gives it
+    std::vector<std::string> autoIncrement;       // columns filled by the server
+    std::vector<std::string> columns;             // in table order
+};
+
+}  // namespace velmo::db
+
+class TDbConnection : public TComponent {
+public:
+    explicit TDbConnection(TComponent* owner = nullptr);
+    ~TDbConnection() override;
+
+    // Stored only; an open link is not changed. Set them while Connected is false.
+    std::string Protocol = "mysql-5";
+    std::string HostName;
+    int Port = 3306;  // 0 means 3306
+    std::string Database;
+    std::string User;
+    std::string Password;
+    // Lines "name=value"; "codepage" is the client character set sent after every connect.
+    std::vector<std::string> Properties;
+    bool AutoCommit = true;   // the server's own autocommit; the layer never opens a transaction
+    bool LoginPrompt = false;
+
+    // True while a link is open. A link the server dropped still counts as open until
+    // SetConnected(false): the layer never reconnects by itself in the middle of work.
+    bool Connected() const { return handle_ != nullptr; }
+    // true connects ("SQL Error: ..." / "Cannot connect to SQL server" on failure, staying
+    // disconnected); false closes every dataset on the connection, then ends the link and
+    // forgets what it learned about tables. Setting the current value does nothing.
+    void SetConnected(bool value);
+    // Connects when no link is open; every dataset operation calls it first.
+    void EnsureConnected();
+
+    // The trimmed value of a property line ("" when missing).
+    std::string PropertyValue(std::string_view name) const;
+
+    // ---- used by the datasets and script processors ----
+    // Runs one statement (UTF-8, sent as latin5) that may or may not return rows; a result
+    // is drained and freed. Returns the rows matched, as CLIENT_FOUND_ROWS counts them.
+    std::uint64_t ExecuteStatement(const std::string& sql);
+    // Runs a statement that must return rows: "Can not open a Resultset" after it ran
+    // when it returned none.
+    velmo::db::DbResultPtr OpenResult(const std::string& sql);
+    // The text escaped for use inside single quotes: converted to latin5, escaped by the
+    // client library on the open link, and back to UTF-8.
+    std::string EscapeString(std::string_view utf8);
+    // Primary key, defaults and auto-increment columns of a table, asked once per link.
+    const velmo::db::TableInfo& TableMetadata(const std::string& table);
+
+    void AttachClient(velmo::db::DbConnectionClient* client);
+    void DetachClient(velmo::db::DbConnectionClient* client);
+
+    // Called with every statement text before it is sent (a hook for tests and tracing);
+    // the layer's own questions about a table's keys and defaults are not reported.
+    std::function<void(const std::string&)> OnStatement;
+
+    st_mysql* Handle() const { return handle_; }
+
+private:
+    void Connect();
+    void Disconnect();
+    [[noreturn]] void RaiseLinkError(const char* fallback = nullptr);
+    void Send(const std::string& sql);
+    void DrainMoreResults();
+
+    st_mysql* handle_ = nullptr;
+    bool quiet_ = false;
+    std::vector<velmo::db::DbConnectionClient*> clients_;
+    std::map<std::string, velmo::db::TableInfo> tables_;
+};

@@ -1,0 +1,265 @@
+// Which fetched rows a dataset shows and in which order: master restriction, the filter
+// handler, the client-side sort, Locate and record numbers.
+#include <algorithm>
+#include <cstring>
+
+#include "app/dbaccess/datasets.h"
+#include "app/dbaccess/value_codec.h"
+#include "platform/data/dataset.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+struct SortValue {
+    bool null = true;
+    double number = 0;
+    std::string key;
+};
+
+}  // namespace
+
+bool TDbAbstractRODataset::MasterAccepts(std::int64_t rowId) {
+    if (!masterSource_ || !masterSource_->DataSet() || !masterSource_->DataSet()->Active()) return true;
+    const auto linked = SplitFieldNames(linkedFields_);
+    if (linked.empty()) return true;
+    const auto master = SplitFieldNames(masterFields_);
+    TDataSet* masterSet = masterSource_->DataSet();
+    TRecordBuffer scratch = ScratchBuffer();
+    FillBuffer(scratch, rowId);
+    for (std::size_t i = 0; i < linked.size(); ++i) {
+        if (i >= master.size()) break;
+        TField* own = FindField(linked[i]);
+        TField* theirs = masterSet->FindField(master[i]);
+        if (!own || !theirs) continue;
+        const Slot* slot = SlotOf(own);
+        if (!slot) continue;
+        const Variant mine = SlotVariant(scratch, *slot);
+        const Variant value = masterSet->IsEmpty() ? Variant::Null() : theirs->AsVariant();
+        if (!(mine == value)) return false;
+    }
+    return true;
+}
+
+bool TDbAbstractRODataset::RowPasses(std::int64_t rowId) {
+    if (!MasterAccepts(rowId)) return false;
+    if (!Filtered() || !OnFilterRecord()) return true;
+    if (!filterScratch_) filterScratch_ = AllocRecordBuffer();
+    FillBuffer(filterScratch_, rowId);
+    GetCalcFields(filterScratch_);
+    return FilterRecordAccepted(filterScratch_);
+}
+
+void TDbAbstractRODataset::RebuildVisible(std::int64_t keepRowId) {
+    visible_.clear();
+    visible_.reserve(rows_.size());
+    for (std::size_t id = 0; id < rows_.size(); ++id) {
+        if (rows_[id].deleted) continue;
+        if (RowPasses(static_cast<std::int64_t>(id))) visible_.push_back(static_cast<std::int64_t>(id));
+    }
+    SortVisible();
+    ReindexVisible();
+    if (keepRowId >= 0 && keepRowId < static_cast<std::int64_t>(positionOf_.size()) &&
+        positionOf_[static_cast<std::size_t>(keepRowId)] >= 0)
+        cursor_ = positionOf_[static_cast<std::size_t>(keepRowId)];
+    else
+        cursor_ = visible_.empty() ? -1 : std::min<std::int64_t>(std::max<std::int64_t>(cursor_, 0),
+                                                                  static_cast<std::int64_t>(visible_.size()) - 1);
+}
+
+void TDbAbstractRODataset::ReindexVisible() {
+    positionOf_.assign(rows_.size(), -1);
+    for (std::size_t pos = 0; pos < visible_.size(); ++pos)
+        positionOf_[static_cast<std::size_t>(visible_[pos])] = static_cast<std::int32_t>(pos);
+}
+
+void TDbAbstractRODataset::SortVisible() {
+    if (sortOrder_.empty() || visible_.size() < 2) return;
+    struct Key {
+        const Slot* slot;
+        bool descending;
+        bool text;
+        std::vector<SortValue> values;  // by position in visible_
+    };
+    std::vector<Key> keys;
+    for (const auto& column : sortOrder_) {
+        TField* f = FindField(column.field);
+        if (!f) DatabaseErrorFmt(DataMessages::FieldNotFound, {column.field}, this);
+        const Slot* slot = SlotOf(f);
+        if (!slot || slot->blobIndex >= 0) continue;
+        keys.push_back({slot, column.descending, velmo::db::IsStringType(f->DataType()), {}});
+    }
+    if (keys.empty()) return;
+    velmo::db::CollationKeyMaker collation;
+    TRecordBuffer scratch = ScratchBuffer();
+    for (auto& k : keys) k.values.resize(visible_.size());
+    for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
+        const StoredRow& row = rows_[static_cast<std::size_t>(visible_[pos])];
+        for (auto& k : keys) {
+            SortValue& v = k.values[pos];
+            const Slot& s = *k.slot;
+            const std::uint8_t* data = nullptr;
+            if (row.owned) {
+                const std::uint8_t* p = row.owned->data.data() + (s.offset - dataOffset_);
+                if (p[0] == 0) continue;
+                data = p + 1;
+            } else {
+                const char* text = row.raw[s.column];
+                if (!text) continue;
+                const std::size_t length = lengths_[row.rawIndex + static_cast<std::size_t>(s.column)];
+                std::uint8_t* out = scratch + s.offset + 1;
+                if (!velmo::db::ServerTextToNative(s.field->DataType(), s.field->Size(), text, length, true, out))
+                    continue;
+                data = out;
+            }
+            v.null = false;
+            if (k.text) v.key = collation.Key(reinterpret_cast<const char*>(data));
+            else v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
+        }
+    }
+    std::vector<std::uint32_t> order(visible_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+        for (const auto& k : keys) {
+            const SortValue& x = k.values[a];
+            const SortValue& y = k.values[b];
+            int c = 0;
+            if (x.null || y.null) c = x.null == y.null ? 0 : (x.null ? -1 : 1);
+            else if (k.text) c = x.key.compare(y.key);
+            else c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+            if (c != 0) return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<std::int64_t> sorted(visible_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = visible_[order[i]];
+    visible_.swap(sorted);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings that change the view
+
+void TDbAbstractRODataset::ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order) {
+    sortOrder_ = order;
+    if (!Active()) return;
+    if (order.empty()) {
+        Refresh();
+        return;
+    }
+    CheckBrowseMode();
+    const std::int64_t current = ActiveBuffer() ? RowIdOf(ActiveBuffer()) : -1;
+    RebuildVisible(current);
+    Resync(TResyncMode{});
+}
+
+void TDbAbstractRODataset::SetIndexFieldNames(const std::string& names) {
+    sortedFieldsText_ = names;
+    ApplyOrderChange(velmo::db::ParseSortOrder(names));
+}
+
+void TDbAbstractRODataset::SetSortedFields(const std::string& names) {
+    sortedFieldsText_ = names;
+    ApplyOrderChange(velmo::db::ParseSortOrder(names));
+}
+
+void TDbAbstractRODataset::SetFiltered(bool value) {
+    if (value == Filtered()) return;
+    TDataSet::SetFiltered(value);
+    if (Active() && cursorOpen_) {
+        CheckBrowseMode();
+        RebuildVisible(-1);
+        First();
+    }
+}
+
+void TDbAbstractRODataset::SetOnFilterRecord(TFilterRecordEvent handler) {
+    TDataSet::SetOnFilterRecord(std::move(handler));
+    if (Active() && cursorOpen_ && Filtered()) {
+        CheckBrowseMode();
+        RebuildVisible(-1);
+        First();
+    }
+}
+
+void TDbAbstractRODataset::SetMasterSource(TDataSource* source) {
+    if (source == masterSource_) return;
+    if (masterSource_) masterSource_->RemoveFreeNotification(this);
+    masterSource_ = source;
+    if (masterSource_) masterSource_->FreeNotification(this);
+    masterLink_->SetDataSource(source);
+    MasterChanged();
+}
+
+void TDbAbstractRODataset::SetMasterFields(const std::string& names) {
+    masterFields_ = names;
+    masterLink_->SetFieldNames(names);
+    MasterChanged();
+}
+
+void TDbAbstractRODataset::SetLinkedFields(const std::string& names) {
+    linkedFields_ = names;
+    MasterChanged();
+}
+
+void TDbAbstractRODataset::MasterChanged() {
+    if (!Active() || !cursorOpen_) return;
+    if (State() == dsEdit || State() == dsInsert) CheckBrowseMode();
+    RebuildVisible(-1);
+    First();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locate
+
+bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+    CheckBrowseMode();
+    const auto names = SplitFieldNames(keyFields);
+    const int valueCount = keyValues.IsArray() ? keyValues.ArrayCount() : 1;
+    if (static_cast<int>(names.size()) != valueCount) throw EDatabaseError("Incorrect number of search field values");
+    std::vector<const Slot*> slots;
+    std::vector<Variant> wanted;
+    std::vector<std::string> wantedText;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        TField* f = FieldByName(names[i]);
+        const Slot* s = SlotOf(f);
+        if (!s) DatabaseErrorFmt(DataMessages::FieldNotFound, {names[i]}, this);
+        slots.push_back(s);
+        const Variant v = keyValues.IsArray() ? keyValues[static_cast<int>(i)] : keyValues;
+        wanted.push_back(v);
+        std::string text = VarToStr(v);
+        if (options.Contains(loCaseInsensitive)) text = AnsiUpperCase(text);
+        wantedText.push_back(std::move(text));
+    }
+    const bool partial = options.Contains(loPartialKey);
+    const bool noCase = options.Contains(loCaseInsensitive);
+    TRecordBuffer scratch = ScratchBuffer();
+    for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
+        FillBuffer(scratch, visible_[pos]);
+        bool match = true;
+        for (std::size_t i = 0; i < slots.size() && match; ++i) {
+            const Variant have = SlotVariant(scratch, *slots[i]);
+            if (partial || noCase) {
+                if (VarIsClear(wanted[i])) {
+                    match = VarIsClear(have) || partial;
+                    continue;
+                }
+                if (VarIsClear(have)) {
+                    match = partial && wantedText[i].empty();
+                    continue;
+                }
+                std::string text = VarToStr(have);
+                if (noCase) text = AnsiUpperCase(text);
+                match = partial ? text.compare(0, wantedText[i].size(), wantedText[i]) == 0 : text == wantedText[i];
+            } else {
+                match = have == wanted[i];
+            }
+        }
+        if (match) {
+            DoBeforeScroll();
+            cursor_ = static_cast<std::int64_t>(pos);
+            Resync(TResyncMode{rmExact, rmCenter});
+            DoAfterScroll();
+            return true;
+        }
+    }
+    return false;
+}

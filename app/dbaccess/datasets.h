@@ -1,0 +1,261 @@
+// The datasets of the database access layer: read-only and updatable queries and table
+// datasets over one TDbConnection. Every result is fetched whole; sorting, filtering,
+// master restriction and Locate work on the fetched rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/dbaccess/connection.h"
+#include "app/dbaccess/sql_lines.h"
+#include "app/dbaccess/sort_order.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/params.h"
+
+namespace velmo::db {
+
+// One column of the open result, as the server described it.
+struct ResultColumn {
+    std::string name;      // as the statement names it
+    std::string orgName;   // the table's own column name ("" for an expression)
+    std::string orgTable;  // the table it comes from ("" for an expression)
+    std::string database;
+    TFieldType type = ftUnknown;
+    int size = 0;
+    bool required = false;  // NOT NULL and not filled by the server's counter
+};
+
+}  // namespace velmo::db
+
+// The reading part shared by TDbReadOnlyQuery, TDbQuery and TDbTable.
+//
+// Row order: the rows as the server sent them, or the order of IndexFieldNames when set.
+// Setting the order, the filter or moving the master's cursor re-reads no statement; they
+// keep bookmarks valid. Open, Refresh and Close draw a new set of rows: older bookmarks go
+// stale.
+class TDbAbstractRODataset : public TDataSet, public velmo::db::DbConnectionClient {
+public:
+    explicit TDbAbstractRODataset(TComponent* owner);
+    ~TDbAbstractRODataset() override;
+
+    TDbConnection* Connection() const { return connection_; }
+    // Joins the connection's list of datasets (and leaves the previous one's); closes first.
+    void SetConnection(TDbConnection* connection);
+
+    // Client-side order: "A, B Desc" (names separated by "," or ";", each with an optional
+    // Asc/Desc). On an open dataset a non-empty order re-sorts the rows at once and keeps the
+    // current row; an empty one runs the statement again. Reads back as "A Asc,B Desc".
+    std::string IndexFieldNames() const { return velmo::db::FormatSortOrder(sortOrder_); }
+    void SetIndexFieldNames(const std::string& names);
+    std::string SortedFields() const { return sortedFieldsText_; }
+    void SetSortedFields(const std::string& names);
+
+    // Rows restricted to those whose LinkedFields equal the MasterFields of the master's
+    // current row (pair by pair, as many pairs as LinkedFields names).
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* source);
+    const std::string& MasterFields() const { return masterFields_; }
+    void SetMasterFields(const std::string& names);
+    const std::string& LinkedFields() const { return linkedFields_; }
+    void SetLinkedFields(const std::string& names);
+    TDataSource* GetDataSource() const override { return masterSource_; }
+
+    // The filter handler decides per row; changing either re-filters an open dataset.
+    void SetFiltered(bool value) override;
+    void SetOnFilterRecord(TFilterRecordEvent handler) override;
+
+    // Case-insensitive and partial-key options as the windows use them; "Incorrect number of
+    // search field values" when values and fields differ in number.
+    bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
+
+    bool IsSequenced() const override { return true; }
+    void SetRecNo(int value) override;
+    bool BookmarkValid(const TBookmark& bookmark) const override;
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+
+    bool GetFieldData(TField* field, void* buffer) override;
+    void SetFieldData(TField* field, const void* buffer) override;
+    bool GetBlobFieldData(TField* field, std::string& data) override;
+    void SetBlobFieldData(TField* field, const std::string* data) override;
+    bool IsCursorOpen() const override { return cursorOpen_; }
+
+    void CloseForDisconnect() override;
+
+protected:
+    // ---- statement ----
+    // The statement as the dataset sends it, parameters replaced by their literals.
+    std::string StatementText();
+    // The text was changed: close, and rebuild the parameter list keeping known values.
+    void StatementChanged();
+    // Runs the statement as one that returns no rows ("SQL Query is empty" when empty).
+    void ExecuteNoRows();
+    TDbSqlLines sqlText_;
+    TParams params_{this};
+    bool paramCheck_ = true;
+    std::uint64_t rowsAffected_ = 0;
+
+    // ---- the framework's operations ----
+    int GetRecordSize() const override { return recordSize_; }
+    void FreeRecordBuffer(TRecordBuffer& buffer) override;
+    void InternalInitRecord(TRecordBuffer buffer) override;
+    TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+    TBookmark GetBookmarkData(TRecordBuffer buffer) const override;
+    void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) override;
+    TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const override;
+    void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+    void InternalGotoBookmark(const TBookmark& bookmark) override;
+    void InternalFirst() override;
+    void InternalLast() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    bool GetCanModify() const override { return false; }
+    int GetRecordCount() const override;
+    int GetRecNo() const override;
+    void ClearCalcFields(TRecordBuffer buffer) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    // ---- the fetched rows, for the writing datasets ----
+    struct OwnedRow {
+        std::vector<std::uint8_t> data;  // the data area of a record buffer
+        std::vector<std::string> blobs;
+        std::vector<bool> zeroDate;      // per slot: the server holds a zero date here
+    };
+    struct StoredRow {
+        char** raw = nullptr;            // the fetched cells (latin5 text), or null
+        std::size_t rawIndex = 0;        // first of this row's lengths
+        std::unique_ptr<OwnedRow> owned; // the values written by a post, when any
+        bool deleted = false;
+    };
+    // One data field of the open dataset and where its value lives.
+    struct Slot {
+        TField* field = nullptr;
+        int column = -1;   // index into columns_
+        int offset = 0;    // of the null byte in a record buffer
+        int dataSize = 0;
+        int blobIndex = -1;
+    };
+
+    const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }
+    const std::vector<Slot>& Slots() const { return slots_; }
+    const Slot* SlotOf(const TField* field) const;
+    // Row id of a buffer, and whether it holds a stored row.
+    std::int64_t RowIdOf(TRecordBuffer buffer) const;
+    // The stored row in a record buffer; zero dates reported per slot when asked.
+    void FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<bool>* zeroDates = nullptr);
+    // Value of a slot in a buffer (false: null); data must hold dataSize bytes.
+    bool SlotIsNull(TRecordBuffer buffer, const Slot& slot) const { return buffer[slot.offset] == 0; }
+    const std::uint8_t* SlotData(TRecordBuffer buffer, const Slot& slot) const { return buffer + slot.offset + 1; }
+    Variant SlotVariant(TRecordBuffer buffer, const Slot& slot);
+    void WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data, const std::string* blob);
+    // Replace / add a stored row with a buffer's values; keeps the cursor on it when visible.
+    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<bool> zeroDates);
+    std::int64_t StoreInsertedRow(TRecordBuffer buffer, bool append);
+    void RemoveStoredRow(std::int64_t rowId);
+    // Scratch buffer for old values.
+    TRecordBuffer ScratchBuffer();
+    std::int64_t CursorRowId() const;
+
+private:
+    friend class TDbSQLProcessor;
+    void BuildLayout();
+    void CheckFieldKinds();
+    void RebuildVisible(std::int64_t keepRowId);
+    void SortVisible();
+    void ReindexVisible();
+    bool RowPasses(std::int64_t rowId);
+    bool MasterAccepts(std::int64_t rowId);
+    void MasterChanged();
+    void ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order);
+    std::uint8_t* CalcArea(TRecordBuffer buffer) const { return buffer + calcOffset_; }
+    TRecordBuffer FieldRecordBuffer() const;
+
+    TDbConnection* connection_ = nullptr;
+    velmo::db::DbResultPtr result_;
+    std::vector<velmo::db::ResultColumn> columns_;
+    std::vector<Slot> slots_;
+    std::vector<StoredRow> rows_;
+    std::vector<std::uint32_t> lengths_;
+    std::vector<std::int64_t> visible_;      // row ids in display order
+    std::vector<std::int32_t> positionOf_;   // row id -> index in visible_, -1 when hidden
+    std::int64_t cursor_ = -1;               // index into visible_
+    std::int64_t dataId_ = 0;
+    bool cursorOpen_ = false;
+    int recordSize_ = 0;
+    int dataOffset_ = 0;
+    int dataSize_ = 0;
+    int calcOffset_ = 0;
+    int blobCount_ = 0;
+    std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
+    TRecordBuffer scratch_ = nullptr;
+    TRecordBuffer filterScratch_ = nullptr;
+    TRecordBuffer oldValues_ = nullptr;
+
+    std::vector<velmo::db::SortColumn> sortOrder_;
+    std::string sortedFieldsText_;
+    TDataSource* masterSource_ = nullptr;
+    std::string masterFields_;
+    std::string linkedFields_;
+    std::unique_ptr<TMasterDataLink> masterLink_;
+};
+
+// Adds writing: every post and delete is sent at once as one generated statement.
+class TDbAbstractDataset : public TDbAbstractRODataset {
+public:
+    explicit TDbAbstractDataset(TComponent* owner);
+    // True forbids edits, inserts and deletes ("Cannot modify a read-only dataset").
+    bool ReadOnly = false;
+
+protected:
+    bool GetCanModify() const override { return !ReadOnly; }
+    void InternalPost() override;
+    void InternalDelete() override;
+    void CheckRequiredFields() override;
+
+private:
+    struct Target;
+    Target ResolveTarget();
+};
+
+class TDbReadOnlyQuery : public TDbAbstractRODataset {
+public:
+    explicit TDbReadOnlyQuery(TComponent* owner = nullptr);
+    // The statement's lines, joined with line breaks into one statement.
+    TDbSqlLines& SQL;
+    TParams& Params;
+    TParam* ParamByName(const std::string& name) const { return params_.ParamByName(name); }
+    bool ParamCheck() const { return paramCheck_; }
+    void SetParamCheck(bool value);
+    void ExecSQL();
+};
+
+class TDbQuery : public TDbAbstractDataset {
+public:
+    explicit TDbQuery(TComponent* owner = nullptr);
+    TDbSqlLines& SQL;
+    TParams& Params;
+    TParam* ParamByName(const std::string& name) const { return params_.ParamByName(name); }
+    bool ParamCheck() const { return paramCheck_; }
+    void SetParamCheck(bool value);
+    // Runs the statement as one without rows (closing the dataset first).
+    void ExecSQL();
+    // Rows the last ExecSQL matched.
+    std::uint64_t RowsAffected() const { return rowsAffected_; }
+};
+
+class TDbTable : public TDbAbstractDataset {
+public:
+    explicit TDbTable(TComponent* owner = nullptr);
+    const std::string& TableName() const { return tableName_; }
+    // "SELECT * FROM <name>"; an empty name empties the statement. Closes first.
+    void SetTableName(const std::string& name);
+
+private:
+    std::string tableName_;
+};

@@ -1,0 +1,75 @@
+// Builders of the statements that save one row.
+#include "app/dbaccess/row_statements.h"
+
+namespace velmo::db {
+namespace {
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string QuotePart(const std::string& part) {
+    if (IsPlainName(part)) return part;
+    std::string quoted = "`";
+    for (char c : part) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
+std::string WhereClause(const std::vector<KeyCondition>& key) {
+    std::string where;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        where += i == 0 ? " WHERE " : " AND ";
+        where += SqlName(key[i].column);
+        if (key[i].literal) where += "=" + *key[i].literal;
+        else where += " IS NULL ";
+    }
+    return where;
+}
+
+}  // namespace
+
+std::string SqlName(const std::string& name) {
+    const auto dot = name.find('.');
+    if (dot != std::string::npos && name.find('.', dot + 1) == std::string::npos && dot > 0 && dot + 1 < name.size())
+        return QuotePart(name.substr(0, dot)) + "." + QuotePart(name.substr(dot + 1));
+    return QuotePart(name);
+}
+
+std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
+    std::string names;
+    std::string literals;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) {
+            names += ",";
+            literals += ",";
+        }
+        names += SqlName(values[i].column);
+        literals += values[i].literal;
+    }
+    return "INSERT INTO " + SqlName(table) + " (" + names + ") VALUES (" + literals + ")";
+}
+
+std::string UpdateStatement(const std::string& table, const std::vector<ColumnLiteral>& changes,
+                            const std::vector<KeyCondition>& key) {
+    if (changes.empty()) return {};
+    std::string sets;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (i) sets += ",";
+        sets += SqlName(changes[i].column) + "=" + changes[i].literal;
+    }
+    return "UPDATE " + SqlName(table) + " SET " + sets + WhereClause(key);
+}
+
+std::string DeleteStatement(const std::string& table, const std::vector<KeyCondition>& key) {
+    return "DELETE FROM " + SqlName(table) + WhereClause(key);
+}
+
+}  // namespace velmo::db

@@ -1,0 +1,35 @@
+// The texts of the statements that save one row: INSERT, UPDATE and DELETE, built from
+// column names and literals that the caller has already written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmo::db {
+
+// A table or column name as written in a statement: bare when it holds only ASCII letters,
+// digits and "_" and does not begin with a digit, otherwise in backquotes. A qualified name
+// "db.table" is written part by part.
+std::string SqlName(const std::string& name);
+
+struct ColumnLiteral {
+    std::string column;
+    std::string literal;
+};
+
+// One condition of a WHERE: column=literal, or "column IS NULL " when there is no literal.
+struct KeyCondition {
+    std::string column;
+    std::optional<std::string> literal;
+};
+
+// "INSERT INTO t (a,b) VALUES (1,'x')"
+std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values);
+// "UPDATE t SET a=1,b='x' WHERE k=5 AND d IS NULL "; "" when nothing changed.
+std::string UpdateStatement(const std::string& table, const std::vector<ColumnLiteral>& changes,
+                            const std::vector<KeyCondition>& key);
+// "DELETE FROM t WHERE k=5"
+std::string DeleteStatement(const std::string& table, const std::vector<KeyCondition>& key);
+
+}  // namespace velmo::db

@@ -1,0 +1,45 @@
+// Script splitter over the SQL tokenizer.
+#include "app/dbaccess/script_splitter.h"
+
+#include "app/dbaccess/sql_tokens.h"
+
+namespace velmo::db {
+
+std::vector<std::string> SplitSqlScript(std::string_view script, std::string_view delimiter) {
+    std::vector<std::string> statements;
+    if (delimiter.empty()) delimiter = ";";
+    const auto tokens = TokenizeSql(script);
+
+    std::size_t first = 0;  // first token of the current statement
+    bool hasCode = false;   // the statement holds something besides blanks and comments
+    auto finish = [&](std::size_t endToken) {
+        if (hasCode) {
+            std::size_t b = first;
+            std::size_t e = endToken;
+            while (b < e && tokens[b].kind == SqlTokenKind::Whitespace) ++b;
+            while (e > b && tokens[e - 1].kind == SqlTokenKind::Whitespace) --e;
+            const std::size_t from = tokens[b].begin;
+            const std::size_t to = tokens[e - 1].begin + tokens[e - 1].length;
+            statements.emplace_back(script.substr(from, to - from));
+        }
+        hasCode = false;
+    };
+
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& tok = tokens[i];
+        if (tok.kind == SqlTokenKind::Whitespace || tok.kind == SqlTokenKind::Comment) continue;
+        if (tok.kind != SqlTokenKind::Quoted && script.compare(tok.begin, delimiter.size(), delimiter) == 0) {
+            // A delimiter of several characters spans several tokens: skip the rest of it.
+            const std::size_t delimiterEnd = tok.begin + delimiter.size();
+            finish(i);
+            while (i + 1 < tokens.size() && tokens[i + 1].begin < delimiterEnd) ++i;
+            first = i + 1;
+            continue;
+        }
+        hasCode = true;
+    }
+    finish(tokens.size());
+    return statements;
+}
+
+}  // namespace velmo::db

@@ -1,0 +1,34 @@
+// Values written into SQL text: the literal for each field type, numbers with "." whatever
+// the locale, dates in the server's form, strings escaped on the open link.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/data/dbtypes.h"
+#include "platform/rtl/variant.h"
+
+namespace velmo::db {
+
+// Escapes text for use inside single quotes (the connection's EscapeString).
+using SqlEscaper = std::function<std::string(std::string_view)>;
+
+// The shortest general form with up to 15 significant digits, "." as the decimal
+// separator and no thousands separators: 2.5, 1E-5, -1234.5678, 1E15.
+std::string FloatLiteral(double value);
+// 'yyyy-mm-dd', 'hh:nn:ss' and 'yyyy-mm-dd hh:nn:ss'.
+std::string DateLiteral(TDateTime value);
+std::string TimeLiteral(TDateTime value);
+std::string DateTimeLiteral(TDateTime value);
+
+// The literal of a value for a column or parameter of the given type: NULL (also for an
+// empty value), 'Y'/'N', digits, float, quoted escaped text, quoted dates. ftSmallint
+// outside -32768..32767 throws ERangeError. An empty memo or blob is NULL; a blob goes as
+// a hexadecimal literal so that its bytes pass the character set conversion untouched.
+std::string SqlLiteral(const Variant& value, TFieldType type, const SqlEscaper& escape);
+
+// The field type a parameter takes from the first value it receives.
+TFieldType FieldTypeOfValue(const Variant& value);
+
+}  // namespace velmo::db

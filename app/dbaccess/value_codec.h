@@ -1,0 +1,36 @@
+// Field values between the server's text, the native buffer forms of the dataset framework
+// and Variants: numbers read with "." whatever the locale, zero dates read as NULL.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/data/dbtypes.h"
+#include "platform/rtl/variant.h"
+
+namespace velmo::db {
+
+// True for a date or date-time text whose every digit is zero ("0000-00-00",
+// "0000-00-00 00:00:00"): the server's way of storing "no date" without NULL.
+bool IsZeroDateText(std::string_view text);
+
+// Converts the server's text of a non-blob value into the native form of a field of the
+// given type and size (characters, for strings) at dest. Strings arrive in latin5 when
+// latin5 is true, otherwise in UTF-8, and are cut to size characters. Returns false (and
+// writes nothing) when the value reads as NULL: a zero or impossible date.
+bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
+
+// The value of a native form as a Variant: strings as text, numbers in their kind, dates
+// as date values.
+Variant NativeToVariant(TFieldType type, const void* data);
+// The same as a double (numbers and dates), for ordering.
+double NativeToDouble(TFieldType type, const void* data);
+
+// True when two native values of a field are the same value (strings up to their end).
+bool SameNative(TFieldType type, int dataSize, const void* a, const void* b);
+
+bool IsStringType(TFieldType type);
+bool IsBlobType(TFieldType type);
+
+}  // namespace velmo::db

@@ -1,0 +1,245 @@
+// Reading datasets against the test server: column kinds, values as read, Turkish text,
+// client-side order, Locate, filters, master rows, refresh and disconnecting.
+#include "tests/dbaccess/db_test.h"
+
+#include "platform/data/field.h"
+#include "platform/rtl/locale.h"
+
+using dbtest::DbTest;
+using dbtest::ErrorOf;
+
+namespace {
+
+std::vector<std::string> Column(TDataSet* d, const std::string& field) {
+    std::vector<std::string> values;
+    d->First();
+    while (!d->Eof()) {
+        values.push_back(d->FieldByName(field)->AsString());
+        d->Next();
+    }
+    return values;
+}
+
+}  // namespace
+
+class Firms : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        Db().Execute(dbtest::KvrtfTable);
+        Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Akın', 'Dere', 'Van'), "
+                     "('Bora', 'Cam', 'İzmir'), ('Cemil', 'Çelik', 'Van'), ('Defne', NULL, 'Muş')");
+    }
+};
+
+TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
+    Db().Execute(dbtest::KvrtmTable);
+    auto* t = Table("kvrtm", "TableFtr");
+    t->Open();
+    struct Case {
+        const char* field;
+        TFieldType type;
+        int size;
+    };
+    const Case cases[] = {{"Cins", ftString, 25}, {"Tarih", ftDateTime, 0}, {"Ftp", ftInteger, 0},
+                          {"Kdv", ftFloat, 0},    {"Rf", ftLargeint, 0},     {"tvk_a", ftSmallint, 0},
+                          {"FatNo", ftString, 14}, {"Fiyat", ftFloat, 0}};
+    for (const auto& c : cases) {
+        TField* f = t->FieldByName(c.field);
+        EXPECT_EQ(f->DataType(), c.type) << c.field;
+        if (c.size) {
+            EXPECT_EQ(f->Size(), c.size) << c.field;
+        }
+    }
+    EXPECT_EQ(t->FieldCount(), 20);
+}
+
+TEST_F(DbTest, ValuesAsReadWhateverTheLocale) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    Db().Execute(dbtest::KvrtmTable);
+    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Kdv, Miktar, Fiyat, Rf, tvk_a) VALUES "
+                 "('A', '0000-00-00 00:00:00', 5, '1', 1, 18.00, 1234.5678, 0.000125, 123456789012345678, 3), "
+                 "('B', '2014-03-05 14:07:09', 5, '1', 2, NULL, NULL, NULL, NULL, NULL)");
+    auto* q = ReadQuery("SELECT * FROM kvrtm ORDER BY Sr");
+    q->Open();
+    EXPECT_TRUE(q->FieldByName("Tarih")->IsNull());
+    EXPECT_DOUBLE_EQ(q->FieldByName("Kdv")->AsFloat(), 18.0);
+    EXPECT_DOUBLE_EQ(q->FieldByName("Miktar")->AsFloat(), 1234.5678);
+    EXPECT_DOUBLE_EQ(q->FieldByName("Fiyat")->AsFloat(), 0.000125);
+    EXPECT_EQ(q->FieldByName("Rf")->AsLargeInt(), 123456789012345678LL);
+    EXPECT_EQ(q->FieldByName("tvk_a")->AsInteger(), 3);
+    q->Next();
+    EXPECT_DOUBLE_EQ(q->FieldByName("Tarih")->AsDateTime(), EncodeDateTime(2014, 3, 5, 14, 7, 9, 0));
+    for (const char* f : {"Kdv", "Miktar", "Fiyat", "Rf", "tvk_a"}) EXPECT_TRUE(q->FieldByName(f)->IsNull()) << f;
+}
+
+TEST_F(Firms, TurkishTextTravelsAsLatin5BothWays) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("ŞİŞLİ Işık");
+    t->FieldByName("SEHIR")->SetAsString("Iğdır");
+    t->Post();
+    auto* script = new TDbSQLProcessor(owner_.get());
+    script->SetConnection(conn_);
+    script->Script.Add("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('ŞİŞLİ Işık 2', 'Çorum');");
+    script->Execute();
+    EXPECT_EQ(Db().Scalar("SELECT HEX(ADI) FROM kvrtf WHERE SEHIR LIKE 'I%'"), "DEDDDE4CDD2049FEFD6B");
+    EXPECT_EQ(Db().Scalar("SELECT HEX(SEHIR) FROM kvrtf WHERE ADI LIKE '%2'"), "C76F72756D");
+    auto* q = ReadQuery("SELECT ADI, SEHIR FROM kvrtf WHERE ADI LIKE :P ORDER BY ADI");
+    q->ParamByName("P")->SetValue(Variant("ŞİŞLİ%"));
+    q->Open();
+    EXPECT_EQ(Column(q, "ADI"), (std::vector<std::string>{"ŞİŞLİ Işık", "ŞİŞLİ Işık 2"}));
+    EXPECT_EQ(Column(q, "SEHIR"), (std::vector<std::string>{"Iğdır", "Çorum"}));
+}
+
+TEST_F(Firms, IndexFieldNamesSortsInTurkishOrderWithoutAStatement) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    t->Locate("ADI", Variant("Cemil"), {});
+    TakeSent();
+    t->SetIndexFieldNames("KARTON");
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(t->IndexFieldNames(), "KARTON Asc");
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Cemil");  // the current row stays current
+    EXPECT_EQ(Column(t, "KARTON"), (std::vector<std::string>{"", "Cam", "Çelik", "Dere"}));
+    t->SetIndexFieldNames("[KARTON] desc; ADI");
+    EXPECT_EQ(t->IndexFieldNames(), "KARTON Desc,ADI Asc");
+    EXPECT_EQ(Column(t, "KARTON"), (std::vector<std::string>{"Dere", "Çelik", "Cam", ""}));
+    t->SetIndexFieldNames("");
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT * FROM kvrtf"});
+}
+
+TEST_F(Firms, LocateCaseInsensitivePartial) {
+    auto* t = Table("kvrtf", "TableFir");
+    t->SetIndexFieldNames("ADI");
+    t->Open();
+    EXPECT_TRUE(t->Locate("KARTON", Variant("çe"), {loCaseInsensitive, loPartialKey}));
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
+    EXPECT_FALSE(t->Locate("KARTON", Variant("çe"), {loPartialKey}));
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");  // not found: the cursor stays
+    EXPECT_FALSE(t->Locate("KARTON", Variant("Ça"), {loPartialKey}));
+    EXPECT_TRUE(t->Locate("KARTON", Variant(""), {loCaseInsensitive, loPartialKey}));
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Akın");
+    EXPECT_TRUE(t->Locate("SEHIR;ADI", VarArrayOf({Variant("Van"), Variant("Cemil")}), {}));
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
+    EXPECT_EQ(ErrorOf([&] { t->Locate("SEHIR;ADI", Variant("Van"), {}); }), "Incorrect number of search field values");
+}
+
+TEST_F(Firms, RecordCountCountsOnlyTheRowsTheFilterAccepts) {
+    auto* t = Table("kvrtf", "TblPer");
+    t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("SEHIR")->AsString() == "Van"; });
+    t->SetFiltered(true);
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(Column(t, "ADI"), (std::vector<std::string>{"Akın", "Cemil"}));
+    // A row that no longer passes after a post leaves at once.
+    t->First();
+    t->Edit();
+    t->FieldByName("SEHIR")->SetAsString("Muş");
+    t->Post();
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Cemil");
+    t->SetFiltered(false);
+    EXPECT_EQ(t->RecordCount(), 4);
+}
+
+TEST_F(Firms, MasterRestrictionFollowsTheMastersRow) {
+    Db().Execute(dbtest::KvrtmTable);
+    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Firma) VALUES "
+                 "('U1', '2014-01-01', 5, '1', 1, 'Dere'), ('U2', '2014-01-01', 5, '1', 2, 'Dere'), "
+                 "('U3', '2014-01-01', 5, '2', 1, 'Cam')");
+    auto* master = Table("kvrtf", "Adr");
+    master->SetIndexFieldNames("ADI");
+    auto* source = new TDataSource(owner_.get());
+    source->SetDataSet(master);
+    auto* detail = Table("kvrtm", "TableFtr");
+    detail->SetMasterSource(source);
+    detail->SetMasterFields("KARTON");
+    detail->SetLinkedFields("Firma");
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(Column(detail, "Cins"), (std::vector<std::string>{"U1", "U2"}));
+    master->Next();  // Bora, Cam
+    EXPECT_EQ(Column(detail, "Cins"), std::vector<std::string>{"U3"});
+    master->Last();  // Defne, no account code
+    EXPECT_EQ(detail->RecordCount(), 0);
+    // Without linked fields nothing is restricted.
+    detail->SetLinkedFields("");
+    EXPECT_EQ(detail->RecordCount(), 3);
+}
+
+TEST_F(Firms, RefreshRereadsAndKeepsTheCurrentRow) {
+    auto* t = Table("kvrtf", "Adr");
+    t->SetIndexFieldNames("ADI");
+    t->Open();
+    ASSERT_TRUE(t->Locate("ADI", Variant("Cemil"), {}));
+    Db().Execute("INSERT INTO kvrtf (ADI, KARTON) VALUES ('Aaron', 'X')");
+    Db().Execute("UPDATE kvrtf SET SEHIR='Ağrı' WHERE ADI='Bora'");
+    t->Refresh();
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Cemil");
+    EXPECT_EQ(t->RecordCount(), 5);
+    EXPECT_EQ(t->RecNo(), 4);
+    ASSERT_TRUE(t->Locate("ADI", Variant("Bora"), {}));
+    EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Ağrı");
+}
+
+TEST_F(Firms, ReadOnlyDatasetsRefuseChanges) {
+    auto* t = Table("kvrtf", "TableFir");
+    t->ReadOnly = true;
+    t->Open();
+    EXPECT_EQ(ErrorOf([&] { t->Edit(); }), "TableFir: Cannot modify a read-only dataset");
+    EXPECT_EQ(ErrorOf([&] { t->Delete(); }), "TableFir: Cannot modify a read-only dataset");
+    auto* q = ReadQuery("SELECT * FROM kvrtf", "QRap");
+    q->Open();
+    EXPECT_EQ(ErrorOf([&] { q->Append(); }), "QRap: Cannot modify a read-only dataset");
+}
+
+TEST_F(Firms, PersistentFieldsMustMatchTheirColumns) {
+    auto* t = Table("kvrtf", "TableFir");
+    auto* f = new TIntegerField(owner_.get());
+    f->SetFieldName("KARTON");
+    f->SetDataSet(t);
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }), "TableFir: Type mismatch for field 'KARTON', expecting: Integer actual: String");
+    EXPECT_FALSE(t->Active());
+
+    auto* u = Table("kvrtf", "TableU");
+    auto* missing = new TStringField(owner_.get());
+    missing->SetFieldName("NOPE");
+    missing->SetSize(5);
+    missing->SetDataSet(u);
+    EXPECT_EQ(ErrorOf([&] { u->Open(); }), "TableU: Field 'NOPE' not found");
+
+    auto* v = Table("kvrtf", "TableV");
+    auto* shortName = new TStringField(owner_.get());
+    shortName->SetFieldName("ADI");
+    shortName->SetSize(3);
+    shortName->SetDataSet(v);
+    v->SetIndexFieldNames("ADI");
+    v->Open();
+    EXPECT_EQ(v->FieldByName("ADI")->AsString(), "Akı");  // the first size characters
+    EXPECT_EQ(v->FieldCount(), 1);
+}
+
+TEST_F(Firms, DisconnectingClosesEveryDatasetAndTheNextOpenUsesTheNewDatabase) {
+    auto* a = Table("kvrtf", "Adr");
+    auto* b = ReadQuery("SELECT COUNT(*) AS n FROM kvrtf");
+    a->Open();
+    b->Open();
+    EXPECT_EQ(b->FieldByName("n")->AsInteger(), 4);
+    const std::string other = Db().CreateExtraDatabase();
+    Db().Execute("CREATE TABLE `" + other + "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12), "
+                 "ADRES1 char(61), SEHIR char(20)) DEFAULT CHARSET=latin5");
+    Db().Execute("INSERT INTO `" + other + "`.kvrtf (ADI) VALUES ('Yalnız')");
+    conn_->SetConnected(false);
+    EXPECT_FALSE(conn_->Connected());
+    EXPECT_FALSE(a->Active());
+    EXPECT_FALSE(b->Active());
+    conn_->Database = other;
+    b->Open();
+    EXPECT_TRUE(conn_->Connected());
+    EXPECT_EQ(b->FieldByName("n")->AsInteger(), 1);
+    a->Open();
+    EXPECT_EQ(a->FieldByName("ADI")->AsString(), "Yalnız");
+}

@@ -1,0 +1,200 @@
+// Values written into SQL text, the column-type table, the row statement builders and the
+// latin5 conversion, as tables of cases.
+#include <gtest/gtest.h>
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dbaccess/column_types.h"
+#include "app/dbaccess/latin5_codec.h"
+#include "app/dbaccess/row_statements.h"
+#include "app/dbaccess/sql_literals.h"
+#include "app/dbaccess/value_codec.h"
+#include "platform/rtl/locale.h"
+
+namespace db = velmo::db;
+
+namespace {
+
+// Escapes as the client library does for a single-byte character set.
+std::string TestEscape(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\'' || c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    const std::vector<std::pair<double, std::string>> cases = {
+        {2.5, "2.5"},          {0.00001, "1E-5"},         {0.0001, "0.0001"},
+        {-1234.5678, "-1234.5678"}, {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0.3"},    {1.0 / 3, "0.333333333333333"}, {0, "0"},
+        {-0.000012345, "-1.2345E-5"}, {1e100, "1E100"},    {100, "100"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(db::FloatLiteral(value), text) << value;
+}
+
+TEST(SqlLiteral, EachTypeWritesItsForm) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    const TDateTime day = EncodeDate(2014, 3, 5);
+    const TDateTime moment = EncodeDateTime(2014, 3, 5, 14, 7, 9, 0);
+    struct Case {
+        Variant value;
+        TFieldType type;
+        std::string literal;
+    };
+    const std::vector<Case> cases = {
+        {Variant::Null(), ftString, "NULL"},
+        {Variant(), ftInteger, "NULL"},
+        {Variant(true), ftBoolean, "'Y'"},
+        {Variant(false), ftBoolean, "'N'"},
+        {Variant(-42), ftInteger, "-42"},
+        {Variant(static_cast<long long>(9007199254740993LL)), ftLargeint, "9007199254740993"},
+        {Variant(2.5), ftFloat, "2.5"},
+        {Variant("2,5"), ftFloat, "2.5"},
+        {Variant("O'Ne\\il"), ftString, "'O\\'Ne\\\\il'"},
+        {Variant(""), ftString, "''"},
+        {Variant(""), ftMemo, "NULL"},
+        {Variant("ab"), ftBlob, "X'6162'"},
+        {Variant::FromDateTime(day), ftDate, "'2014-03-05'"},
+        {Variant::FromDateTime(day), ftDateTime, "'2014-03-05 00:00:00'"},
+        {Variant::FromDateTime(moment), ftDateTime, "'2014-03-05 14:07:09'"},
+        {Variant::FromDateTime(moment), ftTime, "'14:07:09'"},
+        {Variant(32767), ftSmallint, "32767"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::SqlLiteral(c.value, c.type, TestEscape), c.literal) << c.literal;
+}
+
+TEST(SqlLiteral, SmallintOutsideItsRangeFails) {
+    EXPECT_THROW(db::SqlLiteral(Variant(40000), ftSmallint, TestEscape), ERangeError);
+    EXPECT_THROW(db::SqlLiteral(Variant(-32769), ftSmallint, TestEscape), ERangeError);
+}
+
+TEST(FieldTypeOfValue, FirstValueGivesTheType) {
+    EXPECT_EQ(db::FieldTypeOfValue(Variant("x")), ftString);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant(3)), ftInteger);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant::FromSmallint(3)), ftSmallint);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant(static_cast<long long>(3))), ftLargeint);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant(3.5)), ftFloat);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant::FromDateTime(1000)), ftDateTime);
+    EXPECT_EQ(db::FieldTypeOfValue(Variant(true)), ftBoolean);
+}
+
+TEST(ColumnKinds, TheServersDescriptionDecidesTheField) {
+    struct Case {
+        enum_field_types type;
+        unsigned flags;
+        unsigned long length;
+        unsigned decimals;
+        bool binary;
+        TFieldType kind;
+        int size;
+    };
+    const std::vector<Case> cases = {
+        {MYSQL_TYPE_TINY, 0, 4, 0, false, ftSmallint, 0},
+        {MYSQL_TYPE_TINY, UNSIGNED_FLAG, 3, 0, false, ftSmallint, 0},
+        {MYSQL_TYPE_SHORT, 0, 4, 0, false, ftSmallint, 0},
+        {MYSQL_TYPE_SHORT, UNSIGNED_FLAG, 5, 0, false, ftInteger, 0},
+        {MYSQL_TYPE_YEAR, UNSIGNED_FLAG, 4, 0, false, ftInteger, 0},
+        {MYSQL_TYPE_LONG, 0, 11, 0, false, ftInteger, 0},
+        {MYSQL_TYPE_INT24, UNSIGNED_FLAG, 8, 0, false, ftLargeint, 0},
+        {MYSQL_TYPE_LONGLONG, 0, 20, 0, false, ftLargeint, 0},
+        {MYSQL_TYPE_LONGLONG, UNSIGNED_FLAG, 20, 0, false, ftFloat, 0},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 14, 4, false, ftFloat, 0},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 10, 0, false, ftInteger, 0},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 19, 0, false, ftLargeint, 0},
+        {MYSQL_TYPE_FLOAT, 0, 12, 31, false, ftFloat, 0},
+        {MYSQL_TYPE_DOUBLE, 0, 22, 31, false, ftFloat, 0},
+        {MYSQL_TYPE_DATE, 0, 10, 0, false, ftDate, 0},
+        {MYSQL_TYPE_TIME, 0, 10, 0, false, ftTime, 0},
+        {MYSQL_TYPE_DATETIME, 0, 19, 0, false, ftDateTime, 0},
+        {MYSQL_TYPE_TIMESTAMP, 0, 19, 0, false, ftDateTime, 0},
+        {MYSQL_TYPE_STRING, 0, 25, 0, false, ftString, 25},
+        {MYSQL_TYPE_VAR_STRING, 0, 8192, 0, false, ftString, 8192},
+        {MYSQL_TYPE_VAR_STRING, 0, 8193, 0, false, ftMemo, 0},
+        {MYSQL_TYPE_NULL, 0, 0, 0, false, ftString, 1},
+        {MYSQL_TYPE_BLOB, 0, 65535, 0, false, ftMemo, 0},
+        {MYSQL_TYPE_BLOB, BINARY_FLAG, 65535, 0, true, ftBlob, 0},
+        {MYSQL_TYPE_BIT, 0, 1, 0, true, ftBlob, 0},
+    };
+    for (const auto& c : cases) {
+        db::ColumnDescription d{c.type, c.flags, c.length, c.decimals, c.binary};
+        const auto kind = db::ColumnKindOf(d);
+        EXPECT_EQ(kind.type, c.kind) << "type " << c.type << " length " << c.length;
+        EXPECT_EQ(kind.size, c.size) << "type " << c.type << " length " << c.length;
+    }
+    try {
+        db::ColumnKindOf(db::ColumnDescription{MYSQL_TYPE_JSON, 0, 0, 0, false});
+        ADD_FAILURE() << "JSON has no field kind";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, "Unknown MySQL data type!");
+    }
+}
+
+TEST(ColumnKinds, PersistentFieldsAreAcceptedWithinTheirGroup) {
+    EXPECT_TRUE(db::SameFieldTypeGroup(ftSmallint, ftInteger));
+    EXPECT_TRUE(db::SameFieldTypeGroup(ftDate, ftDateTime));
+    EXPECT_TRUE(db::SameFieldTypeGroup(ftCurrency, ftFloat));
+    EXPECT_TRUE(db::SameFieldTypeGroup(ftFixedChar, ftString));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftInteger, ftLargeint));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftString, ftInteger));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftFloat, ftInteger));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftMemo, ftString));
+}
+
+TEST(RowStatements, InsertUpdateDeleteTexts) {
+    EXPECT_EQ(db::InsertStatement("kvrtf", {{"ADI", "'A'"}, {"KARTON", "NULL"}}),
+              "INSERT INTO kvrtf (ADI,KARTON) VALUES ('A',NULL)");
+    EXPECT_EQ(db::UpdateStatement("kvrtf", {{"KARTON", "'120'"}, {"SEHIR", "'Van'"}}, {{"ADI", "'A'"}}),
+              "UPDATE kvrtf SET KARTON='120',SEHIR='Van' WHERE ADI='A'");
+    EXPECT_EQ(db::UpdateStatement("kvrta", {{"FIRMAADI", "'B'"}}, {{"FIRMAADI", "'A'"}, {"ADRES1", std::nullopt}, {"KSTUT", "2"}}),
+              "UPDATE kvrta SET FIRMAADI='B' WHERE FIRMAADI='A' AND ADRES1 IS NULL  AND KSTUT=2");
+    EXPECT_EQ(db::UpdateStatement("kvrtf", {}, {{"ADI", "'A'"}}), "");
+    EXPECT_EQ(db::DeleteStatement("kvrtm", {{"Cins", "'X'"}, {"Sr", "1"}}), "DELETE FROM kvrtm WHERE Cins='X' AND Sr=1");
+}
+
+TEST(RowStatements, NamesNeedingQuotesGetBackquotes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"kvrtm", "kvrtm"}, {"tvk_a", "tvk_a"}, {"1abc", "`1abc`"}, {"my col", "`my col`"},
+        {"we`ird", "`we``ird`"}, {"kvrtd2099abc.kvrtm", "kvrtd2099abc.kvrtm"}, {"Şube", "`Şube`"},
+    };
+    for (const auto& [name, written] : cases) EXPECT_EQ(db::SqlName(name), written);
+}
+
+TEST(Latin5Codec, TurkishLettersMapToTheirBytes) {
+    const std::string text = "ŞİŞLİ Işık ğĞüÜöÖçÇ";
+    const std::string bytes = db::Utf8ToLatin5(text);
+    EXPECT_EQ(bytes, "\xDE\xDD\xDE" "L\xDD I\xFE\xFDk \xF0\xD0\xFC\xDC\xF6\xD6\xE7\xC7");
+    EXPECT_EQ(db::Latin5ToUtf8(bytes), text);
+}
+
+TEST(Latin5Codec, WhatLatin5CannotHoldBecomesAQuestionMark) {
+    EXPECT_EQ(db::Utf8ToLatin5("€ x ð Ý"), "? x ? ?");
+    EXPECT_EQ(db::Utf8ToLatin5(std::string("a\xC3", 2)), "a?");
+    EXPECT_EQ(db::Utf8ToLatin5("日本"), "??");
+}
+
+TEST(ServerText, ValuesAsReadWhateverTheLocale) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    double d = 0;
+    ASSERT_TRUE(db::ServerTextToNative(ftFloat, 0, "1234.5678", 9, true, &d));
+    EXPECT_DOUBLE_EQ(d, 1234.5678);
+    std::int64_t big = 0;
+    ASSERT_TRUE(db::ServerTextToNative(ftLargeint, 0, "123456789012345678", 18, true, &big));
+    EXPECT_EQ(big, 123456789012345678LL);
+    double stamp = 0;
+    EXPECT_FALSE(db::ServerTextToNative(ftDateTime, 0, "0000-00-00 00:00:00", 19, true, &stamp));
+    EXPECT_FALSE(db::ServerTextToNative(ftDate, 0, "0000-00-00", 10, true, &stamp));
+    ASSERT_TRUE(db::ServerTextToNative(ftDateTime, 0, "2014-03-05 14:07:09", 19, true, &stamp));
+    EXPECT_DOUBLE_EQ(db::NativeToDouble(ftDateTime, &stamp), EncodeDateTime(2014, 3, 5, 14, 7, 9, 0));
+    char text[4 * 5 + 1];
+    ASSERT_TRUE(db::ServerTextToNative(ftString, 3, "\xDE\xDD\xDE" "LI", 5, true, text));
+    EXPECT_STREQ(text, "ŞİŞ");
+}

@@ -1,0 +1,203 @@
+// Posting and deleting rows of tables and updatable queries against the test server.
+#include "tests/dbaccess/db_test.h"
+
+#include "platform/rtl/locale.h"
+
+using dbtest::DbTest;
+using dbtest::ErrorOf;
+
+class Saving : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        Db().Execute(dbtest::KvrtfTable);
+        Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('A', '120', 'Van'), ('B''s', NULL, 'Muş')");
+    }
+};
+
+TEST_F(Saving, EditOfAKeyedTableSendsOneUpdateByThePrimaryKey) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Edit();
+    t->FieldByName("SEHIR")->SetAsString("Iğdır");
+    t->FieldByName("KARTON")->SetAsString("O'Ne\\il");
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE kvrtf SET KARTON='O\\'Ne\\\\il',SEHIR='Iğdır' WHERE ADI='A'"});
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(Db().Scalar("SELECT KARTON FROM kvrtf WHERE ADI='A'"), "O'Ne\\il");
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "O'Ne\\il");
+}
+
+TEST_F(Saving, EditThatChangedNothingSendsNothing) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Edit();
+    t->FieldByName("SEHIR")->SetAsString("Van");
+    TakeSent();
+    t->Post();
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(t->State(), dsBrowse);
+}
+
+TEST_F(Saving, InsertAndDeleteByKey) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("C");
+    t->FieldByName("SEHIR")->SetAsString("Ağrı");
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('C',NULL,NULL,'Ağrı')"});
+    EXPECT_EQ(t->RecordCount(), 3);
+    ASSERT_TRUE(t->Locate("ADI", Variant("B's"), {}));
+    t->Delete();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"DELETE FROM kvrtf WHERE ADI='B\\'s'"});
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(ADI ORDER BY ADI) FROM kvrtf"), "A,C");
+}
+
+TEST_F(Saving, DuplicateKeySurfacesAndTheDatasetKeepsItsStateAndValues) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("A");
+    t->FieldByName("SEHIR")->SetAsString("Kars");
+    try {
+        t->Post();
+        FAIL() << "a duplicate key was posted";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.Message.rfind("SQL Error: Duplicate entry 'A' for key", 0), 0u) << e.Message;
+        EXPECT_EQ(e.ErrorCode, 1062u);
+    }
+    EXPECT_EQ(t->State(), dsInsert);
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "A");
+    EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
+    t->FieldByName("ADI")->SetAsString("D");
+    t->Post();
+    EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='D'"), "Kars");
+    EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='A'"), "Van");
+}
+
+TEST_F(Saving, UpdateOfARowThatIsGoneFailsInsteadOfReportingSuccess) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    Db().Execute("DELETE FROM kvrtf WHERE ADI='A'");
+    t->Edit();
+    t->FieldByName("SEHIR")->SetAsString("Kars");
+    EXPECT_EQ(ErrorOf([&] { t->Post(); }), "Row not found in kvrtf: it was changed or deleted by another user");
+    EXPECT_EQ(t->State(), dsEdit);
+    t->Cancel();
+    EXPECT_EQ(ErrorOf([&] { t->Delete(); }), "Row not found in kvrtf: it was changed or deleted by another user");
+}
+
+TEST_F(DbTest, RequiredFieldWithoutValueIsRefused) {
+    Db().Execute(dbtest::KvrtoTable);
+    auto* t = Table("kvrto", "ZTPer");
+    t->Open();
+    t->Append();
+    t->FieldByName("User_Pass")->SetAsString("x");
+    EXPECT_EQ(ErrorOf([&] { t->Post(); }), "ZTPer: Field User_Name is required, but not supplied.");
+    EXPECT_EQ(t->State(), dsInsert);
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrto"), "0");
+}
+
+TEST_F(DbTest, InsertedDocumentLineTakesTheColumnDefaults) {
+    Db().Execute(dbtest::KvrtmTable);
+    auto* t = Table("kvrtm", "TableFtr");
+    t->Open();
+    t->Append();
+    t->FieldByName("Cins")->SetAsString("U1");
+    t->FieldByName("Tarih")->SetAsDateTime(EncodeDate(2014, 3, 5));
+    t->FieldByName("Ftp")->SetAsInteger(0);
+    t->FieldByName("FatNo")->SetAsString("");
+    t->FieldByName("Sr")->SetAsInteger(0);
+    t->FieldByName("Miktar")->SetAsFloat(2.5);
+    t->Post();
+    EXPECT_EQ(t->FieldByName("tvk_a")->AsInteger(), 0);
+    EXPECT_FALSE(t->FieldByName("tvk_b")->IsNull());
+    EXPECT_EQ(Db().Scalar("SELECT CONCAT(tvk_a, '/', tvk_b, '/', Miktar, '/', Tarih) FROM kvrtm"),
+              "0/0/2.5000/2014-03-05 00:00:00");
+    // An edit of the key columns is found by the key as read.
+    t->Edit();
+    t->FieldByName("Sr")->SetAsInteger(7);
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{
+                              "UPDATE kvrtm SET Sr=7 WHERE Cins='U1' AND Tarih='2014-03-05 00:00:00' AND Ftp=0 AND "
+                              "FatNo='' AND Sr=0"});
+}
+
+class CompanyRecord : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        Db().Execute(dbtest::KvrtaTable);
+    }
+};
+
+TEST_F(CompanyRecord, KeylessRowIsUpdatedByAllItsColumns) {
+    Db().Execute("INSERT INTO kvrta (FIRMAADI, SEHIR, Tarih, KSTUT, KSMK, stokdvz) VALUES "
+                 "('Eski', 'Van', '2014-01-01 00:00:00', 2, 3, 'TL')");
+    auto* t = Table("kvrta", "TableFirma");
+    t->Open();
+    t->Edit();
+    t->FieldByName("FIRMAADI")->SetAsString("Yeni");
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{
+                              "UPDATE kvrta SET FIRMAADI='Yeni' WHERE FIRMAADI='Eski' AND ADRES1 IS NULL  AND "
+                              "SEHIR='Van' AND Tarih='2014-01-01 00:00:00' AND KSTUT=2 AND KSMK=3 AND stokdvz='TL'"});
+    EXPECT_EQ(Db().Scalar("SELECT FIRMAADI FROM kvrta"), "Yeni");
+}
+
+TEST_F(CompanyRecord, KeylessRowWithAZeroDateIsStillFound) {
+    Db().Execute("INSERT INTO kvrta (FIRMAADI, Tarih, KSTUT) VALUES ('Eski', '0000-00-00 00:00:00', 2)");
+    auto* t = Table("kvrta", "TableFirma");
+    t->Open();
+    EXPECT_TRUE(t->FieldByName("Tarih")->IsNull());
+    t->Edit();
+    t->FieldByName("FIRMAADI")->SetAsString("Yeni");
+    t->Post();
+    EXPECT_EQ(Db().Scalar("SELECT CONCAT(FIRMAADI, '/', Tarih) FROM kvrta"), "Yeni/0000-00-00 00:00:00");
+    // A second edit still finds it, and so does the delete.
+    t->Edit();
+    t->FieldByName("KSTUT")->SetAsInteger(4);
+    t->Post();
+    EXPECT_EQ(Db().Scalar("SELECT KSTUT FROM kvrta"), "4");
+    t->Delete();
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrta"), "0");
+}
+
+TEST_F(DbTest, RowsOfTwoTablesOrOfNoTableCannotBeSaved) {
+    Db().Execute(dbtest::KvrtfTable);
+    Db().Execute(dbtest::KvrtoTable);
+    Db().Execute("INSERT INTO kvrtf (ADI) VALUES ('A')");
+    Db().Execute("INSERT INTO kvrto (User_Name) VALUES ('u')");
+    auto* q = Make<TDbQuery>("TKay");
+    q->SQL.SetText("SELECT f.ADI, o.User_Name FROM kvrtf f, kvrto o");
+    q->Open();
+    q->Edit();
+    q->FieldByName("ADI")->SetAsString("B");
+    EXPECT_EQ(ErrorOf([&] { q->Post(); }), "Cannot update a complex query with more then one table");
+    q->Cancel();
+    q->SQL.SetText("SELECT 1 AS one");
+    q->Open();
+    q->Edit();
+    q->FieldByName("one")->SetAsInteger(2);
+    EXPECT_EQ(ErrorOf([&] { q->Post(); }), "Cannot update this query type");
+}
+
+TEST_F(Saving, UpdatableQueryWritesThroughItsTable) {
+    auto* q = Make<TDbQuery>("TKay");
+    q->SQL.SetText("SELECT ADI, SEHIR FROM kvrtf WHERE ADI = :N");
+    q->ParamByName("N")->SetValue(Variant("A"));
+    q->Open();
+    q->Edit();
+    q->FieldByName("SEHIR")->SetAsString("Rize");
+    TakeSent();
+    q->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE kvrtf SET SEHIR='Rize' WHERE ADI='A'"});
+}

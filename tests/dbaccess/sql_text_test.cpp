@@ -1,0 +1,124 @@
+// The SQL text helpers: tokenizer, parameter scanner and script splitter, as tables of
+// good and bad inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dbaccess/parameter_scanner.h"
+#include "app/dbaccess/script_splitter.h"
+#include "app/dbaccess/sql_tokens.h"
+#include "platform/rtl/exceptions.h"
+
+using velmo::db::ScanParameters;
+using velmo::db::SplitSqlScript;
+using velmo::db::SqlTokenKind;
+using velmo::db::TokenizeSql;
+
+namespace {
+
+std::string Rendered(const velmo::db::ScannedSql& s) {
+    std::vector<std::string> literals;
+    for (const auto& name : s.names) literals.push_back("<" + name + ">");
+    return s.Render(literals);
+}
+
+}  // namespace
+
+TEST(SqlTokens, JoiningTheTokensGivesTheTextBack) {
+    const std::string texts[] = {
+        "SELECT * FROM kvrtm WHERE Cins='a;b' -- c\n AND x=\"q\\\"\" /* c2 */ #e",
+        "'unterminated", "/* open", "a``b`c``d`", "x = 'it''s'", std::string("nul\0byte", 8),
+    };
+    for (const auto& text : texts) {
+        std::string joined;
+        for (const auto& tok : TokenizeSql(text)) joined += tok.in(text);
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST(SqlTokens, KindsOfAMixedText) {
+    const std::string text = "a1 'x\\'y' -- c\n12.5;`q`/*z*/";
+    std::vector<std::pair<SqlTokenKind, std::string>> got;
+    for (const auto& tok : TokenizeSql(text)) got.emplace_back(tok.kind, std::string(tok.in(text)));
+    const std::vector<std::pair<SqlTokenKind, std::string>> want = {
+        {SqlTokenKind::Word, "a1"},        {SqlTokenKind::Whitespace, " "}, {SqlTokenKind::Quoted, "'x\\'y'"},
+        {SqlTokenKind::Whitespace, " "},   {SqlTokenKind::Comment, "-- c"}, {SqlTokenKind::Whitespace, "\n"},
+        {SqlTokenKind::Number, "12.5"},    {SqlTokenKind::Symbol, ";"},     {SqlTokenKind::Quoted, "`q`"},
+        {SqlTokenKind::Comment, "/*z*/"},
+    };
+    EXPECT_EQ(got, want);
+}
+
+struct ScanCase {
+    const char* text;
+    const char* rendered;
+    std::vector<std::string> names;
+};
+
+class ParameterScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ParameterScan, FindsNamesAndRewritesText) {
+    const auto& c = GetParam();
+    const auto scanned = ScanParameters(c.text);
+    EXPECT_EQ(scanned.names, c.names);
+    EXPECT_EQ(Rendered(scanned), c.rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParameterScan,
+    ::testing::Values(
+        // No colon: the text goes unchanged, line breaks and comments included.
+        ScanCase{"SELECT *\n  FROM kvrtm -- all", "SELECT *\n  FROM kvrtm -- all", {}},
+        ScanCase{"SELECT '10:30' AS t, :FTar1 AS d", "SELECT '10:30' AS t, <FTar1> AS d", {"FTar1"}},
+        ScanCase{"SELECT a::b", "SELECT a:b", {}},
+        ScanCase{"SET @x := 5", "SET @x := 5", {}},
+        ScanCase{"WHERE a=:P1 AND b=:p1 OR c=:P2", "WHERE a=<P1> AND b=<P1> OR c=<P2>", {"P1", "P2"}},
+        ScanCase{"WHERE a=:'odd name' AND b=:\"x\"", "WHERE a=<odd name> AND b=<x>", {"odd name", "x"}},
+        ScanCase{"SELECT `a:b`, \"c:d\" FROM t WHERE x=:v", "SELECT `a:b`, \"c:d\" FROM t WHERE x=<v>", {"v"}},
+        // White space collapses between tokens only; a quoted string keeps every byte.
+        ScanCase{"SELECT  'a   b\n c'\n\tFROM   t WHERE k = :k  ", "SELECT 'a   b\n c' FROM t WHERE k = <k>", {"k"}},
+        ScanCase{"SELECT 1 -- :notparam\nFROM t WHERE a=:a", "SELECT 1 FROM t WHERE a=<a>", {"a"}},
+        ScanCase{"SELECT a/* :no */FROM t WHERE b=:b", "SELECT a FROM t WHERE b=<b>", {"b"}},
+        ScanCase{"SELECT 'it''s: \\'x\\'' , :q", "SELECT 'it''s: \\'x\\'' , <q>", {"q"}},
+        ScanCase{"VALUES(:a,:b)", "VALUES(<a>,<b>)", {"a", "b"}},
+        ScanCase{":a :b", "<a> <b>", {"a", "b"}},
+        ScanCase{"x # :c\n= :Ş", "x = <Ş>", {"Ş"}}));
+
+TEST(ParameterScanErrors, ColonFollowedByNoNameFails) {
+    const char* bad[] = {"SELECT : x", "SELECT 12:30", "WHERE a=:", "WHERE a=:)", "WHERE a=:`b`", "a=:\n"};
+    for (const char* text : bad) {
+        try {
+            ScanParameters(text);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Incorrect token followed by \":\"") << text;
+        }
+    }
+}
+
+struct SplitCase {
+    const char* script;
+    std::vector<std::string> statements;
+};
+
+class ScriptSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(ScriptSplit, CutsAtDelimitersOutsideQuotesAndComments) {
+    EXPECT_EQ(SplitSqlScript(GetParam().script), GetParam().statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptSplit,
+    ::testing::Values(
+        SplitCase{"DELETE FROM a;\nINSERT INTO a VALUES(1)", {"DELETE FROM a", "INSERT INTO a VALUES(1)"}},
+        SplitCase{"DELETE FROM a;\nINSERT INTO a VALUES(1);\n", {"DELETE FROM a", "INSERT INTO a VALUES(1)"}},
+        SplitCase{"A ;; ; B", {"A", "B"}},
+        SplitCase{"INSERT INTO t VALUES('x;y');UPDATE t SET c=\"a;\"", {"INSERT INTO t VALUES('x;y')", "UPDATE t SET c=\"a;\""}},
+        SplitCase{"A -- no; split\n;B /* ; */ C;", {"A -- no; split", "B /* ; */ C"}},
+        SplitCase{"A # x;y\n; B", {"A # x;y", "B"}},
+        SplitCase{"  \n\t ", {}},
+        SplitCase{"A;\n-- trailing note\n", {"A"}},
+        SplitCase{"INSERT INTO t VALUES('it''s;', 'back\\';slash');C", {"INSERT INTO t VALUES('it''s;', 'back\\';slash')", "C"}},
+        SplitCase{"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0' ;\nALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0' ;",
+                  {"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0'", "ALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0'"}}));
