@@ -46,7 +46,22 @@ bool TDbAbstractRODataset::RowPasses(std::int64_t rowId) {
     if (!filterScratch_) filterScratch_ = AllocRecordBuffer();
     FillBuffer(filterScratch_, rowId);
     GetCalcFields(filterScratch_);
-    return FilterRecordAccepted(filterScratch_);
+    TDataSetState saved;
+    SetTempState(dsFilter, saved);
+    filtering_ = filterScratch_;
+    bool accept = true;
+    try {
+        OnFilterRecord()(this, accept);
+    } catch (...) {
+        RestoreState(saved);
+        filtering_ = nullptr;
+        if (!FilterExceptionHandler) throw;
+        FilterExceptionHandler(std::current_exception());
+        return accept;
+    }
+    RestoreState(saved);
+    filtering_ = nullptr;
+    return accept;
 }
 
 void TDbAbstractRODataset::RebuildVisible(std::int64_t keepRowId) {

@@ -421,7 +421,7 @@ void TDbAbstractRODataset::SetRecNo(int value) {
 TRecordBuffer TDbAbstractRODataset::FieldRecordBuffer() const {
     switch (State()) {
         case dsFilter:
-            return FilterBuffer();
+            return filtering_ ? filtering_ : FilterBuffer();
         case dsOldValue:
             return oldValues_;
         default:

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,6 +67,8 @@ public:
     TDataSource* GetDataSource() const override { return masterSource_; }
 
     // The filter handler decides per row; changing either re-filters an open dataset.
+    // An exception the handler raises goes to FilterExceptionHandler and the row keeps the
+    // verdict the handler had left; without a handler it ends the operation.
     void SetFiltered(bool value) override;
     void SetOnFilterRecord(TFilterRecordEvent handler) override;
 
@@ -84,6 +88,10 @@ public:
     bool IsCursorOpen() const override { return cursorOpen_; }
 
     void CloseForDisconnect() override;
+
+    // Where exceptions of OnFilterRecord handlers go: the application sets it to its
+    // default handler, which shows the message.
+    static inline std::function<void(std::exception_ptr)> FilterExceptionHandler;
 
 protected:
     // ---- statement ----
@@ -195,6 +203,7 @@ private:
     std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
     TRecordBuffer scratch_ = nullptr;
     TRecordBuffer filterScratch_ = nullptr;
+    TRecordBuffer filtering_ = nullptr;  // the row OnFilterRecord looks at
     TRecordBuffer oldValues_ = nullptr;
 
     std::vector<velmo::db::SortColumn> sortOrder_;

@@ -243,3 +243,31 @@ TEST_F(Firms, DisconnectingClosesEveryDatasetAndTheNextOpenUsesTheNewDatabase) {
     a->Open();
     EXPECT_EQ(a->FieldByName("ADI")->AsString(), "Yalnız");
 }
+
+TEST_F(Firms, AFailingFilterHandlerIsReportedAndTheRowKeepsItsVerdict) {
+    std::vector<std::string> shown;
+    TDbAbstractRODataset::FilterExceptionHandler = [&shown](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception& x) {
+            shown.push_back(x.Message);
+        }
+    };
+    auto* t = Table("kvrtf", "TblPer");
+    t->SetIndexFieldNames("ADI");
+    t->SetOnFilterRecord([](TDataSet* d, bool& accept) {
+        const std::string city = d->FieldByName("SEHIR")->AsString();
+        accept = city != "Van";
+        if (city == "Muş") throw Exception("no filter for Muş");
+    });
+    t->SetFiltered(true);
+    t->Open();
+    TDbAbstractRODataset::FilterExceptionHandler = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{"no filter for Muş"});
+    EXPECT_EQ(Column(t, "ADI"), (std::vector<std::string>{"Bora", "Defne"}));
+
+    // Without an application handler the exception ends the operation.
+    t->Close();
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }), "no filter for Muş");
+    EXPECT_FALSE(t->Active());
+}
