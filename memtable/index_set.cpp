@@ -130,7 +130,13 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
   TwynIndex* current = table_->HookCurrentIndex();
   if (current == nullptr) current = rowOrder_;
   if (!current->Ordered) current->Rebuild();
-  if (current->Ordered && current->Count() > 20 && list.Count() > 0) {
+  // A partial key under locale collation is no prefix range of the order (case and accent
+  // levels interleave "kalem", "KALEM", "kalemlik"), so such a search scans.
+  bool bisectable = list.Count() > 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    if ((list[i].Options & mtifoPartial) && !(list[i].Options & mtifoIgnoreLocale)) bisectable = false;
+  }
+  if (bisectable && current->Ordered && current->Count() > 20) {
     TwynIndex* use = nullptr;
     for (size_t i = indexes_.size(); i-- > 0;) {
       TwynIndex* ix = indexes_[i].get();

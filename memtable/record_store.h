@@ -46,7 +46,7 @@ constexpr int kVarLengthSlotSize = 1 + static_cast<int>(sizeof(void*));
 // A work buffer's bookmark slot for one attached table: record id, unique record id,
 // bookmark flag, 3 unused bytes. It holds ids, never addresses.
 constexpr int kBookmarkSlotSize = 12;
-enum TwynBookmarkFlag : uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
+// The flag byte holds the framework's bookmark flag ordinal.
 
 // One field definition as the layout sees it.
 struct TwynColumnDef {

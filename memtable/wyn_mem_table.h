@@ -1,0 +1,245 @@
+// TwynMemTable: a dataset whose records live in memory, in a record store, shown in the
+// order of its current index; the windows keep document lines and report rows in it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memtable/errors.h"
+#include "memtable/index_set.h"
+#include "memtable/mem_types.h"
+#include "memtable/record_store.h"
+#include "memtable/table_hooks.h"
+#include "platform/data/dataset.h"
+#include "platform/data/fielddefs.h"
+
+class TwynCustomMemTable;
+
+using TwynOnProgress = std::function<void(TDataSet* DataSet, int Percentage, TwynProgressCode Code)>;
+using TwynOnSetupField = std::function<void(TDataSet* DataSet, TField* Field, uint8_t& FieldFlags)>;
+using TwynOnCompareFields =
+    std::function<void(TDataSet* DataSet, TField* AFld, const void* KeyField, const void* AField,
+                       TFieldType FieldType, TwynifoOptions Options, bool& FullCompare, int& Result)>;
+using TwynOnFilterIndexEvent = std::function<void(TDataSet* DataSet, TwynIndex* Index, bool& Accept)>;
+
+// What each public operation invalidates:
+//   Open, Close, EmptyTable: every bookmark (a new data id), the cursor, every index's contents.
+//   Post, Delete: nothing but the cursor's window, which the dataset refills; a deleted
+//     record's bookmark becomes invalid (its unique id is gone from the store).
+//   Sort, SortOn, IndexName, IndexFieldNames: the order of the records, not their bookmarks.
+//   PackTable: record ids (indexes are rebuilt); bookmarks of surviving records stay valid
+//     only until then.
+class TwynCustomMemTable : public TDataSet, public TwynTableHooks {
+public:
+  explicit TwynCustomMemTable(TComponent* owner);
+  ~TwynCustomMemTable() override;
+
+  // ---- records ----
+  // Removes every record at once; a modified pending edit is posted first (with its events),
+  // an unmodified one cancelled. The table stays open (or closed).
+  void EmptyTable();
+  void InternalEmptyTable();
+  // Drops the slots of deleted records and renumbers the records.
+  void PackTable();
+  int GetDeletedRecordsCount() const { return store_->GetDeletedRecordsCount(); }
+
+  // ---- settings forwarded to the store ----
+  TwynPerformance Performance() const { return store_->GetPerformance(); }
+  void SetPerformance(TwynPerformance p) { store_->SetPerformance(p); }
+  int32_t LocaleID() const { return store_->GetLocaleID(); }
+  void SetLocaleID(int32_t id) { store_->SetLocaleID(id); }
+  int32_t LanguageID() const { return store_->GetLanguageID(); }
+  void SetLanguageID(int32_t v) { store_->SetLanguageID(v); }
+  int32_t SubLanguageID() const { return store_->GetSubLanguageID(); }
+  void SetSubLanguageID(int32_t v) { store_->SetSubLanguageID(v); }
+  int32_t SortID() const { return store_->GetSortID(); }
+  void SetSortID(int32_t v) { store_->SetSortID(v); }
+  int32_t AutoIncMinValue() const { return store_->GetAutoIncMin(); }
+  void SetAutoIncMinValue(int32_t v) { store_->SetAutoIncMin(v); }
+  int32_t AutoIncValue() const { return store_->GetAutoIncMax(); }
+  int AttachMaxCount() const { return store_->GetAttachMaxCount(); }
+  void SetAttachMaxCount(int n) { store_->SetAttachMaxCount(n); }
+  int AttachCount() const { return store_->GetAttachCount(); }
+  bool EnableVersioning() const { return store_->GetEnableVersioning(); }
+  int TransactionLevel() const { return store_->GetTransactionLevel(); }
+  bool GetIsDataModified() const { return store_->GetIsDataModified(); }
+  void SetIsDataModified(bool v) { store_->SetIsDataModified(v); }
+  bool GetModifiedFlags(int i) const { return store_->GetModifiedFlag(i); }
+  void ClearModified();
+  std::string Version() const { return "4.08b"; }
+  TwynCommon& Store() { return *store_; }
+  TwynState TableState() const { return tableState_; }
+
+  // ---- indexes and order ----
+  TwynIndexes& GetIndexes() { return *indexes_; }
+  TIndexDefs IndexDefs;
+  TwynIndex* AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                      TwynStatusSet statuses = kDefaultIndexStatusSet);
+  void DeleteIndex(const std::string& name);
+  TwynIndex* GetIndexByName(const std::string& name) const { return indexes_->Get(name); }
+  // Follows IndexDefs: drops indexes without a definition, adds missing ones, rebuilds dirty ones.
+  void UpdateIndexes();
+  void SwitchToIndex(TwynIndex* index);
+  TwynIndex* CurrentIndex() const { return current_; }
+  const std::string& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const std::string& names);
+  const std::string& IndexName() const { return indexName_; }
+  void SetIndexName(const std::string& name);
+  int IndexFieldCount() const { return current_->FieldList.Count(); }
+  TField* GetIndexField(int i) const;
+  std::string SortFields;
+  TwynMemTableCompareOptions SortOptions = 0;
+  void Sort(TwynMemTableCompareOptions options);
+  void SortOn(const std::string& fieldNames, TwynMemTableCompareOptions options);
+  void SortDefault() { Sort(SortOptions); }
+  bool EnableIndexes = true;
+  bool AutoAddIndexes = false;
+  bool RecalcOnIndex = false;
+
+  // ---- dataset overrides that are public in the framework ----
+  bool IsCursorOpen() const override { return cursorOpen_; }
+  bool BookmarkValid(const TBookmark& bookmark) const override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+  void SetRecNo(int value) override;
+  bool IsSequenced() const override { return !Filtered(); }
+  bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
+  Variant Lookup(const std::string& keyFields, const Variant& keyValues,
+                 const std::string& resultFields) override;
+  // Position of the first match in the current index, -1 when none; the cursor stays.
+  int LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool GetFieldData(TField* field, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  TUpdateStatus UpdateStatus() const override;
+  // The record field access works on now (the override record when one is set).
+  TwynRecord* GetActiveRecord() const;
+
+  // ---- published settings ----
+  bool ReadOnly = false;
+  bool RecalcOnFetch = true;
+  bool AutoReposition = false;
+  bool AttachedAutoRefresh = true;
+  TwynProgressCodes ProgressFlags = ProgressBit(mtpcLoad) | ProgressBit(mtpcSave) | ProgressBit(mtpcCopy);
+  TwynOnProgress OnProgress;
+  TwynOnSetupField OnSetupField;
+  TwynOnCompareFields OnCompareFields;
+  TwynOnFilterIndexEvent OnFilterIndex;
+  void Progress(int percent, TwynProgressCode code);
+
+  // ---- TwynTableHooks ----
+  TwynCommon& HookStore() override { return *store_; }
+  TwynIndexes& HookIndexes() override { return *indexes_; }
+  bool HookIsOpen() const override { return cursorOpen_; }
+  int HookAttachSlot() const override { return attachSlot_; }
+  void HookSetAttachSlot(int slot) override { attachSlot_ = slot; }
+  void HookClose() override { Close(); }
+  void HookRefreshIfBrowsing() override;
+  void HookResync() override;
+  void HookEmptyView() override { InternalEmptyTable(); }
+  void HookUpdateIndexes() override { UpdateIndexes(); }
+  void HookProgress(int percent, TwynProgressCode code) override { Progress(percent, code); }
+  TwynState HookState() const override { return tableState_; }
+  void HookSetState(TwynState s) override { tableState_ = s; }
+  bool HookRecalcOnIndex() const override { return RecalcOnIndex; }
+  void HookRecalcRecord(TwynRecord* record) override;
+  bool HookIsFiltered() const override { return false; }
+  bool HookHasIndexFilterEvent() const override { return static_cast<bool>(OnFilterIndex); }
+  bool HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) override;
+  bool HookEnableVersioning() const override { return store_->GetEnableVersioning(); }
+  bool HookEnableIndexes() const override { return EnableIndexes; }
+  bool HookAutoAddIndexes() const override { return AutoAddIndexes; }
+  TwynIndex* HookCurrentIndex() override { return current_; }
+  void HookIndexRemoved(TwynIndex* index) override;
+  int HookCursorPosition() const override { return cursorPos_; }
+  void HookSetCursorPosition(int p) override { cursorPos_ = p; }
+  void HookSetRepositionTarget(int p) override { repositionTarget_ = p; }
+  bool HookCompareFields(const void* field, const uint8_t* key, const uint8_t* other, MemFieldType type,
+                         TwynifoOptions options, bool& fullCompare, int& result) override;
+  void HookBuildFieldList(TwynFieldList& list, const std::string& names) override;
+  TwynIndex* HookAddIndex(const std::string& name, const std::string& fields,
+                          TwynIndexOptionBits options) override;
+  void HookStoreDestroyed() override {}
+
+protected:
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  int GetRecordSize() const override { return store_->TotalRecordSize(); }
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  TBookmark GetBookmarkData(TRecordBuffer buffer) const override;
+  void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+  void InternalGotoBookmark(const TBookmark& bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  void InternalCancel() override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalRefresh() override {}
+  bool GetCanModify() const override { return !ReadOnly; }
+  int GetRecordCount() const override;
+  int GetRecNo() const override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  void DoAfterOpen() override;
+  void DoBeforeClose() override;
+  void DoBeforePost() override;
+  void DoAfterPost() override;
+  void DoAfterDelete() override;
+  void DoOnNewRecord() override;
+
+  bool _InternalNext(bool force);
+  bool _InternalPrior(bool force);
+  // Makes sure the current index holds every record before the cursor walks it.
+  void EnsureCurrentIndex();
+  void CreateFieldDefs();
+  void ResetAutoInc();
+  bool CheckAutoInc();
+  void CreateIndexes();
+  TwynRecord* StoredAtCursor() const { return current_->At(cursorPos_); }
+
+private:
+  static TwynRecord* AsRecord(TRecordBuffer b) { return reinterpret_cast<TwynRecord*>(b); }
+  static TRecordBuffer AsBuffer(TwynRecord* r) { return reinterpret_cast<TRecordBuffer>(r); }
+  TwynRecord* StoredOf(const TwynRecord* buffer) const;
+  uint8_t* FieldSlot(TwynRecord* record, const TField* field) const;
+  int PositionOfRecord(TwynRecord* record) const;
+  TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
+  void FreeKeyRecord(TwynRecord*& r);
+  void ApplyCurrentIndexNames();
+
+  std::unique_ptr<TwynCommon> store_;
+  std::unique_ptr<TwynIndexes> indexes_;
+  int attachSlot_ = 0;
+  TwynIndex* current_ = nullptr;
+  TwynIndex* defaultSortIndex_ = nullptr;
+  TwynState tableState_ = mtstBrowse;
+  bool cursorOpen_ = false;
+  int cursorPos_ = -1;
+  int repositionTarget_ = -1;
+  bool beforeCloseDone_ = false;
+  bool afterOpenRunning_ = false;
+  bool ignoreReadOnly_ = false;
+  bool ignoreAutoInc_ = false;
+  TField* autoIncField_ = nullptr;
+  TwynRecord* overrideRecord_ = nullptr;
+  TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (Locate's key)
+  std::string indexFieldNames_;
+  std::string indexName_;
+  std::string sortFieldNames_;
+};
+
+class TwynMemTable : public TwynCustomMemTable {
+public:
+  explicit TwynMemTable(TComponent* owner = nullptr) : TwynCustomMemTable(owner) {}
+};
+
+// The store's type for a framework field type (the two lists share their order).
+inline MemFieldType ToMemFieldType(TFieldType t) { return static_cast<MemFieldType>(static_cast<int>(t)); }

@@ -1,0 +1,410 @@
+// The memory table as the windows use it: open and close, append and insert, editing and
+// posting, calculated fields, emptying, events, messages, auto-increment and defaults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/data/datasource.h"
+#include "tests/memtable/line_table.h"
+
+namespace {
+
+template <typename E, typename F>
+std::string MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message;
+  }
+  return "<no exception>";
+}
+
+TEST(MemTable, OpenRebuildsDefinitionsFromPersistentFieldsAndStartsEmpty) {
+  LineTable t;
+  t.table->FieldDefs.Add("Cins", ftString, 12);
+  t.table->FieldDefs.Add("Adi", ftString, 40);
+  t.table->Open();
+  EXPECT_EQ(t.table->RecordCount(), 0);
+  EXPECT_TRUE(t.table->IsEmpty());
+  EXPECT_EQ(t.table->RecNo(), -1);
+  EXPECT_EQ(t.table->FieldDefs.Find("Cins")->Size, 25);
+  EXPECT_EQ(t.table->FieldDefs.Find("Adi")->Size, 50);
+  // 25 Turkish characters fit; the 26th is dropped.
+  const std::string twentyFive = "ÇĞİÖŞÜçğıöşüÇĞİÖŞÜçğıöşüX";
+  t.table->Append();
+  t.cins->SetAsString(twentyFive + "Y");
+  t.table->Post();
+  EXPECT_EQ(t.cins->AsString(), twentyFive);
+}
+
+TEST(MemTable, CloseRemovesEveryRecord) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  EXPECT_EQ(t.table->RecordCount(), 3);
+  t.table->Close();
+  EXPECT_THROW(t.table->RecordCount(), EDatabaseError);
+  t.table->Open();
+  EXPECT_EQ(t.table->RecordCount(), 0);
+  EXPECT_TRUE(t.table->Eof());
+  EXPECT_EQ(t.table->Store().RecordCount(), 0);
+}
+
+TEST(MemTable, InsertGoesWhereTheCurrentRecordWas) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  t.GoTo("B");
+  t.table->Insert();
+  t.cins->SetAsString("D");
+  t.table->Post();
+  EXPECT_EQ(t.cins->AsString(), "D");
+  EXPECT_EQ(t.table->RecNo(), 2);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "D", "B", "C"}));
+  t.GoTo("C");
+  EXPECT_EQ(t.table->RecNo(), 4);
+  // Appending still puts the record last, and row order survives a rebuild.
+  t.AppendLine("E");
+  t.table->GetIndexes().RowOrderIndex()->Rebuild();
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "D", "B", "C", "E"}));
+  t.table->First();
+  t.table->Insert();
+  t.cins->SetAsString("F");
+  t.table->Post();
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"F", "A", "D", "B", "C", "E"}));
+}
+
+TEST(MemTable, RecNoMovesTheCursorAndIgnoresOutOfRange) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  std::string seenAfterScroll;
+  t.table->AfterScroll = [&](TDataSet*) { seenAfterScroll = t.cins->AsString(); };
+  t.table->SetRecNo(2);
+  EXPECT_EQ(t.cins->AsString(), "B");
+  EXPECT_EQ(seenAfterScroll, "B");  // the buffers were refilled before AfterScroll
+  t.table->SetRecNo(0);
+  t.table->SetRecNo(4);
+  EXPECT_EQ(t.table->RecNo(), 2);
+}
+
+TEST(MemTable, EditOnAnEmptyTableInserts) {
+  LineTable t;
+  t.table->Open();
+  t.table->Edit();
+  EXPECT_EQ(t.table->State(), dsInsert);
+  t.cins->SetAsString("X");
+  t.table->Post();
+  EXPECT_EQ(t.table->RecordCount(), 1);
+  t.table->Edit();
+  EXPECT_EQ(t.table->State(), dsEdit);
+  t.table->Edit();  // while editing: nothing
+  EXPECT_EQ(t.table->State(), dsEdit);
+  t.table->Cancel();
+}
+
+TEST(MemTable, LeavingAModifiedRowPostsItOnce) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B"}) t.AppendLine(c);
+  t.Journal();
+  t.table->First();
+  t.table->Edit();
+  t.miktar->SetAsFloat(7);
+  t.table->Next();
+  EXPECT_EQ(t.journal, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
+  EXPECT_EQ(t.cins->AsString(), "B");
+  t.table->First();
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 7);
+  EXPECT_DOUBLE_EQ(t.tutar->AsFloat(), 7);
+}
+
+TEST(MemTable, CalculatedFieldsAreComputedOnEveryFetch) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("A", 2, 3.5);
+  t.AppendLine("B", 4, 0.25);
+  t.table->First();
+  const int before = t.calcCount;
+  EXPECT_DOUBLE_EQ(t.tutar->AsFloat(), 7);
+  t.table->Next();
+  EXPECT_DOUBLE_EQ(t.tutar->AsFloat(), 1);
+  t.table->Prior();
+  EXPECT_GE(t.calcCount, before + 2);
+  // Turning RecalcOnFetch off keeps the value stored with the record.
+  t.table->RecalcOnFetch = false;
+  const int now = t.calcCount;
+  t.table->Last();
+  t.table->First();
+  EXPECT_EQ(t.calcCount, now);
+}
+
+TEST(MemTable, EmptyTablePostsAModifiedEditThenEmptiesAndStaysOpen) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  t.table->First();
+  const TBookmark mark = t.table->GetBookmark();
+  EXPECT_TRUE(t.table->BookmarkValid(mark));
+  t.Journal();
+  t.table->Edit();
+  t.miktar->SetAsFloat(9);
+  t.table->EmptyTable();
+  EXPECT_EQ(t.journal, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
+  EXPECT_TRUE(t.table->Active());
+  EXPECT_EQ(t.table->RecordCount(), 0);
+  EXPECT_TRUE(t.table->Bof());
+  EXPECT_TRUE(t.table->Eof());
+  EXPECT_FALSE(t.table->BookmarkValid(mark));
+  // A stale bookmark cannot be reached.
+  EXPECT_THROW(t.table->GotoBookmark(mark), EDatabaseError);
+  EXPECT_TRUE(t.table->IsEmpty());
+  t.AppendLine("N");
+  EXPECT_EQ(t.Codes(), std::vector<std::string>{"N"});
+  // An unmodified edit is cancelled.
+  t.journal.clear();
+  t.table->Edit();
+  t.table->EmptyTable();
+  EXPECT_EQ(t.journal, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}));
+  // A closed table stays closed.
+  t.table->Close();
+  t.table->EmptyTable();
+  EXPECT_FALSE(t.table->Active());
+}
+
+// The invoice's pattern: every post re-totals all lines with controls disabled, walking
+// the table and coming back by bookmark.
+TEST(MemTable, AfterPostHandlerThatWalksTheTableLeavesItConsistent) {
+  LineTable t;
+  TDataSource source(t.form.get());
+  source.SetDataSet(t.table);
+  double total = 0;
+  int disabledDepth = 0;
+  t.table->AfterPost = [&](TDataSet* ds) {
+    ds->DisableControls();
+    ds->DisableControls();
+    disabledDepth = ds->ControlsDisabled() ? 2 : 0;
+    const TBookmark here = ds->GetBookmark();
+    total = 0;
+    ds->First();
+    while (!ds->Eof()) {
+      total += t.tutar->AsFloat();
+      ds->Next();
+    }
+    ds->GotoBookmark(here);
+    ds->EnableControls();
+    ds->EnableControls();
+  };
+  t.table->Open();
+  t.AppendLine("A", 1, 10);
+  t.AppendLine("B", 2, 10);
+  t.AppendLine("C", 3, 10);
+  EXPECT_DOUBLE_EQ(total, 60);
+  EXPECT_EQ(t.cins->AsString(), "C");
+  t.GoTo("B");
+  t.table->Insert();
+  t.cins->SetAsString("D");
+  t.miktar->SetAsFloat(4);
+  t.fiyat->SetAsFloat(10);
+  t.table->Post();
+  EXPECT_DOUBLE_EQ(total, 100);
+  EXPECT_EQ(t.cins->AsString(), "D");
+  EXPECT_EQ(t.table->RecNo(), 2);
+  EXPECT_EQ(disabledDepth, 2);
+  EXPECT_FALSE(t.table->ControlsDisabled());
+  t.table->Edit();
+  t.miktar->SetAsFloat(5);
+  t.table->EmptyTable();  // posts (AfterPost walks the table), then empties
+  EXPECT_DOUBLE_EQ(total, 110);
+  EXPECT_EQ(t.table->RecordCount(), 0);
+  EXPECT_FALSE(t.table->ControlsDisabled());
+  t.AppendLine("Z", 1, 1);
+  EXPECT_DOUBLE_EQ(total, 1);
+}
+
+TEST(MemTable, Messages) {
+  LineTable t;
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.table->RecordCount(); }),
+            "MTb: Cannot perform this operation on a closed dataset");
+  t.table->Open();
+  t.AppendLine("A");
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.cins->SetAsString("x"); }), "MTb: Dataset is not in edit mode.");
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.table->Post(); }), "MTb: Dataset not in edit or insert mode");
+  t.cins->ReadOnly = true;
+  t.table->Edit();
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.cins->SetAsString("x"); }), "Field Cins is read only");
+  t.table->Cancel();
+  t.cins->ReadOnly = false;
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { t.table->GotoBookmarkDirect(TBookmark()); }),
+            "Bookmark -200 not found.");
+
+  TComponent owner(nullptr);
+  TwynMemTable bare(&owner);
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { bare.Open(); }), "There must be at least one field");
+  EXPECT_FALSE(bare.Active());
+}
+
+TEST(MemTable, ReadOnlyTableRefusesWritesButStillCalculates) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("A", 2, 3);
+  t.table->ReadOnly = true;
+  EXPECT_THROW(t.table->Edit(), EDatabaseError);
+  t.table->First();
+  EXPECT_DOUBLE_EQ(t.tutar->AsFloat(), 6);
+}
+
+TEST(MemTable, DuplicateKeyLeavesTheStoreUnchanged) {
+  LineTable t;
+  t.table->Open();
+  t.table->AddIndex("ByCins", "Cins", TIndexOptions{ixUnique});
+  t.AppendLine("A");
+  t.AppendLine("B");
+  const int slots = t.table->Store().RecordCount();
+  t.table->Append();
+  t.cins->SetAsString("A");
+  EXPECT_EQ(MessageOf<EMemTableDupKey>([&] { t.table->Post(); }), "Duplicate index value. Operation aborted.");
+  EXPECT_EQ(t.table->State(), dsInsert);
+  EXPECT_EQ(t.table->Store().RecordCount(), slots);
+  t.cins->SetAsString("C");
+  t.table->Post();
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "B", "C"}));
+  // Editing into an existing key is refused too, and the record keeps its value.
+  t.GoTo("C");
+  t.table->Edit();
+  t.cins->SetAsString("B");
+  EXPECT_THROW(t.table->Post(), EMemTableDupKey);
+  t.table->Cancel();
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST(MemTable, AutoIncrementStartsAtTheMinimumAndFollowsPostedValues) {
+  TComponent form(nullptr);
+  TwynMemTable table(&form);
+  auto* id = new TAutoIncField(&form);
+  id->SetFieldName("Id");
+  id->SetDataSet(&table);
+  auto* name = new TStringField(&form);
+  name->SetFieldName("Ad");
+  name->SetDataSet(&table);
+  table.SetAutoIncMinValue(5);
+  table.Open();
+  table.Append();
+  EXPECT_EQ(id->AsInteger(), 5);
+  table.Post();
+  table.Append();
+  id->SetAsInteger(9);
+  table.Post();
+  table.Append();
+  EXPECT_EQ(id->AsInteger(), 10);
+  table.Cancel();
+  EXPECT_EQ(table.AutoIncValue(), 9);
+}
+
+TEST(MemTable, DeletedSlotIsReusedAndItsBookmarkBecomesInvalid) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("A");
+  const TBookmark a = t.table->GetBookmark();
+  t.table->Delete();
+  EXPECT_TRUE(t.table->IsEmpty());
+  EXPECT_FALSE(t.table->BookmarkValid(a));
+  t.AppendLine("B");
+  EXPECT_EQ(t.table->StoredAt(0)->RecordID, 0);  // the freed slot again
+  EXPECT_FALSE(t.table->BookmarkValid(a));      // same slot, another record
+  EXPECT_TRUE(t.table->BookmarkValid(t.table->GetBookmark()));
+}
+
+TEST(MemTable, DefaultExpressionComesBeforeOnNewRecord) {
+  TComponent form(nullptr);
+  TwynMemTable table(&form);
+  auto* birim = new TStringField(&form);
+  birim->SetFieldName("Birim");
+  birim->DefaultExpression = "Adet";
+  birim->SetDataSet(&table);
+  auto* big = new TLargeintField(&form);
+  big->SetFieldName("Big");
+  big->DefaultExpression = "7";
+  big->SetDataSet(&table);
+  std::string seen;
+  table.OnNewRecord = [&](TDataSet*) { seen = birim->AsString(); };
+  table.Open();
+  table.Append();
+  EXPECT_EQ(seen, "Adet");
+  EXPECT_TRUE(big->IsNull());
+  EXPECT_FALSE(table.Modified());
+  table.Post();
+  EXPECT_EQ(birim->AsString(), "Adet");
+}
+
+TEST(MemTable, PostAndDeleteFindTheirRecordByIdOrRefuse) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  t.GoTo("B");
+  t.table->Edit();
+  t.miktar->SetAsFloat(42);
+  // Another view of the store takes B away meanwhile.
+  t.table->RemoveBehindTheCursor(t.table->StoredAt(1));
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { t.table->Post(); }), "No current record.");
+  t.table->Cancel();
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "C"}));
+  t.table->First();
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1);
+  t.table->Next();
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1);
+}
+
+// The same random operations on the table and on a vector: shown order and values agree.
+TEST(MemTableDifferential, RandomEditingMatchesAVectorModel) {
+  LineTable t;
+  t.table->Open();
+  std::vector<std::pair<std::string, double>> model;
+  unsigned seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const unsigned op = next() % 10;
+    const std::string code = "K" + std::to_string(next() % 50);
+    const double qty = static_cast<double>(next() % 100);
+    if (op < 3 || model.empty()) {
+      t.AppendLine(code, qty);
+      model.emplace_back(code, qty);
+    } else if (op < 5) {
+      const int at = static_cast<int>(next() % model.size());
+      t.table->SetRecNo(at + 1);
+      t.table->Insert();
+      t.cins->SetAsString(code);
+      t.miktar->SetAsFloat(qty);
+      t.table->Post();
+      model.insert(model.begin() + at, {code, qty});
+    } else if (op < 8) {
+      const int at = static_cast<int>(next() % model.size());
+      t.table->SetRecNo(at + 1);
+      t.table->Edit();
+      t.miktar->SetAsFloat(qty);
+      t.table->Post();
+      model[static_cast<size_t>(at)].second = qty;
+    } else {
+      const int at = static_cast<int>(next() % model.size());
+      t.table->SetRecNo(at + 1);
+      t.table->Delete();
+      model.erase(model.begin() + at);
+    }
+    ASSERT_EQ(t.table->RecordCount(), static_cast<int>(model.size())) << step;
+    if (step % 20 == 0 || step == 399) {
+      t.table->First();
+      for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(t.cins->AsString(), model[i].first) << "step " << step << " row " << i;
+        ASSERT_DOUBLE_EQ(t.miktar->AsFloat(), model[i].second);
+        ASSERT_EQ(t.table->RecNo(), static_cast<int>(i) + 1);
+        t.table->Next();
+      }
+      ASSERT_TRUE(t.table->Eof());
+    }
+  }
+}
+
+}  // namespace
