@@ -23,6 +23,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner), Fields(this), FieldDe
 TDataSet::~TDataSet() {
     // A derived dataset closes itself (CloseForDestroy) in its own destructor: its overrides are
     // gone by now, so only the window's bookkeeping is dropped here.
+    tearingDown_ = true;
     buffers_.clear();
     while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
     std::vector<TField*> persistent;
@@ -196,6 +197,7 @@ TRecordBuffer TDataSet::ActiveRecordBuffer() const {
 }
 
 void TDataSet::UpdateBufferCount() {
+    if (tearingDown_) return;
     if (!IsCursorOpen() && state_ != dsOpening) return;
     int wanted = 1;
     for (TDataSource* source : dataSources_)

@@ -44,8 +44,9 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 //       gmNext: move the cursor to the next record and copy it into buffer; at the end answer
 //               grEOF and leave the cursor where it was.
 //       gmPrior: the same backwards, grBOF at the start.
-//       gmCurrent: copy the record under the cursor (grEOF/grBOF when the cursor is off the
-//               records, e.g. after InternalFirst/InternalLast or on an empty set).
+//       gmCurrent: copy the record under the cursor; answer grError when the cursor is off
+//               the records (after InternalFirst/InternalLast, on an empty set, on a record
+//               the filter rejects).
 //       On grOK the buffer must also carry the record's bookmark (SetBookmarkData) with flag
 //       bfCurrent, and the calculated fields: call GetCalcFields(buffer) at the end (that is
 //       where OnCalcFields fires; the memory table's RecalcOnFetch).
@@ -450,6 +451,7 @@ private:
     bool eof_ = true;
     bool defaultFields_ = false;
     bool internalOpenComplete_ = false;
+    bool tearingDown_ = false;
     int calcFieldsSize_ = 0;
     int bufferCount_ = 0;
     int recordCount_ = 0;

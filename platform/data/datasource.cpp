@@ -262,7 +262,7 @@ TMasterDataLink::TMasterDataLink(TDataSet* detail) : detail_(detail) {}
 void TMasterDataLink::SetFieldNames(const std::string& names) {
     if (fieldNames_ == names) return;
     fieldNames_ = names;
-    ActiveChanged();
+    if (Active()) ActiveChanged();
 }
 
 void TMasterDataLink::ActiveChanged() {
