@@ -730,3 +730,42 @@ std::string FormatFloat(std::string_view pattern, double value)
 }
 
 double RoundFixed(double value, int decimals) { return StrToFloat(FloatToStrF(value, ffFixed, 18, decimals)); }
+
+namespace {
+
+std::int64_t CheckedWhole(double whole)
+{
+    // 2^63 is the first double beyond int64.
+    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        throw EInvalidOp("Invalid floating point operation");
+    return static_cast<std::int64_t>(whole);
+}
+
+}  // namespace
+
+std::int64_t Trunc(double value) { return CheckedWhole(std::trunc(value)); }
+
+std::int64_t Round(double value) { return CheckedWhole(std::nearbyint(value)); }
+
+double Int(double value) { return std::trunc(value); }
+
+double Frac(double value) { return value - std::trunc(value); }
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const std::int64_t product = static_cast<std::int64_t>(a) * b;
+    std::int64_t quotient = product / c;
+    const std::int64_t remainder = product % c;
+    // Round half away from zero: compare twice the remainder with the divisor, in magnitude.
+    if (remainder != 0) {
+        const std::uint64_t twice = static_cast<std::uint64_t>(remainder < 0 ? -remainder : remainder) * 2;
+        const std::uint64_t divisor = static_cast<std::uint64_t>(c < 0 ? -static_cast<std::int64_t>(c) : c);
+        if (twice >= divisor)
+            quotient += ((product < 0) != (c < 0)) ? -1 : 1;
+    }
+    if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(quotient);
+}

@@ -46,3 +46,15 @@ std::string FormatFloat(std::string_view pattern, double value);
 // x written with n fixed decimals (precision 18) in the current settings and read back: the
 // one rounding convention the business code uses.
 double RoundFixed(double value, int decimals);
+
+// ---- whole numbers from floats, as the class library's System unit gives them ----
+// Toward zero / to nearest with halves to even (the FPU's rounding, as the class library's
+// Round); NaN, infinities and values beyond 64 bits raise EInvalidOp "Invalid floating point
+// operation".
+std::int64_t Trunc(double value);
+std::int64_t Round(double value);
+double Int(double value);   // the whole part, as a double
+double Frac(double value);  // value - Int(value), with value's sign
+// a × b ÷ c with a 64-bit product, rounded half away from zero; -1 when c is 0 or the result
+// does not fit, as the Windows routine does.
+int MulDiv(int a, int b, int c);

@@ -267,3 +267,40 @@ TEST(IntToStrTest, WritesPlainDigits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WholeNumberTest, TruncRoundAndTheirLimits)
+{
+    EXPECT_EQ(Trunc(2.9), 2);
+    EXPECT_EQ(Trunc(-2.9), -2);
+    EXPECT_EQ(Round(2.5), 2);   // halves to even
+    EXPECT_EQ(Round(3.5), 4);
+    EXPECT_EQ(Round(-2.5), -2);
+    EXPECT_EQ(Int(-2.75), -2.0);
+    EXPECT_EQ(Frac(-2.75), -0.75);
+    EXPECT_THROW(Trunc(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW(Round(1e19), EInvalidOp);
+    EXPECT_EQ(Trunc(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+}
+
+struct MulDivCase {
+    int a, b, c, expected;
+};
+
+class MulDivTest : public ::testing::TestWithParam<MulDivCase> {};
+
+TEST_P(MulDivTest, RoundsHalfAwayFromZero)
+{
+    const MulDivCase& m = GetParam();
+    EXPECT_EQ(MulDiv(m.a, m.b, m.c), m.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest,
+                         ::testing::Values(MulDivCase{180, 6, 4, 270}, MulDivCase{63, 13, 8, 102},
+                                           MulDivCase{5, 1, 2, 3}, MulDivCase{-5, 1, 2, -3}, MulDivCase{5, 1, -2, -3},
+                                           MulDivCase{7, 1, 3, 2}, MulDivCase{1, 1, 0, -1},
+                                           MulDivCase{2000000000, 2000000000, 1, -1},
+                                           MulDivCase{2000000000, 2000000000, 2000000000, 2000000000}));
+
+}  // namespace
