@@ -38,11 +38,12 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/rtl/component.h"
 #include "platform/ui/types.h"
 
-class QWidget;
-class QObject;
 class TWinControl;
 class TForm;
 class ControlEventFilter;
@@ -69,16 +70,19 @@ public:
     TFont();
     std::string Name() const { return name_; }
     void SetName(const std::string& name);
-    int Size() const { return size_; }
+    // Size in points and Height in pixels describe the same thing at PixelsPerInch; Height is
+    // kept exactly as set (a printer font of height -77 stays -77).
+    int Size() const;
     void SetSize(int points);
-    int Height() const;
+    int Height() const { return height_; }
     void SetHeight(int height);
     TFontStyles Style() const { return style_; }
     void SetStyle(const TFontStyles& style);
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     int PixelsPerInch() const { return pixelsPerInch_; }
-    void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+    // Changing the resolution keeps the point size, as a canvas does with its font.
+    void SetPixelsPerInch(int ppi);
     void Assign(const TFont& other);
 
     // Called after every change (the owning control re-applies the font).
@@ -87,7 +91,7 @@ public:
 private:
     void Changed();
     std::string name_;
-    int size_ = 8;
+    int height_ = -11;
     TFontStyles style_;
     TColor color_ = clWindowText;
     int pixelsPerInch_ = 96;
@@ -174,7 +178,8 @@ protected:
 private:
     friend class ControlEventFilter;
     friend class TWinControl;
-    QWidget* widget_ = nullptr;
+    // Guarded: when Qt tears down a window at exit before our owners run, nothing dangles.
+    QPointer<QWidget> widget_;
     ControlEventFilter* filter_ = nullptr;
     TWinControl* parent_ = nullptr;
     TAlign align_ = alNone;

@@ -1,0 +1,84 @@
+// The masked edit box and the mask it follows, in the class library's mask syntax
+// ("0000;1;_": the mask, whether literals are kept in Text, the blank character).
+//
+// Mask characters: 0 digit required, 9 digit optional, # digit or sign optional, L letter
+// required, l letter optional, A letter or digit required, a optional, C any character
+// required, c optional, > upper case from here, < lower case, <> no case change, \ the next
+// character is a literal, : and / the locale's time and date separators, _ a blank literal,
+// ! kept for compatibility (no effect). Everything else is a literal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/stdctrls.h"
+
+class EditMask {
+public:
+    EditMask() = default;
+    explicit EditMask(const std::string& mask);
+
+    bool Empty() const { return slots_.empty(); }
+    // Number of character positions the masked text has.
+    int Length() const { return static_cast<int>(slots_.size()); }
+    bool SaveLiterals() const { return saveLiterals_; }
+    char32_t Blank() const { return blank_; }
+    bool IsLiteral(int position) const;
+    // Whether `ch` may stand at `position`, and as which character (case applied).
+    bool Accepts(int position, char32_t ch, char32_t& stored) const;
+    bool Required(int position) const;
+    char32_t Literal(int position) const;
+
+    // The text as shown: literals in place, the blank character in empty positions.
+    std::u32string EmptyDisplay() const;
+    // Text for the program: literals kept or dropped per the mask, empty positions as blanks.
+    std::u32string TextOf(const std::u32string& display) const;
+    // The display text for a text given by the program.
+    std::u32string DisplayOf(const std::u32string& text) const;
+    // True when every required position holds a character.
+    bool Complete(const std::u32string& display) const;
+
+private:
+    enum class Class { Literal, Digit, DigitOrSign, Letter, AlphaNum, Any };
+    enum class Case { None, Upper, Lower };
+    struct Slot {
+        Class cls = Class::Literal;
+        bool required = false;
+        Case charCase = Case::None;
+        char32_t literal = 0;
+    };
+    std::vector<Slot> slots_;
+    bool saveLiterals_ = true;
+    char32_t blank_ = U'_';
+};
+
+class TMaskEdit : public TCustomEdit {
+public:
+    explicit TMaskEdit(TComponent* AOwner);
+    std::string EditMaskText() const { return maskText_; }
+    // Setting a mask re-shows the current text through it.
+    void SetEditMask(const std::string& mask);
+    const EditMask& Mask() const { return mask_; }
+    // The text with blanks and literals as shown.
+    std::string EditText() const;
+    // The text per the mask's literal rule (see EditMask::TextOf).
+    std::string MaskedText() const;
+    void SetMaskedText(const std::string& text);
+    bool IsMasked() const { return !mask_.Empty(); }
+    // Raises EInvalidOperation "Invalid input value..." when a required position is empty.
+    void ValidateEdit();
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+    void DoExit() override;
+
+private:
+    void TypeChar(char32_t ch);
+    void ClearAt(int position);
+    std::u32string Display() const;
+    void SetDisplay(const std::u32string& display, int cursor);
+    int Cursor() const;
+    std::string maskText_;
+    EditMask mask_;
+};

@@ -1,0 +1,75 @@
+// Test input through QTest's event helpers.
+#include "tests/support/ui/input.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "platform/ui/qt_bridge.h"
+
+namespace uitest {
+
+namespace {
+QWidget* FocusTarget(TWinControl& control) {
+    QWidget* w = control.Widget();
+    if (QWidget* proxy = w->focusProxy()) w = proxy;
+    if (!w->hasFocus()) control.SetFocus();
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == w || w->isAncestorOf(focused)) ? focused : w;
+}
+}  // namespace
+
+void ShowActive(TForm& form) {
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    form.Widget()->activateWindow();
+    (void)QTest::qWaitForWindowActive(form.Widget(), 1000);
+    Flush();
+}
+
+void TypeText(TWinControl& control, const std::string& text) {
+    QWidget* target = FocusTarget(control);
+    for (char32_t c : ToQString(text).toUcs4()) {
+        QString one = QString::fromUcs4(&c, 1);
+        int key = QtKeyForChar(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, one);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void PressKey(TWinControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(FocusTarget(control), key, modifiers);
+}
+
+void PressTab(TForm& form, bool backwards) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != form.Widget()) target = form.Widget();
+    QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    Flush();
+}
+
+void ClickControl(TControl& control) {
+    QTest::mouseClick(control.Widget(), Qt::LeftButton, Qt::NoModifier, control.Widget()->rect().center());
+}
+
+void DoubleClickControl(TControl& control) {
+    QTest::mouseDClick(control.Widget(), Qt::LeftButton, Qt::NoModifier,
+                       control.Widget()->rect().center());
+}
+
+void PasteText(TWinControl& control, const std::string& text) {
+    QApplication::clipboard()->setText(ToQString(text));
+    QTest::keyClick(FocusTarget(control), Qt::Key_V, Qt::ControlModifier);
+}
+
+void Flush() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace uitest

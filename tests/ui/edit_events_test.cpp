@@ -1,0 +1,119 @@
+// Edit boxes as the user and the program change them: OnChange, MaxLength, OnKeyPress,
+// character case, focus events on Tab, key preview.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <memory>
+
+#include "tests/support/ui/input.h"
+#include "tests/ui/sample_form.h"
+
+namespace {
+
+class EditEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TSampleForm>(nullptr);
+        uitest::ShowActive(*form);
+        form->log.clear();
+    }
+    std::unique_ptr<TSampleForm> form;
+};
+
+TEST_F(EditEvents, ProgramWriteFiresOnChangeOnlyWhenTheTextChanges) {
+    form->Edit1->SetText("12");
+    form->Edit1->SetText("12");
+    form->Edit1->SetText("");
+    EXPECT_EQ(form->log, (std::vector<std::string>{"Edit1Change:12", "Edit1Change:"}));
+}
+
+TEST_F(EditEvents, MaxLengthLimitsTypingButNotProgramWrites) {
+    form->Edit1->SetText("");
+    uitest::TypeText(*form->Edit1, "12345678");
+    EXPECT_EQ(form->Edit1->Text(), "123456");
+
+    form->Edit1->SetFocus();
+    form->Edit1->SetText("987654321");
+    EXPECT_EQ(form->Edit1->Text(), "987654321");
+    // Over the limit the user may still shorten the text but not lengthen it.
+    form->Edit1->LineEdit()->end(false);
+    uitest::PressKey(*form->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(form->Edit1->Text(), "98765432");
+    uitest::TypeText(*form->Edit1, "5");
+    EXPECT_EQ(form->Edit1->Text(), "98765432");
+}
+
+TEST_F(EditEvents, MaxLengthRefusesAnOverlongPaste) {
+    form->Edit1->SetFocus();
+    form->Edit1->SetText("12");
+    form->Edit1->LineEdit()->end(false);
+    uitest::PasteText(*form->Edit1, "34567");
+    EXPECT_EQ(form->Edit1->Text(), "12");
+    uitest::PasteText(*form->Edit1, "3456");
+    EXPECT_EQ(form->Edit1->Text(), "123456");
+}
+
+TEST_F(EditEvents, MaxLengthCountsCharactersNotBytes) {
+    TEdit edit(form.get());
+    edit.SetParent(form.get());
+    edit.SetMaxLength(4);
+    uitest::TypeText(edit, "ĞÜŞİÇÖ");
+    EXPECT_EQ(edit.Text(), "ĞÜŞİ");
+}
+
+TEST_F(EditEvents, KeyPressDropsAndReplacesKeys) {
+    form->Edit1->SetText("");
+    uitest::TypeText(*form->Edit1, "1a2.5x");
+    EXPECT_EQ(form->Edit1->Text(), "12,5");
+}
+
+TEST_F(EditEvents, UpperCaseEditTypesTurkishCapitals) {
+    EXPECT_EQ(form->Edit2->Text(), "IŞIK ŞÜKRÜ");
+    form->Edit2->SetText("");
+    uitest::TypeText(*form->Edit2, "iğdır ılık");
+    EXPECT_EQ(form->Edit2->Text(), "İĞDIR ILIK");
+}
+
+TEST_F(EditEvents, TabMovesFocusAndFiresExitThenEnter) {
+    std::vector<std::string> seen;
+    form->Edit1->OnEnter = [&](TObject*) { seen.push_back("Edit1.Enter"); };
+    form->Edit1->OnExit = [&](TObject*) { seen.push_back("Edit1.Exit"); };
+    form->Edit2->OnEnter = [&](TObject*) { seen.push_back("Edit2.Enter"); };
+    form->Edit1->SetFocus();
+    uitest::Flush();
+    seen.clear();
+    uitest::PressTab(*form);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Edit1.Exit", "Edit2.Enter"}));
+    EXPECT_TRUE(form->Edit2->Focused());
+    EXPECT_EQ(form->ActiveControl(), form->Edit2);
+}
+
+TEST_F(EditEvents, KeyPreviewLetsTheWindowSeeKeysFirst) {
+    std::vector<std::string> seen;
+    form->SetKeyPreview(true);
+    form->OnKeyPress = [&](TObject*, char32_t& key) {
+        seen.push_back("form");
+        if (key == U'7') key = 0;
+    };
+    form->Edit1->SetText("");
+    form->Edit1->OnKeyPress = [&](TObject*, char32_t&) { seen.push_back("edit"); };
+    uitest::TypeText(*form->Edit1, "17");
+    EXPECT_EQ(form->Edit1->Text(), "1");
+    EXPECT_EQ(seen, (std::vector<std::string>{"form", "edit", "form"}));
+}
+
+TEST_F(EditEvents, ReadOnlyEditRefusesTyping) {
+    form->Edit1->SetText("5");
+    form->Edit1->SetReadOnly(true);
+    uitest::TypeText(*form->Edit1, "9");
+    EXPECT_EQ(form->Edit1->Text(), "5");
+}
+
+TEST_F(EditEvents, LabelAcceleratorIsHiddenFromItsText) {
+    auto* label = form->Label1;
+    EXPECT_EQ(label->Caption(), "&Miktar");
+    EXPECT_EQ(label->FocusControl(), form->Edit1);
+}
+
+}  // namespace
