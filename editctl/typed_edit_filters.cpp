@@ -337,11 +337,14 @@ bool FilterKeyDown(TypedEditModel& edit, EditKey key, bool shift) {
         if (edit.LengthLimit > 0 && edit.FixedLength(after) - 1 > edit.LengthLimit) return true;
         edit.SetModified(true);
     }
-    const int newCaret = nothingSelected ? caret : edit.SelStart();
+    return false;
+}
+
+void DefaultDelete(TypedEditModel& edit) {
+    const int newCaret = edit.SelLength() == 0 ? edit.Caret() : edit.SelStart();
     edit.UserSetText(TextAfterDelete(edit), newCaret);
     if (edit.EditType() == etMoney) edit.AutoSeparators();
-    AfterKeyDown(edit, key);
-    return true;
+    AfterKeyDown(edit, EditKey::Delete);
 }
 
 void AfterKeyDown(TypedEditModel& edit, EditKey) {

@@ -39,9 +39,13 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key);
 
 enum class EditKey { Left, Right, Home, End, Delete, Other };
 
-// A key down before the window's own handling. Delete is carried out here (the money box
-// rebuilds its separators after it). Returns true when the window must not see the key.
+// A key down before the window's own handling: returns true when the key is swallowed
+// (Home and End with a prefix or suffix are carried out here). A Delete that passes is then
+// carried out by DefaultDelete.
 bool FilterKeyDown(TypedEditModel& edit, EditKey key, bool shift);
+// Delete as the window does it (selection, else the character after the caret); the money box
+// rebuilds its thousands separators afterwards.
+void DefaultDelete(TypedEditModel& edit);
 // After the window moved the caret: keeps it out of the prefix.
 void AfterKeyDown(TypedEditModel& edit, EditKey key);
 

@@ -192,12 +192,19 @@ TEST(SpecialKeys, PrefixAndSuffixKeepTheCaretOnTheValue) {
     editctl::FilterKeystroke(edit, {8});
     EXPECT_EQ(edit.WindowText(), U"TL 5,00 net") << "Backspace at the value's start deletes nothing";
     EXPECT_FALSE(editctl::FilterKeyDown(edit, EditKey::Other, false));
+    edit.SetCaret(7);
+    EXPECT_TRUE(editctl::FilterKeyDown(edit, EditKey::Delete, false)) << "Delete at the suffix deletes nothing";
+    edit.SetCaret(6);
+    EXPECT_FALSE(editctl::FilterKeyDown(edit, EditKey::Delete, false));
+    editctl::DefaultDelete(edit);
+    EXPECT_EQ(edit.WindowText(), U"TL 5,0 net");
 }
 
 TEST(SpecialKeys, DeleteInMoneyRebuildsSeparators) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     TypedEditModel edit = MakeEdit(kMoney2, "1.234.567", 0, 0);
-    EXPECT_TRUE(editctl::FilterKeyDown(edit, EditKey::Delete, false));
+    EXPECT_FALSE(editctl::FilterKeyDown(edit, EditKey::Delete, false));
+    editctl::DefaultDelete(edit);
     EXPECT_EQ(edit.WindowText(), U"234.567");
     EXPECT_EQ(edit.Caret(), 0);
     EXPECT_TRUE(edit.Modified());

@@ -1,0 +1,31 @@
+// The line edit inside a typed edit box: Qt's own editing is kept to caret movement; every
+// change of text (keys, input method, context menu, drops) goes back to the owning box.
+#pragma once
+
+#include <QLineEdit>
+
+class TTypedEdit;
+
+class TypedLineEdit : public QLineEdit {
+public:
+    TypedLineEdit();
+    void SetOwnerBox(TTypedEdit* owner) { owner_ = owner; }
+    // Tab's move to the next control of the window.
+    void MoveFocusOn() { focusNextPrevChild(true); }
+
+    // What the last key event carried that a character alone does not say.
+    Qt::KeyboardModifiers LastModifiers() const { return lastModifiers_; }
+    bool LastWasKeypad() const { return lastKeypad_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class TypedKeyRecorder;
+    TTypedEdit* owner_ = nullptr;
+    Qt::KeyboardModifiers lastModifiers_;
+    bool lastKeypad_ = false;
+};

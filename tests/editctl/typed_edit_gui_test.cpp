@@ -1,0 +1,534 @@
+// The typed edit and money edit boxes on a real window (offscreen): keys, pastes, the context
+// menu, focus moves and the calculator, with the boxes the invoice and product windows use.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editctl/money_edit.h"
+#include "editctl/typed_edit.h"
+#include "platform/rtl/locale.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/qt_bridge.h"
+#include "platform/ui/stdctrls.h"
+
+namespace {
+
+using namespace editctl;  // the calculator button tags
+
+// A window with the boxes of the invoice (Tvk_a, Tvk_b, EdKur) and the product card
+// (GrupKod, Fiyat), and a default and a cancel button that must not be pressed by the boxes.
+class TEditWindow : public TForm {
+public:
+    TEditWindow() : TForm(nullptr) {
+        Name = "EditWindow";
+        SetCaption("Kutular");
+        SetBounds(20, 20, 420, 220);
+
+        Tvk_a = AddBox<TTypedEdit>("Tvk_a", 10, 10);
+        Tvk_a->SetEditType(etNumeric);
+        Tvk_a->SetMaxLength(3);
+        Tvk_a->SetEditAlign(eaRight);
+        Tvk_a->SetReturnIsTab(true);
+        Tvk_a->SetText("0");
+        Tvk_a->OnChange = [this](TObject*) { log.push_back("Tvk_aChange:" + Tvk_a->GetText()); };
+
+        Tvk_b = AddBox<TTypedEdit>("Tvk_b", 10, 40);
+        Tvk_b->SetEditType(etNumeric);
+        Tvk_b->SetMaxLength(3);
+        Tvk_b->SetReturnIsTab(true);
+        Tvk_b->SetText("0");
+
+        EdKur = AddBox<TMoneyEdit>("EdKur", 10, 70);
+        EdKur->SetEditType(etFloat);
+        EdKur->SetPrecision(4);
+        EdKur->SetMaxLength(7);
+        EdKur->SetText("0,0000");
+        EdKur->SetReturnIsTab(false);
+        EdKur->OnExit = [this](TObject*) { log.push_back("EdKurExit"); };
+
+        GrupKod = AddBox<TTypedEdit>("GrupKod", 200, 10);
+        GrupKod->SetEditType(etUppercase);
+        GrupKod->SetMaxLength(25);
+        GrupKod->SetReturnIsTab(true);
+        GrupKod->OnExit = [this](TObject*) { log.push_back("GrupKodExit:" + GrupKod->GetText()); };
+
+        Fiyat = AddBox<TTypedEdit>("Fiyat", 200, 40);
+        Fiyat->SetEditType(etMoney);
+        Fiyat->SetPrecision(2);
+        Fiyat->SetEditAlign(eaRight);
+        Fiyat->SetText("0,00");
+        Fiyat->SetReturnIsTab(true);
+        Fiyat->OnExit = [this](TObject*) { log.push_back("FiyatExit:" + Fiyat->GetText()); };
+
+        OkBtn = new TButton(this);
+        OkBtn->SetParent(this);
+        OkBtn->SetBounds(200, 150, 75, 25);
+        OkBtn->SetCaption("&Tamam");
+        OkBtn->SetDefault(true);
+        OkBtn->OnClick = [this](TObject*) { log.push_back("OkBtnClick"); };
+        CancelBtn = new TButton(this);
+        CancelBtn->SetParent(this);
+        CancelBtn->SetBounds(290, 150, 75, 25);
+        CancelBtn->SetCaption("&Vazgeç");
+        CancelBtn->SetCancel(true);
+        CancelBtn->OnClick = [this](TObject*) { log.push_back("CancelBtnClick"); };
+    }
+
+    template <class Box>
+    Box* AddBox(const char* name, int left, int top) {
+        auto* box = new Box(this);
+        box->Name = name;
+        box->SetParent(this);
+        box->SetBounds(left, top, 150, 24);
+        return box;
+    }
+
+    TTypedEdit* Tvk_a;
+    TTypedEdit* Tvk_b;
+    TMoneyEdit* EdKur;
+    TTypedEdit* GrupKod;
+    TTypedEdit* Fiyat;
+    TButton* OkBtn;
+    TButton* CancelBtn;
+    std::vector<std::string> log;
+};
+
+void Flush() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// One key press and release as the keyboard delivers it to the widget with the focus.
+void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+
+class EditBoxes : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TEditWindow>();
+        window->Show();
+        QApplication::setActiveWindow(window->Widget());
+        window->Widget()->activateWindow();
+        (void)QTest::qWaitForWindowActive(window->Widget(), 1000);
+        Flush();
+        window->log.clear();
+    }
+    void TearDown() override {
+        window.reset();
+        Flush();
+    }
+
+    // Focuses the box and types the text one character at a time.
+    void Type(TTypedEdit* box, const std::string& text) {
+        if (Focused() != box->LineEdit()) Focus(box);
+        for (char32_t c : ToQString(text).toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            Key(box->LineEdit(), QtKeyForChar(c), one);
+        }
+    }
+    void Focus(TTypedEdit* box) {
+        box->SetFocus();
+        Flush();
+    }
+    void Paste(TTypedEdit* box, const std::string& text) {
+        QApplication::clipboard()->setText(ToQString(text));
+        if (Focused() != box->LineEdit()) Focus(box);
+        Key(box->LineEdit(), Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    }
+    static std::string Shown(TTypedEdit* box) { return FromQString(box->LineEdit()->text()); }
+
+    ScopedFormatSettings turkish{TurkishFormatSettings()};
+    std::unique_ptr<TEditWindow> window;
+};
+
+TEST_F(EditBoxes, ProgramWritesFormatAndFireOnChange) {
+    window->Fiyat->SetFloat(1234.5);
+    EXPECT_EQ(Shown(window->Fiyat), "1.234,50");
+    EXPECT_TRUE(window->Fiyat->Modified());
+    EXPECT_DOUBLE_EQ(static_cast<double>(window->Fiyat->GetFloat()), 1234.5);
+    EXPECT_EQ(window->Fiyat->GetInt(), 1234);
+    window->Fiyat->SetText("12,5");
+    EXPECT_EQ(Shown(window->Fiyat), "12,50");
+    EXPECT_FALSE(window->Fiyat->Modified());
+    for (const char* text : {"", "0", "abc"}) {
+        window->Fiyat->SetText(text);
+        EXPECT_EQ(Shown(window->Fiyat), "0,00") << text;
+    }
+    window->EdKur->SetFloat(1);
+    EXPECT_EQ(Shown(window->EdKur), "1,0000");
+    window->EdKur->SetFloat(123.4567);
+    EXPECT_EQ(Shown(window->EdKur), "123,4567") << "MaxLength 7 holds back the user, not the program";
+
+    window->log.clear();
+    window->Tvk_a->SetInt(0);
+    EXPECT_EQ(Shown(window->Tvk_a), "0");
+    EXPECT_EQ(window->log, (std::vector<std::string>{"Tvk_aChange:0"}));
+}
+
+TEST_F(EditBoxes, TypingIntoAnEmptyPrice) {
+    Focus(window->Fiyat);
+    Key(window->Fiyat->LineEdit(), Qt::Key_Backspace, "\b");  // the selected "0,00" goes
+    EXPECT_EQ(Shown(window->Fiyat), "");
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"1", "1"}, {"2", "12"}, {"3", "123"}, {"4", "1.234"}, {",", "1.234,"}, {"5", "1.234,5"},
+        {"6", "1.234,56"}, {"7", "1.234,56"}};
+    for (const auto& [key, shown] : steps) {
+        Type(window->Fiyat, key);
+        EXPECT_EQ(Shown(window->Fiyat), shown) << "after " << key;
+    }
+    EXPECT_TRUE(window->Fiyat->Modified());
+    window->Fiyat->SelectAll();
+    Type(window->Fiyat, ",");
+    EXPECT_EQ(Shown(window->Fiyat), "0,00");
+    EXPECT_EQ(window->Fiyat->LineEdit()->cursorPosition(), 2);
+    EXPECT_FALSE(window->Fiyat->LineEdit()->hasSelectedText());
+}
+
+TEST_F(EditBoxes, NumericBoxTakesDigitsOnly) {
+    Focus(window->Tvk_a);
+    Type(window->Tvk_a, "a-");
+    EXPECT_EQ(Shown(window->Tvk_a), "0");
+    Type(window->Tvk_a, "1234");
+    EXPECT_EQ(Shown(window->Tvk_a), "123") << "the selected 0 was replaced, then MaxLength 3";
+    EXPECT_EQ(window->Tvk_a->GetInt(), 123);
+    window->Tvk_a->SetText("");
+    // Ctrl, Alt or both (AltGr) never let a non-digit in.
+    Key(window->Tvk_a->LineEdit(), Qt::Key_A, "a", Qt::ControlModifier);
+    Key(window->Tvk_a->LineEdit(), Qt::Key_Q, "@", Qt::ControlModifier | Qt::AltModifier);
+    Key(window->Tvk_a->LineEdit(), Qt::Key_X, "x", Qt::AltModifier);
+    EXPECT_EQ(Shown(window->Tvk_a), "0") << "SetText(\"\") shows 0 and nothing was added";
+}
+
+TEST_F(EditBoxes, UppercaseBoxTypesTurkishCapitals) {
+    Type(window->GrupKod, "a");
+    EXPECT_EQ(Shown(window->GrupKod), "A");
+    Type(window->GrupKod, "iı");
+    EXPECT_EQ(Shown(window->GrupKod), "AİI");
+    // AltGr arrives as Ctrl+Alt and still types its character.
+    Key(window->GrupKod->LineEdit(), Qt::Key_Q, "@", Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Shown(window->GrupKod), "AİI@");
+}
+
+TEST_F(EditBoxes, PasteFollowsTheTypeRules) {
+    Paste(window->Tvk_a, "12a");
+    EXPECT_EQ(Shown(window->Tvk_a), "0");
+
+    Focus(window->Fiyat);
+    window->Fiyat->SelectAll();
+    Paste(window->Fiyat, "1.234,5");
+    EXPECT_EQ(Shown(window->Fiyat), "1.234,50");
+    EXPECT_EQ(FromQString(window->Fiyat->LineEdit()->selectedText()), "1.234,50");
+    window->Fiyat->SelectAll();
+    Paste(window->Fiyat, "12.5");
+    EXPECT_EQ(Shown(window->Fiyat), "1.234,50") << "12.5 is not read as 125";
+
+    Paste(window->GrupKod, "AB\nCD");
+    EXPECT_EQ(Shown(window->GrupKod), "AB");
+}
+
+TEST_F(EditBoxes, ContextMenuPasteFollowsTheSameRules) {
+    Focus(window->Fiyat);
+    window->Fiyat->SelectAll();
+    auto pasteFromMenu = [&](const std::string& text) {
+        QApplication::clipboard()->setText(ToQString(text));
+        std::unique_ptr<QMenu> menu(window->Fiyat->CreateContextMenu());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-paste")) paste = action;
+        ASSERT_NE(paste, nullptr);
+        paste->trigger();
+    };
+    pasteFromMenu("12.5");
+    EXPECT_EQ(Shown(window->Fiyat), "0,00");
+    pasteFromMenu("7,25");
+    EXPECT_EQ(Shown(window->Fiyat), "7,25");
+    EXPECT_TRUE(window->Fiyat->Modified());
+}
+
+TEST_F(EditBoxes, FocusEntrySelectsAndExitReformats) {
+    Focus(window->GrupKod);
+    window->log.clear();
+    QTest::keyClick(window->GrupKod->LineEdit(), Qt::Key_Tab);
+    Flush();
+    ASSERT_EQ(Focused(), window->Fiyat->LineEdit());
+    EXPECT_EQ(FromQString(window->Fiyat->LineEdit()->selectedText()), "0,00");
+    EXPECT_EQ(window->log, (std::vector<std::string>{"GrupKodExit:"}));
+
+    Type(window->Fiyat, "12,5");
+    window->Tvk_b->SetFocus();
+    Flush();
+    EXPECT_EQ(Shown(window->Fiyat), "12,50");
+    EXPECT_EQ(window->log.back(), "FiyatExit:12,50") << "OnExit sees the reformatted value";
+
+    Focus(window->EdKur);
+    Type(window->EdKur, "1,5");
+    EXPECT_EQ(Shown(window->EdKur), "1,5");
+    window->Tvk_a->SetFocus();
+    Flush();
+    EXPECT_EQ(Shown(window->EdKur), "1,5000");
+    EXPECT_EQ(window->log.back(), "EdKurExit");
+
+    Focus(window->Tvk_b);
+    window->Tvk_b->SelectAll();
+    Key(window->Tvk_b->LineEdit(), Qt::Key_Backspace, "\b");
+    window->Tvk_a->SetFocus();
+    Flush();
+    EXPECT_EQ(Shown(window->Tvk_b), "0") << "an empty numeric box shows 0 on leaving";
+}
+
+TEST_F(EditBoxes, AnotherWindowTakingActivationIsNoExit) {
+    Focus(window->EdKur);
+    window->log.clear();
+    QWidget other;
+    other.setWindowTitle("Dikkat");
+    other.resize(200, 80);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.activateWindow();
+    (void)QTest::qWaitForWindowActive(&other, 1000);
+    Flush();
+    EXPECT_TRUE(window->log.empty());
+    other.hide();
+    QApplication::setActiveWindow(window->Widget());
+    Flush();
+    window->Tvk_a->SetFocus();
+    Flush();
+    EXPECT_EQ(window->log, (std::vector<std::string>{"EdKurExit"}));
+}
+
+TEST_F(EditBoxes, EscapeUndoesTheBoxAndNeverReachesTheWindow) {
+    window->Fiyat->SetText("12,5");
+    Focus(window->Fiyat);
+    Type(window->Fiyat, "99");
+    EXPECT_EQ(Shown(window->Fiyat), "99");
+    window->log.clear();
+    Key(window->Fiyat->LineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(Shown(window->Fiyat), "12,50");
+    EXPECT_EQ(FromQString(window->Fiyat->LineEdit()->selectedText()), "12,50");
+    EXPECT_FALSE(window->Fiyat->Modified());
+    EXPECT_TRUE(window->log.empty()) << "the cancel button was not pressed";
+    EXPECT_TRUE(window->Widget()->isVisible());
+}
+
+TEST_F(EditBoxes, EnterMovesOnOrStaysButNeverPressesTheDefaultButton) {
+    Focus(window->Tvk_a);
+    window->log.clear();
+    Key(window->Tvk_a->LineEdit(), Qt::Key_Return, "\r");
+    Flush();
+    EXPECT_NE(Focused(), window->Tvk_a->LineEdit()) << "ReturnIsTab moves to the next control";
+    Focus(window->EdKur);
+    Key(window->EdKur->LineEdit(), Qt::Key_Return, "\r");
+    Flush();
+    EXPECT_EQ(Focused(), window->EdKur->LineEdit());
+    EXPECT_EQ(Shown(window->EdKur), "0,0000");
+    EXPECT_EQ(std::count(window->log.begin(), window->log.end(), "OkBtnClick"), 0);
+}
+
+TEST_F(EditBoxes, KeyPressHandlerSeesTheKeyFirst) {
+    std::vector<char32_t> seen;
+    window->GrupKod->OnKeyPress = [&](TObject*, char32_t& key) {
+        seen.push_back(key);
+        if (key == U'x') key = 0;
+        if (key == U'y') key = U'z';
+    };
+    Type(window->GrupKod, "axy");
+    Key(window->GrupKod->LineEdit(), Qt::Key_Return, "\r");
+    EXPECT_EQ(Shown(window->GrupKod), "AZ");
+    EXPECT_EQ(seen, (std::vector<char32_t>{U'a', U'x', U'y', U'\r'}));
+}
+
+TEST_F(EditBoxes, DeleteAndNavigationKeepTheRules) {
+    Focus(window->Fiyat);
+    window->Fiyat->SetText("1234567");  // 1.234.567,00
+    window->Fiyat->SetSelStart(0);
+    Key(window->Fiyat->LineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(Shown(window->Fiyat), "234.567,00");
+    Key(window->Fiyat->LineEdit(), Qt::Key_End);
+    EXPECT_EQ(window->Fiyat->LineEdit()->cursorPosition(), 10);
+    EXPECT_EQ(window->Fiyat->SelStart(), 10);
+    // Undo and redo of the line edit itself would bring back texts the rules never saw.
+    Key(window->Fiyat->LineEdit(), Qt::Key_Z, "\x1a", Qt::ControlModifier);
+    EXPECT_EQ(Shown(window->Fiyat), "234.567,00");
+}
+
+// ---------------------------------------------------------------- the money edit
+
+class MoneyEditBox : public EditBoxes {
+protected:
+    TMoneyEdit* kur() { return window->EdKur; }
+    TTabForm* calculator() { return kur()->CalculatorWindow(); }
+    void CalcKey(int key, const QString& text) {
+        ASSERT_NE(calculator(), nullptr);
+        Key(calculator(), key, text);
+        Flush();
+    }
+    void CalcButton(int tag) {
+        ASSERT_NE(calculator(), nullptr);
+        calculator()->Button(tag)->click();
+        Flush();
+    }
+};
+
+TEST_F(MoneyEditBox, F4OpensTheCalculatorBelowTheBox) {
+    Focus(kur());
+    Key(kur()->LineEdit(), Qt::Key_F4);
+    Flush();
+    ASSERT_TRUE(kur()->CalculatorShowing());
+    const QPoint origin = kur()->LineEdit()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(calculator()->geometry().top(), origin.y() + kur()->LineEdit()->height());
+    EXPECT_EQ(calculator()->geometry().left(), origin.x());
+    EXPECT_EQ(calculator()->width(), 5 * 26 + 4);
+    EXPECT_EQ(calculator()->height(), 4 * 26 + 4);
+    EXPECT_EQ(Focused(), kur()->LineEdit()) << "the box keeps the focus";
+    EXPECT_EQ(FromQString(calculator()->Button(cbEquals)->text()), "= ");
+    EXPECT_EQ(calculator()->Button(cbExtra1), nullptr);
+}
+
+TEST_F(MoneyEditBox, OpensAboveNearTheScreensBottom) {
+    const QRect screen = window->Widget()->screen()->geometry();
+    window->SetTop(screen.bottom() - 100);
+    Flush();
+    Focus(kur());
+    kur()->DropButton()->click();
+    Flush();
+    ASSERT_TRUE(kur()->CalculatorShowing());
+    const QPoint origin = kur()->LineEdit()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(calculator()->geometry().top(), origin.y() - calculator()->height());
+}
+
+TEST_F(MoneyEditBox, DropButtonOpensAndASecondClickCloses) {
+    int clicks = 0;
+    kur()->OnClickBtn = [&](TObject*) { ++clicks; };
+    kur()->DropButton()->click();
+    Flush();
+    EXPECT_TRUE(kur()->CalculatorShowing());
+    EXPECT_EQ(Focused(), kur()->LineEdit()) << "the drop button gives the box the focus";
+    kur()->DropButton()->click();
+    Flush();
+    EXPECT_FALSE(kur()->CalculatorShowing());
+    kur()->DropButton()->click();
+    Flush();
+    EXPECT_TRUE(kur()->CalculatorShowing());
+    // A press on the drop button while the calculator holds the mouse closes it for good.
+    const QPoint onButton = kur()->DropButton()->mapToGlobal(kur()->DropButton()->rect().center());
+    const QPoint local = calculator()->mapFromGlobal(onButton);
+    QMouseEvent press(QEvent::MouseButtonPress, local, onButton, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(calculator(), &press);
+    Flush();
+    EXPECT_FALSE(kur()->CalculatorShowing());
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(MoneyEditBox, KeysCalculateInTheBox) {
+    Focus(kur());
+    Key(kur()->LineEdit(), Qt::Key_F4);
+    Flush();
+    CalcKey(Qt::Key_5, "5");
+    CalcKey(Qt::Key_Plus, "+");
+    CalcKey(Qt::Key_3, "3");
+    CalcKey(Qt::Key_Equal, "=");
+    EXPECT_EQ(Shown(kur()), "8,0000");
+    EXPECT_TRUE(kur()->CalculatorShowing());
+    EXPECT_TRUE(kur()->Modified());
+}
+
+TEST_F(MoneyEditBox, ButtonsCalculateLeftToRight) {
+    struct Case {
+        std::vector<int> tags;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{2, cbMultiply, 3, cbAdd, 4, cbEquals}, "10,0000"},
+        {{9, cbDivide, 0, cbEquals}, "0,0000"},
+        {{cbClear, 2, 0, 0, cbAdd, 1, 0, cbPercent, cbEquals}, "220,0000"},
+        {{cbClear, 1, cbPoint, 2, 5, cbPoint, 5}, "1,2550"},
+    };
+    Focus(kur());
+    kur()->ShowCalculator();
+    for (const Case& c : cases) {
+        CalcButton(cbClear);
+        for (int tag : c.tags) CalcButton(tag);
+        EXPECT_EQ(Shown(kur()), c.shown);
+    }
+}
+
+TEST_F(MoneyEditBox, EnterAppliesAndClosesEscapeClosesWithoutApplying) {
+    Focus(kur());
+    kur()->ShowCalculator();
+    CalcKey(Qt::Key_5, "5");
+    CalcKey(Qt::Key_Plus, "+");
+    CalcKey(Qt::Key_3, "3");
+    CalcKey(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(kur()->CalculatorShowing());
+    EXPECT_EQ(Shown(kur()), "3,0000");
+    kur()->ShowCalculator();
+    Flush();
+    CalcKey(Qt::Key_Return, "\r");
+    EXPECT_FALSE(kur()->CalculatorShowing());
+    EXPECT_EQ(Shown(kur()), "8,0000") << "the pending add survived the closing";
+    EXPECT_TRUE(window->Widget()->isVisible());
+    EXPECT_EQ(std::count(window->log.begin(), window->log.end(), "OkBtnClick"), 0);
+}
+
+TEST_F(MoneyEditBox, TabAndF4CloseTheCalculator) {
+    for (int key : {int(Qt::Key_Tab), int(Qt::Key_F4)}) {
+        Focus(kur());
+        kur()->ShowCalculator();
+        CalcKey(key, {});
+        EXPECT_FALSE(kur()->CalculatorShowing());
+        EXPECT_EQ(Focused(), kur()->LineEdit());
+    }
+}
+
+TEST_F(MoneyEditBox, TypingInTheBoxAfterAResultStartsANewNumber) {
+    Focus(kur());
+    kur()->ShowCalculator();
+    CalcKey(Qt::Key_7, "7");
+    CalcKey(Qt::Key_Plus, "+");
+    kur()->CloseCalculator();
+    Flush();
+    Type(kur(), "2");
+    EXPECT_EQ(Shown(kur()), "2,0000");
+    EXPECT_EQ(kur()->LineEdit()->cursorPosition(), 1);
+    Type(kur(), "a.");
+    EXPECT_EQ(Shown(kur()), "2,0000") << "letters and the thousands separator are dropped";
+}
+
+TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {
+    TMoneyEdit plain(window.get());
+    plain.SetParent(window.get());
+    EXPECT_EQ(plain.GetText(), "0");
+    plain.SelectAll();
+    Focus(&plain);
+    Key(plain.LineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(plain.GetText(), "0") << "Delete that empties the box leaves 0";
+    plain.SetText("");
+    EXPECT_EQ(plain.GetValue(), 0);
+    EXPECT_EQ(plain.GetText(), "0");
+    window->EdKur->SetText("1.234,5");
+    EXPECT_DOUBLE_EQ(static_cast<double>(window->EdKur->GetValue()), 1234.5);
+    EXPECT_EQ(kur()->Version(), "1.1.0.2");
+    EXPECT_EQ(window->Fiyat->Version(), "2.6.2.1");
+}
+
+}  // namespace
