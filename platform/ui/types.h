@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/data/dbtypes.h"  // TAlignment, shared with the fields
 #include "platform/rtl/types.h"
 
 // A colour as 0x00BBGGRR, as the class library stores it; the cl* system colours are
@@ -51,7 +52,6 @@ constexpr TModalResult mrNo = 7;
 constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrClose = 11;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
