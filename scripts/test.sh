@@ -28,12 +28,21 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
 
-# The sanitizer build of the tests that need no server, when asked for
-# (CI sets VELMO_SANITIZE=1 when its time allows).
+# The sanitizer build of the plain C++ layers' tests that need no server and no window
+# (CI sets VELMO_SANITIZE=1). Only their test programs are built, so it stays quick.
 if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
-  sbuild="$root/build-asan"
-  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
-  cmake --build "$sbuild" -j "$jobs"
-  (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -LE 'db|gui') || status=$?
+  sbuild=${VELMO_SANITIZE_BUILD_DIR:-$root/build-asan}
+  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON \
+    -DVELMO_BUILD_BENCH=OFF >/dev/null
+  targets=()
+  for t in rtl_tests data_tests memtable_tests editctl_tests; do
+    if cmake --build "$sbuild" --target help | grep -q "^$t:"; then targets+=(--target "$t"); fi
+  done
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$sbuild" -j "$jobs" "${targets[@]}"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -L 'rtl|data|memtable|editctl' -LE 'db|gui') || status=$?
+  fi
 fi
 exit $status
