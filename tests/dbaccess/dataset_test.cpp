@@ -271,3 +271,45 @@ TEST_F(Firms, AFailingFilterHandlerIsReportedAndTheRowKeepsItsVerdict) {
     EXPECT_EQ(ErrorOf([&] { t->Open(); }), "no filter for Muş");
     EXPECT_FALSE(t->Active());
 }
+
+TEST_F(DbTest, DatesTimesMemosAndBlobsReadAndWrite) {
+    Db().Execute("CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Gun date NULL, Saat time NULL, "
+                 "Metin text NULL, Veri blob NULL, Kucuk tinyint NULL, Buyuk bigint unsigned NULL) "
+                 "ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    Db().Execute("INSERT INTO notes (Gun, Saat, Metin, Veri, Kucuk, Buyuk) VALUES "
+                 "('2014-03-05', '14:07:09', 'Uzun ışık', X'00FF41', -5, 18446744073709551615), "
+                 "('0000-00-00', NULL, NULL, NULL, NULL, NULL)");
+    auto* t = Table("notes", "TableN");
+    t->SetIndexFieldNames("Id");
+    t->Open();
+    struct Kind {
+        const char* field;
+        TFieldType type;
+    };
+    for (const Kind& k : {Kind{"Gun", ftDate}, Kind{"Saat", ftTime}, Kind{"Metin", ftMemo}, Kind{"Veri", ftBlob},
+                          Kind{"Kucuk", ftSmallint}, Kind{"Buyuk", ftFloat}})
+        EXPECT_EQ(t->FieldByName(k.field)->DataType(), k.type) << k.field;
+    EXPECT_DOUBLE_EQ(t->FieldByName("Gun")->AsDateTime(), EncodeDate(2014, 3, 5));
+    EXPECT_NEAR(t->FieldByName("Saat")->AsDateTime(), EncodeTime(14, 7, 9, 0), 1e-9);
+    EXPECT_EQ(t->FieldByName("Metin")->AsString(), "Uzun ışık");
+    EXPECT_EQ(t->FieldByName("Veri")->AsString(), std::string("\x00\xFF\x41", 3));
+    EXPECT_EQ(t->FieldByName("Kucuk")->AsInteger(), -5);
+    EXPECT_DOUBLE_EQ(t->FieldByName("Buyuk")->AsFloat(), 18446744073709551615.0);
+    t->Next();
+    EXPECT_TRUE(t->FieldByName("Gun")->IsNull());
+    EXPECT_TRUE(t->FieldByName("Metin")->IsNull());
+
+    t->Append();
+    t->FieldByName("Metin")->SetAsString("Çok satırlı\nmetin");
+    t->FieldByName("Veri")->SetAsString(std::string("\x01\x00\xFE", 3));
+    t->FieldByName("Saat")->SetAsDateTime(EncodeTime(8, 30, 0, 0));
+    t->Post();
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 3);  // the server's counter comes back
+    EXPECT_EQ(Db().Scalar("SELECT CONCAT(HEX(Metin), '/', HEX(Veri), '/', Saat) FROM notes WHERE Id=3"),
+              "C76F6B20736174FD726CFD0A6D6574696E/0100FE/08:30:00");
+    t->Edit();
+    t->FieldByName("Metin")->SetAsString("Kısa");
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE notes SET Metin='Kısa' WHERE Id=3"});
+}
