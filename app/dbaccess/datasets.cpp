@@ -137,6 +137,33 @@ void TDbAbstractRODataset::InternalOpen() {
     ++dataId_;
     MYSQL_RES* res = result_.get();
     const unsigned n = mysql_num_fields(res);
+    ReadColumns(res);
+    InternalInitFieldDefs();
+    if (DefaultFields()) CreateFields();
+    BindFields(true);
+    CheckFieldKinds();
+    BuildLayout();
+
+    const std::uint64_t rowCount = mysql_num_rows(res);
+    rows_.clear();
+    rows_.reserve(static_cast<std::size_t>(rowCount));
+    lengths_.clear();
+    lengths_.reserve(static_cast<std::size_t>(rowCount) * n);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lens = mysql_fetch_lengths(res);
+        StoredRow stored;
+        stored.raw = row;
+        stored.rawIndex = lengths_.size();
+        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
+        rows_.push_back(std::move(stored));
+    }
+    cursorOpen_ = true;
+    RebuildVisible(-1);
+    cursor_ = -1;
+}
+
+void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
+    const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD* fields = mysql_fetch_fields(res);
     columns_.clear();
     // Lengths count bytes of the link's character set; latin5 has one per character.
@@ -162,31 +189,15 @@ void TDbAbstractRODataset::InternalOpen() {
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
         columns_.push_back(std::move(c));
     }
-    InternalInitFieldDefs();
-    if (DefaultFields()) CreateFields();
-    BindFields(true);
-    CheckFieldKinds();
-    BuildLayout();
-
-    const std::uint64_t rowCount = mysql_num_rows(res);
-    rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(rowCount));
-    lengths_.clear();
-    lengths_.reserve(static_cast<std::size_t>(rowCount) * n);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lens = mysql_fetch_lengths(res);
-        StoredRow stored;
-        stored.raw = row;
-        stored.rawIndex = lengths_.size();
-        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
-        rows_.push_back(std::move(stored));
-    }
-    cursorOpen_ = true;
-    RebuildVisible(-1);
-    cursor_ = -1;
 }
 
 void TDbAbstractRODataset::InternalInitFieldDefs() {
+    if (!cursorOpen_ && !result_) {
+        // Asked before opening: run the statement for its column descriptions only.
+        auto probe = connection_ ? connection_->OpenResult(StatementText()) : velmo::db::DbResultPtr();
+        if (!probe) throw EDatabaseError("Database connection component is not assigned");
+        ReadColumns(probe.get());
+    }
     FieldDefs.Clear();
     for (const auto& c : columns_) FieldDefs.Add(c.name, c.type, c.size, c.required);
     FieldDefs.Updated = true;

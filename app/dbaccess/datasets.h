@@ -172,6 +172,7 @@ protected:
 
 private:
     friend class TDbSQLProcessor;
+    void ReadColumns(st_mysql_res* result);
     void BuildLayout();
     void CheckFieldKinds();
     void RebuildVisible(std::int64_t keepRowId);

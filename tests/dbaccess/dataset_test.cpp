@@ -52,6 +52,16 @@ TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
         }
     }
     EXPECT_EQ(t->FieldCount(), 20);
+
+    // The definitions can be asked for before opening.
+    auto* closed = Table("kvrtm", "TableC");
+    closed->FieldDefs.Update();
+    ASSERT_EQ(closed->FieldDefs.Count(), 20);
+    EXPECT_EQ(closed->FieldDefs[4]->Name, "Sr");
+    EXPECT_EQ(closed->FieldDefs[4]->DataType, ftInteger);
+    EXPECT_TRUE(closed->FieldDefs[4]->Required);
+    EXPECT_FALSE(closed->FieldDefs[5]->Required);
+    EXPECT_FALSE(closed->Active());
 }
 
 TEST_F(DbTest, ValuesAsReadWhateverTheLocale) {
@@ -312,4 +322,36 @@ TEST_F(DbTest, DatesTimesMemosAndBlobsReadAndWrite) {
     TakeSent();
     t->Post();
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE notes SET Metin='Kısa' WHERE Id=3"});
+}
+
+TEST_F(DbTest, CalculatedFieldsFollowEveryRowAndEveryChange) {
+    Db().Execute(dbtest::KvrtmTable);
+    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Miktar, Fiyat) VALUES "
+                 "('A', '2014-01-01', 0, '', 0, 2, 1.5), ('B', '2014-01-01', 0, '', 0, 4, 2.25)");
+    auto* t = Table("kvrtm", "TableFtr");
+    for (const char* name : {"Cins", "Miktar", "Fiyat"}) {
+        auto* f = name[0] == 'C' ? static_cast<TField*>(new TStringField(owner_.get())) : new TFloatField(owner_.get());
+        f->SetFieldName(name);
+        if (name[0] == 'C') f->SetSize(25);
+        f->SetDataSet(t);
+    }
+    auto* total = new TFloatField(owner_.get());
+    total->SetFieldName("Tutar");
+    total->SetFieldKind(fkCalculated);
+    total->SetDataSet(t);
+    t->OnCalcFields = [](TDataSet* d) {
+        d->FieldByName("Tutar")->SetAsFloat(d->FieldByName("Miktar")->AsFloat() * d->FieldByName("Fiyat")->AsFloat());
+    };
+    t->SetIndexFieldNames("Cins");
+    t->Open();
+    EXPECT_EQ(t->FieldCount(), 4);
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 3.0);
+    t->Next();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 9.0);
+    t->Edit();
+    t->FieldByName("Miktar")->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 22.5);
+    t->Post();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 22.5);
+    EXPECT_EQ(Db().Scalar("SELECT Miktar FROM kvrtm WHERE Cins='B'"), "10.0000");
 }
