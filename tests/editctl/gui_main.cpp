@@ -1,14 +1,5 @@
-// The edit boxes' window tests: one QApplication and the application object for all tests.
-#include <QApplication>
-#include <gtest/gtest.h>
+// The edit boxes' window test program: the shared gui test entry (offscreen QApplication,
+// the application object, all tests).
+#include "tests/support/ui/gui_test_main.h"
 
-#include "platform/ui/forms.h"
-
-int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    Application->Initialize();
-    ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    Application->DestroyComponents();
-    return status;
-}
+int main(int argc, char** argv) { return uitest::RunGuiTests(argc, argv); }
