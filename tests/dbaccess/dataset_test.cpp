@@ -2,8 +2,12 @@
 // client-side order, Locate, filters, master rows, refresh and disconnecting.
 #include "tests/dbaccess/db_test.h"
 
+#include <algorithm>
+#include <random>
+
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
 
 using dbtest::DbTest;
 using dbtest::ErrorOf;
@@ -354,4 +358,29 @@ TEST_F(DbTest, CalculatedFieldsFollowEveryRowAndEveryChange) {
     t->Post();
     EXPECT_DOUBLE_EQ(total->AsFloat(), 22.5);
     EXPECT_EQ(Db().Scalar("SELECT Miktar FROM kvrtm WHERE Cins='B'"), "10.0000");
+}
+
+TEST_F(DbTest, SortedRowsAgreeWithTheLocaleComparisonOfTheRuntime) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    Db().Execute(dbtest::KvrtfTable);
+    const std::vector<std::string> letters = {"a", "A", "c", "C", "ç", "Ç", "g", "ğ", "Ğ", "ı", "I",
+                                              "i", "İ", "o", "ö", "Ö", "s", "ş", "Ş", "u", "ü", " "};
+    std::mt19937 random(20140305);
+    std::vector<std::string> codes;
+    std::string values;
+    for (int row = 0; row < 300; ++row) {
+        std::string code;
+        const int length = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < length; ++i) code += letters[random() % letters.size()];
+        code = TrimRight(code);
+        codes.push_back(code);
+        values += (row ? ",('" : "('") + std::to_string(row) + "','" + code + "')";
+    }
+    Db().Execute("INSERT INTO kvrtf (ADI, KARTON) VALUES " + values);
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    t->SetIndexFieldNames("KARTON");
+    EXPECT_EQ(Column(t, "KARTON"), codes);
 }

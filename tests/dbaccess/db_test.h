@@ -11,6 +11,7 @@
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/sql_processor.h"
+#include "tests/support/db/connect.h"
 #include "tests/support/db/test_database.h"
 
 namespace dbtest {
@@ -43,13 +44,7 @@ protected:
         owner_ = std::make_unique<TComponent>(nullptr);
         conn_ = new TDbConnection(owner_.get());
         conn_->Name = "ADOC1";
-        const auto& s = db_->Settings();
-        conn_->HostName = s.host;
-        conn_->Port = s.port;
-        conn_->User = s.user;
-        conn_->Password = s.password;
-        conn_->Database = db_->Name();
-        conn_->Properties = {"codepage=latin5"};
+        velmo::testdb::PointAt(*conn_, *db_);
         conn_->OnStatement = [this](const std::string& sql) { sent_.push_back(sql); };
     }
 
