@@ -102,6 +102,7 @@ void TypedLineEdit::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+    if (owner_) owner_->AfterMouseRelease();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,6 +467,13 @@ void TTypedEdit::AfterWidgetKey(int /*qtKey*/) {
     }
     ReadSelectionFromWidget();
     editctl::AfterKeyDown(model_, EditKey::Other);
+    ShowModel();
+}
+
+void TTypedEdit::AfterMouseRelease() {
+    if (showing_ || edit_->text() != ToQt(model_.WindowText())) return;
+    ReadSelectionFromWidget();
+    editctl::AfterMouseRelease(model_);
     ShowModel();
 }
 

@@ -153,6 +153,7 @@ private:
     // Key events that reach the line edit itself (navigation); the text stays the model's.
     void AfterWidgetKey(int qtKey);
     void InputMethodText(const std::u32string& text);
+    void AfterMouseRelease();
     bool AllowClipboard(const TClipboardEvent& event);
 
     TypedLineEdit* edit_;

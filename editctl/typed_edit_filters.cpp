@@ -352,6 +352,21 @@ void AfterKeyDown(TypedEditModel& edit, EditKey) {
         edit.SetCaret(edit.ValueStart());
 }
 
+void AfterMouseRelease(TypedEditModel& edit) {
+    if (!edit.Prefix().empty() && edit.Caret() < edit.ValueStart()) {
+        edit.SelectAll();
+        return;
+    }
+    if (!edit.Suffix().empty()) {
+        const int end = edit.ValueEnd();
+        if (edit.SelLength() == 0) {
+            if (edit.Caret() > end) edit.SetCaret(end);
+        } else if (edit.SelStart() + edit.SelLength() > end) {
+            edit.SetSelection(edit.SelStart(), end);
+        }
+    }
+}
+
 bool FilterPaste(TypedEditModel& edit, const std::string& clipboard) {
     if (edit.ReadOnly) return false;
     std::u32string pasted = Utf8ToUtf32(clipboard);

@@ -49,6 +49,10 @@ void DefaultDelete(TypedEditModel& edit);
 // After the window moved the caret: keeps it out of the prefix.
 void AfterKeyDown(TypedEditModel& edit, EditKey key);
 
+// After a mouse button is released: a caret in the prefix selects the whole value; a caret or a
+// selection running into the suffix is brought back to the value's end.
+void AfterMouseRelease(TypedEditModel& edit);
+
 // A paste of `clipboard` over the selection. Returns whether the value changed; a refused
 // paste leaves the model untouched.
 bool FilterPaste(TypedEditModel& edit, const std::string& clipboard);

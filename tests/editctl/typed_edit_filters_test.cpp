@@ -200,6 +200,25 @@ TEST(SpecialKeys, PrefixAndSuffixKeepTheCaretOnTheValue) {
     EXPECT_EQ(edit.WindowText(), U"TL 5,0 net");
 }
 
+TEST(SpecialKeys, MouseReleaseKeepsCaretAndSelectionOnTheValue) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etString, 0);
+    edit.SetText("abc");
+    edit.SetPrefix("<");
+    edit.SetSuffix(">>");  // "<abc>>"
+    edit.SetCaret(0);
+    editctl::AfterMouseRelease(edit);
+    EXPECT_EQ(edit.SelStart(), 1);
+    EXPECT_EQ(edit.SelLength(), 3);
+    edit.SetCaret(6);
+    editctl::AfterMouseRelease(edit);
+    EXPECT_EQ(edit.Caret(), 4);
+    edit.SetSelection(2, 6);
+    editctl::AfterMouseRelease(edit);
+    EXPECT_EQ(edit.SelStart(), 2);
+    EXPECT_EQ(edit.SelLength(), 2);
+}
+
 TEST(SpecialKeys, DeleteInMoneyRebuildsSeparators) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     TypedEditModel edit = MakeEdit(kMoney2, "1.234.567", 0, 0);

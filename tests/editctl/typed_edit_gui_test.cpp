@@ -371,6 +371,36 @@ TEST_F(EditBoxes, DeleteAndNavigationKeepTheRules) {
     EXPECT_EQ(Shown(window->Fiyat), "234.567,00");
 }
 
+TEST_F(EditBoxes, EveryTypedChangeFiresOnChange) {
+    Focus(window->Tvk_a);
+    window->log.clear();
+    Type(window->Tvk_a, "1a2");
+    EXPECT_EQ(window->log, (std::vector<std::string>{"Tvk_aChange:1", "Tvk_aChange:12"}));
+    EXPECT_TRUE(window->Tvk_a->Modified());
+}
+
+TEST_F(EditBoxes, ErrorAndModifiedColours) {
+    window->GrupKod->SetShowError(true);
+    window->GrupKod->OnValueValidate = [](TObject*, const std::string& value, bool& valid) {
+        valid = value.find('X') == std::string::npos;
+    };
+    const QColor normalBase = window->GrupKod->LineEdit()->palette().color(QPalette::Base);
+    Type(window->GrupKod, "ax");
+    EXPECT_TRUE(window->GrupKod->Error());
+    EXPECT_EQ(window->GrupKod->LineEdit()->palette().color(QPalette::Base), QColor(Qt::red));
+    EXPECT_EQ(window->GrupKod->LineEdit()->palette().color(QPalette::Text), QColor(Qt::white));
+    Key(window->GrupKod->LineEdit(), Qt::Key_Backspace, "\b");
+    EXPECT_FALSE(window->GrupKod->Error());
+    EXPECT_EQ(window->GrupKod->LineEdit()->palette().color(QPalette::Base), normalBase);
+
+    window->Fiyat->SetShowModified(true);
+    window->Fiyat->SetModifiedColor(clRed);
+    window->Fiyat->SetFloat(5);
+    EXPECT_EQ(window->Fiyat->LineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+    window->Fiyat->SetText("5");
+    EXPECT_NE(window->Fiyat->LineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
 // ---------------------------------------------------------------- the money edit
 
 class MoneyEditBox : public EditBoxes {
