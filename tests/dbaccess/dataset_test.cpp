@@ -66,6 +66,17 @@ TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
     EXPECT_TRUE(closed->FieldDefs[4]->Required);
     EXPECT_FALSE(closed->FieldDefs[5]->Required);
     EXPECT_FALSE(closed->Active());
+
+    // The server's own statements read as rows too: the upgrade check and the existence check.
+    auto* show = ReadQuery("SHOW COLUMNS FROM kvrtm", "ZRQ");
+    show->Open();
+    EXPECT_EQ(show->RecordCount(), 20);
+    EXPECT_EQ(show->FieldByName("Field")->AsString(), "Cins");
+    auto* schema = ReadQuery("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME ='" + Db().Name() + "'",
+                             "DataAc");
+    schema->Open();
+    EXPECT_EQ(schema->RecordCount(), 1);
+    EXPECT_EQ(schema->FieldByName("SCHEMA_NAME")->AsString(), Db().Name());
 }
 
 TEST_F(DbTest, ValuesAsReadWhateverTheLocale) {
