@@ -33,18 +33,28 @@ std::string LocaleNameForId(int32_t id) {
 
 // Collators live for the whole process: they are few (one per locale and case mode)
 // and comparing through a shared collator is safe from any thread.
+struct CollatorCache {
+  std::mutex mutex;
+  std::map<std::pair<std::string, bool>, UCollator*> collators;
+  ~CollatorCache() {
+    for (auto& entry : collators) ucol_close(entry.second);
+  }
+};
+
 UCollator* CollatorFor(const std::string& localeName, bool caseInsensitive) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, bool>, UCollator*> collators;
-  std::lock_guard<std::mutex> lock(mutex);
+  static CollatorCache cache;
+  std::lock_guard<std::mutex> lock(cache.mutex);
   auto key = std::make_pair(localeName, caseInsensitive);
-  auto it = collators.find(key);
-  if (it != collators.end()) return it->second;
+  auto it = cache.collators.find(key);
+  if (it != cache.collators.end()) return it->second;
   UErrorCode status = U_ZERO_ERROR;
   UCollator* collator = ucol_open(localeName.c_str(), &status);
-  if (U_FAILURE(status) || collator == nullptr) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  if (U_FAILURE(status) || collator == nullptr) {
+    if (collator != nullptr) ucol_close(collator);
+    throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  }
   ucol_setStrength(collator, caseInsensitive ? UCOL_SECONDARY : UCOL_TERTIARY);
-  collators.emplace(key, collator);
+  cache.collators.emplace(key, collator);
   return collator;
 }
 

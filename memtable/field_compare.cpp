@@ -37,8 +37,27 @@ std::string_view TextOf(const uint8_t* p, std::size_t max) {
   return std::string_view(s, strnlen(s, max));
 }
 
+bool IsPrintableAscii(std::string_view s) {
+  for (char c : s) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 int CompareText(std::string_view key, std::string_view other, int32_t localeId,
                 TwynifoOptions options, bool& fullCompare) {
+  // The same bytes are the same text in every order.
+  if (key == other) {
+    fullCompare = true;
+    return 0;
+  }
+  // Printable ASCII that differs in its bytes differs at the case level of every locale,
+  // which is all an equality test of a case-sensitive comparison needs.
+  if ((options & kCompareEqualityOnly) && !(options & (mtifoPartial | mtifoCaseInsensitive)) &&
+      IsPrintableAscii(key) && IsPrintableAscii(other)) {
+    fullCompare = true;
+    return key < other ? -1 : 1;
+  }
   fullCompare = (options & mtifoPartial) == 0;
   if (options & mtifoPartial) {
     const std::size_t nk = Utf8CharCount(key), no = Utf8CharCount(other);
@@ -100,7 +119,7 @@ int CompareFields(const uint8_t* key, std::size_t maxKey, const uint8_t* other,
 int TwynCommon::_InternalCompareRecords(const TwynFieldList& list, int maxFields,
                                         const TwynRecord* key, const TwynRecord* other,
                                         bool ignoreNull, bool partial, TwynCompareHow how,
-                                        TwynTableHooks* table) const {
+                                        TwynTableHooks* table, bool equalityOnly) const {
   int result = 0;
   if (key == nullptr || other == nullptr || key->Data == nullptr || other->Data == nullptr) return 0;
   int n = list.Count();
@@ -111,6 +130,7 @@ int TwynCommon::_InternalCompareRecords(const TwynFieldList& list, int maxFields
     TwynifoOptions options = e.Options;
     if (how != chBreakNE) options = static_cast<TwynifoOptions>(options & ~mtifoDescending);
     if (partial) options |= mtifoPartial;
+    if (equalityOnly) options |= kCompareEqualityOnly;
     const uint8_t* ks = key->Data + e.Offset;
     const uint8_t* os = other->Data + e.Offset;
     const bool keyPresent = ks[0] != kValueNull, otherPresent = os[0] != kValueNull;
@@ -124,7 +144,9 @@ int TwynCommon::_InternalCompareRecords(const TwynFieldList& list, int maxFields
       const std::size_t om = varLength ? ol : static_cast<std::size_t>(e.ValueSize);
       result = 0;
       if (table == nullptr ||
-          !table->HookCompareFields(e.Field, kv, ov, e.Type, options, fullCompare, result)) {
+          !table->HookCompareFields(e.Field, kv, ov, e.Type,
+                                    static_cast<TwynifoOptions>(options & ~kCompareEqualityOnly), fullCompare,
+                                    result)) {
         result = CompareFields(kv, km, ov, om, e.Type, localeId_, options, fullCompare);
       }
     } else if (keyPresent) {

@@ -154,8 +154,10 @@ void TwynIndex::SetEnabled(bool value) {
 }
 
 int TwynIndex::CompareRecords(const TwynFieldList& list, const TwynRecord* key,
-                              const TwynRecord* other, bool sortCompare, bool partial) const {
-  int r = Store()._InternalCompareRecords(list, 0, key, other, false, partial, chBreakNE, table_);
+                              const TwynRecord* other, bool sortCompare, bool partial,
+                              bool equalityOnly) const {
+  int r = Store()._InternalCompareRecords(list, 0, key, other, false, partial, chBreakNE, table_,
+                                          equalityOnly && !sortCompare);
   if (r == 0 && sortCompare) {
     const int kh = key->PositionHint, oh = other->PositionHint;
     if (kh < 0 && oh < 0) r = key->RecordID < other->RecordID ? -1 : (key->RecordID > other->RecordID ? 1 : 0);
@@ -248,7 +250,7 @@ int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, 
     }
     TwynRecord* r = At(i);
     if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
-    c = CompareRecords(list, key, r, false, nearest);
+    c = CompareRecords(list, key, r, false, nearest, !nearest);
     if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
     if (c == 0 || (nearest && c < 0)) {
       position = i;

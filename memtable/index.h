@@ -54,8 +54,9 @@ public:
   void SequentialSearchRecordID(int first, int last, int recordId, int& position);
   int FindRecordNumber(const TwynRecord* record) const;
   void InternalSwap(int i, int j) { std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]); }
+  // equalityOnly: the caller only tests the result against 0.
   int CompareRecords(const TwynFieldList& list, const TwynRecord* key, const TwynRecord* other,
-                     bool sortCompare, bool partial) const;
+                     bool sortCompare, bool partial, bool equalityOnly = false) const;
 
   // References in index order.
   int Count() const { return static_cast<int>(references_.size()); }

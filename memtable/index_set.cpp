@@ -189,7 +189,7 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
   for (int i = 0; i < current->Count(); ++i) {
     TwynRecord* r = current->At(i);
     if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
-    c = current->CompareRecords(work, key, r, false, nearest);
+    c = current->CompareRecords(work, key, r, false, nearest, !nearest);
     if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
     if (c == 0 || (nearest && c < 0)) {
       position = i;

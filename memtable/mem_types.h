@@ -14,6 +14,10 @@ enum TwynifoOption : uint8_t {
   mtifoIgnoreLocale = 16,
 };
 
+// Set by searches that only ask "equal or not": lets text skip the collator when the
+// bytes already decide. Never part of a stored option set.
+constexpr TwynifoOptions kCompareEqualityOnly = 128;
+
 // Compare options of an index (and the table's SortOptions). The first five
 // bits mean the same as the field options above.
 using TwynMemTableCompareOptions = uint8_t;

@@ -41,11 +41,23 @@ TwynCommon::~TwynCommon() {
 }
 
 void TwynCommon::Lock() {
-  if (!standalone_) lock_.lock();
+  if (standalone_) return;
+  const std::thread::id self = std::this_thread::get_id();
+  if (lockOwner_.load(std::memory_order_relaxed) == self) {
+    ++lockDepth_;
+    return;
+  }
+  lock_.lock();
+  lockOwner_.store(self, std::memory_order_relaxed);
+  lockDepth_ = 1;
 }
 
 void TwynCommon::Unlock() {
-  if (!standalone_) lock_.unlock();
+  if (standalone_) return;
+  if (--lockDepth_ == 0) {
+    lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
+    lock_.unlock();
+  }
 }
 
 int TwynCommon::RecordHeaderSize() const { return AlignUp(static_cast<int>(sizeof(TwynRecord)), 16); }
@@ -284,6 +296,7 @@ void TwynCommon::WalkLayout(const TwynColumnDef& def, int& k, bool firstPass,
     }
     fieldTypes_[k] = def.Type;
     fieldSizes_[k] = def.Size;
+    fieldValueSizes_[k] = GetFieldSize(def.Type, def.Size);
     if (GetFieldIsVarLength(def.Type, def.Size)) {
       fieldFlags_[k] |= kFieldFlagVarLength;
       if (hook && !IsBlobFieldType(def.Type)) hook(k + 1, def, fieldFlags_[k]);
@@ -523,14 +536,19 @@ void TwynCommon::ReflectToIndexes(TwynTableHooks* caller, TwynIndexUpdateHow how
 // ---------------------------------------------------------------- settings
 
 void TwynCommon::SetStandalone(bool value) {
+  Lock();
   const bool locked = !standalone_;
-  if (locked) lock_.lock();
   if (attached_.size() > 1) {
-    if (locked) lock_.unlock();
+    Unlock();
     throw EMemTableError("Children are attached to this table.");
   }
+  if (!locked) {
+    standalone_ = value;
+    return;
+  }
+  // Leave the lock in the mode it was taken.
+  Unlock();
   standalone_ = value;
-  if (locked) lock_.unlock();
 }
 
 void TwynCommon::SetPerformance(TwynPerformance p) { Guard g(*this); performance_ = p; }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,10 @@ public:
   bool IsVarLengthField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagVarLength) != 0; }
   MemFieldType FieldTypeOf(int fieldNo) const;
   int FieldSizeOf(int fieldNo) const;
+  // Bytes of the value slot behind a stored field's null byte.
+  int FieldValueSize(int fieldNo) const {
+    return (fieldNo >= 1 && fieldNo <= fieldCount_) ? fieldValueSizes_[fieldNo - 1] : 0;
+  }
   int TotalRecordSize() const { return totalRecordSize_; }
   int DataRecordSize() const { return dataRecordSize_; }
   int FixedRecordSize() const { return fixedRecordSize_; }
@@ -197,7 +203,8 @@ public:
   // --- record comparison over a field list (see field_compare.cpp)
   int _InternalCompareRecords(const TwynFieldList& list, int maxFields, const TwynRecord* key,
                               const TwynRecord* other, bool ignoreNull, bool partial,
-                              TwynCompareHow how, TwynTableHooks* table = nullptr) const;
+                              TwynCompareHow how, TwynTableHooks* table = nullptr,
+                              bool equalityOnly = false) const;
   // The value bytes of a field in a record (behind the null byte), following a var-length
   // field to its heap block or to the stored record's. Null when the value is null.
   const uint8_t* ValueOf(const TwynRecord* record, int offset, int fieldNo, uint32_t* length) const;
@@ -242,7 +249,11 @@ private:
   int RecordHeaderSize() const;
   bool AnyVarLength() const { return varLengthCount_ > 0; }
 
-  std::recursive_mutex lock_;
+  // Re-entrant for the thread that holds it; the common case (one thread, nested calls)
+  // costs a thread-id comparison.
+  std::mutex lock_;
+  std::atomic<std::thread::id> lockOwner_{};
+  int lockDepth_ = 0;
   bool standalone_ = false;
   std::vector<TwynRecord*> records_;
   TwynTableHooks* owner_;
@@ -251,6 +262,7 @@ private:
   uint8_t fieldFlags_[WYN_MAX_FIELDS] = {};
   MemFieldType fieldTypes_[WYN_MAX_FIELDS] = {};
   int fieldSizes_[WYN_MAX_FIELDS] = {};
+  int fieldValueSizes_[WYN_MAX_FIELDS] = {};
   int32_t languageId_ = 0, subLanguageId_ = 1, sortId_ = 0;
   int32_t dataId_ = 0;
   int32_t localeId_ = 1024;

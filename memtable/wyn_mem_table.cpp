@@ -291,9 +291,11 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
   if (result != grOK) return mode == gmCurrent ? grError : result;
   TwynRecord* stored = current_->At(cursorPos_);
   TwynRecord* b = AsRecord(buffer);
+  // The move overwrites the whole fixed part and the header; only the buffer's own heap
+  // blocks need dropping first.
   store_->_InternalFreeRecordVarLengths(b);
-  store_->_InternalClearRecord(b);
   store_->_InternalMoveRecord(stored, b);
+  b->Tag = stored->Tag;
   b->PositionHint = cursorPos_;
   b->RecordID = stored->RecordID;
   b->UniqueRecordID = stored->UniqueRecordID;
@@ -415,7 +417,6 @@ void TwynCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
 // ================================================================ field access
 
 TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
-  TwynCommon::Guard guard(*store_);
   if (overrideRecord_ != nullptr) return overrideRecord_;
   switch (State()) {
     case dsFilter: return AsRecord(FilterBuffer());
@@ -436,7 +437,7 @@ TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
 uint8_t* TwynCustomMemTable::FieldSlot(TwynRecord* record, const TField* field) const {
   if (record == nullptr || record->Data == nullptr || field == nullptr) return nullptr;
   if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
-    if (field->Offset() < 0 || field->Offset() + field->CalcAreaSize() > store_->CalculatedSize()) return nullptr;
+    if (field->Offset() < 0 || field->Offset() >= store_->CalculatedSize()) return nullptr;
     return record->Data + store_->CalculatedStart() + field->Offset();
   }
   const int no = field->FieldNo();
@@ -450,21 +451,30 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
   TwynRecord* r = GetActiveRecord();
   uint8_t* slot = FieldSlot(r, field);
   if (slot == nullptr || slot[0] == kValueNull) return false;
+  if (buffer == nullptr) return true;
   const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
-  const int no = stored ? field->FieldNo() : 0;
-  const size_t room = static_cast<size_t>(field->DataSize());
-  if (no > 0 && store_->IsVarLengthField(no)) {
-    if (field->IsBlob() || buffer == nullptr) return true;
+  if (!stored) {
+    std::memcpy(buffer, slot + 1, static_cast<size_t>(field->DataSize()));
+    return true;
+  }
+  // A stored field's slot has exactly the field's native size: both come from one definition.
+  const int no = field->FieldNo();
+  const size_t room = static_cast<size_t>(store_->FieldValueSize(no));
+  if (store_->IsVarLengthField(no)) {
+    if (field->IsBlob()) return true;
     uint32_t length = 0;
     const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
     std::memset(buffer, 0, room);
     std::memcpy(buffer, value, std::min<size_t>(length, room));
     return true;
   }
-  if (buffer != nullptr) {
-    const size_t have = stored ? static_cast<size_t>(StoredValueSize(ToMemFieldType(field->DataType()), store_->FieldSizeOf(no)))
-                               : room;
-    std::memcpy(buffer, slot + 1, std::min(have, room));
+  if (IsTextType(field->DataType())) {
+    // Only the text and its terminator matter to the reader.
+    const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
+    std::memcpy(buffer, slot + 1, n);
+    static_cast<char*>(buffer)[n] = 0;
+  } else {
+    std::memcpy(buffer, slot + 1, room);
   }
   return true;
 }
@@ -492,7 +502,7 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (kind == fkData || kind == fkCalculated || kind == fkInternalCalc) field->Validate(buffer);
   const bool stored = kind == fkData || kind == fkInternalCalc;
   const int no = stored ? field->FieldNo() : 0;
-  const size_t room = static_cast<size_t>(field->DataSize());
+  const size_t room = stored ? static_cast<size_t>(store_->FieldValueSize(no)) : static_cast<size_t>(field->DataSize());
   if (no > 0 && store_->IsVarLengthField(no)) {
     TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
     TwynCommon::SetSlotBlock(slot, nullptr);
@@ -502,14 +512,12 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
       TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(buffer, static_cast<uint32_t>(size)));
     }
   } else if (buffer != nullptr) {
-    const size_t have = stored ? static_cast<size_t>(StoredValueSize(ToMemFieldType(field->DataType()), store_->FieldSizeOf(no)))
-                               : room;
     if (IsTextType(field->DataType())) {
-      const size_t n = strnlen(static_cast<const char*>(buffer), std::min(have, room) - 1);
+      const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
       std::memcpy(slot + 1, buffer, n);
       slot[1 + n] = 0;
     } else {
-      std::memcpy(slot + 1, buffer, std::min(have, room));
+      std::memcpy(slot + 1, buffer, room);
     }
   }
   slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
