@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "platform/rtl/registry.h"
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view text)
@@ -44,4 +46,42 @@ std::optional<int> PortFromBox(std::string_view text)
         if (c < '0' || c > '9')
             return std::nullopt;
     return ParseInt(text);
+}
+
+void ReadConnectionSettings(ConnectionSettings& settings)
+{
+    TRegistry registry;
+    registry.RootKey = HKEY_CURRENT_USER;
+    if (!registry.OpenKey(kSettingsKey, true))
+        return;
+    settings.DbUser = registry.ReadString(kValueDbUser);
+    if (settings.DbUser.empty())
+        settings.DbUser = kDefaultDbUser;
+    settings.DbPassword = registry.ReadString(kValueDbPassword);
+    if (settings.DbPassword.empty())
+        settings.DbPassword = kDefaultDbPassword;
+    settings.DbHost = registry.ReadString(kValueDbHost);
+    if (settings.DbHost.empty())
+        settings.DbHost = kDefaultDbHost;
+    settings.DbPort = PortFromSetting(registry.ReadString(kValueDbPort));
+    settings.LastUserName = registry.ReadString(kValueUserName);
+    settings.LastDonem = registry.ReadString(kValueUserDonem);
+    settings.LastKodu = registry.ReadString(kValueUserKodu);
+    registry.CloseKey();
+}
+
+void WriteConnectionSettings(const ConnectionSettings& settings)
+{
+    TRegistry registry;
+    registry.RootKey = HKEY_CURRENT_USER;
+    if (!registry.OpenKey(kSettingsKey, true))
+        return;
+    registry.WriteString(kValueDbUser, settings.DbUser);
+    registry.WriteString(kValueDbPassword, settings.DbPassword);
+    registry.WriteString(kValueDbHost, settings.DbHost);
+    registry.WriteString(kValueDbPort, std::to_string(settings.DbPort));
+    registry.WriteString(kValueUserName, settings.LastUserName);
+    registry.WriteString(kValueUserDonem, settings.LastDonem);
+    registry.WriteString(kValueUserKodu, settings.LastKodu);
+    registry.CloseKey();
 }

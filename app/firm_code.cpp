@@ -61,7 +61,7 @@ std::string NormalizeCompanyCode(std::string_view typed)
 
 char32_t FilterLoginCodeKey(char32_t key)
 {
-    return key == U'I' ? U'i' : key;
+    return key == U'I' || key == U'ı' ? U'i' : key;
 }
 
 bool IsValidPeriod(std::string_view period)

@@ -17,8 +17,9 @@ char32_t FilterCompanyCodeKey(char32_t key);
 std::string NormalizeCompanyCode(std::string_view typed);
 inline constexpr int kCompanyCodeMaxChars = 4;
 
-// A key typed into the login's company code box: "I" becomes "i" so that the box's Turkish
-// lower-casing does not turn it into the dotless "ı"; every other key passes unchanged.
+// A key typed into the login's company code box: "I" (and the dotless "ı" that the box's
+// Turkish lower-casing makes of it) becomes "i", as the new-database window maps it, so both
+// windows name the same database; every other key passes unchanged.
 char32_t FilterLoginCodeKey(char32_t key);
 
 // A period is exactly four ASCII digits.

@@ -40,6 +40,7 @@ TEST(CompanyCode, NormalizesWholeTexts)
 TEST(LoginCode, CapitalIBecomesDottedI)
 {
     EXPECT_EQ(FilterLoginCodeKey(U'I'), U'i');
+    EXPECT_EQ(FilterLoginCodeKey(U'ı'), U'i');
     EXPECT_EQ(FilterLoginCodeKey(U'C'), U'C');
     EXPECT_EQ(FilterLoginCodeKey(U'ç'), U'ç');
 }

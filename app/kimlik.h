@@ -1,0 +1,34 @@
+// The login dialog: user name, password, optional new password, period and company code.
+#pragma once
+
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+
+class TKimlikGir : public TForm {
+public:
+    explicit TKimlikGir(TComponent* AOwner);
+
+    TLabel* Label1 = nullptr;
+    TEdit* EditAd = nullptr;
+    TLabel* Label2 = nullptr;
+    TEdit* EditPas1 = nullptr;
+    TLabel* Label3 = nullptr;
+    TEdit* EditPas2 = nullptr;
+    TLabel* Label4 = nullptr;
+    TEdit* EDonem = nullptr;
+    TLabel* Label5 = nullptr;
+    TEdit* EKodu = nullptr;
+    TBitBtn* ButOk = nullptr;
+    TBitBtn* BitBtn1 = nullptr;
+
+    // Focus on the name, or on the password when the name of the last login is there.
+    void FormShow(TObject* Sender);
+    // The code box lower-cases by Turkish rules; a capital I must still give a dotted i,
+    // as the new-database window names the database.
+    void EKoduKeyPress(TObject* Sender, char32_t& Key);
+
+private:
+    void CreateLayout();
+};
+
+extern TKimlikGir* KimlikGir;

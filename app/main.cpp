@@ -1,0 +1,42 @@
+// The program's entry point: the Qt application, the user's locale, the start routine.
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/fat_main.h"
+#include "app/screenshot.h"
+#include "app/startup.h"
+#include "platform/rtl/locale.h"
+
+namespace {
+
+void CheckMainWindowWhenShown(std::string path)
+{
+    QTimer::singleShot(50, [path] {
+        if (!Main || !Main->Visible()) {
+            CheckMainWindowWhenShown(path);
+            return;
+        }
+        Main->Repaint();
+        const bool saved = SaveWindowPicture(*Main, path);
+        std::printf("%s\n%s\n", Main->Caption().c_str(), saved ? path.c_str() : "(no picture)");
+        std::fflush(stdout);
+        Main->Close();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qtApp(argc, argv);
+    InitFormatSettingsFromEnvironment();
+    // scripts/run.sh --check: once the main window shows, save its picture, print its
+    // caption and end; this is how a fresh machine proves the whole road works.
+    if (const char* shot = std::getenv("VELMO_FATURA_CHECK"))
+        CheckMainWindowWhenShown(shot);
+    return RunVelmoFatura();
+}

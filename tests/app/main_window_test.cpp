@@ -1,0 +1,278 @@
+// The main window before and after login: the gates, the settings dialog, the login and
+// what it leaves in the labels, the settings file and the data module.
+#include <gtest/gtest.h>
+
+#include "app/ado_fat.h"
+#include "app/connection_settings.h"
+#include "app/fat_main.h"
+#include "app/kimlik.h"
+#include "app/servadr.h"
+#include "tests/app/app_session.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/modal_driver.h"
+
+using apptest::StandInWindow;
+
+namespace {
+
+constexpr const char* kGateText = "Bu Parametrelerde Bilgi Bulunamadı !";
+constexpr const char* kNoRightText = "Bu işlem için yetkiniz yok !";
+
+// A firm of the test period, made through the new-database window, dropped afterwards.
+class LoggedInFirm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::UseTestServer();
+        firm_ = NewScratchFirm();
+        dropper_ = std::make_unique<DatabaseDropper>(apptest::Server());
+        dropper_->Add(firm_.database);
+        const auto log = apptest::CreateFirmThroughWindow(
+            {firm_.code, firm_.period, "Deneme Ltd. Şti.", "admin", "1234", 2, 3});
+        ASSERT_FALSE(log.empty());
+        ASSERT_EQ(log.front(), "Yeni Database " + firm_.database + " Yaratıldı.");
+        link_ = std::make_unique<ServerLink>(apptest::Server(), firm_.database);
+    }
+
+    void TearDown() override
+    {
+        Main->LoggedIn = 0;
+        DM->ADOC1->SetConnected(false);
+    }
+
+    int Login(const std::string& user, const std::string& password, const std::string& newPassword = "")
+    {
+        return apptest::LoginThroughDialog(user, password, firm_.period, firm_.code, newPassword);
+    }
+
+    ScratchFirm firm_;
+    std::unique_ptr<DatabaseDropper> dropper_;
+    std::unique_ptr<ServerLink> link_;
+};
+
+}  // namespace
+
+TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
+{
+    apptest::EnsureProgramStarted();
+    Main->LoggedIn = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> entries = {
+        {"Fihrist", [] { Main->Fihrist1->Click(); }},
+        {"Firma", [] { Main->Firma1->Click(); }},
+        {"Personel Yetki", [] { Main->PersonelYetki1->Click(); }},
+        {"Fatura Raporu", [] { Main->FaturaRaporu1->Click(); }},
+        {"Yeni Döneme Devir", [] { Main->YeniDonDev->Click(); }},
+        {"Fatura Giriş", [] { Main->ButFatGir->Click(); }},
+        {"Ürünler", [] { Main->ButPanel->Click(); }},
+        {"Maliyet Gir", [] { Main->ButMaliyet->Click(); }},
+        {"Stok Envanter", [] { Main->ButMizan->Click(); }},
+        {"Evrak Paneli", [] { Main->ButEvPanel->Click(); }},
+        {"İmalat", [] { Main->ButImalat->Click(); }},
+    };
+    StandInWindow addressBook("AdrAna");
+    for (const auto& [entry, click] : entries) {
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        click();
+        ASSERT_EQ(boxes.Count(), 1) << entry;
+        EXPECT_EQ(boxes.Last().text, kGateText) << entry;
+        EXPECT_EQ(boxes.Last().caption, "H A T A") << entry;
+        EXPECT_TRUE(driver.Shown().empty()) << entry;
+    }
+}
+
+TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly)
+{
+    apptest::EnsureProgramStarted();
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    std::string caption;
+    std::string port;
+    driver.On<TServerAdres>([&](TServerAdres& w) {
+        caption = w.Caption();
+        w.EdTipi->SetText("");
+        apptest::TypeInto(*w.EdTipi, "a1b2c");
+        port = w.EdTipi->Text();
+        apptest::TypeInto(*w.EdTipi, "3456");
+        uitest::Press(*w.BitBtn2);
+    });
+    Main->Server1->Click();
+    EXPECT_EQ(driver.Shown(), std::vector<std::string>{"ServerAdres"});
+    EXPECT_EQ(caption, "Database Ayarlar");
+    EXPECT_EQ(port, "12");
+    EXPECT_EQ(ServerAdres->EdTipi->Text(), "1234");  // four digits at most
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST(MainWindowSettings, BadPortChangesNothingAndSaysWhyGoodValuesAreStored)
+{
+    apptest::UseTestServer();
+    const std::string host = DM->DbHost;
+    const int port = DM->DbPort;
+    for (const char* badPort : {"", "12a"}) {
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        driver.On<TServerAdres>([&](TServerAdres& w) {
+            w.SvrIP->SetText("10.9.9.9");
+            w.EdUser->SetText("someone");
+            w.EdTipi->SetText(badPort);
+            uitest::Press(*w.BitBtn1);
+        });
+        Main->Server1->Click();
+        EXPECT_EQ(DM->DbHost, host) << badPort;
+        EXPECT_EQ(DM->DbPort, port) << badPort;
+        ASSERT_EQ(boxes.Count(), 1) << badPort;
+        EXPECT_EQ(boxes.Last().text, "Port numarası geçersiz; ayarlar değiştirilmedi !");
+    }
+
+    uitest::ModalDriver driver;
+    driver.On<TServerAdres>([&](TServerAdres& w) {
+        EXPECT_EQ(w.SvrIP->Text(), host);
+        EXPECT_EQ(w.EdTipi->Text(), std::to_string(port));
+        w.EdTipi->SetText("3399");
+        uitest::Press(*w.BitBtn1);
+    });
+    Main->Server1->Click();
+    EXPECT_EQ(DM->DbPort, 3399);
+    EXPECT_EQ(DM->ADOC1->Port, 3399);
+    ConnectionSettings stored;
+    ReadConnectionSettings(stored);
+    EXPECT_EQ(stored.DbPort, 3399);
+    EXPECT_EQ(stored.DbHost, host);
+    apptest::UseTestServer();
+}
+
+TEST_F(LoggedInFirm, AdministratorLogsInAndSeesTheCompany)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    EXPECT_EQ(Main->ComPanel->Caption(), "Deneme Ltd. Şti.");
+    EXPECT_EQ(Main->FrmKod->Caption(), firm_.period + " " + firm_.code);
+    EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+    EXPECT_EQ(DM->UserWorks, "3333333333333333");
+    EXPECT_EQ(DM->KsTutar, 2);
+    EXPECT_EQ(DM->KsMiktar, 3);
+    EXPECT_EQ(DM->NumFormats[DM->KsTutar], "###,###,###,###,##0.00");
+    EXPECT_EQ(DM->FirmDate, Date());
+
+    ConnectionSettings stored;
+    ReadConnectionSettings(stored);
+    EXPECT_EQ(stored.LastUserName, "admin");
+    EXPECT_EQ(stored.LastDonem, firm_.period);
+    EXPECT_EQ(stored.LastKodu, firm_.code);
+
+    StandInWindow users("PYetki");
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    Main->PersonelYetki1->Click();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(driver.Shown(), std::vector<std::string>{"PYetki"});
+}
+
+TEST_F(LoggedInFirm, OnlyAnAdministratorPassesPersonelYetki)
+{
+    link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES"
+                "('depo','d1','1000000000000000'),('yetkili','y1','2000000000000000'),"
+                "('yok','n1','0000000000000000'),('bos','b1',''),('hic','h1',NULL)");
+    StandInWindow users("PYetki");
+    for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
+             {"depo", "d1"}, {"yetkili", "y1"}, {"yok", "n1"}, {"bos", "b1"}, {"hic", "h1"}}) {
+        ASSERT_EQ(Login(user, password), 1) << user;
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        Main->PersonelYetki1->Click();
+        ASSERT_EQ(boxes.Count(), 1) << user;
+        EXPECT_EQ(boxes.Last().text, kNoRightText) << user;
+        EXPECT_EQ(boxes.Last().caption, "H A T A") << user;
+        EXPECT_TRUE(driver.Shown().empty()) << user;
+    }
+}
+
+TEST_F(LoggedInFirm, FailedLoginIsSilentAndClosesTheGate)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"admin", "12345"}, {"ADMIN", "1234"}, {"admin", "1234 "}, {"nobody", "1234"}};
+    for (const auto& [user, password] : refused) {
+        uitest::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(Login(user, password), 0) << user << "/" << password;
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(Main->ComPanel->Caption(), "");
+        EXPECT_EQ(Main->FrmKod->Caption(), "");
+        EXPECT_EQ(DM->UserWorks, "0000000000000000");
+        Main->Fihrist1->Click();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, kGateText);
+    }
+    // A period that has no database fails the same silent way.
+    uitest::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(apptest::LoginThroughDialog("admin", "1234", "2098", firm_.code), 0);
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(LoggedInFirm, NewPasswordWorksFromTheNextLoginOn)
+{
+    ASSERT_EQ(Login("admin", "1234", "5678"), 1);
+    EXPECT_EQ(link_->Scalar("SELECT User_Pass FROM kvrto WHERE User_Name='admin'"), "5678");
+    EXPECT_EQ(Login("admin", "1234"), 0);
+    EXPECT_EQ(Login("admin", "5678"), 1);
+}
+
+TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    ConnectionSettings before;
+    ReadConnectionSettings(before);
+    {
+        uitest::ModalDriver driver;
+        driver.On<TKimlikGir>([](TKimlikGir& w) {
+            w.EditAd->SetText("someone");
+            uitest::Press(*w.BitBtn1);
+        });
+        Main->But_Sec->Click();
+    }
+    EXPECT_EQ(apptest::LoginThroughDialog("", "1234", "2097", "zz"), 1);
+    ConnectionSettings after;
+    ReadConnectionSettings(after);
+    EXPECT_EQ(after.LastUserName, before.LastUserName);
+    EXPECT_EQ(after.LastDonem, before.LastDonem);
+    EXPECT_EQ(after.LastKodu, before.LastKodu);
+    EXPECT_EQ(Main->FrmKod->Caption(), firm_.period + " " + firm_.code);
+}
+
+TEST_F(LoggedInFirm, DecimalsOutsideTheFormatsAreBroughtIntoRange)
+{
+    const std::vector<std::tuple<std::string, int, int>> cases = {
+        {"UPDATE kvrta SET KSTUT=12, KSMK=-3", 8, 0},
+        {"UPDATE kvrta SET KSTUT=0, KSMK=4", 0, 4},
+        {"UPDATE kvrta SET KSTUT=NULL, KSMK=NULL", 0, 0}};
+    for (const auto& [statement, price, quantity] : cases) {
+        link_->Exec(statement);
+        ASSERT_EQ(Login("admin", "1234"), 1) << statement;
+        EXPECT_EQ(DM->KsTutar, price) << statement;
+        EXPECT_EQ(DM->KsMiktar, quantity) << statement;
+    }
+}
+
+TEST_F(LoggedInFirm, OlderDatabaseGainsWithholdingColumnsOnce)
+{
+    link_->Exec("ALTER TABLE kvrtm DROP tvk_a, DROP tvk_b");
+    link_->Exec("ALTER TABLE kvrtn DROP tvk_a, DROP tvk_b");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr) VALUES('U1','2099-01-02',5,'7',1)");
+    std::vector<std::string> sent;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) { sent.push_back(sql); };
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    EXPECT_EQ(link_->Rows("SHOW COLUMNS FROM kvrtm").size(), 20u);
+    EXPECT_EQ(link_->Rows("SHOW COLUMNS FROM kvrtn").size(), 17u);
+    EXPECT_EQ(link_->Scalar("SELECT CONCAT(tvk_a,'/',tvk_b) FROM kvrtm"), "0/0");
+    auto alters = std::count_if(sent.begin(), sent.end(),
+                                [](const std::string& s) { return s.find("ALTER TABLE") != std::string::npos; });
+    EXPECT_EQ(alters, 4);
+
+    sent.clear();
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    DM->ADOC1->OnStatement = nullptr;
+    alters = std::count_if(sent.begin(), sent.end(),
+                           [](const std::string& s) { return s.find("ALTER TABLE") != std::string::npos; });
+    EXPECT_EQ(alters, 0);
+    EXPECT_FALSE(sent.empty());
+}

@@ -1,0 +1,171 @@
+// The date picker, the date-range dialog with the report range protocol, and the number
+// dialog.
+#include <gtest/gtest.h>
+
+#include "app/Takvim.h"
+#include "app/ado_fat.h"
+#include "app/deknoku.h"
+#include "app/doktar.h"
+#include "app/fat_main.h"
+#include "tests/app/app_session.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/modal_driver.h"
+
+struct StepCase {
+    const char* start;
+    const char* button;
+    const char* expected;
+    const char* title;
+};
+
+class DatePickerStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(DatePickerStep, KeepsTheDayInsideTheNewMonth)
+{
+    apptest::EnsureProgramStarted();
+    const StepCase& c = GetParam();
+    BrDateForm->ShowDate(StrToDate(c.start));
+    const std::string button = c.button;
+    if (button == "NextMonth")
+        BrDateForm->NextMonthBtn->Click();
+    else if (button == "PrevMonth")
+        BrDateForm->PrevMonthBtn->Click();
+    else if (button == "NextYear")
+        BrDateForm->BuySonYil->Click();
+    else
+        BrDateForm->ButOnYil->Click();
+    EXPECT_EQ(DateToStr(BrDateForm->PickedDate()), c.expected);
+    EXPECT_EQ(BrDateForm->TitleLabel->Caption(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MonthAndYearSteps, DatePickerStep,
+    ::testing::Values(StepCase{"31.01.2014", "NextMonth", "28.02.2014", "Şubat, 2014"},
+                      StepCase{"31.03.2012", "PrevMonth", "29.02.2012", "Şubat, 2012"},
+                      StepCase{"31.12.2013", "NextMonth", "31.01.2014", "Ocak, 2014"},
+                      StepCase{"29.02.2012", "NextYear", "28.02.2013", "Şubat, 2013"},
+                      StepCase{"29.02.2012", "PrevYear", "28.02.2011", "Şubat, 2011"},
+                      StepCase{"15.08.2020", "PrevYear", "15.08.2019", "Ağustos, 2019"}));
+
+TEST(DatePicker, PickProtocolWritesOnOkOnly)
+{
+    apptest::EnsureProgramStarted();
+    TEdit box(nullptr);
+    box.SetText("10.05.2014");
+    {
+        uitest::ModalDriver driver;
+        driver.On<TBrDateForm>([](TBrDateForm& w) {
+            EXPECT_EQ(DateToStr(w.PickedDate()), "10.05.2014");
+            w.NextMonthBtn->Click();
+            uitest::Press(*w.OkBtn);
+        });
+        PickDateInto(&box);
+        EXPECT_EQ(driver.Shown(), std::vector<std::string>{"BrDateForm"});
+    }
+    EXPECT_EQ(box.Text(), "10.06.2014");
+    {
+        uitest::ModalDriver driver;
+        driver.On<TBrDateForm>([](TBrDateForm& w) {
+            w.NextMonthBtn->Click();
+            uitest::Press(*w.CancelBtn);
+        });
+        PickDateInto(&box);
+    }
+    EXPECT_EQ(box.Text(), "10.06.2014");
+    box.SetText("not a date");
+    uitest::ModalDriver driver;
+    EXPECT_THROW(PickDateInto(&box), EConvertError);
+    EXPECT_TRUE(driver.Shown().empty());
+}
+
+TEST(NumberDialog, KeepsTheNumberBetweenUses)
+{
+    apptest::EnsureProgramStarted();
+    uitest::ModalDriver driver;
+    driver.On<TEvrak_No>([](TEvrak_No& w) {
+        if (w.Ev_No->Text().empty())
+            w.Ev_No->SetText("1207");
+        uitest::Press(*w.ButOk);
+    });
+    EXPECT_EQ(AskDocumentNumber(), "1207");
+    EXPECT_EQ(AskDocumentNumber(), "1207");
+    uitest::ModalDriver cancelling;
+    cancelling.On<TEvrak_No>([](TEvrak_No& w) { uitest::Press(*w.ButCan); });
+    EXPECT_EQ(AskDocumentNumber(), "");
+    EXPECT_EQ(Evrak_No->Ev_No->Text(), "1207");
+}
+
+// The report range of "Fatura Raporu", driven against a logged-in firm.
+class ReportRange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::EnsureProgramStarted();
+        // The range starts at the period's opening date; login is not what is tested here.
+        Main->LoggedIn = 1;
+        DM->FirmDate = EncodeDate(2014, 3, 15);
+    }
+    void TearDown() override { Main->LoggedIn = 0; }
+    ScopedClock clock_{EncodeDate(2014, 11, 20) + 0.5};
+};
+
+TEST_F(ReportRange, OpensTheReportWithTheRangeFromOpeningDateToToday)
+{
+    apptest::StandInWindow report("FatList", true);
+    uitest::ModalDriver driver;
+    std::string from;
+    std::string to;
+    driver.On<TDokTarih>([&](TDokTarih& w) {
+        from = w.FromEdit->Text();
+        to = w.ToEdit->Text();
+        uitest::Press(*w.OkBtn);
+    });
+    Main->FaturaRaporu1->Click();
+    EXPECT_EQ(from, "15.03.2014");
+    EXPECT_EQ(to, "20.11.2014");
+    EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"DokTarih", "FatList"}));
+    EXPECT_EQ(report.Tar1->Caption(), "15.03.2014");
+    EXPECT_EQ(report.Tar2->Caption(), "20.11.2014");
+}
+
+TEST_F(ReportRange, RefusedOrCancelledRangesOpenNoReport)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"21.11.2014", "20.11.2014", "\"ilk\" tarih \"Son\" tarihten büyük !"},
+        {"", "20.11.2014", "  Geçersiz Tarih !"},
+        {"01.01.2014", "", "  Geçersiz Tarih !"},
+        {"32.01.2014", "20.11.2014", "  Geçersiz Tarih !"},
+    };
+    apptest::StandInWindow report("FatList", true);
+    for (const Case& c : cases) {
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        TModalResult afterOk = -1;
+        driver.On<TDokTarih>([&](TDokTarih& w) {
+            w.FromEdit->SetText(c.from);
+            w.ToEdit->SetText(c.to);
+            w.OkBtn->Click();
+            afterOk = w.ModalResult();
+            uitest::Press(*w.CancelBtn);
+        });
+        Main->FaturaRaporu1->Click();
+        EXPECT_EQ(afterOk, mrNone) << c.from << "-" << c.to;
+        ASSERT_EQ(boxes.Count(), 1) << c.from << "-" << c.to;
+        EXPECT_EQ(boxes.Last().text, c.message);
+        EXPECT_TRUE(boxes.Last().fromShowMessage);
+        EXPECT_EQ(driver.Shown(), std::vector<std::string>{"DokTarih"});
+    }
+    // Equal dates are a range of one day.
+    uitest::ModalDriver driver;
+    driver.On<TDokTarih>([](TDokTarih& w) {
+        w.FromEdit->SetText("20.11.2014");
+        uitest::Press(*w.OkBtn);
+    });
+    Main->FaturaRaporu1->Click();
+    EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"DokTarih", "FatList"}));
+}

@@ -1,0 +1,19 @@
+// The administrator test and the bounds of the decimals.
+#include <gtest/gtest.h>
+
+#include "app/user_rights.h"
+
+TEST(Administrator, OnlyUserTypeAboveTwo)
+{
+    EXPECT_TRUE(IsAdministrator("3333333333333333"));
+    EXPECT_TRUE(IsAdministrator("3"));
+    for (const char* works : {"0000000000000000", "1000000000000000", "2333333333333333", "", " 3"})
+        EXPECT_FALSE(IsAdministrator(works)) << '"' << works << '"';
+}
+
+TEST(Decimals, ClampedIntoTheFormats)
+{
+    const std::pair<int, int> cases[] = {{-5, 0}, {-1, 0}, {0, 0}, {4, 4}, {8, 8}, {9, 8}, {1000, 8}};
+    for (const auto& [stored, index] : cases)
+        EXPECT_EQ(ClampNumFormatIndex(stored), index) << stored;
+}
