@@ -421,8 +421,9 @@ void TDataSet::Last() {
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     int result = 0;
+    // BeforeScroll fires even when there is nowhere to go; AfterScroll only after a move.
+    DoBeforeScroll();
     if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
-        DoBeforeScroll();
         bof_ = false;
         eof_ = false;
         int oldRecordCount = recordCount_;
@@ -987,10 +988,10 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
     CheckBrowseMode();
     std::vector<TField*> fields;
     for (const auto& n : SplitFieldNames(keyFields)) fields.push_back(FieldByName(n));
+    DoBeforeScroll();
     if (fields.empty() || IsEmpty()) return false;
     TBookmark hit;
     if (!ScanFor(fields, keyValues, options, hit, {}, nullptr)) return false;
-    DoBeforeScroll();
     InternalGotoBookmark(hit);
     Resync(TResyncMode{rmExact, rmCenter});
     DoAfterScroll();

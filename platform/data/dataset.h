@@ -126,8 +126,7 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 // Close:   BeforeClose; state dsInactive; InternalClose; AfterClose.
 // First/Last/MoveBy/Next/Prior/RecNo:
 //          CheckBrowseMode (posts a modified edit: see Post); BeforeScroll; fetch (OnCalcFields
-//          per fetched record); AfterScroll. Next at Eof / Prior at Bof fire nothing after the
-//          CheckBrowseMode.
+//          per fetched record); AfterScroll. Next at Eof / Prior at Bof fire BeforeScroll only.
 // Insert/Append:
 //          CheckBrowseMode; BeforeInsert; BeforeScroll; state dsInsert; OnNewRecord;
 //          AfterInsert; AfterScroll.
@@ -143,8 +142,9 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 // Delete:  (while inserting: Cancel) BeforeDelete; BeforeScroll; InternalDelete (OnDeleteError
 //          on failure); state dsBrowse; fetch; AfterDelete; AfterScroll.
 // Refresh: CheckBrowseMode; BeforeRefresh; InternalRefresh; fetch; AfterRefresh.
-// GotoBookmark / Locate (when found):
-//          CheckBrowseMode; BeforeScroll; cursor moved; fetch; AfterScroll.
+// GotoBookmark / Locate:
+//          CheckBrowseMode; BeforeScroll; cursor moved; fetch; AfterScroll (Locate: only when
+//          found).
 // Each step that changes what the links show sends them a notification (DataSetChanged,
 // DataSetScrolled, RecordChanged, EditingChanged, ActiveChanged) unless controls are disabled;
 // EnableControls at the outermost level sends one DataSetChanged (or ActiveChanged if the

@@ -57,10 +57,10 @@ const EventCase kEventCases[] = {
      [](LineTable& t) { t.table->Delete(); }, {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
     {"Next", 2, [](LineTable& t) { t.table->First(); }, [](LineTable& t) { t.table->Next(); },
      {"BeforeScroll", "AfterScroll"}},
-    {"NextAtEofFiresNothing", 2, [](LineTable& t) { t.table->Last(); t.table->Next(); },
-     [](LineTable& t) { t.table->Next(); }, {}},
-    {"PriorAtBofFiresNothing", 2, [](LineTable& t) { t.table->First(); },
-     [](LineTable& t) { t.table->Prior(); }, {}},
+    {"NextAtEofFiresBeforeScrollOnly", 2, [](LineTable& t) { t.table->Last(); t.table->Next(); },
+     [](LineTable& t) { t.table->Next(); }, {"BeforeScroll"}},
+    {"PriorAtBofFiresBeforeScrollOnly", 2, [](LineTable& t) { t.table->First(); },
+     [](LineTable& t) { t.table->Prior(); }, {"BeforeScroll"}},
     {"First", 2, nullptr, [](LineTable& t) { t.table->First(); }, {"BeforeScroll", "AfterScroll"}},
     {"Last", 2, nullptr, [](LineTable& t) { t.table->Last(); }, {"BeforeScroll", "AfterScroll"}},
     {"ScrollOffModifiedRowPostsIt", 2,
@@ -83,7 +83,7 @@ const EventCase kEventCases[] = {
     {"LocateFound", 3, [](LineTable& t) { t.table->First(); },
      [](LineTable& t) { t.table->Locate("Kod", Variant("C"), {}); }, {"BeforeScroll", "AfterScroll"}},
     {"LocateNotFound", 3, [](LineTable& t) { t.table->First(); },
-     [](LineTable& t) { t.table->Locate("Kod", Variant("Q"), {}); }, {}},
+     [](LineTable& t) { t.table->Locate("Kod", Variant("Q"), {}); }, {"BeforeScroll"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dataset, EventOrder, ::testing::ValuesIn(kEventCases),
