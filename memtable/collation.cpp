@@ -3,6 +3,7 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unicode/ustring.h>
 
 #include <cstring>
 #include <map>
@@ -91,6 +92,33 @@ int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view
                                         b.data(), static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) throw EMemTableInvalidLocale(kMsgInvalidLocale);
   return Sign(r);
+}
+
+void AppendCollationSortKey(int32_t localeId, bool caseInsensitive, std::string_view text, std::string& out) {
+  UCollator* collator = CachedCollator(localeId, caseInsensitive);
+  UErrorCode status = U_ZERO_ERROR;
+  UChar small[256];
+  std::u16string big;
+  UChar* units = small;
+  int32_t length = 0;
+  u_strFromUTF8Lenient(small, 256, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR || length > 256) {
+    status = U_ZERO_ERROR;
+    big.resize(static_cast<size_t>(length) + 1);
+    u_strFromUTF8Lenient(reinterpret_cast<UChar*>(big.data()), length + 1, &length, text.data(),
+                         static_cast<int32_t>(text.size()), &status);
+    units = reinterpret_cast<UChar*>(big.data());
+  }
+  if (U_FAILURE(status)) throw EMemTableInvalidLocale(kMsgInvalidLocale);
+  uint8_t key[512];
+  int32_t need = ucol_getSortKey(collator, units, length, key, static_cast<int32_t>(sizeof key));
+  if (need <= static_cast<int32_t>(sizeof key)) {
+    out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(need));  // includes the zero byte
+    return;
+  }
+  std::string large(static_cast<size_t>(need), '\0');
+  ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(large.data()), need);
+  out += large;
 }
 
 int CompareStrOrdinal(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // 1024 (and 2048, 0) is the user's default locale, i.e. the locale of FormatSettings;
@@ -21,3 +22,8 @@ int CompareTextOrdinal(std::string_view a, std::string_view b);
 std::size_t Utf8CharCount(std::string_view s);
 // Byte length of the first n characters.
 std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n);
+
+// The collation sort key of a text under the same collator CompareTextByLocale uses:
+// comparing two keys bytewise (memcmp) orders the texts exactly as that function does.
+// The key ends in one zero byte and holds no other zero byte.
+void AppendCollationSortKey(int32_t localeId, bool caseInsensitive, std::string_view text, std::string& out);

@@ -1,9 +1,12 @@
 // Loading, sorting and searching one index of a memory table.
 #include "memtable/index.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "memtable/errors.h"
+#include "memtable/sort_keys.h"
 #include "memtable/table_hooks.h"
 
 namespace {
@@ -114,7 +117,12 @@ void TwynIndex::ReSort() {
     return;
   }
   ScopedIndexWork work(table_, Store(), mtstSort, mtpcSort);
-  FastQuickSort(0, Count() - 1);
+  // Collation compares cost far more than byte compares: large sorts go by keys.
+  if (Count() > 64 && SortKeysUsable(FieldList) && !table_->HookHasCompareFieldsEvent()) {
+    KeyedSort();
+  } else {
+    FastQuickSort(0, Count() - 1);
+  }
   if (CompareOptions & mtcoUnique) {
     for (int i = 1; i < Count(); ++i) {
       if (CompareRecords(FieldList, At(i - 1), At(i), false, false) == 0) {
@@ -178,6 +186,34 @@ void TwynIndex::FastQuickSort(int L, int R) {
     QuickSort(L, R);
     InsertionSort(L, R);
   }
+  Ordered = true;
+}
+
+void TwynIndex::KeyedSort() {
+  std::vector<std::pair<std::string, TwynRecord*>> keyed;
+  keyed.reserve(references_.size());
+  const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
+  for (TwynRecord* r : references_) {
+    std::string key;
+    AppendSortKey(Store(), FieldList, r, key);
+    // Equal keys: records never placed (position hint -1) first, by record id; the others
+    // keep their present order, as the tie-break of CompareRecords has them.
+    const size_t tie = key.size();
+    if (r->PositionHint < 0) {
+      key.push_back('\x00');
+      const auto id = static_cast<uint32_t>(r->RecordID);
+      for (int i = 3; i >= 0; --i) key.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
+    } else {
+      key.push_back('\x01');
+    }
+    if (descendingFirst) {
+      for (size_t k = tie; k < key.size(); ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
+    }
+    keyed.emplace_back(std::move(key), r);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].second;
   Ordered = true;
 }
 

@@ -85,6 +85,8 @@ public:
 
 private:
   void QuickSort(int L, int R);
+  // Sorts by order-preserving byte keys; the same order FastQuickSort gives.
+  void KeyedSort();
   void InsertionSort(int L, int R);
   bool Above(const TwynRecord* a, const TwynRecord* b) const {
     return CompareRecords(FieldList, a, b, true, false) > 0;

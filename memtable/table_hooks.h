@@ -56,6 +56,7 @@ public:
   virtual int HookCursorPosition() const = 0;
   virtual void HookSetCursorPosition(int position) = 0;
   virtual void HookSetRepositionTarget(int /*position*/) {}
+  virtual bool HookHasCompareFieldsEvent() const { return false; }
   // OnCompareFields: true when the table handled the comparison and set result.
   virtual bool HookCompareFields(const void* /*field*/, const uint8_t* /*key*/,
                                  const uint8_t* /*other*/, MemFieldType /*type*/,

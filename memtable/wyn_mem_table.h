@@ -155,6 +155,7 @@ public:
   int HookCursorPosition() const override { return cursorPos_; }
   void HookSetCursorPosition(int p) override { cursorPos_ = p; }
   void HookSetRepositionTarget(int p) override { repositionTarget_ = p; }
+  bool HookHasCompareFieldsEvent() const override { return static_cast<bool>(OnCompareFields); }
   bool HookCompareFields(const void* field, const uint8_t* key, const uint8_t* other, MemFieldType type,
                          TwynifoOptions options, bool& fullCompare, int& result) override;
   void HookBuildFieldList(TwynFieldList& list, const std::string& names) override;

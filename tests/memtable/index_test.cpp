@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "memtable/errors.h"
@@ -297,6 +298,38 @@ TEST(IndexDifferential, RandomOperationsMatchAVectorModel) {
     for (size_t i = 0; i < keys.size(); ++i) {
       ASSERT_EQ(t.GetInt(byN->At(static_cast<int>(i)), "N"), keys[i].first) << "step " << step;
       ASSERT_EQ(t.GetString(byN->At(static_cast<int>(i)), "K"), keys[i].second) << "step " << step;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Large sorts go by byte keys; the order must be the record comparison's, option by option.
+TEST(IndexKeyedSort, AgreesWithTheRecordComparison) {
+  const std::vector<std::string> words = {"Cam", "cam", "Çelik", "çelik", "Dere", "ılık", "imza", "İnci",
+                                          "Işık", "şeker", "Sarı", "", "a", "A", "ab", "abc", "Ab"};
+  for (const char* fields : {"S", "S:D", "S:C", "S:L", "S:CL", "F;S", "F:D;I", "I:D;S:C", "D;F"}) {
+    CoreTable t({Col("S", MemFieldType::String, 8), Col("F", MemFieldType::Float), Col("I", MemFieldType::Integer),
+                 Col("D", MemFieldType::Date)});
+    t.Store().SetLocaleID(1055);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 300; ++i) {
+      TwynRecord* b = t.NewBuffer();
+      if (rng() % 7) t.SetString(b, "S", words[rng() % words.size()]);
+      if (rng() % 7) t.SetDouble(b, "F", (rng() % 9 == 0) ? std::nan("") : (static_cast<double>(rng() % 21) - 10) / 4);
+      if (rng() % 7) t.SetInt(b, "I", static_cast<int32_t>(rng() % 11) - 5);
+      if (rng() % 7) t.SetInt(b, "D", 738000 + static_cast<int32_t>(rng() % 5));
+      TwynRecord* stored = t.Post(b);
+      if (i % 3 == 0) stored->PositionHint = -1;
+      t.Store()._InternalFreeRecord(b, true, false);
+    }
+    TwynIndex* ix = t.AddIndex("X", fields, 0);
+    ASSERT_EQ(ix->Count(), 300);
+    for (int i = 1; i < ix->Count(); ++i) {
+      ASSERT_LE(ix->CompareRecords(ix->FieldList, ix->At(i - 1), ix->At(i), true, false), 0)
+          << fields << " at " << i;
     }
   }
 }
