@@ -299,6 +299,10 @@ void TControl::AttachWidget(QWidget* widget) {
     ApplyFont();
 }
 
+void TControl::WatchChildWidget(QWidget* child) {
+    if (filter_ && child) child->installEventFilter(filter_);
+}
+
 TControl* TControl::FromWidget(const QObject* widget) {
     for (const QObject* w = widget; w; w = w->parent()) {
         QVariant v = w->property(kControlProperty);

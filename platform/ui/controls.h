@@ -164,6 +164,8 @@ public:
 protected:
     // Hands the control its widget (created without a parent); call once from the constructor.
     void AttachWidget(QWidget* widget);
+    // Routes the events of an inner widget made later (an in-place editor) to this control.
+    void WatchChildWidget(QWidget* child);
     // Re-applies Font to the widget; a control that draws its text elsewhere overrides it.
     virtual void ApplyFont();
     virtual void ApplyColor();

@@ -185,9 +185,12 @@ void TCustomEdit::Change() {
 std::string TCustomEdit::Text() const { return FromQString(edit_->text()); }
 
 void TCustomEdit::SetText(const std::string& text) {
+    // The box shows (and gives back) its text in its character case, whoever wrote it. The
+    // same text again changes nothing, not even the selection.
+    QString shown = TurkishCase(ToQString(text), charCase_);
+    if (shown == edit_->text()) return;
     programWrite_ = true;
-    // The box shows (and gives back) its text in its character case, whoever wrote it.
-    edit_->setText(TurkishCase(ToQString(text), charCase_));
+    edit_->setText(shown);
     programWrite_ = false;
     modified_ = false;
 }

@@ -13,7 +13,9 @@ namespace {
 QWidget* FocusTarget(TWinControl& control) {
     QWidget* w = control.Widget();
     if (QWidget* proxy = w->focusProxy()) w = proxy;
-    if (!w->hasFocus()) control.SetFocus();
+    QWidget* current = QApplication::focusWidget();
+    bool inside = current && (current == w || control.Widget()->isAncestorOf(current));
+    if (!inside) control.SetFocus();
     QWidget* focused = QApplication::focusWidget();
     return focused && (focused == w || w->isAncestorOf(focused)) ? focused : w;
 }
@@ -28,8 +30,12 @@ void ShowActive(TForm& form) {
 }
 
 void TypeText(TWinControl& control, const std::string& text) {
-    QWidget* target = FocusTarget(control);
+    FocusTarget(control);
     for (char32_t c : ToQString(text).toUcs4()) {
+        // Each key goes where the focus is now: a grid's first key opens its cell editor.
+        QWidget* target = control.Widget();
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == target || target->isAncestorOf(focused))) target = focused;
         QString one = QString::fromUcs4(&c, 1);
         int key = QtKeyForChar(c);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, one);

@@ -1,0 +1,299 @@
+// The data grid and the data-aware controls over a real dataset: cells shown with display
+// formats, in-place editing that posts when the row is left, rows appended below the last,
+// pending text written before a post, the navigator's questions and buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/vectordataset.h"
+#include "platform/rtl/locale.h"
+#include "platform/ui/dbctrls.h"
+#include "platform/ui/dbgrids.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
+
+namespace {
+
+// A window with a line table, its source, a grid on Kod/Fiyat/Miktar and a few data controls.
+class LinesForm : public TForm {
+public:
+    explicit LinesForm(TComponent* owner) : TForm(owner) {
+        SetBounds(0, 0, 560, 360);
+        MTb = new TVectorDataSet(this);
+        MTb->Name = "MTb";
+        Kod = new TStringField(this);
+        Kod->SetFieldName("Kod");
+        Kod->SetSize(6);
+        Kod->SetDataSet(MTb);
+        Fiyat = new TFloatField(this);
+        Fiyat->SetFieldName("Fiyat");
+        Fiyat->DisplayFormat = "#,##0.00";
+        Fiyat->SetDataSet(MTb);
+        Miktar = new TFloatField(this);
+        Miktar->SetFieldName("Miktar");
+        Miktar->SetDataSet(MTb);
+        K = new TStringField(this);
+        K->SetFieldName("K");
+        K->SetSize(1);
+        K->SetDataSet(MTb);
+        DSMem = new TDataSource(this);
+        DSMem->SetDataSet(MTb);
+
+        FatGrid = new TDBGrid(this);
+        FatGrid->SetParent(this);
+        FatGrid->SetBounds(8, 8, 400, 200);
+        TColumn* c = FatGrid->Columns().Add();
+        c->FieldName = "Kod";
+        c->Title.Caption = "Ürün Kodu";
+        c = FatGrid->Columns().Add();
+        c->FieldName = "Fiyat";
+        c->Title.Caption = "Fiyat";
+        c->Title.Alignment = taRightJustify;
+        c = FatGrid->Columns().Add();
+        c->FieldName = "Miktar";
+        c->PickList.Assign({"1", "10", "100"});
+        FatGrid->SetDataSource(DSMem);
+
+        DBEdit1 = new TDBEdit(this);
+        DBEdit1->SetParent(this);
+        DBEdit1->SetBounds(420, 8, 120, 21);
+        DBEdit1->SetDataSource(DSMem);
+        DBEdit1->SetDataField("Kod");
+
+        DBText1 = new TDBText(this);
+        DBText1->SetParent(this);
+        DBText1->SetBounds(420, 36, 120, 16);
+        DBText1->SetDataSource(DSMem);
+        DBText1->SetDataField("Fiyat");
+
+        KGroup = new TDBRadioGroup(this);
+        KGroup->SetParent(this);
+        KGroup->SetBounds(420, 60, 120, 70);
+        KGroup->Items().Assign({"Alış", "Satış"});
+        KGroup->Values().Assign({"1", "2"});
+        KGroup->SetDataSource(DSMem);
+        KGroup->SetDataField("K");
+
+        DBNavigator1 = new TDBNavigator(this);
+        DBNavigator1->SetParent(this);
+        DBNavigator1->SetBounds(8, 216, 240, 25);
+        DBNavigator1->SetDataSource(DSMem);
+        DBNavigator1->SetVisibleButtons({nbInsert, nbDelete, nbEdit, nbPost});
+    }
+
+    void Fill() {
+        MTb->Open();
+        const char* codes[] = {"A01", "B02", "C03"};
+        for (int i = 0; i < 3; ++i) {
+            MTb->Append();
+            Kod->SetAsString(codes[i]);
+            Fiyat->SetAsFloat(1234.5 * (i + 1));
+            Miktar->SetAsFloat(i + 1);
+            K->SetAsString(i == 1 ? "2" : "1");
+            MTb->Post();
+        }
+        MTb->First();
+    }
+
+    std::vector<std::string> Codes() {
+        std::vector<std::string> out;
+        MTb->First();
+        while (!MTb->Eof()) {
+            out.push_back(Kod->AsString());
+            MTb->Next();
+        }
+        return out;
+    }
+
+    TVectorDataSet* MTb;
+    TStringField* Kod;
+    TFloatField* Fiyat;
+    TFloatField* Miktar;
+    TStringField* K;
+    TDataSource* DSMem;
+    TDBGrid* FatGrid;
+    TDBEdit* DBEdit1;
+    TDBText* DBText1;
+    TDBRadioGroup* KGroup;
+    TDBNavigator* DBNavigator1;
+};
+
+class DataControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<LinesForm>(nullptr);
+        form->Fill();
+        uitest::ShowActive(*form);
+        form->FatGrid->SetFocus();
+        uitest::Flush();
+    }
+    ScopedFormatSettings turkish{TurkishFormatSettings()};
+    std::unique_ptr<LinesForm> form;
+};
+
+TEST_F(DataControls, GridShowsEveryRowWithDisplayFormats) {
+    TDBGrid& grid = *form->FatGrid;
+    ASSERT_GE(grid.VisibleRowCount(), 3);
+    EXPECT_EQ(grid.CellText(0, 0), "A01");
+    EXPECT_EQ(grid.CellText(0, 1), "1.234,50");
+    EXPECT_EQ(grid.CellText(2, 1), "3.703,50");
+    EXPECT_EQ(grid.CellText(1, 2), "2");
+    EXPECT_EQ(grid.CellText(3, 0), "");
+    EXPECT_EQ(grid.Row(), 0);
+}
+
+TEST_F(DataControls, TypingEditsTheCellAndLeavingTheRowPostsIt) {
+    TDBGrid& grid = *form->FatGrid;
+    grid.SetSelectedIndex(1);
+    uitest::TypeText(grid, "99,5");
+    EXPECT_TRUE(grid.EditorMode());
+    EXPECT_EQ(form->MTb->State(), dsEdit);
+    // Still in the row: the field is not written until the cell or the row is left.
+    uitest::PressKey(grid, Qt::Key_Down);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(grid.Row(), 1);
+    form->MTb->First();
+    EXPECT_DOUBLE_EQ(form->Fiyat->AsFloat(), 99.5);
+    EXPECT_EQ(grid.CellText(0, 1), "99,50");
+}
+
+TEST_F(DataControls, LeavingTheCellWritesTheFieldWithoutPosting) {
+    TDBGrid& grid = *form->FatGrid;
+    grid.SetSelectedIndex(0);
+    uitest::TypeText(grid, "Z9");
+    uitest::PressTab(*form);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    EXPECT_EQ(form->MTb->State(), dsEdit);
+    EXPECT_EQ(form->Kod->AsString(), "Z9");
+    uitest::PressKey(grid, Qt::Key_Escape);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(form->Kod->AsString(), "A01");
+}
+
+TEST_F(DataControls, DownOnTheLastRowAppendsANewRowBelowIt) {
+    TDBGrid& grid = *form->FatGrid;
+    form->MTb->Last();
+    uitest::PressKey(grid, Qt::Key_Down);
+    EXPECT_EQ(form->MTb->State(), dsInsert);
+    EXPECT_EQ(grid.Row(), 3);
+    // A new row nobody typed into: Down again stays on it.
+    uitest::PressKey(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 3);
+    uitest::TypeText(grid, "D04");
+    uitest::PressKey(grid, Qt::Key_Up);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(form->Codes(), (std::vector<std::string>{"A01", "B02", "C03", "D04"}));
+}
+
+TEST_F(DataControls, UpFromAnUntouchedNewRowTakesItBack) {
+    form->MTb->Last();
+    uitest::PressKey(*form->FatGrid, Qt::Key_Down);
+    uitest::PressKey(*form->FatGrid, Qt::Key_Up);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(form->Codes(), (std::vector<std::string>{"A01", "B02", "C03"}));
+}
+
+TEST_F(DataControls, ReadOnlyGridAndReadOnlyColumnRefuseTyping) {
+    TDBGrid& grid = *form->FatGrid;
+    grid.Columns()[0]->ReadOnly = true;
+    uitest::TypeText(grid, "X");
+    EXPECT_FALSE(grid.EditorMode());
+    grid.SetSelectedIndex(1);
+    grid.SetReadOnly(true);
+    uitest::TypeText(grid, "7");
+    uitest::PressKey(grid, Qt::Key_Down);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(form->Codes(), (std::vector<std::string>{"A01", "B02", "C03"}));
+}
+
+TEST_F(DataControls, GridEventsReachTheWindow) {
+    TDBGrid& grid = *form->FatGrid;
+    std::vector<std::string> seen;
+    grid.OnKeyPress = [&](TObject*, char32_t& key) {
+        seen.push_back("KeyPress");
+        if (key == U'x') key = 0;
+    };
+    grid.OnColExit = [&](TObject*) { seen.push_back("ColExit:" + std::to_string(grid.SelectedIndex())); };
+    grid.OnDblClick = [&](TObject*) { seen.push_back("DblClick"); };
+    uitest::TypeText(grid, "x");
+    EXPECT_FALSE(grid.EditorMode());
+    grid.SetSelectedIndex(2);
+    uitest::DoubleClickControl(grid);
+    EXPECT_EQ(seen, (std::vector<std::string>{"KeyPress", "ColExit:0", "DblClick"}));
+}
+
+TEST_F(DataControls, PickListColumnEditsThroughItsList) {
+    TDBGrid& grid = *form->FatGrid;
+    grid.SetSelectedIndex(2);
+    uitest::PressKey(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    uitest::TypeText(grid, "100");
+    uitest::PressKey(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid.EditorMode());
+    form->MTb->Post();
+    EXPECT_DOUBLE_EQ(form->Miktar->AsFloat(), 100);
+}
+
+TEST_F(DataControls, DataEditFollowsTheRowAndWritesPendingTextBeforeThePost) {
+    EXPECT_EQ(form->DBEdit1->Text(), "A01");
+    EXPECT_EQ(form->DBText1->Caption(), "1.234,50");
+    form->MTb->Next();
+    EXPECT_EQ(form->DBEdit1->Text(), "B02");
+    EXPECT_EQ(form->KGroup->ItemIndex(), 1);
+
+    form->DBEdit1->SetFocus();
+    form->DBEdit1->SelectAll();
+    uitest::TypeText(*form->DBEdit1, "YENİ");
+    EXPECT_EQ(form->MTb->State(), dsEdit);
+    EXPECT_EQ(form->Kod->AsString(), "B02");
+    form->MTb->Post();
+    EXPECT_EQ(form->Kod->AsString(), "YENİ");
+}
+
+TEST_F(DataControls, DataEditLimitsTypingToTheFieldSize) {
+    form->DBEdit1->SetFocus();
+    form->DBEdit1->SelectAll();
+    uitest::TypeText(*form->DBEdit1, "ÇOKUZUNKOD");
+    EXPECT_EQ(form->DBEdit1->Text(), "ÇOKUZU");
+}
+
+TEST_F(DataControls, RadioGroupWritesTheValueOfTheChosenItem) {
+    form->KGroup->SetItemIndex(1);
+    EXPECT_EQ(form->MTb->State(), dsEdit);
+    form->MTb->Post();
+    EXPECT_EQ(form->K->AsString(), "2");
+}
+
+TEST_F(DataControls, NavigatorDeleteAsksFirst) {
+    uitest::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDCANCEL);
+    boxes.Answer(IDOK);
+    form->DBNavigator1->BtnClick(nbDelete);
+    EXPECT_EQ(form->Codes().size(), 3u);
+    form->MTb->First();
+    form->DBNavigator1->BtnClick(nbDelete);
+    EXPECT_EQ(form->Codes(), (std::vector<std::string>{"B02", "C03"}));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, "Kayıt silinsin mi?");
+    EXPECT_EQ(boxes.Last().flags & MB_TYPEMASK, MB_OKCANCEL);
+}
+
+TEST_F(DataControls, NavigatorButtonsFollowTheState) {
+    TDBNavigator& nav = *form->DBNavigator1;
+    EXPECT_TRUE(nav.ButtonEnabled(nbEdit));
+    EXPECT_FALSE(nav.ButtonEnabled(nbPost));
+    nav.BtnClick(nbInsert);
+    EXPECT_EQ(form->MTb->State(), dsInsert);
+    EXPECT_TRUE(nav.ButtonEnabled(nbPost));
+    EXPECT_FALSE(nav.ButtonEnabled(nbEdit));
+    form->Kod->SetAsString("N01");
+    nav.BtnClick(nbPost);
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_EQ(form->Codes().size(), 4u);
+    nav.Hints().Assign({" İlk Kayıt ", " Önceki Kayıt "});
+    EXPECT_EQ(nav.Hints()[1], " Önceki Kayıt ");
+}
+
+}  // namespace
