@@ -1,5 +1,22 @@
 // TTypedEdit: the typed edit box on a form, a line edit whose keys, pastes and program writes
 // all go through the value model and filters of typed_edit_model.h / typed_edit_filters.h.
+//
+// In a window's layout:
+//   Fiyat = new TTypedEdit(this);
+//   Fiyat->Name = "Fiyat";
+//   Fiyat->SetParent(GroupBox1);
+//   Fiyat->SetBounds(96, 40, 121, 21);
+//   Fiyat->SetEditType(etMoney);
+//   Fiyat->SetPrecision(2);
+//   Fiyat->SetEditAlign(eaRight);
+//   Fiyat->SetReturnIsTab(true);
+//   Fiyat->SetText("0,00");
+//
+// Order of events: on entering, OnEnter fires, then the value is remembered (for Esc) and
+// selected; on leaving, the value is reformatted first, then OnExit fires, so OnExit reads the
+// shown value. OnChange fires once for each program write (even of the same text) and for each
+// keystroke or paste that changed the text. Esc undoes the box and Enter stays with it: neither
+// reaches the window's cancel or default button.
 #pragma once
 
 #include <cstdint>
