@@ -18,7 +18,6 @@ void TSplashForm::CreateLayout()
     Panel1->SetCaption("");
     Panel1->SetColor(clWhite);
 
-    // The picture: a drawn emblem in place of a stored photograph.
     Image1 = new TImage(this);
     Image1->Name = "Image1";
     Image1->SetParent(Panel1);
