@@ -23,13 +23,15 @@
 #include <functional>
 #include <string>
 
+#include <QPointer>
+
 #include "editctl/typed_edit_filters.h"
 #include "editctl/typed_edit_model.h"
+#include "editctl/typed_line_edit.h"
 #include "platform/ui/controls.h"
 
 class QLineEdit;
 class QMenu;
-class TypedLineEdit;
 
 using TValueValidateEvent = std::function<void(TObject* Sender, const std::string& Value, bool& Valid)>;
 using TClipboardEvent = std::function<void(TObject* Sender, const std::string& Text, bool& Allow)>;
@@ -173,7 +175,8 @@ private:
     void AfterMouseRelease();
     bool AllowClipboard(const TClipboardEvent& event);
 
-    TypedLineEdit* edit_;
+    // Guarded: at exit Qt may tear the window down before the owner deletes this box.
+    QPointer<TypedLineEdit> edit_;
     editctl::TypedEditModel model_;
     bool autoSelect_ = true;
     TEditAlign editAlign_ = eaLeft;
