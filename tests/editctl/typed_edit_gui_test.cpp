@@ -229,6 +229,18 @@ TEST_F(EditBoxes, UppercaseBoxTypesTurkishCapitals) {
     EXPECT_EQ(Shown(window->GrupKod), "AİI@");
 }
 
+TEST_F(EditBoxes, CharactersOutsideTheBasicPlaneCountAsOne) {
+    window->GrupKod->SetMaxLength(3);
+    Type(window->GrupKod, "a\U0001F600bc");
+    EXPECT_EQ(Shown(window->GrupKod), "A\U0001F600B") << "MaxLength counts characters";
+    EXPECT_EQ(window->GrupKod->SelStart(), 3);
+    EXPECT_EQ(window->GrupKod->LineEdit()->cursorPosition(), 4);
+    Key(window->GrupKod->LineEdit(), Qt::Key_Backspace, "\b");
+    Key(window->GrupKod->LineEdit(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(Shown(window->GrupKod), "A");
+    EXPECT_EQ(window->GrupKod->LineEdit()->cursorPosition(), 1);
+}
+
 TEST_F(EditBoxes, PasteFollowsTheTypeRules) {
     Paste(window->Tvk_a, "12a");
     EXPECT_EQ(Shown(window->Tvk_a), "0");
