@@ -61,23 +61,27 @@ echo "$port" >"$dbdir/port"
 echo "run: MariaDB on 127.0.0.1:$port ($dbdir)"
 
 # The settings file keeps the connection; when it points at this machine (or at nothing
-# yet), it gets this server's port so that the program finds it.
-ini_get() {  # section value
+# yet), it gets this server's port so that the program finds it. The program's registry
+# keeps the key as an INI section and its strings in double quotes.
+section='HKEY_CURRENT_USER\software\tornelprg'
+ini_get() {  # value name -> the stored string, unquoted
   [ -f "$registry" ] || return 0
-  awk -v sec="[$1]" -v key="$2" '
-    $0 == sec { inside = 1; next }
+  SEC="[$section]" KEY="$1" awk '
+    BEGIN { sec = tolower(ENVIRON["SEC"]); key = ENVIRON["KEY"] }
+    tolower($0) == sec { inside = 1; next }
     /^\[/ { inside = 0 }
-    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { print substr($0, i + 1); exit } }
+    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) {
+      v = substr($0, i + 1); gsub(/^"|"$/, "", v); print v; exit } }
   ' "$registry"
 }
-ini_set() {  # section value text
+ini_set() {  # value name, string
   mkdir -p "$(dirname "$registry")"
   touch "$registry"
   local tmp
   tmp=$(mktemp "$registry.XXXXXX")
-  awk -v sec="[$1]" -v key="$2" -v val="$3" '
-    BEGIN { done = 0 }
-    $0 == sec { print; inside = 1; next }
+  SEC="[$section]" KEY="$1" VAL="\"$2\"" awk '
+    BEGIN { sec = ENVIRON["SEC"]; key = ENVIRON["KEY"]; val = ENVIRON["VAL"]; done = 0 }
+    tolower($0) == tolower(sec) { print; inside = 1; next }
     /^\[/ { if (inside && !done) { print key "=" val; done = 1 } inside = 0 }
     inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { if (!done) print key "=" val; done = 1; next } }
     { print }
@@ -86,12 +90,11 @@ ini_set() {  # section value text
   mv "$tmp" "$registry"
 }
 
-section='software\tornelprg'
-host=$(ini_get "$section" DBAdres)
+host=$(ini_get DBAdres)
 case "$host" in
   ""|127.0.0.1|localhost)
-    if [ "$port" != 3306 ] || [ -n "$(ini_get "$section" DBTipi)" ]; then
-      ini_set "$section" DBTipi "$port"
+    if [ "$port" != 3306 ] || [ -n "$(ini_get DBTipi)" ]; then
+      ini_set DBTipi "$port"
     fi
     ;;
 esac

@@ -7,6 +7,7 @@
 #include "app/fat_main.h"
 #include "app/kimlik.h"
 #include "app/servadr.h"
+#include "platform/rtl/registry.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/modal_driver.h"
@@ -275,4 +276,64 @@ TEST_F(LoggedInFirm, OlderDatabaseGainsWithholdingColumnsOnce)
                            [](const std::string& s) { return s.find("ALTER TABLE") != std::string::npos; });
     EXPECT_EQ(alters, 0);
     EXPECT_FALSE(sent.empty());
+}
+
+TEST(MainWindowSettings, StoredValuesAndTheirDefaults)
+{
+    apptest::EnsureProgramStarted();
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* host;
+        const char* port;
+        std::string expectedUser, expectedPassword, expectedHost;
+        int expectedPort;
+    };
+    const Case cases[] = {
+        {"", "", "", "", "velmo", "mk38tv05", "127.0.0.1", 3306},
+        {"muhasebe", "gizli", "10.0.0.5", "3310", "muhasebe", "gizli", "10.0.0.5", 3310},
+        {"", "", "", "abc", "velmo", "mk38tv05", "127.0.0.1", 3306},
+        {"", "", "", "33o7", "velmo", "mk38tv05", "127.0.0.1", 3306},
+    };
+    for (const Case& c : cases) {
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+            registry.WriteString(kValueDbUser, c.user);
+            registry.WriteString(kValueDbPassword, c.password);
+            registry.WriteString(kValueDbHost, c.host);
+            registry.WriteString(kValueDbPort, c.port);
+            registry.WriteString(kValueUserName, "ayse");
+            registry.WriteString(kValueUserDonem, "2014");
+            registry.WriteString(kValueUserKodu, "cag");
+        }
+        Main->ReadSettings();
+        EXPECT_EQ(DM->DbUser, c.expectedUser) << c.port;
+        EXPECT_EQ(DM->DbPassword, c.expectedPassword) << c.port;
+        EXPECT_EQ(DM->DbHost, c.expectedHost) << c.port;
+        EXPECT_EQ(DM->DbPort, c.expectedPort) << c.port;
+        EXPECT_EQ(Main->LastUserName, "ayse");
+        EXPECT_EQ(Main->LastDonem, "2014");
+        EXPECT_EQ(Main->LastKodu, "cag");
+    }
+    // A value of another type is the registry's error: shown plainly, and what was read
+    // before it stays read.
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+        registry.WriteString(kValueDbUser, "okunan");
+        registry.WriteInteger(kValueDbPassword, 7);
+    }
+    uitest::ScriptedMessageBoxes boxes;
+    Main->ReadSettings();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().fromShowMessage);
+    EXPECT_EQ(boxes.Last().text, "Invalid data type for 'DBSifre'");
+    EXPECT_EQ(DM->DbUser, "okunan");
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+        registry.WriteString(kValueDbPassword, "");
+    }
+    apptest::UseTestServer();
 }
