@@ -95,6 +95,7 @@ TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
 }
 
 TwynCustomMemTable::~TwynCustomMemTable() {
+  destroying_ = true;
   CloseForDestroy();
   store_->DeAttachTable(this);
   FreeKeyRecord(keyRecord_);
@@ -103,6 +104,8 @@ TwynCustomMemTable::~TwynCustomMemTable() {
 }
 
 void TwynCustomMemTable::Progress(int percent, TwynProgressCode code) {
+  // A table being destroyed tells nobody: the handlers' owners may be gone already.
+  if (destroying_ || Destroying()) return;
   if (OnProgress && (ProgressFlags & ProgressBit(code))) OnProgress(this, percent, code);
 }
 

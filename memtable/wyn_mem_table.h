@@ -226,6 +226,7 @@ private:
   int cursorPos_ = -1;
   int repositionTarget_ = -1;
   bool beforeCloseDone_ = false;
+  bool destroying_ = false;
   bool afterOpenRunning_ = false;
   bool ignoreReadOnly_ = false;
   bool ignoreAutoInc_ = false;
