@@ -197,7 +197,8 @@ void TTypedEdit::SetEditAlign(TEditAlign align) {
 }
 
 void TTypedEdit::ApplyAlignment() {
-    Qt::Alignment horizontal = editAlign_ == eaRight ? Qt::AlignRight : editAlign_ == eaCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    const TEditAlign align = focused_ && focusAlign_ != eaDefault ? focusAlign_ : editAlign_;
+    Qt::Alignment horizontal = align == eaRight ? Qt::AlignRight : align == eaCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     edit_->setAlignment(horizontal | Qt::AlignVCenter);
 }
 
@@ -346,6 +347,11 @@ void TTypedEdit::DoEnter() {
     TWinControl::DoEnter();
     focused_ = true;
     Apply([&](TypedEditModel& m) { m.EnterFocus(autoSelect_); });
+    if (focusWidthInc_ != 0) {
+        widthAdded_ = focusWidthInc_;
+        SetWidth(Width() + widthAdded_);
+    }
+    ApplyAlignment();
 }
 
 void TTypedEdit::DoExit() {
@@ -353,6 +359,11 @@ void TTypedEdit::DoExit() {
     DoValidate(GetText());
     focused_ = false;
     ApplyColors();
+    if (widthAdded_ != 0) {
+        SetWidth(Width() - widthAdded_);
+        widthAdded_ = 0;
+    }
+    ApplyAlignment();
     TWinControl::DoExit();
 }
 

@@ -97,6 +97,11 @@ public:
     void SetModifiedColor(TColor color);
     TColor FocusColor() const { return focusColor_; }
     void SetFocusColor(TColor color) { focusColor_ = color; }
+    // Alignment while focused (eaDefault keeps EditAlign) and pixels added to the width.
+    TEditAlign FocusAlign() const { return focusAlign_; }
+    void SetFocusAlign(TEditAlign align) { focusAlign_ = align; }
+    int FocusWidthInc() const { return focusWidthInc_; }
+    void SetFocusWidthInc(int pixels) { focusWidthInc_ = pixels; }
     TColor FocusFontColor() const { return focusFontColor_; }
     void SetFocusFontColor(TColor color) { focusFontColor_ = color; }
     bool ShowError() const { return showError_; }
@@ -180,6 +185,9 @@ private:
     editctl::TypedEditModel model_;
     bool autoSelect_ = true;
     TEditAlign editAlign_ = eaLeft;
+    TEditAlign focusAlign_ = eaDefault;
+    int focusWidthInc_ = 0;
+    int widthAdded_ = 0;
     bool showModified_ = false;
     TColor modifiedColor_ = clHighlight;
     TColor focusColor_ = clWindow;

@@ -308,6 +308,25 @@ TEST_F(EditBoxes, FocusEntrySelectsAndExitReformats) {
     EXPECT_EQ(Shown(window->Tvk_b), "0") << "an empty numeric box shows 0 on leaving";
 }
 
+TEST_F(EditBoxes, FocusColoursWidthAndAlignment) {
+    window->GrupKod->SetFocusColor(clYellow);
+    window->GrupKod->SetFocusFontColor(clNavy);
+    window->GrupKod->SetFocusWidthInc(30);
+    window->GrupKod->SetFocusAlign(eaRight);
+    const int width = window->GrupKod->Width();
+    Focus(window->GrupKod);
+    QLineEdit* line = window->GrupKod->LineEdit();
+    EXPECT_EQ(line->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(line->palette().color(QPalette::Text), ToQColor(clNavy));
+    EXPECT_EQ(window->GrupKod->Width(), width + 30);
+    EXPECT_TRUE(line->alignment() & Qt::AlignRight);
+    window->Fiyat->SetFocus();
+    Flush();
+    EXPECT_NE(line->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(window->GrupKod->Width(), width);
+    EXPECT_TRUE(line->alignment() & Qt::AlignLeft);
+}
+
 TEST_F(EditBoxes, AnotherWindowTakingActivationIsNoExit) {
     Focus(window->EdKur);
     window->log.clear();
