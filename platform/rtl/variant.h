@@ -39,6 +39,9 @@ public:
     Variant(long value);
     Variant(long long value);
     Variant(unsigned value);
+    Variant(unsigned long value);       // as Int64; sizes and counts
+    Variant(unsigned long long value);  // as Int64
+    // A TDateTime is a double: pass it through FromDateTime to keep its date kind.
     Variant(double value);
     Variant(const char* text);
     Variant(std::string text);

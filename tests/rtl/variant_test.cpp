@@ -15,6 +15,9 @@ TEST(VariantTest, KindsOfConstructedValues)
     EXPECT_EQ(VarType(Variant(short{3})), varSmallint);
     EXPECT_EQ(VarType(Variant(3)), varInteger);
     EXPECT_EQ(VarType(Variant(std::int64_t{3})), varInt64);
+    EXPECT_EQ(VarType(Variant(std::vector<int>(4).size())), varInt64);
+    EXPECT_EQ(Variant(std::vector<int>(4).size()).AsInteger(), 4);
+    EXPECT_EQ(VarType(Variant(1.5f)), varDouble);
     EXPECT_EQ(VarType(Variant(2.5)), varDouble);
     EXPECT_EQ(VarType(Variant::FromCurrency(2.5)), varCurrency);
     EXPECT_EQ(VarType(Variant::FromDateTime(41698)), varDate);
