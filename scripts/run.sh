@@ -7,6 +7,8 @@
 #                             prints the main window's caption, saves a picture of it into
 #                             the build folder and ends (a check that a fresh machine works)
 #   scripts/run.sh --stop     stop the local server
+# VELMO_RUN_PROGRAM=<path> uses a program built elsewhere instead of building one (the
+# tests use it with their own build). A --check run stops the server again when it started it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,9 +37,15 @@ fi
 bash "$root/scripts/deps.sh"
 
 build=${VELMO_RUN_BUILD_DIR:-$root/build-release}
-jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target velmo-fatura
+program=${VELMO_RUN_PROGRAM:-}
+if [ -z "$program" ]; then
+  jobs=$(nproc 2>/dev/null || echo 4)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" --target velmo-fatura
+  program="$build/app/velmo-fatura"
+else
+  build=$(dirname "$(dirname "$program")")
+fi
 
 port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
@@ -48,6 +56,8 @@ server_running() {
 }
 
 mkdir -p "$dbdir"
+started_here=0
+server_running || started_here=1
 if server_running && [ -f "$dbdir/port" ]; then
   port=$(cat "$dbdir/port")
 else
@@ -99,11 +109,27 @@ case "$host" in
     ;;
 esac
 
-program="$build/app/velmo-fatura"
 if [ "$mode" = check ]; then
   shot="$build/screenshots"
   mkdir -p "$shot"
-  QT_QPA_PLATFORM=offscreen VELMO_FATURA_CHECK="$shot/run-check-main.png" "$program"
+  status=0
+  # The built-in account reaches the server over TCP, as the program connects.
+  if mariadb --no-defaults -h 127.0.0.1 -P "$port" -u "$db_user" -p"$db_password" -e "SELECT 1" >/dev/null 2>&1; then
+    echo "run: account $db_user reaches the server"
+  else
+    echo "run: account $db_user cannot reach the server" >&2
+    status=1
+  fi
+  output=$(QT_QPA_PLATFORM=offscreen VELMO_FATURA_CHECK="$shot/run-check-main.png" "$program") || status=$?
+  echo "$output"
+  case "$output" in
+    *"VELMO Fatura 11 - 14.08.22"*) ;;
+    *) echo "run: the main window did not show" >&2; status=1 ;;
+  esac
+  if [ "$started_here" = 1 ]; then
+    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null
+  fi
+  exit $status
 else
   exec "$program"
 fi
