@@ -534,6 +534,8 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (bookmark.IsNull()) return;
     CheckBrowseMode();
+    // A bookmark whose record is gone must not land silently on whatever record is current.
+    if (!BookmarkValid(bookmark)) DatabaseError(DataMessages::RecordNotFound, this);
     DoBeforeScroll();
     InternalGotoBookmark(bookmark);
     Resync(TResyncMode{rmExact, rmCenter});

@@ -215,7 +215,8 @@ public:
     // ---- bookmarks ----
     // Null when the dataset is empty or closed.
     TBookmark GetBookmark() const;
-    // Raises "Record not found" (with the prefix) when the bookmark cannot be reached.
+    // A null bookmark does nothing; one that BookmarkValid rejects (its record deleted, the
+    // rows re-read) raises "<Name>: Record not found" and the cursor stays.
     void GotoBookmark(const TBookmark& bookmark);
     void FreeBookmark(TBookmark& bookmark) { bookmark = TBookmark(); }
     virtual bool BookmarkValid(const TBookmark& bookmark) const;

@@ -100,7 +100,7 @@ TEST(Bookmarks, StaleAfterTheRowsAreDropped) {
     EXPECT_TRUE(t.table->GetBookmark().IsNull());
 }
 
-TEST(Bookmarks, OfADeletedRecordIsNoLongerValid) {
+TEST(Bookmarks, OfADeletedRecordIsNoLongerValidAndGoingThereRaises) {
     LineTable t;
     t.table->Open();
     t.Fill(3);
@@ -108,6 +108,19 @@ TEST(Bookmarks, OfADeletedRecordIsNoLongerValid) {
     TBookmark mark = t.table->GetBookmark();
     t.table->Delete();
     EXPECT_FALSE(t.table->BookmarkValid(mark));
+    t.table->First();
+    std::vector<std::string> journal;
+    JournalEvents(t.table, journal);
+    try {
+        t.table->GotoBookmark(mark);
+        FAIL() << "going to a deleted record's bookmark did not raise";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, "MTb: Record not found");
+    }
+    EXPECT_EQ(t.kod->AsString(), "A");
+    EXPECT_TRUE(journal.empty());
+    t.table->GotoBookmark(TBookmark());
+    EXPECT_EQ(t.kod->AsString(), "A") << "a null bookmark goes nowhere";
 }
 
 struct LocateCase {
