@@ -10,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 
 namespace {
