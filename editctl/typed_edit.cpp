@@ -51,6 +51,7 @@ public:
             auto* key = static_cast<QKeyEvent*>(event);
             edit_->lastModifiers_ = key->modifiers();
             edit_->lastKeypad_ = (key->modifiers() & Qt::KeypadModifier) != 0;
+            ++edit_->keySerial_;
         }
         return false;
     }
@@ -383,7 +384,7 @@ void TTypedEdit::KeyDown(Word& Key, TShiftState Shift) {
         // Esc undoes the box; it is not the window's Escape.
         Apply([](TypedEditModel& m) { m.UndoToFocusValue(); });
         Key = 0;
-        swallowNextChar_ = true;
+        SwallowThisKeysChar();
         return;
     }
     if (Key == VK_RETURN) {
@@ -396,7 +397,7 @@ void TTypedEdit::KeyDown(Word& Key, TShiftState Shift) {
     }
     if (ctrl && !alt) {
         // Ctrl with a letter or digit is a command, never text (AltGr is Ctrl+Alt).
-        if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) swallowNextChar_ = true;
+        if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) SwallowThisKeysChar();
     }
     EditKey editKey = EditKey::Other;
     switch (Key) {
@@ -436,7 +437,12 @@ void TTypedEdit::KeyDown(Word& Key, TShiftState Shift) {
     } else if (command && (Key == 'Z' || Key == 'Y')) {
         Key = 0;
     }
-    if (Key == 0) swallowNextChar_ = true;
+    if (Key == 0) SwallowThisKeysChar();
+}
+
+void TTypedEdit::SwallowThisKeysChar() {
+    swallowNextChar_ = true;
+    swallowSerial_ = edit_ ? edit_->KeySerial() : 0;
 }
 
 void TTypedEdit::KeyPress(char32_t& Key) {

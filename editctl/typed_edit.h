@@ -162,7 +162,7 @@ protected:
     void FocusNextControl();
     // True once for the character of a key whose key-down the box already dealt with.
     bool ConsumeSwallowedChar() {
-        const bool swallowed = swallowNextChar_;
+        const bool swallowed = swallowNextChar_ && edit_ && swallowSerial_ == edit_->KeySerial();
         swallowNextChar_ = false;
         return swallowed;
     }
@@ -178,6 +178,8 @@ private:
     void AfterWidgetKey(int qtKey);
     void InputMethodText(const std::u32string& text);
     void AfterMouseRelease();
+    // The character that this key press types (if any) is not text.
+    void SwallowThisKeysChar();
     bool AllowClipboard(const TClipboardEvent& event);
 
     // Guarded: at exit Qt may tear the window down before the owner deletes this box.
@@ -201,5 +203,6 @@ private:
     bool validating_ = false;
     // The character of a key that the key-down already dealt with (shortcuts, Esc).
     bool swallowNextChar_ = false;
+    unsigned swallowSerial_ = 0;
     bool showing_ = false;
 };

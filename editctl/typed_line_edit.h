@@ -16,6 +16,8 @@ public:
     // What the last key event carried that a character alone does not say.
     Qt::KeyboardModifiers LastModifiers() const { return lastModifiers_; }
     bool LastWasKeypad() const { return lastKeypad_; }
+    // Counts key presses, so that a key-down and its character are known to be one key.
+    unsigned KeySerial() const { return keySerial_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,4 +30,5 @@ private:
     TTypedEdit* owner_ = nullptr;
     Qt::KeyboardModifiers lastModifiers_;
     bool lastKeypad_ = false;
+    unsigned keySerial_ = 0;
 };

@@ -219,6 +219,13 @@ TEST_F(EditBoxes, NumericBoxTakesDigitsOnly) {
     EXPECT_EQ(Shown(window->Tvk_a), "0") << "SetText(\"\") shows 0 and nothing was added";
 }
 
+TEST_F(EditBoxes, ACommandKeyWithoutCharacterSwallowsNothingLater) {
+    Focus(window->GrupKod);
+    Key(window->GrupKod->LineEdit(), Qt::Key_1, {}, Qt::ControlModifier);  // no text at all
+    Key(window->GrupKod->LineEdit(), Qt::Key_Ccedilla, QString::fromUtf8("ç"));
+    EXPECT_EQ(Shown(window->GrupKod), "Ç");
+}
+
 TEST_F(EditBoxes, UppercaseBoxTypesTurkishCapitals) {
     Type(window->GrupKod, "a");
     EXPECT_EQ(Shown(window->GrupKod), "A");
