@@ -3,6 +3,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <map>
@@ -438,6 +439,22 @@ int LocaleCompare(std::string_view a, std::string_view b, const std::string& loc
     if (U_FAILURE(status))
         return ignoreCase ? CompareText(a, b) : CompareStr(a, b);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+bool LocaleNameForLcid(std::uint32_t lcid, std::string& localeName)
+{
+    if (lcid == 0x0400 || lcid == 0x0800 || lcid == 0) {
+        localeName = FormatSettings.LocaleName;
+        return true;
+    }
+    char buffer[ULOC_FULLNAME_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getLocaleForLCID(lcid, buffer, static_cast<int32_t>(sizeof buffer), &status);
+    if (U_FAILURE(status) || length <= 0 || status == U_USING_FALLBACK_WARNING ||
+        length >= static_cast<int32_t>(sizeof buffer))
+        return false;
+    localeName.assign(buffer, static_cast<size_t>(length));
+    return true;
 }
 
 int AnsiCompareStr(std::string_view a, std::string_view b)

@@ -60,6 +60,9 @@ bool AnsiSameStr(std::string_view a, std::string_view b);
 bool AnsiSameText(std::string_view a, std::string_view b);
 // The same order for a named ICU locale ("tr_TR", "en_US"); collators are cached per locale.
 int LocaleCompare(std::string_view a, std::string_view b, const std::string& localeName, bool ignoreCase);
+// The ICU locale of a Windows locale id (1055 → "tr_TR", 1033 → "en_US"); 1024 (the user's
+// default) and 2048 (the system's) give FormatSettings.LocaleName. False for an id ICU does not know.
+bool LocaleNameForLcid(std::uint32_t lcid, std::string& localeName);
 
 // ---- latin5 (ISO-8859-9) ----
 // A character latin5 cannot hold becomes "?"; invalid UTF-8 bytes too.

@@ -104,6 +104,23 @@ TEST(CollationTest, OrderIsConsistentBothWays)
             EXPECT_EQ(AnsiCompareStr(a, b), -AnsiCompareStr(b, a)) << a << " / " << b;
 }
 
+TEST(CollationTest, WindowsLocaleIdsNameIcuLocales)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    std::string name;
+    ASSERT_TRUE(LocaleNameForLcid(1055, name));
+    EXPECT_EQ(name, "tr_TR");
+    ASSERT_TRUE(LocaleNameForLcid(1033, name));
+    EXPECT_EQ(name, "en_US");
+    ASSERT_TRUE(LocaleNameForLcid(1024, name));
+    EXPECT_EQ(name, "tr_TR");
+    name = "unchanged";
+    EXPECT_FALSE(LocaleNameForLcid(0xFFFF, name));
+    EXPECT_EQ(name, "unchanged");
+    EXPECT_LT(LocaleCompare("Çelik", "Dere", "tr_TR", false), 0);
+    EXPECT_EQ(LocaleCompare("ÇELİK", "çelik", "tr_TR", true), 0);
+}
+
 TEST(CompareTest, ByteAndAsciiCaseOrders)
 {
     EXPECT_EQ(CompareStr("a", "B"), 1);
