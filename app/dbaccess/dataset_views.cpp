@@ -154,6 +154,10 @@ void TDbAbstractRODataset::SortVisible() {
 // Settings that change the view
 
 void TDbAbstractRODataset::ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order) {
+    // An unknown name is refused before anything changes, so the rows keep their order.
+    if (Active()) {
+        for (const auto& column : order) FieldByName(column.field);
+    }
     sortOrder_ = order;
     if (!Active()) return;
     if (order.empty()) {
@@ -167,14 +171,11 @@ void TDbAbstractRODataset::ApplyOrderChange(const std::vector<velmo::db::SortCol
 }
 
 void TDbAbstractRODataset::SetIndexFieldNames(const std::string& names) {
-    sortedFieldsText_ = names;
     ApplyOrderChange(velmo::db::ParseSortOrder(names));
+    sortedFieldsText_ = names;
 }
 
-void TDbAbstractRODataset::SetSortedFields(const std::string& names) {
-    sortedFieldsText_ = names;
-    ApplyOrderChange(velmo::db::ParseSortOrder(names));
-}
+void TDbAbstractRODataset::SetSortedFields(const std::string& names) { SetIndexFieldNames(names); }
 
 void TDbAbstractRODataset::SetFiltered(bool value) {
     if (value == Filtered()) return;

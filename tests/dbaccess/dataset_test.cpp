@@ -132,6 +132,8 @@ TEST_F(Firms, IndexFieldNamesSortsInTurkishOrderWithoutAStatement) {
     t->SetIndexFieldNames("[KARTON] desc; ADI");
     EXPECT_EQ(t->IndexFieldNames(), "KARTON Desc,ADI Asc");
     EXPECT_EQ(Column(t, "KARTON"), (std::vector<std::string>{"Dere", "Çelik", "Cam", ""}));
+    EXPECT_EQ(ErrorOf([&] { t->SetIndexFieldNames("NOPE"); }), "TableFir: Field 'NOPE' not found");
+    EXPECT_EQ(t->IndexFieldNames(), "KARTON Desc,ADI Asc");
     t->SetIndexFieldNames("");
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT * FROM kvrtf"});
 }
