@@ -148,11 +148,8 @@ void TwynIndex::Rebuild() {
 
 bool TwynIndex::Filter(TwynRecord* record) {
   if (!Filtered && !FilterFunction && FilterText.empty() && !table_->HookHasIndexFilterEvent()) return true;
-  bool accept = true;
-  if (FilterFunction) {
-    FilterFunction(table_, this, accept);
-    if (!accept) return false;
-  }
+  // The table makes the record readable through its fields, then asks the index's own
+  // filter function and its OnFilterIndex.
   return table_->HookFilterIndexRecord(*this, record);
 }
 

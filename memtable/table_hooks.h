@@ -43,7 +43,8 @@ public:
   // The is-filtered switch and the record filter of the table.
   virtual bool HookIsFiltered() const { return false; }
   virtual bool HookFilterRecord(TwynRecord* /*record*/) { return true; }
-  // Filter of one index (its function, the table's OnFilterIndex, its expression).
+  // Filter of one index: with the record readable, its FilterFunction, then the table's
+  // OnFilterIndex; false when either rejects it.
   virtual bool HookHasIndexFilterEvent() const { return false; }
   virtual bool HookFilterIndexRecord(TwynIndex& /*index*/, TwynRecord* /*record*/) { return true; }
   virtual bool HookEnableVersioning() const { return false; }

@@ -562,6 +562,14 @@ void TwynCustomMemTable::InternalPost() {
     indexes_->CheckRecordUniqueness(b, stored);
     if (Modified()) {
       b->UpdateStatus = rsModified;
+      // Versioning keeps the record as it was: every state since the checkpoint, or only
+      // the first one.
+      if (store_->GetEnableVersioning() &&
+          (store_->GetVersioningMode() == mtvmAllSinceCheckPoint || b->PreviousVersion == nullptr)) {
+        TwynRecord* old = store_->_InternalCopyRecord(stored, true);
+        old->Flags |= kRecordFlagStored;
+        b->PreviousVersion = old;
+      }
       store_->SetIsDataModified(true);
     }
     store_->ReflectToIndexes(this, mtiuhEdit, stored, b, position, false);
@@ -612,7 +620,18 @@ void TwynCustomMemTable::InternalDelete() {
   if (stored == nullptr) throw EMemTableError(kMsgNoCurrentRecord);
   const int position = PositionOfRecord(stored);
   store_->ReflectToIndexes(this, mtiuhDelete, stored, nullptr, position, false);
-  store_->_InternalDeleteRecord(stored);
+  if (store_->GetEnableVersioning()) {
+    // The record stays in the store, marked, with its state before the delete behind it.
+    TwynRecord* old = store_->_InternalCopyRecord(stored, true);
+    old->Flags |= kRecordFlagStored;
+    old->PreviousVersion = stored->PreviousVersion;
+    stored->PreviousVersion = old;
+    stored->UpdateStatus = rsDeleted;
+    stored->TransactionLevel = store_->GetTransactionLevel();
+    store_->SetDeletedCount(store_->GetDeletedCount() + 1);
+  } else {
+    store_->_InternalDeleteRecord(stored);
+  }
   store_->SetIsDataModified(true);
   if (position >= 0) cursorPos_ = position;
 }
@@ -726,12 +745,13 @@ void TwynCustomMemTable::PackTable() {
 void TwynCustomMemTable::HookRecalcRecord(TwynRecord* record) { GetCalcFields(AsBuffer(record)); }
 
 bool TwynCustomMemTable::HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) {
-  if (!OnFilterIndex) return true;
+  if (!OnFilterIndex && !index.FilterFunction) return true;
   TwynRecord* saved = overrideRecord_;
   overrideRecord_ = record;
   bool accept = true;
   try {
-    OnFilterIndex(this, &index, accept);
+    if (index.FilterFunction) index.FilterFunction(this, &index, accept);
+    if (accept && OnFilterIndex) OnFilterIndex(this, &index, accept);
   } catch (...) {
     overrideRecord_ = saved;
     throw;
@@ -804,6 +824,43 @@ TwynIndex* TwynCustomMemTable::AddIndex(const std::string& name, const std::stri
     DeleteIndex(name);
     throw;
   }
+}
+
+TwynIndex* TwynCustomMemTable::AddFilteredIndex(const std::string& name, const std::string& fields,
+                                                TIndexOptions options, TwynOnFilterIndex filter,
+                                                TwynStatusSet statuses) {
+  if (!cursorOpen_) {
+    // Its filter cannot be kept in a definition, so it is made when the table is open only.
+    throw EMemTableError(DataMessages::DataSetClosed);
+  }
+  try {
+    auto index = std::make_unique<TwynIndex>(name, this, fields, IndexOptions2CompareOptions(ToIndexOptionBits(options)),
+                                             mtitSorted, false);
+    index->StatusSet = statuses;
+    index->Filtered = true;
+    index->FilterFunction = std::move(filter);
+    index->Ordered = false;
+    TwynIndex* added = indexes_->AddIndex(std::move(index));
+    IndexDefs.Add(name, fields, options);
+    IndexDefs.Updated = true;
+    UpdateIndexes();
+    return added;
+  } catch (...) {
+    DeleteIndex(name);
+    throw;
+  }
+}
+
+void TwynCustomMemTable::SetIndexDefs(const TIndexDefs& defs) {
+  IndexDefs.Assign(defs);
+  IndexDefs.Updated = true;
+  UpdateIndexes();
+}
+
+void TwynCustomMemTable::SetStandalone(bool value) {
+  if (value == store_->GetStandalone()) return;
+  if (Active()) throw EMemTableError("Table must be closed for this operation.");
+  store_->SetStandalone(value);
 }
 
 void TwynCustomMemTable::DeleteIndex(const std::string& name) {

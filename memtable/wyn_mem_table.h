@@ -64,6 +64,12 @@ public:
   void SetAttachMaxCount(int n) { store_->SetAttachMaxCount(n); }
   int AttachCount() const { return store_->GetAttachCount(); }
   bool EnableVersioning() const { return store_->GetEnableVersioning(); }
+  void SetEnableVersioning(bool v) { store_->SetEnableVersioning(v); }
+  TwynVersioningMode VersioningMode() const { return store_->GetVersioningMode(); }
+  void SetVersioningMode(TwynVersioningMode m) { store_->SetVersioningMode(m); }
+  bool Standalone() const { return store_->GetStandalone(); }
+  // Refused while the table is open.
+  void SetStandalone(bool value);
   int TransactionLevel() const { return store_->GetTransactionLevel(); }
   bool GetIsDataModified() const { return store_->GetIsDataModified(); }
   void SetIsDataModified(bool v) { store_->SetIsDataModified(v); }
@@ -78,7 +84,15 @@ public:
   TIndexDefs IndexDefs;
   TwynIndex* AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                       TwynStatusSet statuses = kDefaultIndexStatusSet);
+  // An index that holds only the records filter accepts (the record is readable through the
+  // table's fields while filter runs). Only while open; a filter function cannot live in a
+  // definition, so after a close and reopen it is a plain index of those fields.
+  TwynIndex* AddFilteredIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                              TwynOnFilterIndex filter, TwynStatusSet statuses = kDefaultIndexStatusSet);
   void DeleteIndex(const std::string& name);
+  void SetIndexDefs(const TIndexDefs& defs);
+  // True when the field is one of the current index's fields.
+  bool IsIndexField(const TField* field) const { return current_->FieldList.IndexOf(field) >= 0; }
   TwynIndex* GetIndexByName(const std::string& name) const { return indexes_->Get(name); }
   // Follows IndexDefs: drops indexes without a definition, adds missing ones, rebuilds dirty ones.
   void UpdateIndexes();

@@ -1,0 +1,132 @@
+// Less travelled roads of the memory table: old values, packing, versioned changes,
+// filtered indexes, indexes switched off, fields that cannot be indexed.
+#include <gtest/gtest.h>
+
+#include "tests/memtable/line_table.h"
+
+namespace {
+
+TEST(MemTableMore, OldValueIsTheStoredValueDuringAnEdit) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("A", 2);
+  t.table->Edit();
+  t.miktar->SetAsFloat(8);
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 8);
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 2);
+  t.table->Post();
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 8);
+}
+
+TEST(MemTableMore, PackRenumbersAndKeepsRowOrder) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C", "D", "E"}) t.AppendLine(c);
+  t.GoTo("B");
+  t.table->Delete();
+  t.GoTo("D");
+  t.table->Delete();
+  t.GoTo("C");
+  t.table->Insert();
+  t.cins->SetAsString("X");
+  t.table->Post();  // reuses a freed slot
+  EXPECT_EQ(t.table->GetDeletedRecordsCount(), 1);
+  const TBookmark x = t.table->GetBookmark();
+  t.table->PackTable();
+  EXPECT_EQ(t.table->GetDeletedRecordsCount(), 0);
+  EXPECT_EQ(t.table->Store().RecordCount(), 4);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "X", "C", "E"}));
+  EXPECT_EQ(t.cins->AsString(), "E");
+  // Record ids moved, so a bookmark taken before points nowhere (never at another record).
+  EXPECT_FALSE(t.table->BookmarkValid(x));
+}
+
+TEST(MemTableMore, VersioningKeepsTheFormerStateBehindTheRecord) {
+  LineTable t;
+  t.table->SetEnableVersioning(true);
+  t.table->Open();
+  t.AppendLine("A", 1);
+  t.AppendLine("B", 2);
+  EXPECT_EQ(t.table->UpdateStatus(), usInserted);
+  t.table->First();
+  t.table->Edit();
+  t.miktar->SetAsFloat(10);
+  t.table->Post();
+  TwynRecord* a = t.table->StoredAt(0);
+  ASSERT_NE(a->PreviousVersion, nullptr);
+  // The version keeps the value before the edit.
+  t.table->Edit();
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 1);
+  t.table->Cancel();
+  // A versioned delete hides the record but keeps it in the store.
+  t.table->Last();
+  t.table->Delete();
+  EXPECT_EQ(t.table->RecordCount(), 1);
+  EXPECT_EQ(t.table->Store().RecordCount(), 2);
+  EXPECT_EQ(t.table->Store().GetDeletedCount(), 1);
+  EXPECT_EQ(t.Codes(), std::vector<std::string>{"A"});
+  t.table->Close();  // frees the records with their versions
+  t.table->Open();
+  EXPECT_EQ(t.table->RecordCount(), 0);
+}
+
+TEST(MemTableMore, FilteredIndexHoldsOnlyAcceptedRecords) {
+  LineTable t;
+  t.table->Open();
+  for (int i = 1; i <= 6; ++i) t.AppendLine("K" + std::to_string(i), i);
+  t.table->AddFilteredIndex("Big", "Miktar", TIndexOptions{ixDescending},
+                            [&](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.miktar->AsFloat() > 3; });
+  t.table->SetIndexName("Big");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K6", "K5", "K4"}));
+  t.AppendLine("K9", 9);
+  t.AppendLine("K0", 0.5);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K9", "K6", "K5", "K4"}));
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.table->RecordCount(), 8);
+}
+
+TEST(MemTableMore, WithIndexesOffTheCurrentOrderIsRebuiltBeforeUse) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"c", "a", "b"}) t.AppendLine(c);
+  t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  t.table->SetIndexName("ByCins");
+  t.table->EnableIndexes = false;
+  t.AppendLine("a");
+  t.AppendLine("0");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"0", "a", "a", "b", "c"}));
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"c", "a", "b", "a", "0"}));
+}
+
+TEST(MemTableMore, FieldsThatCannotBeIndexed) {
+  LineTable t;
+  auto* memo = new TMemoField(t.form.get());
+  memo->SetFieldName("Notlar");
+  memo->SetDataSet(t.table);
+  t.table->Open();
+  try {
+    t.table->SortOn("Notlar", 0);
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Can't index on field Notlar");
+  }
+  EXPECT_THROW(t.table->SortOn("Yok", 0), EDatabaseError);
+  EXPECT_EQ(t.table->CurrentIndex(), t.table->GetIndexes().RowOrderIndex());
+  t.AppendLine("A");
+  EXPECT_EQ(t.table->RecordCount(), 1);
+}
+
+TEST(MemTableMore, StandaloneOnlyWhileClosed) {
+  LineTable t;
+  t.table->SetStandalone(true);
+  EXPECT_TRUE(t.table->Standalone());
+  t.table->Open();
+  t.AppendLine("A");
+  EXPECT_THROW(t.table->SetStandalone(false), EMemTableError);
+  t.table->Close();
+  t.table->SetStandalone(false);
+  EXPECT_FALSE(t.table->Standalone());
+}
+
+}  // namespace
