@@ -52,6 +52,9 @@ Variant Variant::Null()
 
 Variant Variant::FromCurrency(double value)
 {
+    // The class library's currency is a fixed point with four decimals.
+    if (std::isfinite(value) && std::fabs(value) < 9.2e14)
+        value = std::nearbyint(value * 10000) / 10000;
     Variant v(value);
     v.type_ = varCurrency;
     return v;

@@ -49,7 +49,7 @@ public:
 
     static Variant Null();
     static Variant Unassigned() { return Variant(); }
-    static Variant FromCurrency(double value);
+    static Variant FromCurrency(double value);  // kept to four decimals, as the class library's currency
     static Variant FromDateTime(TDateTime value);
     static Variant FromSmallint(std::int16_t value);
     static Variant ArrayOf(std::vector<Variant> items);

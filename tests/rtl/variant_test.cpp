@@ -46,6 +46,7 @@ TEST(VariantTest, ConversionsFollowTheSettings)
     EXPECT_EQ(Variant().AsFloat(), 0);
     EXPECT_EQ(Variant::FromDateTime(41698).AsString(), "28.02.2014");
     EXPECT_EQ(Variant("28.02.2014").AsDateTime(), 41698);
+    EXPECT_EQ(Variant::FromCurrency(12.345678).AsString(), "12,3457");
     EXPECT_EQ(VarToStr(Null()), "");
     EXPECT_EQ(VarToStrDef(Null(), "yok"), "yok");
     ScopedFormatSettings en(FormatSettingsForLocale("en_US"));
