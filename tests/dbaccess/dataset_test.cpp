@@ -152,6 +152,9 @@ TEST_F(Firms, LocateCaseInsensitivePartial) {
     EXPECT_TRUE(t->Locate("SEHIR;ADI", VarArrayOf({Variant("Van"), Variant("Cemil")}), {}));
     EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
     EXPECT_EQ(ErrorOf([&] { t->Locate("SEHIR;ADI", Variant("Van"), {}); }), "Incorrect number of search field values");
+    // Lookup reads another row without moving.
+    EXPECT_EQ(t->Lookup("ADI", Variant("Bora"), "SEHIR"), Variant("İzmir"));
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
 }
 
 TEST_F(Firms, RecordCountCountsOnlyTheRowsTheFilterAccepts) {
