@@ -582,6 +582,26 @@ TEST_F(MoneyEditBox, TypingInTheBoxAfterAResultStartsANewNumber) {
     EXPECT_EQ(Shown(kur()), "2,0000") << "letters and the thousands separator are dropped";
 }
 
+TEST_F(MoneyEditBox, PicturesOfTheBoxesAndTheCalculator) {
+    // Written into the build tree so that a person can look at them.
+    window->Fiyat->SetFloat(1234.5);
+    window->GrupKod->SetText("ÇİĞ ÜRÜN");
+    window->EdKur->SetFloat(1.2345);
+    Focus(kur());
+    kur()->ShowCalculator();
+    Flush();
+    const QImage boxes = window->Widget()->grab().toImage();
+    const QImage calc = calculator()->grab().toImage();
+    EXPECT_EQ(boxes.size(), window->Widget()->size());
+    EXPECT_EQ(calc.size(), QSize(5 * 26 + 4, 4 * 26 + 4));
+    EXPECT_TRUE(boxes.save("editctl_boxes.png"));
+    EXPECT_TRUE(calc.save("editctl_calculator.png"));
+    // The drop button sits inside the box at its right end, clear of the text.
+    const QRect button = kur()->DropButton()->geometry();
+    EXPECT_EQ(button.right(), kur()->LineEdit()->width() - 3);
+    EXPECT_EQ(kur()->LineEdit()->textMargins().right(), 19);
+}
+
 TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {
     TMoneyEdit plain(window.get());
     plain.SetParent(window.get());
