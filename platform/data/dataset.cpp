@@ -640,6 +640,10 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
     UpdateRecord();
+    if (state_ == dsSetKey) {
+        PostKeyBuffer(true);
+        return;
+    }
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
     UpdateCursorPos();
@@ -658,7 +662,16 @@ void TDataSet::CheckRequiredFields() {
     }
 }
 
+void TDataSet::PostKeyBuffer(bool) {
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, 0);
+}
+
 void TDataSet::Cancel() {
+    if (state_ == dsSetKey) {
+        PostKeyBuffer(false);
+        return;
+    }
     if (state_ != dsEdit && state_ != dsInsert) return;
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeCancel();

@@ -341,6 +341,9 @@ protected:
     virtual void ClearCalcFields(TRecordBuffer buffer) {}
     // Fills the calculated fields of buffer: ClearCalcFields, lookup values, OnCalcFields.
     virtual void CalculateFields(TRecordBuffer buffer);
+    // Leaves dsSetKey (Post with commit true, Cancel with false): a dataset with search keys
+    // keeps or drops its key buffer here; the default returns to browsing.
+    virtual void PostKeyBuffer(bool commit);
     // Checks the Required fields of the active record ("Field %s is required, but not
     // supplied."); InternalPost calls it.
     virtual void CheckRequiredFields();
