@@ -24,6 +24,8 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+// Decoding NaN, an infinity or a value millions of days away raises EConvertError
+// "Invalid floating point operation" instead of producing a nonsense date.
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);

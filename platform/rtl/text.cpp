@@ -491,7 +491,9 @@ unsigned char Latin5Byte(char32_t c)
     case 0xFE: return '?';
     default: break;
     }
-    if (c >= 0xA0 && c <= 0xFF)
+    // The C1 controls keep their byte too, so that text decoded as strict ISO-8859-9 elsewhere
+    // goes back unchanged.
+    if (c >= 0x80 && c <= 0xFF)
         return static_cast<unsigned char>(c);
     for (int i = 0; i < 32; ++i)
         if (kHighControls[i] == c)

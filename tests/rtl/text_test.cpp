@@ -154,6 +154,8 @@ TEST(Latin5Test, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(Utf8ToLatin5(text), all);
     // The punctuation the Windows program stored in the upper control range.
     EXPECT_EQ(Latin5ToUtf8("\x80\x93\x94"), "€“”");
+    EXPECT_EQ(Utf8ToLatin5("€“”"), "\x80\x93\x94");
+    EXPECT_EQ(Utf8ToLatin5("\u0080\u0093"), "\x80\x93");  // strict ISO-8859-9 text goes back as it came
 }
 
 TEST(TrimTest, RemovesBlanksAndControlsOnly)
