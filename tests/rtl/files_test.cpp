@@ -1,5 +1,6 @@
 // File-name pieces and folders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, FilePathTest,
 
 TEST(FoldersTest, ForceDirectoriesMakesTheWholeChain)
 {
-    const std::string base = GetTempDir() + "velmo_rtl_files_test";
+    const std::string base = GetTempDir() + "velmo_rtl_files_test_" + std::to_string(::getpid());
     std::filesystem::remove_all(base);
     EXPECT_FALSE(DirectoryExists(base));
     EXPECT_TRUE(ForceDirectories(base + "/a/b"));

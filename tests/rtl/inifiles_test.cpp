@@ -1,5 +1,6 @@
 // INI files: reading, writing, sections, and keeping what a person wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         path_ = (std::filesystem::temp_directory_path() /
-                 ("velmo_rtl_ini_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ("velmo_rtl_ini_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                   ".ini"))
                     .string();
         std::remove(path_.c_str());

@@ -1,5 +1,6 @@
 // TStringList: lines, Text and CommaText forms, name=value pairs, sorting and change events.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -227,7 +228,7 @@ TEST(StringListTest, ChangeEventsAreHeldDuringUpdates)
 
 TEST(StringListTest, FilesRoundTripAndLatin5FilesAreRead)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "velmo_rtl_strings_test.txt").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("velmo_rtl_strings_test_" + std::to_string(::getpid()) + ".txt")).string();
     TStringList list;
     list.AddStrings(std::vector<std::string>{"Şeker", "Çay"});
     list.SaveToFile(path);
