@@ -11,6 +11,7 @@ bash scripts/deps.sh
 build=${VELMO_BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 4)
 
+export QT_QPA_PLATFORM=offscreen
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -23,7 +24,6 @@ cleanup() {
 trap cleanup EXIT
 bash scripts/dbserver.sh start "$dbdir" "$port"
 eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
-export QT_QPA_PLATFORM=offscreen
 
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
