@@ -130,3 +130,71 @@ TEST(MemTableMore, StandaloneOnlyWhileClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableMore, AFailedSwitchKeepsTheTableOpenOnItsOrder) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"b", "a"}) t.AppendLine(c);
+  t.table->AddIndex("U", "Cins", TIndexOptions{ixUnique});
+  t.table->EnableIndexes = false;
+  t.AppendLine("a");  // unchecked while indexes are off; U can no longer be built
+  t.table->EnableIndexes = true;
+  EXPECT_THROW(t.table->SetIndexName("U"), EMemTableDupKey);
+  EXPECT_TRUE(t.table->Active());
+  EXPECT_EQ(t.table->CurrentIndex(), t.table->GetIndexes().RowOrderIndex());
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"b", "a", "a"}));
+}
+
+// Another view of the store moves records under an edit: the post still reaches its own
+// record, found by id, not whatever now stands at the old position.
+TEST(MemTableMore, PostReachesItsRecordWhenPositionsMoved) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  t.GoTo("C");
+  t.table->Edit();
+  t.miktar->SetAsFloat(33);
+  // Another view of the store removes A: C moves from position 2 to 1.
+  t.table->RemoveBehindTheCursor(t.table->StoredAt(0));
+  t.table->Post();
+  EXPECT_EQ(t.cins->AsString(), "C");
+  t.table->First();
+  EXPECT_EQ(t.cins->AsString(), "B");
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1);
+  t.table->Next();
+  EXPECT_EQ(t.cins->AsString(), "C");
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 33);
+  // Deleting finds its record the same way.
+  t.table->Delete();
+  EXPECT_EQ(t.Codes(), std::vector<std::string>{"B"});
+}
+
+TEST(MemTableMore, EnglishAndTurkishOrderDiffer) {
+  for (auto [locale, first] : {std::pair<int32_t, const char*>{1055, "ılık"}, {1033, "imza"}}) {
+    LineTable t;
+    t.table->SetLocaleID(locale);
+    t.table->Open();
+    t.AppendLine("imza");
+    t.AppendLine("ılık");
+    t.table->SortOn("Cins", 0);
+    t.table->First();
+    EXPECT_EQ(t.cins->AsString(), first) << locale;
+  }
+  LineTable bad;
+  bad.table->SetLocaleID(9999);
+  bad.table->Open();
+  bad.AppendLine("b");
+  bad.AppendLine("a");
+  try {
+    bad.table->SortOn("Cins", 0);
+    FAIL() << "no exception";
+  } catch (const EMemTableInvalidLocale& e) {
+    EXPECT_EQ(e.Message, "Invalid locale.");
+  }
+  EXPECT_TRUE(bad.table->Active());
+  EXPECT_EQ(bad.Codes(), (std::vector<std::string>{"b", "a"}));
+}
+
+}  // namespace
