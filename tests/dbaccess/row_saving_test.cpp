@@ -201,3 +201,27 @@ TEST_F(Saving, UpdatableQueryWritesThroughItsTable) {
     q->Post();
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE kvrtf SET SEHIR='Rize' WHERE ADI='A'"});
 }
+
+TEST_F(Saving, InsertLandsBeforeTheCurrentRowAndRecordNumbersFollow) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    ASSERT_EQ(t->RecordCount(), 2);
+    t->SetRecNo(2);
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "B's");
+    t->Insert();
+    t->FieldByName("ADI")->SetAsString("Araya");
+    t->Post();
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Araya");
+    t->Next();
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "B's");
+    EXPECT_EQ(t->RecNo(), 3);
+    // With an order set, the posted row moves to its place and stays current.
+    t->SetIndexFieldNames("ADI Desc");
+    t->First();
+    t->Edit();
+    t->FieldByName("ADI")->SetAsString("0");
+    t->Post();
+    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "0");
+    EXPECT_EQ(t->RecNo(), 3);
+}
