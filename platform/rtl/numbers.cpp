@@ -770,3 +770,90 @@ int MulDiv(int a, int b, int c)
         return -1;
     return static_cast<int>(quotient);
 }
+
+bool TryStrToCurr(std::string_view text, double& value)
+{
+    double parsed;
+    if (!TryStrToFloat(text, parsed) || std::fabs(parsed) >= 9.2e14)
+        return false;
+    value = std::nearbyint(parsed * 10000) / 10000;
+    return true;
+}
+
+double StrToCurr(std::string_view text)
+{
+    double value;
+    if (!TryStrToCurr(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return value;
+}
+
+std::string FormatCurr(std::string_view pattern, double value) { return FormatFloat(pattern, value); }
+
+namespace {
+
+constexpr double kDoubleResolution = 1e-12;
+
+double Tolerance(double a, double b, double epsilon)
+{
+    if (epsilon != 0)
+        return epsilon;
+    return std::max(std::min(std::fabs(a), std::fabs(b)) * kDoubleResolution, kDoubleResolution);
+}
+
+}  // namespace
+
+bool SameValue(double a, double b, double epsilon)
+{
+    if (a == b)
+        return true;
+    return std::fabs(a - b) <= Tolerance(a, b, epsilon);
+}
+
+bool IsZero(double value, double epsilon) { return std::fabs(value) <= (epsilon != 0 ? epsilon : kDoubleResolution); }
+
+int CompareValue(double a, double b, double epsilon)
+{
+    if (SameValue(a, b, epsilon))
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+std::string BoolToStr(bool value, bool useBoolStrs)
+{
+    if (useBoolStrs)
+        return value ? "True" : "False";
+    return value ? "-1" : "0";
+}
+
+bool TryStrToBool(std::string_view text, bool& value)
+{
+    const std::string_view body = Stripped(text);
+    if (SameText(body, "True")) {
+        value = true;
+        return true;
+    }
+    if (SameText(body, "False")) {
+        value = false;
+        return true;
+    }
+    double number;
+    if (!TryStrToFloat(body, number))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+bool StrToBool(std::string_view text)
+{
+    bool value;
+    if (!TryStrToBool(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
+    return value;
+}
+
+bool StrToBoolDef(std::string_view text, bool fallback)
+{
+    bool value;
+    return TryStrToBool(text, value) ? value : fallback;
+}

@@ -58,3 +58,24 @@ double Frac(double value);  // value - Int(value), with value's sign
 // a × b ÷ c with a 64-bit product, rounded half away from zero; -1 when c is 0 or the result
 // does not fit, as the Windows routine does.
 int MulDiv(int a, int b, int c);
+
+// ---- currency (kept as double, four decimals) ----
+double StrToCurr(std::string_view text);  // StrToFloat, then four decimals
+bool TryStrToCurr(std::string_view text, double& value);
+std::string FormatCurr(std::string_view pattern, double value);  // FormatFloat
+
+// ---- comparing floats as the class library's Math unit does ----
+// With epsilon 0: a tolerance of 1E-12, scaled by the smaller magnitude when that is above 1.
+bool SameValue(double a, double b, double epsilon = 0);
+bool IsZero(double value, double epsilon = 0);
+// -1, 0 or 1; equal within epsilon counts as 0.
+int CompareValue(double a, double b, double epsilon = 0);
+
+// ---- booleans as text ----
+// "True"/"False" with useBoolStrs, else "-1"/"0".
+std::string BoolToStr(bool value, bool useBoolStrs = false);
+// "True"/"False" in any case, or a number (nonzero is true); StrToBool raises EConvertError
+// "'<text>' is not a valid boolean value".
+bool TryStrToBool(std::string_view text, bool& value);
+bool StrToBool(std::string_view text);
+bool StrToBoolDef(std::string_view text, bool fallback);

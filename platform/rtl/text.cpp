@@ -334,6 +334,40 @@ std::string StringOfChar(char32_t c, int count)
     return out;
 }
 
+std::string DupeString(std::string_view s, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += s;
+    return out;
+}
+
+std::string LeftStr(std::string_view s, int count) { return Utf8Left(s, count); }
+std::string RightStr(std::string_view s, int count) { return Utf8Right(s, count); }
+std::string MidStr(std::string_view s, int start, int count) { return Copy(s, start, count); }
+int AnsiPos(std::string_view sub, std::string_view s) { return Pos(sub, s); }
+bool ContainsStr(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
+
+bool ContainsText(std::string_view s, std::string_view sub)
+{
+    return AnsiUpperCase(s).find(AnsiUpperCase(sub)) != std::string::npos;
+}
+
+int LastDelimiter(std::string_view delimiters, std::string_view s)
+{
+    const std::u32string set = Utf8ToUtf32(delimiters);
+    int index = 0, found = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        const Decoded d = DecodeOne(s.substr(i));
+        ++index;
+        if (d.valid && set.find(d.code) != std::u32string::npos)
+            found = index;
+        i += static_cast<size_t>(d.length);
+    }
+    return found;
+}
+
 std::string TrimLeft(std::string_view s)
 {
     size_t i = 0;

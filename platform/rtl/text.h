@@ -30,6 +30,17 @@ char32_t Utf8CharAt(std::string_view s, int index);
 void Utf8Delete(std::string& s, int index, int count);
 void Utf8Insert(std::string& s, std::string_view sub, int index);
 std::string StringOfChar(char32_t c, int count);
+std::string DupeString(std::string_view s, int count);
+// The class library's StrUtils names, in characters: LeftStr/RightStr as Utf8Left/Utf8Right,
+// MidStr as Copy.
+std::string LeftStr(std::string_view s, int count);
+std::string RightStr(std::string_view s, int count);
+std::string MidStr(std::string_view s, int start, int count);
+int AnsiPos(std::string_view sub, std::string_view s);  // Pos
+bool ContainsStr(std::string_view s, std::string_view sub);
+bool ContainsText(std::string_view s, std::string_view sub);  // case by AnsiUpperCase
+// 1-based character index of the last character of s that is one of the delimiters; 0 if none.
+int LastDelimiter(std::string_view delimiters, std::string_view s);
 
 // ---- blanks and case ----
 // Remove leading/trailing characters up to and including the space (controls too).

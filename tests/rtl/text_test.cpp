@@ -196,6 +196,22 @@ TEST(HexTest, PadsAndShowsNegativesInTheirWidth)
     EXPECT_EQ(IntToHex(std::int64_t{0x8007000E}, 8), "8007000E");
 }
 
+TEST(StrUtilsTest, CharacterBasedPiecesAndSearches)
+{
+    EXPECT_EQ(LeftStr("Çağrı", 2), "Ça");
+    EXPECT_EQ(RightStr("Çağrı", 2), "rı");
+    EXPECT_EQ(MidStr("Çağrı", 2, 2), "ağ");
+    EXPECT_EQ(DupeString("ab", 3), "ababab");
+    EXPECT_EQ(DupeString("ab", -1), "");
+    EXPECT_EQ(AnsiPos("ğ", "Çağrı"), 3);
+    EXPECT_TRUE(ContainsStr("Çağrı", "ğr"));
+    EXPECT_TRUE(ContainsText("Çağrı Ltd", "ĞRI"));
+    EXPECT_FALSE(ContainsText("Çağrı", "GRI"));
+    EXPECT_EQ(LastDelimiter("/.", "/home/ş/rapor.xls"), 14);
+    EXPECT_EQ(LastDelimiter("ş", "/home/ş/rapor"), 7);
+    EXPECT_EQ(LastDelimiter(":", "abc"), 0);
+}
+
 TEST(StartsTest, PrefixesWithAndWithoutCase)
 {
     EXPECT_TRUE(StartsStr("ab", "abc"));
