@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/rtl/locale.h"
@@ -136,11 +135,14 @@ char32_t Latin5ByteToChar(unsigned char b)
     }
 }
 
-// Collators per locale: [0] case-sensitive, [1] case-insensitive. They are created once and only
-// read afterwards, which ICU allows from several threads.
+// Collators per locale, one case-sensitive and one case-blind. Each thread keeps its own: ICU
+// collators are not promised to be safe for concurrent use.
 struct CollatorPair {
     UCollator* exact = nullptr;
     UCollator* caseless = nullptr;
+    CollatorPair() = default;
+    CollatorPair(const CollatorPair&) = delete;
+    CollatorPair& operator=(const CollatorPair&) = delete;
     ~CollatorPair()
     {
         if (exact)
@@ -150,28 +152,26 @@ struct CollatorPair {
     }
 };
 
-std::mutex collatorMutex;
+UCollator* OpenCollator(const std::string& localeName)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(localeName.c_str(), &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator = ucol_open("", &status);
+    }
+    return U_FAILURE(status) ? nullptr : collator;
+}
 
 const CollatorPair& CollatorsFor(const std::string& localeName)
 {
-    static std::map<std::string, std::unique_ptr<CollatorPair>> cache;
-    std::lock_guard lock(collatorMutex);
+    thread_local std::map<std::string, std::unique_ptr<CollatorPair>> cache;
     auto it = cache.find(localeName);
     if (it != cache.end())
         return *it->second;
     auto pair = std::make_unique<CollatorPair>();
-    UErrorCode status = U_ZERO_ERROR;
-    pair->exact = ucol_open(localeName.c_str(), &status);
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        pair->exact = ucol_open("", &status);
-    }
-    status = U_ZERO_ERROR;
-    pair->caseless = ucol_open(localeName.c_str(), &status);
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        pair->caseless = ucol_open("", &status);
-    }
+    pair->exact = OpenCollator(localeName);
+    pair->caseless = OpenCollator(localeName);
     if (pair->caseless)
         ucol_setStrength(pair->caseless, UCOL_SECONDARY);
     return *cache.emplace(localeName, std::move(pair)).first->second;

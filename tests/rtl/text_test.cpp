@@ -221,3 +221,26 @@ TEST(StartsTest, PrefixesWithAndWithoutCase)
 }
 
 }  // namespace
+
+#include <thread>
+
+namespace {
+
+TEST(CollationTest, SeveralThreadsCompareAtOnce)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < 2000; ++i)
+                if (LocaleCompare("Cam", "Çelik", "tr_TR", false) >= 0 || LocaleCompare("ılık", "ILIK", "tr_TR", true) != 0)
+                    ++wrong[t];
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+}  // namespace
