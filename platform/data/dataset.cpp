@@ -630,7 +630,6 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     if (!CanModify()) DatabaseError(DataMessages::DataSetReadOnly, this);
     DoBeforeEdit();
-    UpdateCursorPos();
     CheckOperation(&TDataSet::InternalEdit, OnEditError);
     GetCalcFields(ActiveBuffer());
     SetState(dsEdit);
@@ -646,7 +645,6 @@ void TDataSet::Post() {
     }
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
-    UpdateCursorPos();
     CheckOperation(&TDataSet::InternalPost, OnPostError);
     SetState(dsBrowse);
     Resync(TResyncMode{});
@@ -677,6 +675,7 @@ void TDataSet::Cancel() {
     DoBeforeCancel();
     bool scrollEvents = state_ == dsInsert;
     if (scrollEvents) DoBeforeScroll();
+    CursorPosChanged();
     UpdateCursorPos();
     InternalCancel();
     SetState(dsBrowse);
@@ -696,7 +695,6 @@ void TDataSet::Delete() {
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     DoBeforeScroll();
-    UpdateCursorPos();
     CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
     SetState(dsBrowse);
     Resync(TResyncMode{});
@@ -707,6 +705,8 @@ void TDataSet::Delete() {
 void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
     for (;;) {
         try {
+            // Whatever moved the cursor meanwhile, the operation works on the active record.
+            CursorPosChanged();
             UpdateCursorPos();
             (this->*operation)();
             return;

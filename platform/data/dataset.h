@@ -42,7 +42,8 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 //   InternalLast()             put it after the last record.
 //   GetRecord(buffer, mode, doCheck)
 //       gmNext: move the cursor to the next record and copy it into buffer; at the end answer
-//               grEOF and leave the cursor where it was.
+//               grEOF (where the cursor is left then does not matter: the framework puts
+//               it back before its next use).
 //       gmPrior: the same backwards, grBOF at the start.
 //       gmCurrent: copy the record under the cursor; answer grError when the cursor is off
 //               the records (after InternalFirst/InternalLast, on an empty set, on a record
@@ -86,8 +87,8 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 //   InternalClose()  BindFields(false); when DefaultFields() DestroyFields(); close the cursor.
 //   ~YourDataSet()   call CloseForDestroy() first: the base destructor can no longer reach
 //                    your overrides.
-//   InternalHandleException()  called when an exception escapes a notification (default: rethrow
-//                    nothing, i.e. swallow; override to report).
+//   InternalHandleException()  a place for a dataset to report an error it swallows itself;
+//                    the framework never calls it.
 //
 // Editing (the framework has positioned the cursor on the active record before each call):
 //   InternalEdit()     prepare to edit the record under the cursor (the active buffer already

@@ -231,6 +231,8 @@ class CursorProbe : public TVectorDataSet {
 public:
     using TVectorDataSet::TVectorDataSet;
     std::vector<std::pair<std::string, int>> seen;
+    // Moves the cursor away behind the framework's back, as a search or count may do.
+    void Wander() { InternalLast(); }
 
 protected:
     void InternalEdit() override {
@@ -267,10 +269,13 @@ TEST(CursorPositioning, TheCursorStandsOnTheActiveRecordBeforeEachOperation) {
     ds->seen.clear();
     ds->Edit();
     ds->FieldByName("Kod")->SetAsString("Z");
+    ds->Wander();
     ds->Post();
     ds->Edit();
+    ds->Wander();
     ds->Cancel();
     ds->Next();
+    ds->Wander();
     ds->Delete();
     std::vector<std::pair<std::string, int>> expected = {{"edit", 0}, {"post", 0}, {"edit", 0},
                                                          {"cancel", 0}, {"delete", 1}};
