@@ -260,22 +260,34 @@ void TwynCustomMemTable::InternalLast() {
 bool TwynCustomMemTable::_InternalNext(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
+  if (force || HookIsFiltered()) {
+    while (cursorPos_ < count - 1) {
+      ++cursorPos_;
+      if (HookFilterRecord(current_->At(cursorPos_))) return true;
+    }
+    return false;
+  }
   if (cursorPos_ < count - 1) {
     ++cursorPos_;
     return true;
   }
-  (void)force;
   return false;
 }
 
 bool TwynCustomMemTable::_InternalPrior(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
+  if (force || HookIsFiltered()) {
+    while (cursorPos_ >= 1) {
+      --cursorPos_;
+      if (HookFilterRecord(current_->At(cursorPos_))) return true;
+    }
+    return false;
+  }
   if (cursorPos_ >= 1) {
     --cursorPos_;
     return true;
   }
-  (void)force;
   return false;
 }
 
@@ -289,6 +301,7 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     case gmCurrent:
       if (cursorPos_ >= current_->Count()) result = grEOF;
       else if (cursorPos_ < 0) result = grBOF;
+      else if (HookIsFiltered() && !HookFilterRecord(current_->At(cursorPos_))) result = grEOF;
       break;
   }
   if (result != grOK) return mode == gmCurrent ? grError : result;
@@ -312,15 +325,24 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
 }
 
 int TwynCustomMemTable::GetRecordCount() const {
-  const_cast<TwynCustomMemTable*>(this)->EnsureCurrentIndex();
-  return current_->Count();
+  auto* self = const_cast<TwynCustomMemTable*>(this);
+  self->EnsureCurrentIndex();
+  if (!HookIsFiltered()) return current_->Count();
+  int n = 0;
+  for (int i = 0; i < current_->Count(); ++i) n += self->HookFilterRecord(current_->At(i));
+  return n;
 }
 
 int TwynCustomMemTable::GetRecNo() const {
   if (State() == dsInactive || IsEmpty()) return -1;
   TwynRecord* b = AsRecord(ActiveBuffer());
   if (b == nullptr || b->PositionHint < 0) return -1;
-  return b->PositionHint + 1;
+  if (!HookIsFiltered()) return b->PositionHint + 1;
+  // The number among the records the filter lets through.
+  auto* self = const_cast<TwynCustomMemTable*>(this);
+  int n = 0;
+  for (int i = 0; i <= b->PositionHint && i < current_->Count(); ++i) n += self->HookFilterRecord(current_->At(i));
+  return n;
 }
 
 void TwynCustomMemTable::SetRecNo(int value) {
@@ -328,6 +350,10 @@ void TwynCustomMemTable::SetRecNo(int value) {
   CheckBrowseMode();
   EnsureCurrentIndex();
   if (value == RecNo() || value < 1 || value > current_->Count()) return;
+  if (HookIsFiltered()) {
+    if (RecNo() >= 1) MoveBy(value - RecNo());
+    return;
+  }
   DoBeforeScroll();
   cursorPos_ = value - 1;
   Resync(TResyncMode{});

@@ -158,7 +158,9 @@ public:
   void HookSetState(TwynState s) override { tableState_ = s; }
   bool HookRecalcOnIndex() const override { return RecalcOnIndex; }
   void HookRecalcRecord(TwynRecord* record) override;
-  bool HookIsFiltered() const override { return false; }
+  // Filtering by OnFilterRecord (the filter expression is not evaluated here).
+  bool HookIsFiltered() const override { return Filtered() && static_cast<bool>(OnFilterRecord()); }
+  bool HookFilterRecord(TwynRecord* record) override { return FilterRecordAccepted(AsBuffer(record)); }
   bool HookHasIndexFilterEvent() const override { return static_cast<bool>(OnFilterIndex); }
   bool HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) override;
   bool HookEnableVersioning() const override { return store_->GetEnableVersioning(); }
