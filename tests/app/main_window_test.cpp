@@ -7,6 +7,7 @@
 #include "app/fat_main.h"
 #include "app/kimlik.h"
 #include "app/servadr.h"
+#include "app/window_protocols.h"
 #include "platform/rtl/registry.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
@@ -63,6 +64,15 @@ TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
         {"Personel Yetki", [] { Main->PersonelYetki1->Click(); }},
         {"Fatura Raporu", [] { Main->FaturaRaporu1->Click(); }},
         {"Yeni Döneme Devir", [] { Main->YeniDonDev->Click(); }},
+        {"Evrak Dizayn", [] { Main->FatPrm->Click(); }},
+        {"Ürün Plan", [] { Main->rnPlan1->Click(); }},
+        {"Ürün Satış Raporu", [] { Main->UrSatRap->Click(); }},
+        {"Imalat Edilen Ürünler Raporu", [] { Main->ImLst->Click(); }},
+        {"Imalata Verilen Ürünler Raporu", [] { Main->ImGr->Click(); }},
+        {"Imalat Maliyet Guncelleme", [] { Main->ImalatGuncelleme->Click(); }},
+        {"Cari Hesap Kodu Al", [] { Main->CariHesapKoduAl1->Click(); }},
+        {"Muhasebe Fişi Yarat", [] { Main->MhsbAktar->Click(); }},
+        {"Stok Devir Giriş", [] { Main->StokDevirGir->Click(); }},
         {"Fatura Giriş", [] { Main->ButFatGir->Click(); }},
         {"Ürünler", [] { Main->ButPanel->Click(); }},
         {"Maliyet Gir", [] { Main->ButMaliyet->Click(); }},
@@ -336,4 +346,106 @@ TEST(MainWindowSettings, StoredValuesAndTheirDefaults)
         registry.WriteString(kValueDbPassword, "");
     }
     apptest::UseTestServer();
+}
+
+TEST(MainWindowBeforeLogin, NewDatabaseAndServerNeedNoLogin)
+{
+    apptest::EnsureProgramStarted();
+    Main->LoggedIn = 0;
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    Main->YeniFirma1->Click();
+    Main->Server1->Click();
+    EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"FormAc", "ServerAdres"}));
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST(MainWindowFrame, MenuEntriesAndSeparatorsInTheirPlaces)
+{
+    apptest::EnsureProgramStarted();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> menus = {
+        {"Ana Menu",
+         {"-", "Fihrist", "-", "Evrak Dizayn", "-", "Ürün Plan", "Fatura Raporu", "Ürün Satış Raporu",
+          "Imalat Edilen Ürünler Raporu", "Imalata Verilen Ürünler Raporu", "Imalat Maliyet Guncelleme", "-",
+          "Cari Hesap Kodu Al", "-", "Muhasebe Fişi Yarat", "-", "Firma", "-", "Son"}},
+        {"Yeni", {"Yeni Açılış", "-", "Stok Devir Giriş", "-", "Yeni Döneme Devir"}},
+        {"Ayarlar", {"Personel Yetki", "-", "Server"}}};
+    ASSERT_EQ(Main->MMenu->Count(), 3);
+    for (int m = 0; m < 3; ++m) {
+        TMenuItem* menu = Main->MMenu->Items(m);
+        EXPECT_EQ(menu->Caption(), menus[m].first);
+        std::vector<std::string> captions;
+        for (int i = 0; i < menu->Count(); ++i)
+            captions.push_back(menu->Items(i)->Caption());
+        EXPECT_EQ(captions, menus[m].second) << menus[m].first;
+    }
+    EXPECT_EQ(Main->Caption(), "VELMO Fatura 11 - 14.08.22");
+    EXPECT_EQ(Main->But_Sec->Caption(), "Giriş");
+}
+
+TEST(MainWindowFrame, HintsGoToTheStatusLine)
+{
+    apptest::EnsureProgramStarted();
+    Application->SetHint("Faturaları girin");
+    EXPECT_EQ(Main->StatusLine->SimpleText(), "Faturaları girin");
+    Application->SetHint("");
+    EXPECT_EQ(Main->StatusLine->SimpleText(), "");
+}
+
+TEST(MainWindowFrame, CloseOtherFormsClosesEveryOtherVisibleWindow)
+{
+    apptest::EnsureProgramStarted();
+    StandInWindow first("AdrAna");
+    StandInWindow second("UrunPl");
+    first.Form().Show();
+    second.Form().Show();
+    ASSERT_TRUE(first.Form().Visible());
+    Main->CloseOtherForms();
+    EXPECT_FALSE(first.Form().Visible());
+    EXPECT_FALSE(second.Form().Visible());
+    EXPECT_TRUE(Main->Visible());
+}
+
+namespace {
+
+// The inventory parameters window as the main window sees it: it takes the period start.
+class StandInStockFilter : public TForm, public PeriodStartReceiver {
+public:
+    explicit StandInStockFilter(TComponent* owner) : TForm(owner) { Name = "StokFlt"; }
+    void SetPeriodStart(TDateTime periodStart) override { received = periodStart; }
+    TDateTime received = -1;
+};
+
+}  // namespace
+
+TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
+{
+    apptest::EnsureProgramStarted();
+    Main->LoggedIn = 1;
+    DM->FirmDate = EncodeDate(2014, 1, 1);
+    auto* parameters = new StandInStockFilter(Application);
+    StandInWindow inventory("StkEnvan");
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        uitest::ModalDriver driver;
+        driver.OnName("StokFlt", [answer](TForm& f) { f.SetModalResult(answer); });
+        Main->ButMizan->Click();
+        EXPECT_EQ(parameters->received, EncodeDate(2014, 1, 1));
+        if (answer == mrOk)
+            EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"StokFlt", "StkEnvan"}));
+        else
+            EXPECT_EQ(driver.Shown(), std::vector<std::string>{"StokFlt"});
+    }
+    delete parameters;
+    Main->LoggedIn = 0;
+}
+
+TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty)
+{
+    link_->Exec("DELETE FROM kvrta");
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    EXPECT_EQ(Main->ComPanel->Caption(), "");
+    EXPECT_EQ(DM->FirmName, "");
+    EXPECT_EQ(DM->FirmDate, 0);
+    EXPECT_EQ(DM->KsTutar, 0);
+    EXPECT_EQ(DM->KsMiktar, 0);
 }
