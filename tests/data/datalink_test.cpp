@@ -81,6 +81,71 @@ TEST(DataLinkWindow, FollowsEveryMove) {
     }
 }
 
+TEST(DataLinkWindow, ResizingTheGridKeepsTheCurrentRecordInView) {
+    LineTable t;
+    TDataSource source(t.form.get());
+    source.SetDataSet(t.table);
+    GridLink grid(t.kod);
+    grid.SetBufferCount(3);
+    grid.SetDataSource(&source);
+    t.table->Open();
+    t.Fill(6);
+    t.table->First();
+    t.table->MoveBy(3);  // window B C D, on D
+    ASSERT_EQ(grid.Rows(), (std::vector<std::string>{"B", "C", "D"}));
+    grid.SetBufferCount(1);
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(t.kod->AsString(), "D");
+    grid.SetBufferCount(4);
+    // The window fills forward first, then backward with what no longer fits after it.
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"C", "D", "E", "F"}));
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+    EXPECT_EQ(t.kod->AsString(), "D");
+    t.table->Next();
+    EXPECT_EQ(t.kod->AsString(), "E");
+}
+
+TEST(DataLinkWindow, AnEditBoxBesideAGridSeesOnlyTheCurrentRecord) {
+    LineTable t;
+    TDataSource source(t.form.get());
+    source.SetDataSet(t.table);
+    GridLink grid(t.kod);
+    grid.SetBufferCount(4);
+    grid.SetDataSource(&source);
+    GridLink edit(t.kod);
+    edit.SetDataSource(&source);
+    t.table->Open();
+    t.Fill(5);
+    t.table->First();
+    t.table->MoveBy(2);
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(edit.Rows(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(edit.ActiveRecord(), 0);
+    t.table->Last();
+    EXPECT_EQ(edit.Rows(), (std::vector<std::string>{"E"}));
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"B", "C", "D", "E"}));
+}
+
+TEST(DataLinkWindow, LookupLeavesTheWindowAsItWas) {
+    LineTable t;
+    TDataSource source(t.form.get());
+    source.SetDataSet(t.table);
+    GridLink grid(t.kod);
+    grid.SetBufferCount(3);
+    grid.SetDataSource(&source);
+    t.table->Open();
+    t.Fill(6);
+    t.table->First();
+    t.table->MoveBy(3);
+    ASSERT_EQ(grid.Rows(), (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_DOUBLE_EQ(t.table->Lookup("Kod", Variant("F"), "Miktar").AsFloat(), 6);
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(grid.ActiveRecord(), 2);
+    EXPECT_FALSE(t.table->Locate("Kod", Variant("Q"), {}));
+    EXPECT_EQ(grid.Rows(), (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(t.kod->AsString(), "D");
+}
+
 TEST(DataLinkWindow, ScrollingInsideTheWindowIsAScrollNotAChange) {
     LineTable t;
     TDataSource source(t.form.get());
