@@ -172,6 +172,8 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Enter:
             if (Application) Application->SetHint(control_->Hint());
             return false;
+        case QEvent::ToolTip:
+            return !control_->HintShown() || (Application && !Application->ShowHint());
         case QEvent::Leave:
             if (Application) Application->SetHint("");
             return false;
@@ -268,7 +270,11 @@ void ConnectFocusRouting() {
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
-    font_.OnChange = [this] { ApplyFont(); };
+    // Until its own font is changed a control shows its parent's, as ParentFont does.
+    font_.OnChange = [this] {
+        parentFont_ = false;
+        ApplyFont();
+    };
 }
 
 TControl::~TControl() {
@@ -296,7 +302,7 @@ void TControl::AttachWidget(QWidget* widget) {
     widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     widget->installEventFilter(filter_);
     for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(filter_);
-    ApplyFont();
+    if (!parentFont_) ApplyFont();
 }
 
 void TControl::WatchChildWidget(QWidget* child) {
@@ -352,6 +358,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (!widget_) return;
     widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
     if (parent_ && align_ != alNone) parent_->AlignControls();
+    // A hidden widget gets its resize event only when shown; align the children now.
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -372,10 +380,14 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::SetHint(const std::string& hint) {
     hint_ = hint;
-    if (widget_) {
-        auto bar = hint.find('|');
-        widget_->setToolTip(showHint_ ? ToQString(hint.substr(0, bar)) : QString());
-    }
+    if (widget_) widget_->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
+}
+
+bool TControl::HintShown() const {
+    // A control shows its tooltip when it or a parent (the window) has ShowHint on.
+    for (const TControl* c = this; c; c = c->parent_)
+        if (c->showHint_) return true;
+    return false;
 }
 
 void TControl::SetShowHint(bool show) {
@@ -581,6 +593,7 @@ void TWinControl::AlignControls() {
                 case alClient: w->setGeometry(area); break;
                 default: break;
             }
+            if (auto* inner = dynamic_cast<TWinControl*>(c)) inner->AlignControls();
         }
     };
     place(alTop);

@@ -136,6 +136,8 @@ public:
     void SetHint(const std::string& hint);
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool show);
+    // Whether the tooltip shows: this control's or a parent's ShowHint is on.
+    bool HintShown() const;
 
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
@@ -188,6 +190,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool showHint_ = false;
+    bool parentFont_ = true;
     std::string hint_;
     TFont font_;
     TColor color_ = clDefault;

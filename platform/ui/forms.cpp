@@ -53,10 +53,20 @@ public:
     QWidget* client() const { return client_; }
     void setMenuBar(QMenuBar* bar) {
         menuBar_ = bar;
-        if (bar) bar->setParent(this);
+        if (bar) {
+            bar->setParent(this);
+            bar->show();
+        }
         layoutInside();
     }
     int menuHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+    // Places the menu bar and the client area; called on resizes, which a hidden window only
+    // gets when it is shown, so also straight after the program sets its size.
+    void layoutInside() {
+        int top = menuHeight();
+        if (menuBar_) menuBar_->setGeometry(0, 0, width(), top);
+        client_->setGeometry(0, top, width(), std::max(0, height() - top));
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -71,11 +81,6 @@ protected:
     }
 
 private:
-    void layoutInside() {
-        int top = menuHeight();
-        if (menuBar_) menuBar_->setGeometry(0, 0, width(), top);
-        client_->setGeometry(0, top, width(), std::max(0, height() - top));
-    }
     TForm* form_;
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
@@ -174,6 +179,8 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     if (fixed) w->setFixedSize(cw, ch);
     else w->resize(cw, ch);
     w->move(left, top);
+    if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->layoutInside();
+    AlignControls();
 }
 
 void TForm::SetClientWidth(int width) {
@@ -446,6 +453,12 @@ void TApplication::Initialize() {
     QFont::insertSubstitution("Arial", "DejaVu Sans");
     QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
     QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
+    // Every control without a font of its own shows this one (the class library's 8 point
+    // default is 11 pixels at 96 pixels per inch).
+    if (qApp) {
+        QFont base = ToQFont(TFont());
+        QApplication::setFont(base);
+    }
     terminated_ = false;
 }
 

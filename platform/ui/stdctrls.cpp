@@ -951,7 +951,10 @@ TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
 QWidget* TScrollBox::ClientWidget() const { return client_; }
 
 void TScrollBox::UpdateScrollRange() {
-    QRect bounds(0, 0, area_->viewport()->width(), area_->viewport()->height());
+    // A hidden viewport has no real size yet; the box's own size less its frame stands in.
+    int frame = 2 * area_->frameWidth();
+    QSize view = area_->isVisible() ? area_->viewport()->size() : area_->size() - QSize(frame, frame);
+    QRect bounds(QPoint(0, 0), view);
     for (int i = 0; i < ControlCount(); ++i)
         if (Controls(i)->Widget()) bounds = bounds.united(Controls(i)->Widget()->geometry());
     client_->resize(bounds.right() + 1, bounds.bottom() + 1);

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "tests/support/ui/input.h"
+#include "platform/rtl/locale.h"
+#include "tests/ui/lines_form.h"
 #include "tests/ui/sample_form.h"
 
 #ifndef VELMO_SCREENSHOT_DIR
@@ -56,6 +58,20 @@ TEST(Screenshots, SampleDialog) {
     QString path = QString(VELMO_SCREENSHOT_DIR) + "/sample_dialog.png";
     ASSERT_TRUE(dialog.Widget()->grab().save(path, "PNG"));
     dialog.Hide();
+}
+
+TEST(Screenshots, LinesWindowWithGridAndDataControls) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    LinesForm form(nullptr);
+    form.SetCaption("Fatura Satırları");
+    form.Fill();
+    uitest::ShowActive(form);
+    form.FatGrid->SetFocus();
+    form.FatGrid->SetSelectedIndex(1);
+    QDir().mkpath(VELMO_SCREENSHOT_DIR);
+    QString path = QString(VELMO_SCREENSHOT_DIR) + "/lines_form.png";
+    ASSERT_TRUE(form.Widget()->grab().save(path, "PNG"));
+    EXPECT_EQ(QImage(path).width(), form.Widget()->width());
 }
 
 }  // namespace
