@@ -218,6 +218,9 @@ void TDbAbstractRODataset::SetLinkedFields(const std::string& names) {
 
 void TDbAbstractRODataset::MasterChanged() {
     if (!Active() || !cursorOpen_) return;
+    // Without linked fields the master restricts nothing: its moves leave this cursor alone.
+    if (SplitFieldNames(linkedFields_).empty() && !masterRestricted_) return;
+    masterRestricted_ = !SplitFieldNames(linkedFields_).empty();
     if (State() == dsEdit || State() == dsInsert) CheckBrowseMode();
     RebuildVisible(-1);
     First();

@@ -158,6 +158,7 @@ void TDbAbstractRODataset::InternalOpen() {
         rows_.push_back(std::move(stored));
     }
     cursorOpen_ = true;
+    masterRestricted_ = masterSource_ && !SplitFieldNames(linkedFields_).empty();
     RebuildVisible(-1);
     cursor_ = -1;
 }

@@ -212,6 +212,7 @@ private:
     TDataSource* masterSource_ = nullptr;
     std::string masterFields_;
     std::string linkedFields_;
+    bool masterRestricted_ = false;  // the visible rows were last built under a restriction
     std::unique_ptr<TMasterDataLink> masterLink_;
 };
 

@@ -198,6 +198,9 @@ TEST_F(Firms, MasterRestrictionFollowsTheMastersRow) {
     // Without linked fields nothing is restricted.
     detail->SetLinkedFields("");
     EXPECT_EQ(detail->RecordCount(), 3);
+    detail->Last();
+    master->First();
+    EXPECT_EQ(detail->FieldByName("Cins")->AsString(), "U3");  // an unrestricted detail stays where it was
 }
 
 TEST_F(Firms, RefreshRereadsAndKeepsTheCurrentRow) {
