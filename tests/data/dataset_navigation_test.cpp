@@ -309,3 +309,45 @@ TEST(CursorPositioning, InsertInAWideWindowGoesBeforeTheActiveRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns come from FieldDefs only, as a query's come from its result.
+class FixedColumns : public TVectorDataSet {
+public:
+    using TVectorDataSet::TVectorDataSet;
+
+protected:
+    void InternalInitFieldDefs() override {}
+};
+
+TEST(Opening, APersistentFieldWithoutAColumnFailsTheOpenAndLeavesItClosed) {
+    TComponent form(nullptr);
+    auto* q = new FixedColumns(&form);
+    q->Name = "TableFir";
+    q->FieldDefs.Add("ADI", ftString, 40);
+    auto* adi = new TStringField(&form);
+    adi->SetFieldName("ADI");
+    adi->SetDataSet(q);
+    auto* yok = new TStringField(&form);
+    yok->SetFieldName("KARTON");
+    yok->SetDataSet(q);
+    std::vector<std::string> journal;
+    JournalEvents(q, journal);
+    try {
+        q->Open();
+        FAIL() << "opening with a field that has no column did not raise";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, "TableFir: Field 'KARTON' not found");
+    }
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->State(), dsInactive);
+    EXPECT_EQ(journal, (std::vector<std::string>{"BeforeOpen"}));
+    delete yok;
+    q->Open();
+    EXPECT_TRUE(q->Active());
+    q->AppendRecord({Variant("Çınar Ltd")});
+    EXPECT_EQ(adi->AsString(), "Çınar Ltd");
+}
+
+}  // namespace
