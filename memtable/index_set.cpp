@@ -186,8 +186,14 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
   }
   TwynCommon::Guard guard(table_->HookStore());
   int c = 0;
+  const int prefetchOffset = table_->HookStore().RecordHeaderSize() + (work.Count() > 0 ? work[0].Offset : 0);
   for (int i = 0; i < current->Count(); ++i) {
     TwynRecord* r = current->At(i);
+    // Records are separate allocations: fetch the compared bytes of a later one meanwhile.
+    if (TwynRecord* ahead = current->At(i + 8)) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + prefetchOffset);
+    }
     if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
     c = current->CompareRecords(work, key, r, false, nearest, !nearest);
     if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;

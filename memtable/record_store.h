@@ -144,6 +144,8 @@ public:
     return (fieldNo >= 1 && fieldNo <= fieldCount_) ? fieldValueSizes_[fieldNo - 1] : 0;
   }
   int TotalRecordSize() const { return totalRecordSize_; }
+  // Bytes from a record's start to its data area.
+  int RecordHeaderSize() const;
   int DataRecordSize() const { return dataRecordSize_; }
   int FixedRecordSize() const { return fixedRecordSize_; }
   int CalculatedStart() const { return calculatedStart_; }
@@ -246,7 +248,6 @@ public:
 
 private:
   void WalkLayout(const TwynColumnDef& def, int& k, bool firstPass, const TwynSetupFieldHook& hook);
-  int RecordHeaderSize() const;
   bool AnyVarLength() const { return varLengthCount_ > 0; }
 
   // Re-entrant for the thread that holds it; the common case (one thread, nested calls)

@@ -306,6 +306,13 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
   }
   if (result != grOK) return mode == gmCurrent ? grError : result;
   TwynRecord* stored = current_->At(cursorPos_);
+  // Walks go record by record through separate allocations: start loading the next ones.
+  if (mode == gmNext) {
+    if (const TwynRecord* r = current_->At(cursorPos_ + 2)) {
+      const char* p = reinterpret_cast<const char*>(r);
+      for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
+    }
+  }
   TwynRecord* b = AsRecord(buffer);
   // The move overwrites the whole fixed part and the header; only the buffer's own heap
   // blocks need dropping first.
