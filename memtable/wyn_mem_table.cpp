@@ -529,9 +529,11 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   TwynRecord* r = GetActiveRecord();
   uint8_t* slot = FieldSlot(r, field);
   if (slot == nullptr) return;
-  // Calculated values are written by OnCalcFields even on a read-only table.
-  const bool calculating = state == dsCalcFields || state == dsInternalCalc;
-  if (!ignoreReadOnly_ && state != dsSetKey && (field->ReadOnly || (ReadOnly && !calculating))) {
+  // OnCalcFields writes calculated values even into read-only fields and tables: that is
+  // how such a field gets its value at all.
+  const bool calculating = (state == dsCalcFields || state == dsInternalCalc) &&
+                           (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup);
+  if (!ignoreReadOnly_ && state != dsSetKey && !calculating && (field->ReadOnly || ReadOnly)) {
     DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
   }
   const TFieldKind kind = field->FieldKind();

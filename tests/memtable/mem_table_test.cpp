@@ -246,6 +246,7 @@ TEST(MemTable, Messages) {
 
 TEST(MemTable, ReadOnlyTableRefusesWritesButStillCalculates) {
   LineTable t;
+  t.tutar->ReadOnly = true;
   t.table->Open();
   t.AppendLine("A", 2, 3);
   t.table->ReadOnly = true;
