@@ -98,7 +98,9 @@ void TDbConnection::Connect() {
     if (!handle) throw EDatabaseError("Cannot connect to SQL server");
     const std::string codepage = PropertyValue("codepage");
     // The escaping routine must know the link's character set before the first statement.
-    if (!codepage.empty()) mysql_options(handle, MYSQL_SET_CHARSET_NAME, codepage.c_str());
+    // Texts are converted to latin5 on the way out, so without a codepage the link still
+    // speaks latin5; only the SET CHARACTER SET statement is left out.
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, codepage.empty() ? "latin5" : codepage.c_str());
     // Under Connector/C "localhost" means the Unix socket and ignores the port; the stored
     // settings mean the TCP server at that port, as the original client took them.
     const std::string host = SameAsciiName(HostName, "localhost") ? std::string("127.0.0.1") : HostName;

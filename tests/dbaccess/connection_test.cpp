@@ -16,6 +16,16 @@ TEST_F(DbTest, ConnectingSetsTheCodepageOfTheLink) {
     EXPECT_EQ(q->FieldByName("r")->AsString(), "latin5");
 }
 
+TEST_F(DbTest, WithoutACodepageNothingIsSentAndTextStillTravelsAsLatin5) {
+    conn_->Properties = {"other = x"};
+    auto* q = ReadQuery("SELECT :P AS v, HEX(:P) AS h");
+    q->ParamByName("P")->SetValue(Variant("Işık"));
+    q->Open();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT 'Işık' AS v, HEX('Işık') AS h"});
+    EXPECT_EQ(q->FieldByName("v")->AsString(), "Işık");
+    EXPECT_EQ(q->FieldByName("h")->AsString(), "49FEFD6B");
+}
+
 TEST_F(DbTest, RefusedLoginRaisesSqlErrorAndStaysDisconnected) {
     conn_->Password = "not-the-password";
     try {
