@@ -37,8 +37,20 @@ TEST_F(DbTest, RefusedLoginRaisesSqlErrorAndStaysDisconnected) {
     }
     EXPECT_FALSE(conn_->Connected());
     conn_->Password = Db().Settings().password;
+    // "localhost" is the TCP server at the port, as the stored settings mean it.
+    conn_->HostName = "localhost";
     conn_->SetConnected(true);
     EXPECT_TRUE(conn_->Connected());
+    conn_->SetConnected(false);
+    conn_->Port = 1;  // nothing listens there
+    try {
+        conn_->SetConnected(true);
+        FAIL() << "connected to a closed port";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.Message.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << e.Message;
+        EXPECT_EQ(e.ErrorCode, 2002u);
+    }
+    EXPECT_FALSE(conn_->Connected());
 }
 
 TEST_F(DbTest, StatementFailuresCarryTheirMessages) {
