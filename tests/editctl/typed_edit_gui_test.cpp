@@ -582,6 +582,28 @@ TEST_F(MoneyEditBox, TypingInTheBoxAfterAResultStartsANewNumber) {
     EXPECT_EQ(Shown(kur()), "2,0000") << "letters and the thousands separator are dropped";
 }
 
+TEST_F(MoneyEditBox, ExtraButtonsMakeASixthColumn) {
+    kur()->ExtraButtons().Extra2 = "KDV";
+    int index = 0;
+    kur()->OnExtraButtonClick = [&](TObject*, int i, long double& value) {
+        index = i;
+        value = value * 118 / 100;
+    };
+    Focus(kur());
+    kur()->ShowCalculator();
+    ASSERT_TRUE(kur()->CalculatorShowing());
+    EXPECT_EQ(calculator()->width(), 6 * 26 + 4);
+    EXPECT_EQ(calculator()->Button(cbExtra1), nullptr);
+    ASSERT_NE(calculator()->Button(cbExtra1 + 1), nullptr);
+    EXPECT_EQ(FromQString(calculator()->Button(cbExtra1 + 1)->text()), "KDV ");
+    CalcButton(1);
+    CalcButton(0);
+    CalcButton(0);
+    CalcButton(cbExtra1 + 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(Shown(kur()), "118,0000");
+}
+
 TEST_F(MoneyEditBox, PicturesOfTheBoxesAndTheCalculator) {
     // Written into the build tree so that a person can look at them.
     window->Fiyat->SetFloat(1234.5);
