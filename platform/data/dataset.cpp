@@ -1025,6 +1025,25 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
     return result;
 }
 
+bool TDataSet::FindRecord(bool restart, bool goForward) {
+    CheckBrowseMode();
+    if (restart) {
+        if (goForward)
+            First();
+        else
+            Last();
+        found_ = !IsEmpty();
+    } else {
+        found_ = MoveBy(goForward ? 1 : -1) != 0;
+    }
+    return found_;
+}
+
+void TDataSet::GetFieldList(std::vector<TField*>& list, const std::string& names) const {
+    list.clear();
+    for (const auto& name : SplitFieldNames(names)) list.push_back(FieldByName(name));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Filtering
 

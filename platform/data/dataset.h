@@ -255,6 +255,15 @@ public:
     virtual Variant Lookup(const std::string& keyFields, const Variant& keyValues,
                            const std::string& resultFields);
 
+    // The next/prior record the filter accepts; true when there was one (Found()).
+    bool FindFirst() { return FindRecord(true, true); }
+    bool FindLast() { return FindRecord(true, false); }
+    bool FindNext() { return FindRecord(false, true); }
+    bool FindPrior() { return FindRecord(false, false); }
+    bool Found() const { return found_; }
+    // The fields named in "A;B" in that order; raises "<Name>: Field 'X' not found".
+    void GetFieldList(std::vector<TField*>& list, const std::string& names) const;
+
     // ---- filtering ----
     bool Filtered() const { return filtered_; }
     virtual void SetFiltered(bool value);
@@ -336,6 +345,10 @@ protected:
     virtual void InternalAddRecord(TRecordBuffer buffer, bool append) {}
     virtual void InternalRefresh() {}
     virtual bool GetCanModify() const { return true; }
+    // Default: First/Last when restarting, else one step with Next/Prior (the cursor's own
+    // filtering decides which records count); sets Found().
+    virtual bool FindRecord(bool restart, bool goForward);
+    void SetFound(bool value) { found_ = value; }
     virtual int GetRecordCount() const;
     virtual int GetRecNo() const { return -1; }
     // Clears the calculated area of a buffer before OnCalcFields; default does nothing.
@@ -457,6 +470,7 @@ private:
     bool defaultFields_ = false;
     bool internalOpenComplete_ = false;
     bool tearingDown_ = false;
+    bool found_ = false;
     int calcFieldsSize_ = 0;
     int bufferCount_ = 0;
     int recordCount_ = 0;

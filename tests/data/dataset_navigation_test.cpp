@@ -212,6 +212,26 @@ TEST(Filter, OnFilterRecordHidesRowsFromNavigationAndCount) {
     EXPECT_EQ(t.table->RecordCount(), 5);
 }
 
+TEST(Filter, FindFirstNextLastPriorWalkTheAcceptedRows) {
+    LineTable t;
+    t.table->Open();
+    t.Fill(5);
+    t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.kod->AsString() != "C"; });
+    t.table->SetFiltered(true);
+    std::vector<std::string> seen;
+    for (bool ok = t.table->FindFirst(); ok; ok = t.table->FindNext()) seen.push_back(t.kod->AsString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "D", "E"}));
+    EXPECT_FALSE(t.table->Found());
+    ASSERT_TRUE(t.table->FindLast());
+    EXPECT_EQ(t.kod->AsString(), "E");
+    ASSERT_TRUE(t.table->FindPrior());
+    ASSERT_TRUE(t.table->FindPrior());
+    EXPECT_EQ(t.kod->AsString(), "B");
+    std::vector<TField*> list;
+    t.table->GetFieldList(list, "Adet;Kod");
+    EXPECT_EQ(list, (std::vector<TField*>{t.adet, t.kod}));
+}
+
 TEST(Filter, ARowThatNoLongerPassesLeavesAfterThePost) {
     LineTable t;
     t.table->Open();
