@@ -565,6 +565,46 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   }
 }
 
+bool TwynCustomMemTable::GetBlobFieldData(TField* field, std::string& data) {
+  data.clear();
+  if (!cursorOpen_) return false;
+  TwynCommon::Guard guard(*store_);
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  const int no = field->FieldNo();
+  if (slot == nullptr || slot[0] == kValueNull || !store_->IsVarLengthField(no)) return false;
+  uint32_t length = 0;
+  const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
+  data.assign(reinterpret_cast<const char*>(value), length);
+  return true;
+}
+
+void TwynCustomMemTable::SetBlobFieldData(TField* field, const std::string* data) {
+  if (!cursorOpen_) return;
+  TwynCommon::Guard guard(*store_);
+  const TDataSetState state = State();
+  if (state != dsEdit && state != dsInsert && state != dsSetKey && state != dsFilter && state != dsNewValue) {
+    DatabaseError(DataMessages::NotEditMode, this);
+  }
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  const int no = field->FieldNo();
+  if (slot == nullptr || !store_->IsVarLengthField(no)) return;
+  if (!ignoreReadOnly_ && state != dsSetKey && (field->ReadOnly || ReadOnly)) {
+    DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
+  }
+  TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
+  TwynCommon::SetSlotBlock(slot, nullptr);
+  if (data != nullptr) {
+    TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(data->data(), static_cast<uint32_t>(data->size())));
+  }
+  slot[0] = data != nullptr ? kValuePresent : kValueNull;
+  store_->MarkFieldModified(no);
+  if (state != dsFilter && state != dsNewValue && state != dsSetKey) {
+    DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+  }
+}
+
 TUpdateStatus TwynCustomMemTable::UpdateStatus() const {
   TwynRecord* r = GetActiveRecord();
   if (r == nullptr) return TDataSet::UpdateStatus();

@@ -126,6 +126,9 @@ public:
   int LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
   bool GetFieldData(TField* field, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
+  // Memo and blob values: the bytes of the field's heap block.
+  bool GetBlobFieldData(TField* field, std::string& data) override;
+  void SetBlobFieldData(TField* field, const std::string* data) override;
   TUpdateStatus UpdateStatus() const override;
   // The record field access works on now (the override record when one is set).
   TwynRecord* GetActiveRecord() const;

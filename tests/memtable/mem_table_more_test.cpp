@@ -223,3 +223,30 @@ TEST(MemTableMore, OnFilterRecordHidesRecordsFromNavigationCountsAndLocate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableMore, MemoValuesLiveInHeapBlocks) {
+  LineTable t;
+  auto* memo = new TMemoField(t.form.get());
+  memo->SetFieldName("Notlar");
+  memo->SetDataSet(t.table);
+  t.table->Open();
+  const std::string text(5000, 'x');
+  t.table->Append();
+  t.cins->SetAsString("A");
+  memo->SetAsString("Teslimat: Çarşamba\n" + text);
+  t.table->Post();
+  t.AppendLine("B");
+  t.table->First();
+  EXPECT_EQ(memo->AsString(), "Teslimat: Çarşamba\n" + text);
+  t.table->Edit();
+  memo->SetAsString("kısa");
+  t.table->Cancel();
+  EXPECT_EQ(memo->AsString(), "Teslimat: Çarşamba\n" + text);
+  t.table->Next();
+  EXPECT_EQ(memo->AsString(), "");
+  EXPECT_TRUE(memo->IsNull());
+}
+
+}  // namespace
