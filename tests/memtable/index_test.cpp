@@ -335,3 +335,26 @@ TEST(IndexKeyedSort, AgreesWithTheRecordComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexKeyedSort, LongTextsSortLikeTheirComparison) {
+  CoreTable t({Col("S", MemFieldType::String, 600)});
+  t.Store().SetLocaleID(1055);
+  std::mt19937 rng(5);
+  const std::vector<std::string> pieces = {"ç", "c", "ı", "i", "İ", "ş", "a", "Z", " "};
+  for (int i = 0; i < 100; ++i) {
+    std::string s;
+    const int n = 250 + static_cast<int>(rng() % 300);  // past the short buffers of the key builder
+    for (int k = 0; k < n; ++k) s += pieces[rng() % pieces.size()];
+    t.Append({{"S", s}});
+  }
+  for (const char* names : {"S", "S:C", "S:D"}) {
+    TwynIndex* ix = t.AddIndex(names, names, 0);
+    for (int i = 1; i < ix->Count(); ++i) {
+      ASSERT_LE(ix->CompareRecords(ix->FieldList, ix->At(i - 1), ix->At(i), false, false), 0) << names << i;
+    }
+  }
+}
+
+}  // namespace
