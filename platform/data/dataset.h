@@ -454,7 +454,6 @@ private:
     void InitRecord(TRecordBuffer buffer);
     void BeginInsertAppend();
     void EndInsertAppend();
-    void FreeFieldBuffers() {}
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
     void NotifyDataSources(TDataEvent event, std::intptr_t info);
