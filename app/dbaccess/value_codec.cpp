@@ -91,24 +91,38 @@ bool ParseDay(std::string_view text, std::int32_t& day) {
     return true;
 }
 
+// Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
+// 0). The field's buffer holds four bytes per character, so the text always fits.
 void PutString(void* dest, int size, const char* text, std::size_t length, bool latin5) {
-    std::string utf8;
-    if (latin5) AppendLatin5AsUtf8(utf8, text, length);
-    else utf8.assign(text, length);
-    // Cut to size characters: a character starts at every byte that is not 10xxxxxx.
-    if (size > 0 && utf8.size() > static_cast<std::size_t>(size)) {
-        int chars = 0;
-        for (std::size_t i = 0; i < utf8.size(); ++i) {
-            if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-                if (chars == size) {
-                    utf8.resize(i);
-                    break;
-                }
-                ++chars;
-            }
+    auto* out = static_cast<char*>(dest);
+    const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
+    std::size_t chars = 0;
+    if (latin5) {
+        // Every latin5 byte is one character, so the cut is a byte count; the letters above
+        // 0x7F take two or three UTF-8 bytes.
+        const std::size_t n = length < limit ? length : limit;
+        std::size_t ascii = 0;
+        while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        std::memcpy(out, text, ascii);
+        out += ascii;
+        if (ascii < n) {
+            std::string rest;
+            AppendLatin5AsUtf8(rest, text + ascii, n - ascii);
+            std::memcpy(out, rest.data(), rest.size());
+            out += rest.size();
+        }
+        *out = '\0';
+        return;
+    }
+    std::size_t i = 0;
+    for (; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == limit) break;
+            ++chars;
         }
     }
-    std::memcpy(dest, utf8.c_str(), utf8.size() + 1);
+    std::memcpy(out, text, i);
+    out[i] = '\0';
 }
 
 }  // namespace
