@@ -39,6 +39,7 @@ Variant::Variant(unsigned value) : type_(varInt64), int_(value) {}
 Variant::Variant(unsigned long value) : type_(varInt64), int_(static_cast<std::int64_t>(value)) {}
 Variant::Variant(unsigned long long value) : type_(varInt64), int_(static_cast<std::int64_t>(value)) {}
 Variant::Variant(double value) : type_(varDouble), float_(value) {}
+Variant::Variant(long double value) : type_(varDouble), float_(static_cast<double>(value)) {}
 Variant::Variant(const char* text) : type_(varString), text_(text ? text : "") {}
 Variant::Variant(std::string text) : type_(varString), text_(std::move(text)) {}
 Variant::Variant(std::string_view text) : type_(varString), text_(text) {}

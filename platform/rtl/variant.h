@@ -43,6 +43,7 @@ public:
     Variant(unsigned long long value);  // as Int64
     // A TDateTime is a double: pass it through FromDateTime to keep its date kind.
     Variant(double value);
+    Variant(long double value);  // an extended-precision sum, kept as a double
     Variant(const char* text);
     Variant(std::string text);
     Variant(std::string_view text);

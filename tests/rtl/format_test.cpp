@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"SELECT * FROM %s", {"kvrtm"}, "SELECT * FROM kvrtm", "SELECT * FROM kvrtm"},
         FormatCase{"Out of range (%d)", {-5}, "Out of range (-5)", "Out of range (-5)"},
         FormatCase{"%m", {1234.5}, "1.234,50 TL", "$1,234.50"},
-        FormatCase{"%s", {12}, "12", "12"}));
+        FormatCase{"%s", {12}, "12", "12"},
+        FormatCase{"%.2n", {1234.5L}, "1.234,50", "1,234.50"}));
 
 struct BadFormat {
     const char* format;
