@@ -519,7 +519,6 @@ bool ParseInt64(std::string_view text, std::int64_t& result)
 
 }  // namespace
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
 bool TryStrToInt64(std::string_view text, std::int64_t& value) { return ParseInt64(text, value); }
 

@@ -8,8 +8,13 @@
 #include <string>
 #include <string_view>
 
-std::string IntToStr(std::int64_t value);
-inline std::string IntToStr(int value) { return IntToStr(static_cast<std::int64_t>(value)); }
+// One overload per integer type, so that sizes and counts convert without ambiguity.
+inline std::string IntToStr(int value) { return std::to_string(value); }
+inline std::string IntToStr(long value) { return std::to_string(value); }
+inline std::string IntToStr(long long value) { return std::to_string(value); }
+inline std::string IntToStr(unsigned value) { return std::to_string(value); }
+inline std::string IntToStr(unsigned long value) { return std::to_string(value); }
+inline std::string IntToStr(unsigned long long value) { return std::to_string(value); }
 // Decimal or "$"/"0x" hex, blanks around allowed. Raise EConvertError "'<text>' is not a valid
 // integer value" on anything else, out-of-range values included.
 int StrToInt(std::string_view text);
@@ -35,12 +40,13 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // NaN and infinities give "NAN", "INF" and "-INF".
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 std::string FloatToStr(double value);
-std::string CurrToStr(double value);
+std::string CurrToStr(double value);  // general form, as a currency value (up to 18 digits)
 
 // Pattern syntax: "0" digit or zero, "#" digit or nothing, "." decimal separator, "," thousands
 // grouping on, "E+0"/"E-0" scientific, "..."/'...' literal text, ";" sections
-// positive;negative;zero (the negative section shows no minus of its own). An empty pattern is
-// FloatToStr.
+// positive;negative;zero (the negative section shows no minus of its own; a value that rounds
+// to zero takes the zero section). At most 15 significant digits are shown, zeros after them.
+// An empty pattern is FloatToStr.
 std::string FormatFloat(std::string_view pattern, double value);
 
 // x written with n fixed decimals (precision 18) in the current settings and read back: the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
@@ -263,6 +264,8 @@ TEST(IntToStrTest, WritesPlainDigits)
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(std::int64_t{9007199254740993}), "9007199254740993");
+    EXPECT_EQ(IntToStr(std::vector<int>(3).size()), "3");
+    EXPECT_EQ(IntToStr(4000000000u), "4000000000");
     EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
 }
 
