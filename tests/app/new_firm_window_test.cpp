@@ -2,6 +2,7 @@
 // name that exists already, and the checks that keep typed text out of the statements.
 #include <gtest/gtest.h>
 
+#include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/fat_main.h"
 #include "app/kimlik.h"
@@ -179,4 +180,25 @@ TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)
     EXPECT_EQ(apptest::LoginThroughDialog("o'ad\\", "p'w", firm.period, firm.code), 1);
     Main->LoggedIn = 0;
     DM->ADOC1->SetConnected(false);
+}
+
+TEST(NewFirmWindow, OpeningDateIsPickedFromTheCalendar)
+{
+    apptest::EnsureProgramStarted();
+    ScopedClock clock(EncodeDate(2014, 1, 31) + 0.25);
+    std::vector<std::string> seen;
+    uitest::ModalDriver driver;
+    driver.On<TBrDateForm>([](TBrDateForm& w) {
+        w.NextMonthBtn->Click();
+        uitest::Press(*w.OkBtn);
+    });
+    driver.On<TFormAc>([&](TFormAc& w) {
+        seen.push_back(w.EdTar->Text());
+        w.EdTar->OnDblClick(w.EdTar);
+        seen.push_back(w.EdTar->Text());
+        EXPECT_TRUE(w.EdTar->ReadOnly());
+    });
+    Main->YeniFirma1->Click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"31.01.2014", "28.02.2014"}));
+    EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"FormAc", "BrDateForm"}));
 }
