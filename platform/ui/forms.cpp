@@ -453,12 +453,6 @@ void TApplication::Initialize() {
     QFont::insertSubstitution("Arial", "DejaVu Sans");
     QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
     QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
-    // Every control without a font of its own shows this one (the class library's 8 point
-    // default is 11 pixels at 96 pixels per inch).
-    if (qApp) {
-        QFont base = ToQFont(TFont());
-        QApplication::setFont(base);
-    }
     terminated_ = false;
 }
 
