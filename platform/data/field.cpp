@@ -79,6 +79,7 @@ void TField::SetDataSet(TDataSet* dataSet) {
 
 void TField::SetFieldName(const std::string& name) {
     if (dataSet_ != nullptr) {
+        dataSet_->CheckInactive();
         TField* other = dataSet_->FindField(name);
         if (other != nullptr && other != this)
             DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
