@@ -1,0 +1,374 @@
+// The memory table's field access, posting, deleting, new records with defaults and
+// auto-increment, emptying and packing.
+#include <algorithm>
+#include <cstring>
+
+#include "memtable/mem_table_helpers.h"
+#include "memtable/wyn_mem_table.h"
+
+using namespace wyn_detail;
+
+// ================================================================ field access
+
+TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
+  if (overrideRecord_ != nullptr) return overrideRecord_;
+  switch (State()) {
+    case dsFilter: return AsRecord(FilterBuffer());
+    case dsSetKey: return keyRecord_;
+    case dsOldValue: {
+      TwynRecord* b = AsRecord(ActiveBuffer());
+      if (b == nullptr || b->RecordID < 0) return b;
+      TwynRecord* r = store_->FindRecord(b->RecordID, b->UniqueRecordID);
+      if (r == nullptr) return b;
+      while (r->PreviousVersion != nullptr) r = r->PreviousVersion;
+      return r;
+    }
+    case dsBlockRead: return AsRecord(ActiveBuffer());
+    default: return AsRecord(ActiveRecordBuffer());
+  }
+}
+
+uint8_t* TwynCustomMemTable::FieldSlot(TwynRecord* record, const TField* field) const {
+  if (record == nullptr || record->Data == nullptr || field == nullptr) return nullptr;
+  if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
+    if (field->Offset() < 0 || field->Offset() >= store_->CalculatedSize()) return nullptr;
+    return record->Data + store_->CalculatedStart() + field->Offset();
+  }
+  const int no = field->FieldNo();
+  if (no < 1 || no > store_->FieldCount()) return nullptr;
+  return record->Data + store_->FieldDataOffset(no, 0);
+}
+
+bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
+  if (!cursorOpen_) return false;
+  TwynCommon::Guard guard(*store_);
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  if (slot == nullptr || slot[0] == kValueNull) return false;
+  if (buffer == nullptr) return true;
+  const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
+  if (!stored) {
+    std::memcpy(buffer, slot + 1, static_cast<size_t>(field->DataSize()));
+    return true;
+  }
+  // A stored field's slot has exactly the field's native size: both come from one definition.
+  const int no = field->FieldNo();
+  const size_t room = static_cast<size_t>(store_->FieldValueSize(no));
+  if (store_->IsVarLengthField(no)) {
+    if (field->IsBlob()) return true;
+    uint32_t length = 0;
+    const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
+    std::memset(buffer, 0, room);
+    std::memcpy(buffer, value, std::min<size_t>(length, room));
+    return true;
+  }
+  if (IsTextType(field->DataType())) {
+    // Only the text and its terminator matter to the reader.
+    const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
+    std::memcpy(buffer, slot + 1, n);
+    static_cast<char*>(buffer)[n] = 0;
+  } else {
+    std::memcpy(buffer, slot + 1, room);
+  }
+  return true;
+}
+
+void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
+  if (!cursorOpen_) return;
+  TwynCommon::Guard guard(*store_);
+  const TDataSetState state = State();
+  switch (state) {
+    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsInternalCalc:
+      break;
+    default:
+      DatabaseError(DataMessages::NotEditMode, this);
+  }
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  if (slot == nullptr) return;
+  // OnCalcFields writes calculated values even into read-only fields and tables: that is
+  // how such a field gets its value at all.
+  const bool calculating = (state == dsCalcFields || state == dsInternalCalc) &&
+                           (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup);
+  if (!ignoreReadOnly_ && state != dsSetKey && !calculating && (field->ReadOnly || ReadOnly)) {
+    DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
+  }
+  const TFieldKind kind = field->FieldKind();
+  if (kind == fkData || kind == fkCalculated || kind == fkInternalCalc) field->Validate(buffer);
+  const bool stored = kind == fkData || kind == fkInternalCalc;
+  const int no = stored ? field->FieldNo() : 0;
+  const size_t room = stored ? static_cast<size_t>(store_->FieldValueSize(no)) : static_cast<size_t>(field->DataSize());
+  if (no > 0 && store_->IsVarLengthField(no)) {
+    TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
+    TwynCommon::SetSlotBlock(slot, nullptr);
+    if (buffer != nullptr) {
+      int size = static_cast<int>(room);
+      if (IsTextType(field->DataType())) size = static_cast<int>(strnlen(static_cast<const char*>(buffer), room)) + 1;
+      TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(buffer, static_cast<uint32_t>(size)));
+    }
+  } else if (buffer != nullptr) {
+    if (IsTextType(field->DataType())) {
+      const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
+      std::memcpy(slot + 1, buffer, n);
+      slot[1 + n] = 0;
+    } else {
+      std::memcpy(slot + 1, buffer, room);
+    }
+  }
+  slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+  if (no > 0) store_->MarkFieldModified(no);
+  if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsSetKey) {
+    DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+  }
+}
+
+bool TwynCustomMemTable::GetBlobFieldData(TField* field, std::string& data) {
+  data.clear();
+  if (!cursorOpen_) return false;
+  TwynCommon::Guard guard(*store_);
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  const int no = field->FieldNo();
+  if (slot == nullptr || slot[0] == kValueNull || !store_->IsVarLengthField(no)) return false;
+  uint32_t length = 0;
+  const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
+  data.assign(reinterpret_cast<const char*>(value), length);
+  return true;
+}
+
+void TwynCustomMemTable::SetBlobFieldData(TField* field, const std::string* data) {
+  if (!cursorOpen_) return;
+  TwynCommon::Guard guard(*store_);
+  const TDataSetState state = State();
+  if (state != dsEdit && state != dsInsert && state != dsSetKey && state != dsFilter && state != dsNewValue) {
+    DatabaseError(DataMessages::NotEditMode, this);
+  }
+  TwynRecord* r = GetActiveRecord();
+  uint8_t* slot = FieldSlot(r, field);
+  const int no = field->FieldNo();
+  if (slot == nullptr || !store_->IsVarLengthField(no)) return;
+  if (!ignoreReadOnly_ && state != dsSetKey && (field->ReadOnly || ReadOnly)) {
+    DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
+  }
+  TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
+  TwynCommon::SetSlotBlock(slot, nullptr);
+  if (data != nullptr) {
+    TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(data->data(), static_cast<uint32_t>(data->size())));
+  }
+  slot[0] = data != nullptr ? kValuePresent : kValueNull;
+  store_->MarkFieldModified(no);
+  if (state != dsFilter && state != dsNewValue && state != dsSetKey) {
+    DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+  }
+}
+
+TUpdateStatus TwynCustomMemTable::UpdateStatus() const {
+  TwynRecord* r = GetActiveRecord();
+  if (r == nullptr) return TDataSet::UpdateStatus();
+  return static_cast<TUpdateStatus>(r->UpdateStatus & 3);
+}
+
+// ================================================================ editing
+
+TwynRecord* TwynCustomMemTable::StoredOf(const TwynRecord* buffer) const {
+  if (buffer == nullptr) return nullptr;
+  return store_->FindRecord(buffer->RecordID, buffer->UniqueRecordID);
+}
+
+void TwynCustomMemTable::InternalCancel() {
+  TDataSet::InternalCancel();
+  store_->ClearModifiedFlags();
+}
+
+void TwynCustomMemTable::InternalPost() {
+  TDataSet::InternalPost();
+  TwynCommon::Guard guard(*store_);
+  EnsureCurrentIndex();
+  TRecordBuffer active = ActiveBuffer();
+  TwynRecord* b = AsRecord(active);
+  if (State() == dsEdit) {
+    // The record is found by its ids; a record deleted meanwhile cannot be posted to.
+    TwynRecord* stored = StoredOf(b);
+    if (stored == nullptr) throw EMemTableError(kMsgNoCurrentRecord);
+    const int position = PositionOfRecord(stored);
+    indexes_->CheckRecordUniqueness(b, stored);
+    if (Modified()) {
+      b->UpdateStatus = rsModified;
+      // Versioning keeps the record as it was: every state since the checkpoint, or only
+      // the first one.
+      if (store_->GetEnableVersioning() &&
+          (store_->GetVersioningMode() == mtvmAllSinceCheckPoint || b->PreviousVersion == nullptr)) {
+        TwynRecord* old = store_->_InternalCopyRecord(stored, true);
+        old->Flags |= kRecordFlagStored;
+        b->PreviousVersion = old;
+      }
+      store_->SetIsDataModified(true);
+    }
+    store_->ReflectToIndexes(this, mtiuhEdit, stored, b, position, false);
+    store_->_InternalTransferRecord(b, stored);
+    stored->Flags |= kRecordFlagStored;
+    stored->TransactionLevel = store_->GetTransactionLevel();
+    if (position >= 0) cursorPos_ = position;
+  } else {
+    indexes_->CheckRecordUniqueness(b, nullptr);
+    TwynRecord* copy = store_->_InternalCopyRecord(b, true);
+    store_->_InternalFreeRecordVarLengths(b);
+    try {
+      store_->_InternalAppendRecord(copy);
+    } catch (...) {
+      if (store_->RecordAt(copy->RecordID) != copy) store_->_InternalFreeRecord(copy, true, true);
+      throw;
+    }
+    copy->TransactionLevel = store_->GetTransactionLevel();
+    copy->Flags |= kRecordFlagStored;
+    // Appended: last. Inserted: in front of the record the insert stood on, which is where
+    // the framework has just put the cursor.
+    const bool appended = GetBookmarkFlag(active) == bfEOF;
+    repositionTarget_ = -1;
+    store_->ReflectToIndexes(this, mtiuhInsert, nullptr, copy, appended ? -1 : cursorPos_ + 1, false);
+    store_->SetIsDataModified(true);
+    if (repositionTarget_ >= 0) cursorPos_ = repositionTarget_;
+  }
+  store_->ClearModifiedFlags();
+}
+
+void TwynCustomMemTable::InternalAddRecord(TRecordBuffer buffer, bool append) {
+  TwynCommon::Guard guard(*store_);
+  EnsureCurrentIndex();
+  TwynRecord* b = AsRecord(buffer);
+  indexes_->CheckRecordUniqueness(b, nullptr);
+  TwynRecord* copy = store_->_InternalCopyRecord(b, true);
+  store_->_InternalAppendRecord(copy);
+  copy->TransactionLevel = store_->GetTransactionLevel();
+  copy->Flags |= kRecordFlagStored;
+  store_->ReflectToIndexes(this, mtiuhInsert, nullptr, copy, append ? -1 : cursorPos_ + 1, false);
+  store_->SetIsDataModified(true);
+}
+
+void TwynCustomMemTable::InternalDelete() {
+  TwynCommon::Guard guard(*store_);
+  EnsureCurrentIndex();
+  TwynRecord* stored = StoredOf(AsRecord(ActiveBuffer()));
+  if (stored == nullptr) throw EMemTableError(kMsgNoCurrentRecord);
+  const int position = PositionOfRecord(stored);
+  store_->ReflectToIndexes(this, mtiuhDelete, stored, nullptr, position, false);
+  if (store_->GetEnableVersioning()) {
+    // The record stays in the store, marked, with its state before the delete behind it.
+    TwynRecord* old = store_->_InternalCopyRecord(stored, true);
+    old->Flags |= kRecordFlagStored;
+    old->PreviousVersion = stored->PreviousVersion;
+    stored->PreviousVersion = old;
+    stored->UpdateStatus = rsDeleted;
+    stored->TransactionLevel = store_->GetTransactionLevel();
+    store_->SetDeletedCount(store_->GetDeletedCount() + 1);
+  } else {
+    store_->_InternalDeleteRecord(stored);
+  }
+  store_->SetIsDataModified(true);
+  if (position >= 0) cursorPos_ = position;
+}
+
+void TwynCustomMemTable::DoOnNewRecord() {
+  for (TField* f : Fields) {
+    if (f->DataType() != ftLargeint && !f->DefaultExpression.empty()) f->SetAsVariant(Variant(f->DefaultExpression));
+  }
+  TDataSet::DoOnNewRecord();
+  if (autoIncField_ != nullptr && !ignoreAutoInc_) {
+    ScopedFlag writable(ignoreReadOnly_);
+    autoIncField_->SetAsInteger(store_->GetAutoIncMax() + 1);
+  }
+}
+
+void TwynCustomMemTable::DoBeforePost() {
+  TDataSet::DoBeforePost();
+  if (autoIncField_ != nullptr && !autoIncField_->IsNull()) {
+    const int v = autoIncField_->AsInteger();
+    if (v > store_->GetAutoIncMax()) store_->SetAutoIncMax(v);
+  }
+}
+
+void TwynCustomMemTable::DoAfterPost() {
+  if (AttachedAutoRefresh) store_->RefreshTables(this);
+  if (AutoReposition && repositionTarget_ >= 0) {
+    cursorPos_ = repositionTarget_;
+    repositionTarget_ = -1;
+    Resync(TResyncMode{});
+  }
+  TDataSet::DoAfterPost();
+}
+
+void TwynCustomMemTable::DoAfterDelete() {
+  if (AttachedAutoRefresh) store_->RefreshTables(this);
+  repositionTarget_ = -1;
+  TDataSet::DoAfterDelete();
+}
+
+void TwynCustomMemTable::HookRefreshIfBrowsing() {
+  if (State() == dsBrowse) Refresh();
+}
+
+void TwynCustomMemTable::HookResync() {
+  if (Active()) Resync(TResyncMode{});
+}
+
+// ================================================================ emptying and packing
+
+void TwynCustomMemTable::EmptyTable() {
+  Progress(0, mtpcEmpty);
+  DisableControls();
+  try {
+    store_->EmptyTables();
+  } catch (...) {
+    EnableControls();
+    Progress(100, mtpcEmpty);
+    throw;
+  }
+  EnableControls();
+  Progress(100, mtpcEmpty);
+}
+
+void TwynCustomMemTable::InternalEmptyTable() {
+  const TwynState saved = tableState_;
+  tableState_ = mtstEmpty;
+  try {
+    if (Active()) {
+      CheckBrowseMode();
+      ClearBuffers();
+      DataEvent(deDataSetChange, 0);
+    }
+  } catch (...) {
+    tableState_ = saved;
+    throw;
+  }
+  // The records go next: every index is empty, and an empty index of an empty store is in order.
+  for (int i = 0; i < indexes_->Count(); ++i) {
+    indexes_->GetIndex(i)->Clear();
+    indexes_->GetIndex(i)->Ordered = true;
+  }
+  cursorPos_ = -1;
+  tableState_ = saved;
+}
+
+void TwynCustomMemTable::PackTable() {
+  Cancel();
+  Progress(0, mtpcPack);
+  const TwynState saved = tableState_;
+  tableState_ = mtstPack;
+  DisableControls();
+  try {
+    ClearBuffers();
+    store_->PackRecords();
+    // Record ids changed; sorted searches by id must start from fresh lists.
+    indexes_->ReBuildAll();
+    First();
+  } catch (...) {
+    EnableControls();
+    Progress(100, mtpcPack);
+    tableState_ = saved;
+    throw;
+  }
+  EnableControls();
+  Progress(100, mtpcPack);
+  tableState_ = saved;
+}

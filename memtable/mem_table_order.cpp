@@ -1,0 +1,392 @@
+// The memory table's order: what it offers the index work, its index set and current
+// index, sorting, and Locate and Lookup.
+#include <algorithm>
+#include <cstring>
+
+#include "memtable/mem_table_helpers.h"
+#include "memtable/wyn_mem_table.h"
+
+using namespace wyn_detail;
+
+// ================================================================ hooks for the index work
+
+void TwynCustomMemTable::HookRecalcRecord(TwynRecord* record) { GetCalcFields(AsBuffer(record)); }
+
+bool TwynCustomMemTable::HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) {
+  if (!OnFilterIndex && !index.FilterFunction) return true;
+  TwynRecord* saved = overrideRecord_;
+  overrideRecord_ = record;
+  bool accept = true;
+  try {
+    if (index.FilterFunction) index.FilterFunction(this, &index, accept);
+    if (accept && OnFilterIndex) OnFilterIndex(this, &index, accept);
+  } catch (...) {
+    overrideRecord_ = saved;
+    throw;
+  }
+  overrideRecord_ = saved;
+  return accept;
+}
+
+bool TwynCustomMemTable::HookCompareFields(const void* field, const uint8_t* key, const uint8_t* other,
+                                           MemFieldType type, TwynifoOptions options, bool& fullCompare,
+                                           int& result) {
+  if (!OnCompareFields) return false;
+  result = 0;
+  OnCompareFields(this, const_cast<TField*>(static_cast<const TField*>(field)), key, other,
+                  static_cast<TFieldType>(static_cast<int>(type)), options, fullCompare, result);
+  return true;
+}
+
+void TwynCustomMemTable::HookBuildFieldList(TwynFieldList& list, const std::string& names) {
+  list.Clear();
+  for (const TwynNamedField& nf : SplitFieldNamesWithOptions(names)) {
+    TField* f = FieldByName(nf.Name);
+    if (f->FieldKind() == fkAggregate || !IsIndexableFieldType(ToMemFieldType(f->DataType()))) {
+      DatabaseErrorFmt("Can't index on field %s", {f->DisplayName()});
+    }
+    TwynFieldListEntry e;
+    const bool stored = f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc;
+    e.FieldNo = stored ? f->FieldNo() : 0;
+    e.Offset = store_->FieldDataOffset(e.FieldNo, f->Offset());
+    e.Field = f;
+    e.Options = nf.Options;
+    e.Type = ToMemFieldType(f->DataType());
+    e.ValueSize = stored ? StoredValueSize(e.Type, f->Size()) : f->DataSize();
+    e.Name = f->FieldName();
+    list.Add(e);
+    if (f->FieldKind() == fkCalculated) RecalcOnIndex = true;
+  }
+}
+
+TwynIndex* TwynCustomMemTable::HookAddIndex(const std::string& name, const std::string& fields,
+                                            TwynIndexOptionBits options) {
+  return AddIndex(name, fields, ToIndexOptions(options));
+}
+
+void TwynCustomMemTable::HookIndexRemoved(TwynIndex* index) {
+  if (current_ == index) {
+    current_ = indexes_->RowOrderIndex();
+    indexFieldNames_.clear();
+    indexName_.clear();
+    if (cursorPos_ >= current_->Count()) cursorPos_ = current_->Count() - 1;
+  }
+  if (defaultSortIndex_ == index) defaultSortIndex_ = nullptr;
+}
+
+// ================================================================ the index set and the order
+
+TwynIndex* TwynCustomMemTable::AddIndex(const std::string& name, const std::string& fields,
+                                        TIndexOptions options, TwynStatusSet statuses) {
+  IndexDefs.Add(name, fields, options);
+  IndexDefs.Updated = true;
+  if (!cursorOpen_) return nullptr;  // built when the table opens
+  try {
+    auto index = std::make_unique<TwynIndex>(name, this, fields, IndexOptions2CompareOptions(ToIndexOptionBits(options)),
+                                             mtitSorted, false);
+    index->StatusSet = statuses;
+    TwynIndex* added = indexes_->AddIndex(std::move(index));
+    UpdateIndexes();
+    return added;
+  } catch (...) {
+    DeleteIndex(name);
+    throw;
+  }
+}
+
+TwynIndex* TwynCustomMemTable::AddFilteredIndex(const std::string& name, const std::string& fields,
+                                                TIndexOptions options, TwynOnFilterIndex filter,
+                                                TwynStatusSet statuses) {
+  if (!cursorOpen_) {
+    // Its filter cannot be kept in a definition, so it is made when the table is open only.
+    throw EMemTableError(DataMessages::DataSetClosed);
+  }
+  try {
+    auto index = std::make_unique<TwynIndex>(name, this, fields, IndexOptions2CompareOptions(ToIndexOptionBits(options)),
+                                             mtitSorted, false);
+    index->StatusSet = statuses;
+    index->Filtered = true;
+    index->FilterFunction = std::move(filter);
+    index->Ordered = false;
+    TwynIndex* added = indexes_->AddIndex(std::move(index));
+    IndexDefs.Add(name, fields, options);
+    IndexDefs.Updated = true;
+    UpdateIndexes();
+    return added;
+  } catch (...) {
+    DeleteIndex(name);
+    throw;
+  }
+}
+
+void TwynCustomMemTable::SetIndexDefs(const TIndexDefs& defs) {
+  IndexDefs.Assign(defs);
+  IndexDefs.Updated = true;
+  UpdateIndexes();
+}
+
+void TwynCustomMemTable::SetStandalone(bool value) {
+  if (value == store_->GetStandalone()) return;
+  if (Active()) throw EMemTableError("Table must be closed for this operation.");
+  store_->SetStandalone(value);
+}
+
+void TwynCustomMemTable::DeleteIndex(const std::string& name) {
+  const int at = IndexDefs.IndexOf(name);
+  if (at >= 0) {
+    IndexDefs.Delete(at);
+    UpdateIndexes();
+  }
+  // An index made without a definition (a failed AddIndex) goes as well.
+  if (TwynIndex* ix = indexes_->Get(name); ix != nullptr && ix != defaultSortIndex_) indexes_->DeleteIndex(ix);
+  IndexDefs.Updated = true;
+}
+
+void TwynCustomMemTable::UpdateIndexes() {
+  if (!cursorOpen_) return;
+  bool refresh = false;
+  for (int i = indexes_->Count() - 1; i >= 0; --i) {
+    TwynIndex* ix = indexes_->GetIndex(i);
+    if (ix == indexes_->RowOrderIndex() || ix == defaultSortIndex_ || IndexDefs.IndexOf(ix->Name) >= 0) continue;
+    if (ix == current_) refresh = true;
+    indexes_->DeleteIndex(ix);
+  }
+  for (const auto& d : IndexDefs) {
+    if (indexes_->Get(d->Name) != nullptr) continue;
+    indexes_->AddIndex(std::make_unique<TwynIndex>(
+        d->Name, this, d->Fields, IndexOptions2CompareOptions(ToIndexOptionBits(d->Options)), mtitSorted, false));
+  }
+  for (int i = 0; i < indexes_->Count(); ++i) {
+    TwynIndex* ix = indexes_->GetIndex(i);
+    if (ix->Ordered) continue;
+    ix->Rebuild();
+    if (ix == current_) refresh = true;
+  }
+  if (refresh && Active() && State() == dsBrowse) Refresh();
+}
+
+void TwynCustomMemTable::ApplyCurrentIndexNames() {
+  if (current_->Internal) {
+    indexFieldNames_.clear();
+    indexName_.clear();
+  } else {
+    indexFieldNames_ = current_->FieldNames;
+    indexName_ = current_->Name;
+  }
+}
+
+void TwynCustomMemTable::SwitchToIndex(TwynIndex* index) {
+  TwynIndex* target = index != nullptr ? index : indexes_->RowOrderIndex();
+  if (target == current_) return;
+  int32_t rid = -1, uid = -1;
+  if (Active()) {
+    CheckBrowseMode();
+    if (TwynRecord* b = AsRecord(ActiveBuffer())) {
+      rid = b->RecordID;
+      uid = b->UniqueRecordID;
+    }
+    UpdateCursorPos();
+  }
+  TwynIndex* previous = current_;
+  const int previousPos = cursorPos_;
+  try {
+    if (!target->Ordered) target->Rebuild();
+    current_ = target;
+    ApplyCurrentIndexNames();
+    if (cursorPos_ >= current_->Count()) cursorPos_ = current_->Count() - 1;
+    if (Active() && cursorPos_ >= 0) {
+      int p = -1;
+      if (store_->FindRecord(rid, uid) != nullptr) current_->SearchRecordID(rid, p);
+      if (p < 0) {
+        First();
+      } else {
+        cursorPos_ = p;
+      }
+    }
+    if (Active()) Resync(TResyncMode{});
+  } catch (...) {
+    // The table stays open on the order it had.
+    current_ = previous;
+    cursorPos_ = previousPos;
+    ApplyCurrentIndexNames();
+    if (Active()) Resync(TResyncMode{});
+    throw;
+  }
+}
+
+void TwynCustomMemTable::SetIndexFieldNames(const std::string& names) {
+  if (!cursorOpen_) {
+    indexFieldNames_ = names;
+    if (!names.empty()) indexName_.clear();
+    return;
+  }
+  if (Trimmed(names).empty()) {
+    SwitchToIndex(nullptr);
+    indexFieldNames_.clear();
+    indexName_.clear();
+    return;
+  }
+  if (TwynIndex* ix = indexes_->GetByFieldNames(names)) SwitchToIndex(ix);
+}
+
+void TwynCustomMemTable::SetIndexName(const std::string& name) {
+  if (!cursorOpen_) {
+    indexName_ = name;
+    if (!name.empty()) indexFieldNames_.clear();
+    return;
+  }
+  if (Trimmed(name).empty()) {
+    SwitchToIndex(nullptr);
+    indexFieldNames_.clear();
+    indexName_.clear();
+    return;
+  }
+  if (TwynIndex* ix = indexes_->Get(name)) SwitchToIndex(ix);
+}
+
+TField* TwynCustomMemTable::GetIndexField(int i) const {
+  if (i < 0 || i >= current_->FieldList.Count()) return nullptr;
+  return const_cast<TField*>(static_cast<const TField*>(current_->FieldList[i].Field));
+}
+
+void TwynCustomMemTable::Sort(TwynMemTableCompareOptions options) {
+  if (!Active()) return;
+  CheckBrowseMode();
+  if (defaultSortIndex_ != nullptr) {
+    TwynIndex* old = defaultSortIndex_;
+    defaultSortIndex_ = nullptr;
+    indexes_->DeleteIndex(old);  // freed here
+  }
+  const std::string fields = Trimmed(sortFieldNames_.empty() ? SortFields : sortFieldNames_);
+  sortFieldNames_.clear();
+  TwynIndex* sortIndex = nullptr;
+  if (!fields.empty()) {
+    auto index = std::make_unique<TwynIndex>("__MT__DEFSORT", this, fields, options, mtitSorted, true);
+    sortIndex = indexes_->AddIndex(std::move(index));
+    defaultSortIndex_ = sortIndex;
+    try {
+      sortIndex->Rebuild();
+    } catch (...) {
+      defaultSortIndex_ = nullptr;
+      indexes_->DeleteIndex(sortIndex);
+      SwitchToIndex(nullptr);
+      throw;
+    }
+  }
+  SwitchToIndex(sortIndex);
+}
+
+void TwynCustomMemTable::SortOn(const std::string& fieldNames, TwynMemTableCompareOptions options) {
+  if (!Active()) return;
+  const std::string names = Trimmed(fieldNames);
+  if (names.empty()) {
+    CheckBrowseMode();
+    SwitchToIndex(nullptr);
+    return;
+  }
+  sortFieldNames_ = names;
+  Sort(options);
+}
+
+// ================================================================ Locate and Lookup
+
+TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Variant& values) {
+  if (values.IsArray()) {
+    for (const Variant& v : values.Items()) {
+      if (v.IsArray()) throw EMemTableError("Values variant array has invalid dimension count");
+    }
+    if (values.ArrayCount() < list.Count()) throw EMemTableError("More fields than values");
+  } else if (list.Count() > 1) {
+    throw EMemTableError("More fields than values");
+  }
+  TwynRecord* key = store_->_InternalAllocRecord();
+  FreeKeyRecord(keyRecord_);
+  keyRecord_ = key;
+  TDataSetState saved;
+  SetTempState(dsSetKey, saved);
+  try {
+    for (int i = 0; i < list.Count(); ++i) {
+      auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
+      const Variant& v = values.IsArray() ? values[i] : values;
+      if (v.IsNull() || v.IsEmpty()) f->Clear();
+      else f->SetAsVariant(v);
+    }
+  } catch (...) {
+    RestoreState(saved);
+    keyRecord_ = nullptr;
+    store_->_InternalFreeRecord(key, true, false);
+    throw;
+  }
+  RestoreState(saved);
+  keyRecord_ = nullptr;
+  return key;
+}
+
+void TwynCustomMemTable::FreeKeyRecord(TwynRecord*& r) {
+  if (r != nullptr && store_) store_->_InternalFreeRecord(r, true, false);
+  r = nullptr;
+}
+
+int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant& keyValues,
+                                     TLocateOptions options) {
+  CheckBrowseMode();
+  CursorPosChanged();
+  EnsureCurrentIndex();
+  TwynFieldList list;
+  HookBuildFieldList(list, keyFields);
+  if (list.Count() == 0) throw EMemTableError(kMsgNeedOneField);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
+    if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
+  }
+  TwynRecord* key = NewKeyRecord(list, keyValues);
+  int position = -1;
+  bool found = false;
+  try {
+    indexes_->Search(list, key, false, true, AutoAddIndexes, position, found);
+  } catch (...) {
+    store_->_InternalFreeRecord(key, true, false);
+    throw;
+  }
+  store_->_InternalFreeRecord(key, true, false);
+  return found ? position : -1;
+}
+
+bool TwynCustomMemTable::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  CheckBrowseMode();
+  const int position = LocateRecord(keyFields, keyValues, options);
+  if (position < 0) return false;
+  DoBeforeScroll();
+  cursorPos_ = position;
+  Resync(TResyncMode{rmExact, rmCenter});
+  DoAfterScroll();
+  return true;
+}
+
+Variant TwynCustomMemTable::Lookup(const std::string& keyFields, const Variant& keyValues,
+                                   const std::string& resultFields) {
+  const int position = LocateRecord(keyFields, keyValues, TLocateOptions{});
+  if (position < 0) return Variant::Null();
+  TwynRecord* temp = store_->_InternalAllocRecord();
+  Variant result;
+  try {
+    store_->_InternalMoveRecord(current_->At(position), temp);
+    GetCalcFields(AsBuffer(temp));
+    overrideRecord_ = temp;
+    const std::vector<TwynNamedField> names = SplitFieldNamesWithOptions(resultFields);
+    if (names.size() == 1) {
+      result = FieldByName(names[0].Name)->AsVariant();
+    } else {
+      std::vector<Variant> values;
+      for (const auto& n : names) values.push_back(FieldByName(n.Name)->AsVariant());
+      result = Variant::ArrayOf(std::move(values));
+    }
+  } catch (...) {
+    overrideRecord_ = nullptr;
+    store_->_InternalFreeRecord(temp, true, false);
+    throw;
+  }
+  overrideRecord_ = nullptr;
+  store_->_InternalFreeRecord(temp, true, false);
+  return result;
+}
