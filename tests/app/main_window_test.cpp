@@ -449,3 +449,22 @@ TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty)
     EXPECT_EQ(DM->KsTutar, 0);
     EXPECT_EQ(DM->KsMiktar, 0);
 }
+
+TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown)
+{
+    apptest::EnsureProgramStarted();
+    for (const std::string& lastUser : {std::string(), std::string("ayse")}) {
+        Main->LastUserName = lastUser;
+        std::string focused;
+        std::string name;
+        uitest::ModalDriver driver;
+        driver.On<TKimlikGir>([&](TKimlikGir& w) {
+            name = w.EditAd->Text();
+            focused = w.ActiveControl() ? w.ActiveControl()->Name : "";
+            uitest::Press(*w.BitBtn1);
+        });
+        Main->But_Sec->Click();
+        EXPECT_EQ(name, lastUser);
+        EXPECT_EQ(focused, lastUser.empty() ? "EditAd" : "EditPas1");
+    }
+}
