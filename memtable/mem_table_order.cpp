@@ -252,28 +252,25 @@ TField* TwynCustomMemTable::GetIndexField(int i) const {
 void TwynCustomMemTable::Sort(TwynMemTableCompareOptions options) {
   if (!Active()) return;
   CheckBrowseMode();
-  if (defaultSortIndex_ != nullptr) {
-    TwynIndex* old = defaultSortIndex_;
-    defaultSortIndex_ = nullptr;
-    indexes_->DeleteIndex(old);  // freed here
-  }
   const std::string fields = Trimmed(sortFieldNames_.empty() ? SortFields : sortFieldNames_);
   sortFieldNames_.clear();
-  TwynIndex* sortIndex = nullptr;
+  // The new order is built before anything changes: a field that cannot be indexed or a
+  // collation that fails leaves the table in the order it had.
+  std::unique_ptr<TwynIndex> built;
   if (!fields.empty()) {
-    auto index = std::make_unique<TwynIndex>("__MT__DEFSORT", this, fields, options, mtitSorted, true);
-    sortIndex = indexes_->AddIndex(std::move(index));
-    defaultSortIndex_ = sortIndex;
-    try {
-      sortIndex->Rebuild();
-    } catch (...) {
-      defaultSortIndex_ = nullptr;
-      indexes_->DeleteIndex(sortIndex);
-      SwitchToIndex(nullptr);
-      throw;
-    }
+    built = std::make_unique<TwynIndex>("__MT__DEFSORT", this, fields, options, mtitSorted, true);
+    built->Rebuild();
   }
-  SwitchToIndex(sortIndex);
+  TwynIndex* previous = defaultSortIndex_;
+  TwynIndex* sortIndex = built ? indexes_->AddIndex(std::move(built)) : nullptr;
+  try {
+    SwitchToIndex(sortIndex);
+  } catch (...) {
+    if (sortIndex != nullptr) indexes_->DeleteIndex(sortIndex);
+    throw;
+  }
+  defaultSortIndex_ = sortIndex;
+  if (previous != nullptr && previous != sortIndex) indexes_->DeleteIndex(previous);  // freed here
 }
 
 void TwynCustomMemTable::SortOn(const std::string& fieldNames, TwynMemTableCompareOptions options) {

@@ -250,3 +250,23 @@ TEST(MemTableMore, MemoValuesLiveInHeapBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableMore, AFailedSortKeepsTheOrderAndTheRecord) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("b", 1);
+  t.AppendLine("c", 2);
+  t.AppendLine("a", 3);
+  t.table->SortOn("Cins", 0);
+  t.GoTo("b");
+  EXPECT_THROW(t.table->SortOn("Yok", 0), EDatabaseError);
+  EXPECT_EQ(t.cins->AsString(), "b");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"a", "b", "c"}));
+  t.table->SortOn("Miktar", mtcoDescending);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(t.table->GetIndexes().Count(), 2);  // row order and one sort order
+}
+
+}  // namespace
