@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
+#include "platform/data/vectordataset.h"
 
 namespace {
 
@@ -74,17 +76,20 @@ const std::vector<Line>& Source() {
 
 // ---------------------------------------------------------------- the memory table
 
-struct LineTable {
+// The same line table over any dataset of the framework: the memory table, or the
+// framework's own vector-backed dataset, which shows what the framework itself costs.
+template <class DataSetT>
+struct LineTableOf {
   std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
-  TwynMemTable* table;
+  DataSetT* table;
   std::vector<TStringField*> texts;
   std::vector<TFloatField*> numbers;
   TIntegerField* sr;
   TFloatField* tutar;
   TFloatField* kdvTutar;
 
-  LineTable() {
-    table = new TwynMemTable(form.get());
+  LineTableOf() {
+    table = new DataSetT(form.get());
     table->Name = "MTb";
     const std::pair<const char*, int> textFields[] = {{"Cins", 25}, {"Adi", 50}, {"Birim", 10}, {"Dvz", 5},
                                                       {"Aciklama", 40}, {"Depo", 10}, {"Grup", 10}, {"Barkod", 20}};
@@ -111,7 +116,7 @@ struct LineTable {
       tutar->SetAsFloat(t);
       kdvTutar->SetAsFloat(t * numbers[2]->AsFloat() / 100);
     };
-    table->SetLocaleID(1055);
+    if constexpr (std::is_same_v<DataSetT, TwynMemTable>) table->SetLocaleID(1055);
     table->Open();
   }
 
@@ -141,6 +146,9 @@ struct LineTable {
     table->EnableControls();
   }
 };
+
+using LineTable = LineTableOf<TwynMemTable>;
+using FrameworkLineTable = LineTableOf<TVectorDataSet>;
 
 // ---------------------------------------------------------------- SQLite
 
@@ -231,6 +239,19 @@ void BM_Append_SQLite(benchmark::State& state) {
   }
 }
 
+void BM_Append_FrameworkVectorDataSet(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::make_unique<FrameworkLineTable>();
+    state.ResumeTiming();
+    t->AppendAll(kRows);
+    benchmark::DoNotOptimize(t->table->RecordCount());
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+}
+
 // ---------------------------------------------------------------- insert in the middle
 
 void BM_InsertMiddle_MemTable(benchmark::State& state) {
@@ -261,6 +282,23 @@ void BM_InsertMiddle_Vector(benchmark::State& state) {
 
 void BM_Walk_MemTable(benchmark::State& state) {
   LineTable t;
+  t.AppendAll(kRows);
+  for (auto _ : state) {
+    double sum = 0;
+    size_t chars = 0;
+    t.table->First();
+    while (!t.table->Eof()) {
+      sum += t.tutar->AsFloat() + t.kdvTutar->AsFloat();
+      chars += t.texts[0]->AsString().size();
+      t.table->Next();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+}
+
+void BM_Walk_FrameworkVectorDataSet(benchmark::State& state) {
+  FrameworkLineTable t;
   t.AppendAll(kRows);
   for (auto _ : state) {
     double sum = 0;
@@ -501,11 +539,13 @@ void BM_InvoiceRetotal1000_MemTable(benchmark::State& state) {
 VELMO_BENCH(BM_Append_MemTable);
 VELMO_BENCH(BM_Append_Vector);
 VELMO_BENCH(BM_Append_SQLite);
+VELMO_BENCH(BM_Append_FrameworkVectorDataSet);
 VELMO_BENCH(BM_InsertMiddle_MemTable);
 VELMO_BENCH(BM_InsertMiddle_Vector);
 VELMO_BENCH(BM_Walk_MemTable);
 VELMO_BENCH(BM_Walk_Vector);
 VELMO_BENCH(BM_Walk_SQLite);
+VELMO_BENCH(BM_Walk_FrameworkVectorDataSet);
 VELMO_BENCH(BM_SortTurkish_MemTable);
 VELMO_BENCH(BM_SortTurkish_Vector);
 VELMO_BENCH(BM_SortOrdinal_MemTable);
@@ -549,9 +589,11 @@ int main(int argc, char** argv) {
   const char* pairs[][3] = {
       {"append", "BM_Append_MemTable", "BM_Append_Vector"},
       {"append vs SQLite", "BM_Append_MemTable", "BM_Append_SQLite"},
+      {"append vs framework vector set", "BM_Append_MemTable", "BM_Append_FrameworkVectorDataSet"},
       {"insert in the middle", "BM_InsertMiddle_MemTable", "BM_InsertMiddle_Vector"},
       {"walk with calculated fields", "BM_Walk_MemTable", "BM_Walk_Vector"},
       {"walk vs SQLite", "BM_Walk_MemTable", "BM_Walk_SQLite"},
+      {"walk vs framework vector set", "BM_Walk_MemTable", "BM_Walk_FrameworkVectorDataSet"},
       {"sort, Turkish collation", "BM_SortTurkish_MemTable", "BM_SortTurkish_Vector"},
       {"sort, ordinal", "BM_SortOrdinal_MemTable", "BM_SortOrdinal_Vector"},
       {"sort vs SQLite (ordinal)", "BM_SortOrdinal_MemTable", "BM_SortOrdinal_SQLite"},
