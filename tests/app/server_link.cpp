@@ -98,7 +98,7 @@ ScratchFirm NewScratchFirm()
     static std::mt19937 rng{std::random_device{}()};
     std::uniform_int_distribution<int> letter(0, 25);
     ScratchFirm firm;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         firm.code.push_back(static_cast<char>('a' + letter(rng)));
     firm.database = "kvrtd" + firm.period + firm.code;
     return firm;

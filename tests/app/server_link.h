@@ -36,7 +36,7 @@ private:
     std::unique_ptr<MYSQL, void (*)(MYSQL*)> handle_{nullptr, mysql_close};
 };
 
-// A database name of the test period 2099 with a random three-letter code, and the code.
+// A database name of the test period 2099 with a random four-letter code, and the code.
 struct ScratchFirm {
     std::string period = "2099";
     std::string code;
