@@ -98,17 +98,35 @@ private:
 };
 
 namespace {
-// A mouse event a child widget ignores travels on to its parents; only the innermost control
-// under the mouse answers it, as in the class library.
-bool AlreadyDispatched(QEvent* event) {
-    static const QEvent* last = nullptr;
-    static quint64 lastStamp = 0;
-    static QEvent::Type lastType = QEvent::None;
+// A mouse or key event a child widget ignores travels on to its parents (a combo box's line
+// edit to the combo box); only the innermost control answers it, as in the class library.
+struct InputSignature {
+    QEvent::Type type = QEvent::None;
+    quint64 timestamp = 0;
+    QPointF globalPosition;
+    int key = 0;
+    bool operator==(const InputSignature&) const = default;
+};
+
+InputSignature SignatureOf(QEvent* event) {
     auto* input = static_cast<QInputEvent*>(event);
-    if (event == last && input->timestamp() == lastStamp && event->type() == lastType) return true;
-    last = event;
-    lastStamp = input->timestamp();
-    lastType = event->type();
+    InputSignature s{event->type(), input->timestamp(), {}, 0};
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) s.globalPosition = mouse->globalPosition();
+    if (auto* key = dynamic_cast<QKeyEvent*>(event)) s.key = key->key();
+    return s;
+}
+
+bool AlreadyDispatched(QEvent* event, QWidget* watched) {
+    static InputSignature last;
+    static QPointer<QWidget> lastReceiver;
+    // Qt hands an ignored event on to the parent widgets (mouse events as copies with the
+    // position mapped); the same input reaching an ancestor of the widget that had it is that
+    // propagation. Anything else is a new event.
+    InputSignature now = SignatureOf(event);
+    if (now == last && lastReceiver && watched != lastReceiver && watched->isAncestorOf(lastReceiver))
+        return true;
+    last = now;
+    lastReceiver = watched;
     return false;
 }
 }  // namespace
@@ -120,7 +138,10 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (AlreadyDispatched(event)) return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // A replayed key press is a new event and must pass whatever came before.
+            if (!replaying && AlreadyDispatched(event, widget)) return false;
             break;
         default:
             break;

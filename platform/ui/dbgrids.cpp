@@ -204,7 +204,14 @@ void GridWidget::paintEvent(QPaintEvent*) {
                 text = pal.color(QPalette::HighlightedText);
             }
             p.fillRect(cell, back);
-            std::string value = g.CellText(r, static_cast<int>(ci));
+            // Painting must never throw into Qt; a field that cannot show its value shows
+            // nothing (the same error surfaces where the program reads the field).
+            std::string value;
+            try {
+                value = g.CellText(r, static_cast<int>(ci));
+            } catch (...) {
+                value.clear();
+            }
             p.setPen(text);
             p.setFont(ToQFont(c->Font));
             TAlignment a = c->Alignment();

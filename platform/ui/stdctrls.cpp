@@ -678,7 +678,7 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     combo_->setEditable(editable);
     if (editable) {
         combo_->setInsertPolicy(QComboBox::NoInsert);
-        combo_->lineEdit()->installEventFilter(combo_);
+        WatchChildWidget(combo_->lineEdit());
         QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, combo_, [this](const QString&) {
             if (programWrite_) return;
             GuardedCall([this] { Change(); });

@@ -83,6 +83,18 @@ TEST_F(ChoiceEvents, EditableComboBoxReportsTypedText) {
     EXPECT_EQ(combo.ItemIndex(), -1);
 }
 
+TEST_F(ChoiceEvents, KeyIgnoredByTheComboBoxEditReachesOnKeyDownOnce) {
+    TComboBox combo(form.get());
+    combo.SetParent(form.get());
+    combo.Items().Assign({"TL", "USD", "EUR"});
+    int downs = 0;
+    combo.OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        if (key == VK_DOWN) ++downs;
+    };
+    uitest::PressKey(combo, Qt::Key_Down);
+    EXPECT_EQ(downs, 1);
+}
+
 TEST_F(ChoiceEvents, MenuItemClickRunsItsHandler) {
     TMenuItem* item = form->MMenu->Find({"Ana Menu", "Fihrist"});
     ASSERT_NE(item, nullptr);

@@ -133,6 +133,25 @@ TEST(Clicks, EditAndLabelReportClicksAndDoubleClicks) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Edit1Click", "Edit1DblClick", "ComPanelDblClick"}));
 }
 
+TEST(Clicks, OnlyTheInnermostControlAnswersAClick) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* label = new TLabel(&form);
+    label->SetParent(panel);
+    label->SetBounds(10, 10, 80, 16);
+    label->SetCaption("Fatura Tip / No");
+    std::vector<std::string> seen;
+    panel->OnClick = [&](TObject*) { seen.push_back("panel"); };
+    label->OnClick = [&](TObject*) { seen.push_back("label"); };
+    uitest::ShowActive(form);
+    uitest::ClickControl(*label);
+    uitest::ClickControl(*panel);
+    EXPECT_EQ(seen, (std::vector<std::string>{"label", "panel"}));
+}
+
 TEST(DateTimePicker, ProgramWritesAreSilentUserChangesAreNot) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     TForm form(nullptr);
