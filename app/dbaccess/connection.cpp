@@ -119,6 +119,10 @@ void TDbConnection::Connect() {
     if (!codepage.empty()) {
         try {
             Send("SET CHARACTER SET " + codepage);
+            // SET CHARACTER SET makes the server read our literals in the default database's
+            // character set; with no database selected (creating a new firm) or a foreign one
+            // that is the server's default, and Turkish letters would be lost on the way in.
+            Send("SET character_set_connection = " + codepage);
         } catch (...) {
             mysql_close(handle_);
             handle_ = nullptr;

@@ -9,11 +9,26 @@ using dbtest::ErrorOf;
 TEST_F(DbTest, ConnectingSetsTheCodepageOfTheLink) {
     conn_->SetConnected(true);
     EXPECT_TRUE(conn_->Connected());
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{"SET CHARACTER SET latin5"});
-    auto* q = ReadQuery("SELECT @@character_set_client AS c, @@character_set_results AS r");
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"SET CHARACTER SET latin5",
+                                                     "SET character_set_connection = latin5"}));
+    auto* q = ReadQuery("SELECT @@character_set_client AS c, @@character_set_results AS r, "
+                        "@@character_set_connection AS n");
     q->Open();
     EXPECT_EQ(q->FieldByName("c")->AsString(), "latin5");
     EXPECT_EQ(q->FieldByName("r")->AsString(), "latin5");
+    EXPECT_EQ(q->FieldByName("n")->AsString(), "latin5");
+}
+
+// Creating a firm's database runs on a link with no database selected, where the server's
+// default character set would otherwise read our literals and lose the Turkish letters.
+TEST_F(DbTest, TurkishTextSurvivesWithNoDatabaseSelected) {
+    Db().Execute("CREATE TABLE kvrta(FIRMAADI char(40) NULL) ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    conn_->Database.clear();
+    auto* q = Make<TDbQuery>("ZQ");
+    q->SQL.SetText("INSERT INTO " + Db().Name() + ".kvrta(FIRMAADI) VALUES('ŞİŞLİ Işık Ğ')");
+    q->ExecSQL();
+    EXPECT_EQ(Db().Scalar("SELECT FIRMAADI FROM kvrta"), "ŞİŞLİ Işık Ğ");
+    EXPECT_EQ(Db().Scalar("SELECT HEX(FIRMAADI) FROM kvrta"), "DEDDDE4CDD2049FEFD6B20D0");
 }
 
 TEST_F(DbTest, WithoutACodepageNothingIsSentAndTextStillTravelsAsLatin5) {

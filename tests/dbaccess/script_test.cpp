@@ -22,7 +22,7 @@ TEST_F(Scripts, TheLastStatementRunsWithoutASemicolon) {
     proc_->Script.Add("INSERT INTO kvrtf (ADI) VALUES ('b')");
     proc_->Execute();
     EXPECT_EQ(Names(), "a|b");
-    EXPECT_EQ(TakeSent().size(), 3u);  // the codepage and the two statements
+    EXPECT_EQ(TakeSent().size(), 4u);  // the two codepage statements and the two of the script
 }
 
 TEST_F(Scripts, SemicolonsInQuotesAndCommentsDoNotSplit) {
