@@ -51,9 +51,9 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
     std::memcpy(buffer, slot + 1, static_cast<size_t>(field->DataSize()));
     return true;
   }
-  // A stored field's slot has exactly the field's native size: both come from one definition.
+  // The field's native bytes: a slot may hold more (a date's slot keeps 8 bytes, its value 4).
   const int no = field->FieldNo();
-  const size_t room = static_cast<size_t>(store_->FieldValueSize(no));
+  const size_t room = NativeSize(no);
   if (store_->IsVarLengthField(no)) {
     if (field->IsBlob()) return true;
     uint32_t length = 0;
@@ -98,7 +98,7 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (kind == fkData || kind == fkCalculated || kind == fkInternalCalc) field->Validate(buffer);
   const bool stored = kind == fkData || kind == fkInternalCalc;
   const int no = stored ? field->FieldNo() : 0;
-  const size_t room = stored ? static_cast<size_t>(store_->FieldValueSize(no)) : static_cast<size_t>(field->DataSize());
+  const size_t room = stored ? NativeSize(no) : static_cast<size_t>(field->DataSize());
   if (no > 0 && store_->IsVarLengthField(no)) {
     TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
     TwynCommon::SetSlotBlock(slot, nullptr);

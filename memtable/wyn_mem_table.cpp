@@ -118,6 +118,14 @@ void TwynCustomMemTable::InternalOpen() {
     };
   }
   store_->LayoutRecord(columns, CalcFieldsSize(), hook);
+  nativeSizes_.assign(static_cast<size_t>(store_->FieldCount()), 0);
+  for (TField* f : Fields) {
+    const int no = f->FieldNo();
+    if ((f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) && no >= 1 && no <= store_->FieldCount()) {
+      nativeSizes_[static_cast<size_t>(no - 1)] =
+          static_cast<size_t>(std::min(f->DataSize(), store_->FieldValueSize(no)));
+    }
+  }
   cursorOpen_ = true;
   cursorPos_ = -1;
   repositionTarget_ = -1;

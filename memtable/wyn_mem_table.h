@@ -227,6 +227,11 @@ protected:
 
 private:
   static TwynRecord* AsRecord(TRecordBuffer b) { return reinterpret_cast<TwynRecord*>(b); }
+  // Bytes a stored field moves between its slot and the framework's buffer.
+  size_t NativeSize(int fieldNo) const {
+    return (fieldNo >= 1 && fieldNo <= static_cast<int>(nativeSizes_.size())) ? nativeSizes_[static_cast<size_t>(fieldNo - 1)]
+                                                                              : 0;
+  }
   static TRecordBuffer AsBuffer(TwynRecord* r) { return reinterpret_cast<TRecordBuffer>(r); }
   TwynRecord* StoredOf(const TwynRecord* buffer) const;
   uint8_t* FieldSlot(TwynRecord* record, const TField* field) const;
@@ -250,6 +255,7 @@ private:
   bool ignoreReadOnly_ = false;
   bool ignoreAutoInc_ = false;
   TField* autoIncField_ = nullptr;
+  std::vector<size_t> nativeSizes_;  // by field number - 1
   TwynRecord* overrideRecord_ = nullptr;
   TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (Locate's key)
   std::string indexFieldNames_;

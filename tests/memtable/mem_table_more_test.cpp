@@ -270,3 +270,36 @@ TEST(MemTableMore, AFailedSortKeepsTheOrderAndTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableMore, DatesAndTimesKeepTheirValuesAndOrder) {
+  LineTable t;
+  auto* saat = new TTimeField(t.form.get());
+  saat->SetFieldName("Saat");
+  saat->SetDataSet(t.table);
+  auto* an = new TDateTimeField(t.form.get());
+  an->SetFieldName("An");
+  an->SetDataSet(t.table);
+  t.table->Open();
+  const TDateTime days[] = {EncodeDate(2024, 2, 29), EncodeDate(1999, 12, 31), EncodeDate(2024, 1, 1)};
+  const char* codes[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    t.table->Append();
+    t.cins->SetAsString(codes[i]);
+    t.tarih->SetAsDateTime(days[i]);
+    saat->SetAsDateTime(EncodeTime(13, 45, 30, 0));
+    an->SetAsDateTime(days[i] + 0.5);
+    t.table->Post();
+  }
+  t.table->First();
+  EXPECT_DOUBLE_EQ(t.tarih->AsDateTime(), days[0]);
+  EXPECT_NEAR(saat->AsDateTime(), EncodeTime(13, 45, 30, 0), 1e-9);
+  EXPECT_NEAR(an->AsDateTime(), days[0] + 0.5, 1e-6);
+  t.table->SortOn("Tarih", 0);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"B", "C", "A"}));
+  EXPECT_TRUE(t.table->Locate("Tarih", Variant::FromDateTime(days[2]), TLocateOptions{}));
+  EXPECT_EQ(t.cins->AsString(), "C");
+}
+
+}  // namespace
