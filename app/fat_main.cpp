@@ -220,8 +220,11 @@ void TMain::MhsbAktarClick(TObject*)
 
 void TMain::Firma1Click(TObject*)
 {
-    if (PassesLoginGate())
-        ShowSystemWindow("FormFirma");
+    if (!PassesLoginGate())
+        return;
+    TForm* company = SystemWindow("FormFirma");
+    if (company && company->ShowModal() == mrOk)
+        LoadCompanyValues();
 }
 
 void TMain::Son1Click(TObject*)
@@ -329,6 +332,18 @@ void TMain::But_SecClick(TObject*)
     Login();
 }
 
+void TMain::LoadCompanyValues()
+{
+    DM->TblFrm->Open();
+    DM->TblFrm->First();
+    ComPanel->SetCaption(DM->TblFrmFIRMAADI->AsString());
+    DM->FirmName = DM->TblFrmFIRMAADI->AsString();
+    DM->FirmDate = DM->TblFrmTarih->AsDateTime();
+    DM->SetDecimals(DM->TblFrmKSTUT->AsInteger(), DM->TblFrmKSMK->AsInteger());
+    DM->FirmMuhasebe = DM->TblFrmMUHASEBE->AsString();
+    DM->TblFrm->Close();
+}
+
 void TMain::Login()
 {
     TKimlikGir* dialog = KimlikGir;
@@ -377,14 +392,7 @@ void TMain::Login()
             DM->TblPer->Post();
         }
         DM->TblPer->Close();
-        DM->TblFrm->Open();
-        DM->TblFrm->First();
-        ComPanel->SetCaption(DM->TblFrmFIRMAADI->AsString());
-        DM->FirmName = DM->TblFrmFIRMAADI->AsString();
-        DM->FirmDate = DM->TblFrmTarih->AsDateTime();
-        DM->SetDecimals(DM->TblFrmKSTUT->AsInteger(), DM->TblFrmKSMK->AsInteger());
-        DM->FirmMuhasebe = DM->TblFrmMUHASEBE->AsString();
-        DM->TblFrm->Close();
+        LoadCompanyValues();
         LoggedIn = 1;
     } catch (const std::exception&) {
         try {

@@ -101,6 +101,8 @@ private:
     void ShowSystemWindow(const char* name);
     // The range dialog, then the report window with the chosen range in its Tar1/Tar2.
     void RunReport(const char* reportWindow);
+    // The company row into the data module and the company label (login and "Firma").
+    void LoadCompanyValues();
 };
 
 extern TMain* Main;

@@ -468,3 +468,27 @@ TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown)
         EXPECT_EQ(focused, lastUser.empty() ? "EditAd" : "EditPas1");
     }
 }
+
+TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    StandInWindow company("FormFirma");
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        link_->Exec(answer == mrOk ? "UPDATE kvrta SET FIRMAADI='Yeni Ünvan', KSTUT=4, KSMK=1, MUHASEBE='M01'"
+                                   : "UPDATE kvrta SET FIRMAADI='Vazgeçilen'");
+        uitest::ModalDriver driver;
+        driver.OnName("FormFirma", [answer](TForm& f) { f.SetModalResult(answer); });
+        Main->Firma1->Click();
+        EXPECT_EQ(driver.Shown(), std::vector<std::string>{"FormFirma"});
+        if (answer == mrCancel) {
+            EXPECT_EQ(Main->ComPanel->Caption(), "Deneme Ltd. Şti.");
+            EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+        } else {
+            EXPECT_EQ(Main->ComPanel->Caption(), "Yeni Ünvan");
+            EXPECT_EQ(DM->FirmName, "Yeni Ünvan");
+            EXPECT_EQ(DM->KsTutar, 4);
+            EXPECT_EQ(DM->KsMiktar, 1);
+            EXPECT_EQ(DM->FirmMuhasebe, "M01");
+        }
+    }
+}
