@@ -121,6 +121,25 @@ TEST_F(DataControls, GridEventsReachTheWindow) {
     EXPECT_EQ(seen, (std::vector<std::string>{"KeyPress", "ColExit:0", "DblClick"}));
 }
 
+TEST_F(DataControls, TabIntoTheGridFiresItsOnEnter) {
+    std::vector<std::string> seen;
+    form->FatGrid->OnEnter = [&](TObject*) { seen.push_back("FatGridEnter"); };
+    form->FatGrid->OnExit = [&](TObject*) { seen.push_back("FatGridExit"); };
+    form->DBEdit1->SetFocus();
+    uitest::Flush();
+    seen.clear();
+    uitest::PressTab(*form, true);
+    EXPECT_TRUE(form->FatGrid->Focused());
+    // Moving between the grid and its own cell editor is not leaving the grid.
+    uitest::TypeText(*form->FatGrid, "Q");
+    ASSERT_TRUE(form->FatGrid->EditorMode());
+    form->DBEdit1->SetFocus();
+    uitest::Flush();
+    EXPECT_EQ(seen, (std::vector<std::string>{"FatGridEnter", "FatGridExit"}));
+    EXPECT_FALSE(form->FatGrid->EditorMode());
+    EXPECT_EQ(form->Kod->AsString(), "Q");
+}
+
 TEST_F(DataControls, PickListColumnEditsThroughItsList) {
     TDBGrid& grid = *form->FatGrid;
     grid.SetSelectedIndex(2);

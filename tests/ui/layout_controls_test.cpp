@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QScreen>
 #include <memory>
 
 #include "platform/rtl/exceptions.h"
@@ -65,6 +66,17 @@ TEST(Form, WidthAndHeightCountTheFrame) {
     form.SetBounds(0, 0, 200, 230);
     EXPECT_EQ(form.ClientWidth(), 200);
     EXPECT_EQ(form.ClientHeight(), 230);
+}
+
+TEST(Form, ScreenCentredWindowSitsInTheMiddle) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.SetPosition(poScreenCenter);
+    form.Show();
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.Left(), screen.left() + (screen.width() - 300) / 2);
+    EXPECT_EQ(form.Top(), screen.top() + (screen.height() - 200) / 2);
+    form.Hide();
 }
 
 TEST(ScrollBox, ScrolledAreaHoldsEveryChild) {

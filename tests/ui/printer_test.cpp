@@ -1,6 +1,10 @@
 // The printer object over the recording target: resolution, font height, cells, pages.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
 #include "platform/rtl/exceptions.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/recording_printer.h"
@@ -107,6 +111,35 @@ TEST(PrintDialogScript, AnswersAndCounts) {
     EXPECT_FALSE(PrintDialog1.Execute());
     EXPECT_TRUE(PrintDialog1.Execute());
     EXPECT_EQ(dialog.Count(), 2);
+}
+
+TEST(QtPrinter, WritesAPdfFileThroughQtsPrinter) {
+    // The real back end with a PDF file as its printer, as the print dialog can choose.
+    auto previous = Printer()->SetTarget(MakeQtPrintTarget());
+    QPrinter* qt = QtPrinterOf(*Printer());
+    ASSERT_NE(qt, nullptr);
+    QTemporaryDir dir;
+    QString file = dir.filePath("fatura.pdf");
+    qt->setOutputFormat(QPrinter::PdfFormat);
+    qt->setOutputFileName(file);
+    TPrinter& printer = *Printer();
+    printer.Title = "Fatura-Evrak";
+    printer.BeginDoc();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font().SetName("Times New Roman");
+    canvas.Font().SetHeight(-(9 * canvas.Font().PixelsPerInch()) / 70);
+    EXPECT_GT(canvas.TextWidth("5"), 0);
+    EXPECT_GT(canvas.TextHeight("5"), canvas.TextWidth("5"));
+    canvas.TextOut(100, 100, "ÇAĞDAŞ İŞ ÜRÜNLERİ");
+    canvas.Rectangle(50, 50, printer.PageWidth() - 50, 400);
+    printer.NewPage();
+    canvas.TextOut(100, 100, "2");
+    printer.EndDoc();
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(printer.PageWidth(), 1000);
+    Printer()->SetTarget(std::move(previous));
 }
 
 }  // namespace
