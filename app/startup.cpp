@@ -13,8 +13,11 @@
 
 void CreateSystemWindows()
 {
-    // The order of the whole system; windows of subsystems not built yet are absent and
-    // their places stay empty (the main window finds its windows by instance name).
+    // The order of the whole system (the numbers are the places). A window of a later folder
+    // joins with its CreateForm line at its place; the main window finds it by its instance
+    // name (Name), and a window made before DM binds its datasets through
+    // WhenDataModuleExists. Until then a place stays empty and its menu entry does nothing
+    // past the login gate.
     Application->CreateForm(Main);         // 1
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
