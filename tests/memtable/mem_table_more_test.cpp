@@ -303,3 +303,70 @@ TEST(MemTableMore, DatesAndTimesKeepTheirValuesAndOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TypeCase {
+  TFieldType type;
+  Variant low;
+  Variant high;
+};
+
+class FieldTypeRoundTrip : public ::testing::TestWithParam<TypeCase> {};
+
+// Every type the windows could give a line keeps its value, orders correctly and is found.
+TEST_P(FieldTypeRoundTrip, StoresOrdersAndFinds) {
+  const TypeCase c = GetParam();
+  TComponent form(nullptr);
+  TwynMemTable table(&form);
+  TField* key = CreateFieldOfType(c.type, &form);
+  key->SetFieldName("V");
+  key->SetDataSet(&table);
+  auto* tag = new TStringField(&form);
+  tag->SetFieldName("Tag");
+  tag->SetDataSet(&table);
+  table.Open();
+  table.Append();
+  key->SetAsVariant(c.high);
+  tag->SetAsString("high");
+  table.Post();
+  table.Append();
+  key->SetAsVariant(c.low);
+  tag->SetAsString("low");
+  table.Post();
+  table.Append();
+  tag->SetAsString("null");
+  table.Post();
+  table.SortOn("V", 0);
+  table.First();
+  EXPECT_EQ(tag->AsString(), "null");
+  EXPECT_TRUE(key->IsNull());
+  table.Next();
+  EXPECT_EQ(tag->AsString(), "low");
+  EXPECT_EQ(key->AsVariant(), c.low);
+  table.Next();
+  EXPECT_EQ(tag->AsString(), "high");
+  EXPECT_EQ(key->AsVariant(), c.high);
+  EXPECT_TRUE(table.Locate("V", c.low, TLocateOptions{}));
+  EXPECT_EQ(tag->AsString(), "low");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemTableMore, FieldTypeRoundTrip,
+    ::testing::Values(TypeCase{ftString, Variant("Çam"), Variant("Dut")},
+                      TypeCase{ftFixedChar, Variant("AB"), Variant("AC")},
+                      TypeCase{ftWideString, Variant("ılık"), Variant("imza")},
+                      TypeCase{ftSmallint, Variant::FromSmallint(-300), Variant::FromSmallint(300)},
+                      TypeCase{ftInteger, Variant(-2000000000), Variant(2000000000)},
+                      TypeCase{ftWord, Variant(5), Variant(65000)},
+                      TypeCase{ftLargeint, Variant(static_cast<long long>(-5000000000LL)),
+                               Variant(static_cast<long long>(5000000000LL))},
+                      TypeCase{ftBoolean, Variant(false), Variant(true)},
+                      TypeCase{ftFloat, Variant(-0.5), Variant(1e10)},
+                      TypeCase{ftCurrency, Variant::FromCurrency(1.25), Variant::FromCurrency(99.99)},
+                      TypeCase{ftDate, Variant::FromDateTime(EncodeDate(2001, 1, 1)),
+                               Variant::FromDateTime(EncodeDate(2030, 6, 15))},
+                      TypeCase{ftDateTime, Variant::FromDateTime(EncodeDate(2001, 1, 1) + 0.25),
+                               Variant::FromDateTime(EncodeDate(2001, 1, 1) + 0.75)}));
+
+}  // namespace
