@@ -492,3 +492,17 @@ TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk)
         }
     }
 }
+
+TEST_F(LoggedInFirm, ClosingTheMainWindowClosesTheOthersAndDisconnects)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    DM->TblFrm->Open();
+    ASSERT_TRUE(DM->ADOC1->Connected());
+    StandInWindow other("EvPanel");
+    other.Form().Show();
+    TCloseAction action = caFree;
+    Main->FormClose(Main, action);
+    EXPECT_FALSE(other.Form().Visible());
+    EXPECT_FALSE(DM->ADOC1->Connected());
+    EXPECT_FALSE(DM->TblFrm->Active());
+}
