@@ -169,3 +169,33 @@ TEST_F(ReportRange, RefusedOrCancelledRangesOpenNoReport)
     Main->FaturaRaporu1->Click();
     EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"DokTarih", "FatList"}));
 }
+
+TEST(DatePicker, ADayPickedOnTheGridBecomesThePickedDate)
+{
+    apptest::EnsureProgramStarted();
+    BrDateForm->ShowDate(EncodeDate(2014, 5, 10));
+    int col = 0;
+    int row = 0;
+    MonthGridCellOf(2014, 5, 20, col, row);
+    ASSERT_TRUE(BrDateForm->Calendar1->SelectCell(col, row));
+    EXPECT_EQ(BrDateForm->PickedDate(), EncodeDate(2014, 5, 20));
+    EXPECT_EQ(BrDateForm->TitleLabel->Caption(), "Mayıs, 2014");
+    // Row 0 holds the day names: nothing to pick there.
+    EXPECT_FALSE(BrDateForm->Calendar1->SelectCell(col, 0));
+    EXPECT_EQ(BrDateForm->PickedDate(), EncodeDate(2014, 5, 20));
+}
+
+TEST_F(ReportRange, TheCloseBoxCancelsWithoutChecking)
+{
+    apptest::StandInWindow report("FatList", true);
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    driver.On<TDokTarih>([](TDokTarih& w) {
+        w.FromEdit->SetText("not a date");
+        uitest::CloseBox(w);
+    });
+    Main->FaturaRaporu1->Click();
+    EXPECT_EQ(driver.Shown(), std::vector<std::string>{"DokTarih"});
+    EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
+    EXPECT_EQ(boxes.Count(), 0);
+}
