@@ -48,6 +48,11 @@ std::int64_t IntegerArgument(const Variant& v, std::string_view format)
 
 std::string Format(std::string_view format, const std::vector<Variant>& args)
 {
+    return Format(format, args, FormatSettings);
+}
+
+std::string Format(std::string_view format, const std::vector<Variant>& args, const TFormatSettings& fs)
+{
     std::string out;
     size_t next = 0;  // the argument a specifier without an index takes
     size_t i = 0;
@@ -132,20 +137,20 @@ std::string Format(std::string_view format, const std::vector<Variant>& args)
             text = IntToHex(IntegerArgument(arg, format), std::max(precision, 0));
             break;
         case 'f':
-            text = FloatToStrF(NumberArgument(arg, format), ffFixed, 18, precision < 0 ? 2 : precision);
+            text = FloatToStrF(NumberArgument(arg, format), ffFixed, 18, precision < 0 ? 2 : precision, fs);
             break;
         case 'n':
-            text = FloatToStrF(NumberArgument(arg, format), ffNumber, 18, precision < 0 ? 2 : precision);
+            text = FloatToStrF(NumberArgument(arg, format), ffNumber, 18, precision < 0 ? 2 : precision, fs);
             break;
         case 'm':
             text = FloatToStrF(NumberArgument(arg, format), ffCurrency, 18,
-                               precision < 0 ? FormatSettings.CurrencyDecimals : precision);
+                               precision < 0 ? fs.CurrencyDecimals : precision, fs);
             break;
         case 'e':
-            text = FloatToStrF(NumberArgument(arg, format), ffExponent, precision < 0 ? 15 : precision, 3);
+            text = FloatToStrF(NumberArgument(arg, format), ffExponent, precision < 0 ? 15 : precision, 3, fs);
             break;
         case 'g':
-            text = FloatToStrF(NumberArgument(arg, format), ffGeneral, precision < 0 ? 15 : precision, 0);
+            text = FloatToStrF(NumberArgument(arg, format), ffGeneral, precision < 0 ? 15 : precision, 0, fs);
             break;
         case 's':
             if (arg.IsArray())

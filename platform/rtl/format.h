@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/locale.h"
 #include "platform/rtl/variant.h"
 
 // Specifiers: "%" [index ":"] ["-"] [width] ["." precision] type, width and precision may be "*".
@@ -23,3 +24,5 @@
 // "Format '<format>' invalid or incompatible with argument".
 std::string Format(std::string_view format, std::initializer_list<Variant> args);
 std::string Format(std::string_view format, const std::vector<Variant>& args);
+// With explicit settings for the number specifiers.
+std::string Format(std::string_view format, const std::vector<Variant>& args, const TFormatSettings& settings);

@@ -179,9 +179,9 @@ std::string FractionDigits(const Decimal& d, int count)
     return out;
 }
 
-std::string Grouped(const std::string& integerDigits)
+std::string Grouped(const std::string& integerDigits, const TFormatSettings& fs)
 {
-    const std::string separator = CharToUtf8(FormatSettings.ThousandSeparator);
+    const std::string separator = CharToUtf8(fs.ThousandSeparator);
     std::string out;
     const size_t n = integerDigits.size();
     for (size_t i = 0; i < n; ++i) {
@@ -193,7 +193,7 @@ std::string Grouped(const std::string& integerDigits)
     return out;
 }
 
-std::string Decimals() { return CharToUtf8(FormatSettings.DecimalSeparator); }
+std::string Decimals(const TFormatSettings& fs) { return CharToUtf8(fs.DecimalSeparator); }
 
 std::string PaddedExponent(int exponent, int minDigits, bool plusSign)
 {
@@ -213,12 +213,13 @@ std::string NonFinite(double value)
 }
 
 // "d,ddd" + "E" + exponent, from a decimal already rounded to its digits.
-std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits, bool plusSign)
+std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits, bool plusSign,
+                       const TFormatSettings& fs)
 {
     std::string out = d.negative && !d.IsZero() ? "-" : "";
     out += DigitAt(d, 0);
     if (mantissaDigits > 1) {
-        out += Decimals();
+        out += Decimals(fs);
         for (int i = 1; i < mantissaDigits; ++i)
             out += DigitAt(d, i);
     }
@@ -227,25 +228,24 @@ std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits,
     return out;
 }
 
-std::string GeneralFormat(double value, int precision, int exponentDigits)
+std::string GeneralFormat(double value, int precision, int exponentDigits, const TFormatSettings& fs)
 {
     Decimal d = ExactDecimal(value);
     RoundDigits(d, precision);
     if (d.IsZero())
         return "0";
     if (d.exponent > precision || d.exponent < -3)
-        return Scientific(d, static_cast<int>(d.digits.size()), exponentDigits, false);
+        return Scientific(d, static_cast<int>(d.digits.size()), exponentDigits, false, fs);
     std::string out = d.negative ? "-" : "";
     out += IntegerDigits(d);
     const int decimals = static_cast<int>(d.digits.size()) - d.exponent;
     if (decimals > 0)
-        out += Decimals() + FractionDigits(d, decimals);
+        out += Decimals(fs) + FractionDigits(d, decimals);
     return out;
 }
 
-std::string CurrencyPlaced(const std::string& number, bool negative)
+std::string CurrencyPlaced(const std::string& number, bool negative, const TFormatSettings& fs)
 {
-    const TFormatSettings& fs = FormatSettings;
     const std::string& c = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
@@ -384,7 +384,7 @@ Decimal RoundForPattern(const Pattern& p, double magnitude)
     return d;
 }
 
-std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus)
+std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, const TFormatSettings& fs)
 {
     std::string intDigits;
     std::string fracDigits;
@@ -407,7 +407,7 @@ std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus)
     while (static_cast<int>(fracDigits.size()) > p.minFrac && fracDigits.back() == '0')
         fracDigits.pop_back();
 
-    const std::string thousand = CharToUtf8(FormatSettings.ThousandSeparator);
+    const std::string thousand = CharToUtf8(fs.ThousandSeparator);
     const bool grouping = p.thousands && !p.scientific;
     const int intLength = static_cast<int>(intDigits.size());
     auto emitIntDigit = [&](std::string& out, int fromRight) {
@@ -444,7 +444,7 @@ std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus)
             if (!intDone)
                 flushLeadingDigits(out);
             if (!fracDigits.empty())
-                out += Decimals();
+                out += Decimals(fs);
             break;
         case PatternToken::FracDigit:
             if (fracSeen < static_cast<int>(fracDigits.size()))
@@ -568,10 +568,12 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback)
     return TryStrToInt64(text, value) ? value : fallback;
 }
 
-bool TryStrToFloat(std::string_view text, double& value)
+bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloat(text, value, FormatSettings); }
+
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs)
 {
     text = Stripped(text);
-    const std::string separator = CharToUtf8(FormatSettings.DecimalSeparator);
+    const std::string separator = CharToUtf8(fs.DecimalSeparator);
     // Rewritten into the plain form from_chars reads, which no process locale can change.
     std::string plain;
     plain.reserve(text.size());
@@ -647,10 +649,12 @@ bool TryStrToFloat(std::string_view text, double& value)
     return true;
 }
 
-double StrToFloat(std::string_view text)
+double StrToFloat(std::string_view text) { return StrToFloat(text, FormatSettings); }
+
+double StrToFloat(std::string_view text, const TFormatSettings& fs)
 {
     double value;
-    if (!TryStrToFloat(text, value))
+    if (!TryStrToFloat(text, value, fs))
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return value;
 }
@@ -663,48 +667,57 @@ double StrToFloatDef(std::string_view text, double fallback)
 
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits)
 {
+    return FloatToStrF(value, format, precision, digits, FormatSettings);
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
     if (!std::isfinite(value))
         return NonFinite(value);
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 18);
     switch (format) {
     case ffGeneral:
-        return GeneralFormat(value, precision, std::min(digits, 4));
+        return GeneralFormat(value, precision, std::min(digits, 4), fs);
     case ffExponent: {
         Decimal d = ExactDecimal(value);
         RoundDigits(d, precision);
-        return Scientific(d, precision, std::min(digits, 4), true);
+        return Scientific(d, precision, std::min(digits, 4), true, fs);
     }
     case ffFixed:
     case ffNumber:
     case ffCurrency: {
         Decimal d = RoundedDecimal(value, precision, digits);
         if (!d.IsZero() && d.exponent > precision)
-            return GeneralFormat(value, precision, 0);
+            return GeneralFormat(value, precision, 0, fs);
         std::string number = IntegerDigits(d);
         if (format != ffFixed)
-            number = Grouped(number);
+            number = Grouped(number, fs);
         if (digits > 0)
-            number += Decimals() + FractionDigits(d, digits);
+            number += Decimals(fs) + FractionDigits(d, digits);
         const bool negative = d.negative && !d.IsZero();
         if (format == ffCurrency)
-            return CurrencyPlaced(number, negative);
+            return CurrencyPlaced(number, negative, fs);
         return negative ? "-" + number : number;
     }
     }
-    return GeneralFormat(value, precision, 0);
+    return GeneralFormat(value, precision, 0, fs);
 }
 
-std::string FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
+std::string FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0, FormatSettings); }
+
+std::string FloatToStr(double value, const TFormatSettings& fs) { return FloatToStrF(value, ffGeneral, 15, 0, fs); }
 
 std::string CurrToStr(double value) { return FloatToStrF(value, ffGeneral, 18, 0); }
 
-std::string FormatFloat(std::string_view pattern, double value)
+std::string FormatFloat(std::string_view pattern, double value) { return FormatFloat(pattern, value, FormatSettings); }
+
+std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& fs)
 {
     if (!std::isfinite(value))
         return NonFinite(value);
     if (pattern.empty())
-        return FloatToStr(value);
+        return FloatToStr(value, fs);
     const std::vector<std::string_view> sections = SplitSections(pattern);
     auto sectionAt = [&](size_t index) -> std::string_view {
         if (index < sections.size() && !sections[index].empty())
@@ -716,17 +729,17 @@ std::string FormatFloat(std::string_view pattern, double value)
     const Decimal rounded = RoundForPattern(positive, magnitude);
     if (rounded.IsZero() || value == 0) {
         const Pattern zero = sections.size() >= 3 ? ParsePattern(sectionAt(2)) : positive;
-        return ApplyPattern(zero, Decimal{}, false);
+        return ApplyPattern(zero, Decimal{}, false, fs);
     }
     if (value < 0) {
         if (sections.size() >= 2 && !sections[1].empty()) {
             const Pattern negative = ParsePattern(sections[1]);
             const Decimal d = RoundForPattern(negative, magnitude);
-            return ApplyPattern(negative, d, false);
+            return ApplyPattern(negative, d, false, fs);
         }
-        return ApplyPattern(positive, rounded, true);
+        return ApplyPattern(positive, rounded, true, fs);
     }
-    return ApplyPattern(positive, rounded, false);
+    return ApplyPattern(positive, rounded, false, fs);
 }
 
 double RoundFixed(double value, int decimals) { return StrToFloat(FloatToStrF(value, ffFixed, 18, decimals)); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct TFormatSettings;
+
 // One overload per integer type, so that sizes and counts convert without ambiguity.
 inline std::string IntToStr(int value) { return std::to_string(value); }
 inline std::string IntToStr(long value) { return std::to_string(value); }
@@ -30,6 +32,9 @@ bool TryStrToInt64(std::string_view text, std::int64_t& value);
 double StrToFloat(std::string_view text);
 double StrToFloatDef(std::string_view text, double fallback);
 bool TryStrToFloat(std::string_view text, double& value);
+// The same with explicit settings, for text that does not follow the user's (SQL, server replies).
+double StrToFloat(std::string_view text, const TFormatSettings& settings);
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -40,6 +45,8 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // NaN and infinities give "NAN", "INF" and "-INF".
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 std::string FloatToStr(double value);
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
+std::string FloatToStr(double value, const TFormatSettings& settings);
 std::string CurrToStr(double value);  // general form, as a currency value (up to 18 digits)
 
 // Pattern syntax: "0" digit or zero, "#" digit or nothing, "." decimal separator, "," thousands
@@ -48,6 +55,7 @@ std::string CurrToStr(double value);  // general form, as a currency value (up t
 // to zero takes the zero section). At most 15 significant digits are shown, zeros after them.
 // An empty pattern is FloatToStr.
 std::string FormatFloat(std::string_view pattern, double value);
+std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& settings);
 
 // x written with n fixed decimals (precision 18) in the current settings and read back: the
 // one rounding convention the business code uses.

@@ -60,6 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%s", {12}, "12", "12"},
         FormatCase{"%.2n", {1234.5L}, "1.234,50", "1,234.50"}));
 
+TEST(FormatSettingsTest, ExplicitSettingsForNumbers)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    const TFormatSettings en = FormatSettingsForLocale("en_US");
+    EXPECT_EQ(Format("%.2n|%.1f|%d", {1234.5, 2.25, 7}, en), "1,234.50|2.3|7");
+    EXPECT_EQ(Format("%.2n", {1234.5}), "1.234,50");
+}
+
 struct BadFormat {
     const char* format;
     std::vector<Variant> args;

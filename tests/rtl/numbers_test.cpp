@@ -367,3 +367,23 @@ TEST(CurrencyTextTest, FourDecimalsAndBoolText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExplicitSettingsTest, SqlTextIgnoresTheUserSettings)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    TFormatSettings sql = TurkishFormatSettings();
+    sql.DecimalSeparator = U'.';
+    sql.ThousandSeparator = U',';
+    EXPECT_EQ(FloatToStr(2.5, sql), "2.5");
+    EXPECT_EQ(FloatToStr(0.00001, sql), "1E-5");
+    EXPECT_EQ(FloatToStrF(1234.5, ffNumber, 15, 2, sql), "1,234.50");
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.5, sql), "1,234.50");
+    EXPECT_EQ(StrToFloat("2.5", sql), 2.5);
+    double v = 0;
+    EXPECT_FALSE(TryStrToFloat("2,5", v, sql));
+    EXPECT_EQ(FloatToStr(2.5), "2,5");  // the global settings are untouched
+}
+
+}  // namespace
