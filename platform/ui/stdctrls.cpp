@@ -114,7 +114,7 @@ void TLabel::Render() {
         QSize hint = label_->sizeHint();
         int w = hint.width();
         int left = label_->x();
-        // An auto-sized right-aligned label keeps its right edge, a centred one its middle.
+        // An auto-sized right-aligned label keeps its right edge.
         if (alignment_ == taRightJustify) left = label_->geometry().right() + 1 - w;
         label_->setGeometry(left, label_->y(), w, hint.height());
     }
@@ -255,8 +255,9 @@ void TCustomEdit::SetSelText(const std::string& text) {
 void TCustomEdit::SelectAll() { edit_->selectAll(); }
 
 void TCustomEdit::KeyPress(char32_t& Key) {
-    Key = CaseChar(Key, charCase_);
+    // The handler sees the key as typed; the box changes its case as it takes it in.
     TWinControl::KeyPress(Key);
+    Key = CaseChar(Key, charCase_);
 }
 
 void TCustomEdit::DoEnter() {
@@ -745,12 +746,12 @@ void TComboBox::SetDroppedDown(bool down) {
 }
 
 void TComboBox::KeyPress(char32_t& Key) {
-    Key = CaseChar(Key, charCase_);
     if (maxLength_ > 0 && Key >= 32 && combo_->isEditable() &&
         !combo_->lineEdit()->hasSelectedText() &&
         combo_->currentText().toUcs4().size() >= static_cast<qsizetype>(maxLength_))
         Key = 0;
     TWinControl::KeyPress(Key);
+    Key = CaseChar(Key, charCase_);
 }
 
 // ---------------------------------------------------------------- TPanel

@@ -71,8 +71,11 @@ TEST_F(EditEvents, KeyPressDropsAndReplacesKeys) {
 TEST_F(EditEvents, UpperCaseEditTypesTurkishCapitals) {
     EXPECT_EQ(form->Edit2->Text(), "IŞIK ŞÜKRÜ");
     form->Edit2->SetText("");
+    std::u32string seen;
+    form->Edit2->OnKeyPress = [&](TObject*, char32_t& key) { seen += key; };
     uitest::TypeText(*form->Edit2, "iğdır ılık");
     EXPECT_EQ(form->Edit2->Text(), "İĞDIR ILIK");
+    EXPECT_EQ(seen, U"iğdır ılık") << "the handler sees the keys as typed";
 }
 
 TEST_F(EditEvents, TabMovesFocusAndFiresExitThenEnter) {
