@@ -1,6 +1,9 @@
 // The company code key map, the period check and the database name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/firm_code.h"
 
 struct KeyCase {
@@ -25,7 +28,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{U'Ü', U'u'}, KeyCase{U'a', U'a'}, KeyCase{U'B', U'b'},
                       KeyCase{U'7', U'7'}, KeyCase{U',', 0}, KeyCase{U'.', 0},
                       KeyCase{U' ', 0}, KeyCase{U'\'', 0}, KeyCase{U'`', 0},
-                      KeyCase{U'-', 0}, KeyCase{U'é', 0}, KeyCase{U'\b', U'\b'}));
+                      KeyCase{U'-', 0}, KeyCase{U'é', 0}, KeyCase{U'\b', U'\b'}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        char name[32];
+        std::snprintf(name, sizeof name, "U%04X_to_U%04X", static_cast<unsigned>(info.param.typed),
+                      static_cast<unsigned>(info.param.expected));
+        return std::string(name);
+    });
 
 TEST(CompanyCode, NormalizesWholeTexts)
 {

@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"31.12.2013", "NextMonth", "31.01.2014", "Ocak, 2014"},
                       StepCase{"29.02.2012", "NextYear", "28.02.2013", "Şubat, 2013"},
                       StepCase{"29.02.2012", "PrevYear", "28.02.2011", "Şubat, 2011"},
-                      StepCase{"15.08.2020", "PrevYear", "15.08.2019", "Ağustos, 2019"}));
+                      StepCase{"15.08.2020", "PrevYear", "15.08.2019", "Ağustos, 2019"}),
+    [](const ::testing::TestParamInfo<StepCase>& info) {
+        std::string name = std::string(info.param.button) + "From" + info.param.start;
+        std::erase(name, '.');
+        return name;
+    });
 
 TEST(DatePicker, PickProtocolWritesOnOkOnly)
 {
