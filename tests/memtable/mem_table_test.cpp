@@ -314,6 +314,10 @@ TEST(MemTable, DeletedSlotIsReusedAndItsBookmarkBecomesInvalid) {
   EXPECT_EQ(t.table->StoredAt(0)->RecordID, 0);  // the freed slot again
   EXPECT_FALSE(t.table->BookmarkValid(a));      // same slot, another record
   EXPECT_TRUE(t.table->BookmarkValid(t.table->GetBookmark()));
+  // Going to it is refused; it never lands on the record that took the slot.
+  t.AppendLine("C");
+  EXPECT_THROW(t.table->GotoBookmark(a), EDatabaseError);
+  EXPECT_EQ(t.cins->AsString(), "C");
 }
 
 TEST(MemTable, DefaultExpressionComesBeforeOnNewRecord) {
