@@ -26,12 +26,12 @@ using TwynOnCompareFields =
 using TwynOnFilterIndexEvent = std::function<void(TDataSet* DataSet, TwynIndex* Index, bool& Accept)>;
 
 // What each public operation invalidates:
-//   Open, Close, EmptyTable: every bookmark (a new data id), the cursor, every index's contents.
+//   Close, EmptyTable: every bookmark (the store draws a new data id), the cursor, every
+//     index's contents; a table opened again starts empty.
 //   Post, Delete: nothing but the cursor's window, which the dataset refills; a deleted
 //     record's bookmark becomes invalid (its unique id is gone from the store).
 //   Sort, SortOn, IndexName, IndexFieldNames: the order of the records, not their bookmarks.
-//   PackTable: record ids (indexes are rebuilt); bookmarks of surviving records stay valid
-//     only until then.
+//   PackTable: record ids, so every bookmark taken before it.
 class TwynCustomMemTable : public TDataSet, public TwynTableHooks {
 public:
   explicit TwynCustomMemTable(TComponent* owner);
