@@ -2,7 +2,9 @@
 // posting, calculated fields, emptying, events, messages, auto-increment and defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/data/datasource.h"
 #include "tests/memtable/line_table.h"
@@ -409,6 +411,68 @@ TEST(MemTableDifferential, RandomEditingMatchesAVectorModel) {
       }
       ASSERT_TRUE(t.table->Eof());
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The same random operations with the table kept in a sorted order: every step leaves the
+// records in key order with the model's values, found again by Locate.
+TEST(MemTableDifferential, SortedTableMatchesASortedModel) {
+  LineTable t;
+  t.table->Open();
+  t.table->SortOn("Cins;Miktar", 0);
+  struct Row {
+    std::string code;
+    double qty;
+  };
+  std::map<int, Row> model;  // by Sr
+  unsigned seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  int nextId = 1;
+  for (int step = 0; step < 300; ++step) {
+    const unsigned op = next() % 10;
+    const std::string code = "K" + std::to_string(next() % 30);
+    const double qty = static_cast<double>(next() % 20);
+    if (op < 4 || model.empty()) {
+      t.table->Append();
+      t.cins->SetAsString(code);
+      t.miktar->SetAsFloat(qty);
+      t.sr->SetAsInteger(nextId);
+      t.table->Post();
+      ASSERT_EQ(t.sr->AsInteger(), nextId) << "the posted record stays current";
+      model[nextId++] = {code, qty};
+    } else {
+      auto it = model.begin();
+      std::advance(it, static_cast<long>(next() % model.size()));
+      ASSERT_TRUE(t.table->Locate("Sr", Variant(it->first), TLocateOptions{})) << step;
+      if (op < 8) {
+        t.table->Edit();
+        t.miktar->SetAsFloat(qty);
+        if (op % 2) t.cins->SetAsString(code);
+        t.table->Post();
+        it->second.qty = qty;
+        if (op % 2) it->second.code = code;
+      } else {
+        t.table->Delete();
+        model.erase(it);
+      }
+    }
+    std::vector<std::pair<std::string, double>> expected;
+    for (auto& [id, row] : model) expected.emplace_back(row.code, row.qty);
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::pair<std::string, double>> shown;
+    t.table->First();
+    while (!t.table->Eof()) {
+      shown.emplace_back(t.cins->AsString(), t.miktar->AsFloat());
+      t.table->Next();
+    }
+    ASSERT_EQ(shown, expected) << "step " << step;
   }
 }
 
