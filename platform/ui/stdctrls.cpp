@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -253,6 +255,22 @@ void TCustomEdit::SetSelText(const std::string& text) {
     programWrite_ = false;
 }
 void TCustomEdit::SelectAll() { edit_->selectAll(); }
+
+void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
+    TWinControl::KeyDown(Key, Shift);
+    bool paste = (Key == 'V' && Shift.count(ssCtrl)) || (Key == VK_INSERT && Shift.count(ssShift));
+    if (!paste || maxLength_ <= 0 || edit_->isReadOnly()) return;
+    // A paste takes as much of the clipboard's first line as still fits, as the class
+    // library's edit box does.
+    QString text = QGuiApplication::clipboard()->text();
+    text = text.left(text.indexOf('\n') < 0 ? text.size() : text.indexOf('\n')).remove('\r');
+    qsizetype kept = edit_->text().toUcs4().size() - edit_->selectedText().toUcs4().size();
+    qsizetype room = std::max<qsizetype>(0, maxLength_ - kept);
+    auto chars = text.toUcs4();
+    if (chars.size() > room) chars.resize(room);
+    edit_->insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.data()), chars.size()));
+    Key = 0;
+}
 
 void TCustomEdit::KeyPress(char32_t& Key) {
     // The handler sees the key as typed; the box changes its case as it takes it in.

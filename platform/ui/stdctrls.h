@@ -72,7 +72,7 @@ public:
     std::string Text() const;
     // Program writes are never cut to MaxLength and fire OnChange when the text changes.
     void SetText(const std::string& text);
-    // Characters the user may type or paste (0: no limit).
+    // Characters the user may type or paste (0: no limit); a paste is cut to what fits.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length) { maxLength_ = length; }
     char32_t PasswordChar() const { return passwordChar_; }
@@ -104,6 +104,7 @@ public:
 protected:
     // Wraps a line edit subclass made by a derived control instead of a plain one.
     TCustomEdit(TComponent* AOwner, QLineEdit* edit);
+    void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char32_t& Key) override;
     void DoEnter() override;
     virtual void Change();

@@ -44,14 +44,17 @@ TEST_F(EditEvents, MaxLengthLimitsTypingButNotProgramWrites) {
     EXPECT_EQ(form->Edit1->Text(), "98765432");
 }
 
-TEST_F(EditEvents, MaxLengthRefusesAnOverlongPaste) {
+TEST_F(EditEvents, MaxLengthCutsAPasteToWhatFits) {
     form->Edit1->SetFocus();
     form->Edit1->SetText("12");
     form->Edit1->LineEdit()->end(false);
     uitest::PasteText(*form->Edit1, "34567");
-    EXPECT_EQ(form->Edit1->Text(), "12");
-    uitest::PasteText(*form->Edit1, "3456");
     EXPECT_EQ(form->Edit1->Text(), "123456");
+    uitest::PasteText(*form->Edit1, "8");
+    EXPECT_EQ(form->Edit1->Text(), "123456");
+    form->Edit1->LineEdit()->setSelection(0, 2);
+    uitest::PasteText(*form->Edit1, "9\n7");
+    EXPECT_EQ(form->Edit1->Text(), "93456") << "the selection is replaced by the first line";
 }
 
 TEST_F(EditEvents, MaxLengthCountsCharactersNotBytes) {
