@@ -270,7 +270,7 @@ void RouteFocusChange(QWidget* /*old*/, QWidget* now) {
     auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(now));
     if (!control) return;
     TForm* form = control->ParentForm();
-    if (!form || form == control) return;
+    if (!form || form == control || form->tearingDown_) return;
     TWinControl* previous = form->activeControl_;
     if (previous == control) return;
     form->activeControl_ = control;

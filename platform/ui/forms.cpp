@@ -102,6 +102,10 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
+    // Out of sight first, so that controls going away move no focus around (and fire no
+    // OnEnter/OnExit) while the window is half torn down.
+    tearingDown_ = true;
+    if (Widget()) Widget()->hide();
     DestroyComponents();
     if (Application) {
         auto& stack = Application->modalStack_;

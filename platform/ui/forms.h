@@ -127,6 +127,7 @@ private:
     bool driven_ = false;
     bool closing_ = false;
     bool placed_ = false;
+    bool tearingDown_ = false;
     QEventLoop* modalLoop_ = nullptr;
     friend class TApplication;
 };
