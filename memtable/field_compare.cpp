@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "memtable/collation.h"
@@ -140,6 +141,18 @@ int TwynCommon::_InternalCompareRecords(const TwynFieldList& list, int maxFields
       const uint8_t* kv = ValueOf(key, e.Offset, e.FieldNo, &kl);
       const uint8_t* ov = ValueOf(other, e.Offset, e.FieldNo, &ol);
       const bool varLength = IsVarLengthField(e.FieldNo);
+      std::string kPlain, oPlain;
+      if (varLength && (FieldFlags(e.FieldNo) & kFieldFlagCompressed) && table != nullptr &&
+          table->HookHasDecompressEvent()) {
+        if (table->HookDecompressField(e.Field, kv, kl, kPlain)) {
+          kv = reinterpret_cast<const uint8_t*>(kPlain.data());
+          kl = static_cast<uint32_t>(kPlain.size());
+        }
+        if (table->HookDecompressField(e.Field, ov, ol, oPlain)) {
+          ov = reinterpret_cast<const uint8_t*>(oPlain.data());
+          ol = static_cast<uint32_t>(oPlain.size());
+        }
+      }
       const std::size_t km = varLength ? kl : static_cast<std::size_t>(e.ValueSize);
       const std::size_t om = varLength ? ol : static_cast<std::size_t>(e.ValueSize);
       result = 0;

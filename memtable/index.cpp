@@ -118,7 +118,8 @@ void TwynIndex::ReSort() {
   }
   ScopedIndexWork work(table_, Store(), mtstSort, mtpcSort);
   // Collation compares cost far more than byte compares: large sorts go by keys.
-  if (Count() > 64 && SortKeysUsable(FieldList) && !table_->HookHasCompareFieldsEvent()) {
+  if (Count() > 64 && SortKeysUsable(FieldList) && !table_->HookHasCompareFieldsEvent() &&
+      !table_->HookHasDecompressEvent()) {
     KeyedSort();
   } else {
     FastQuickSort(0, Count() - 1);

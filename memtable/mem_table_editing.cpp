@@ -2,6 +2,7 @@
 // auto-increment, emptying and packing.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "memtable/mem_table_helpers.h"
 #include "memtable/wyn_mem_table.h"
@@ -58,8 +59,14 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
     if (field->IsBlob()) return true;
     uint32_t length = 0;
     const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
+    std::string plain;
+    if (HookDecompressField(field, value, length, plain)) {
+      value = reinterpret_cast<const uint8_t*>(plain.data());
+      length = static_cast<uint32_t>(plain.size());
+    }
     std::memset(buffer, 0, room);
     std::memcpy(buffer, value, std::min<size_t>(length, room));
+    if (IsTextType(field->DataType()) && room > 0) static_cast<char*>(buffer)[room - 1] = 0;
     return true;
   }
   if (IsTextType(field->DataType())) {
@@ -103,9 +110,20 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
     TwynCommon::SetSlotBlock(slot, nullptr);
     if (buffer != nullptr) {
-      int size = static_cast<int>(room);
-      if (IsTextType(field->DataType())) size = static_cast<int>(strnlen(static_cast<const char*>(buffer), room)) + 1;
-      TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(buffer, static_cast<uint32_t>(size)));
+      // Text keeps its bytes and one terminating zero; other values their native bytes.
+      std::string value;
+      if (IsTextType(field->DataType())) {
+        value.assign(static_cast<const char*>(buffer), strnlen(static_cast<const char*>(buffer), room - 1));
+        value.push_back('\0');
+      } else {
+        value.assign(static_cast<const char*>(buffer), room);
+      }
+      if ((store_->FieldFlags(no) & kFieldFlagCompressed) && OnCompressField) {
+        std::string packed;
+        OnCompressField(this, field, value, packed);
+        value.swap(packed);
+      }
+      TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(value.data(), static_cast<uint32_t>(value.size())));
     }
   } else if (buffer != nullptr) {
     if (IsTextType(field->DataType())) {
@@ -121,6 +139,15 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsSetKey) {
     DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
   }
+}
+
+bool TwynCustomMemTable::HookDecompressField(const void* field, const uint8_t* data, uint32_t length,
+                                             std::string& out) {
+  const auto* f = static_cast<const TField*>(field);
+  if (!OnDecompressField || !(store_->FieldFlags(f->FieldNo()) & kFieldFlagCompressed)) return false;
+  out.clear();
+  OnDecompressField(this, const_cast<TField*>(f), std::string(reinterpret_cast<const char*>(data), length), out);
+  return true;
 }
 
 bool TwynCustomMemTable::GetBlobFieldData(TField* field, std::string& data) {

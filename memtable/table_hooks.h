@@ -58,6 +58,12 @@ public:
   virtual void HookSetCursorPosition(int position) = 0;
   virtual void HookSetRepositionTarget(int /*position*/) {}
   virtual bool HookHasCompareFieldsEvent() const { return false; }
+  // OnDecompressField for values of compressed fields: true when it produced out.
+  virtual bool HookHasDecompressEvent() const { return false; }
+  virtual bool HookDecompressField(const void* /*field*/, const uint8_t* /*data*/, uint32_t /*length*/,
+                                   std::string& /*out*/) {
+    return false;
+  }
   // OnCompareFields: true when the table handled the comparison and set result.
   virtual bool HookCompareFields(const void* /*field*/, const uint8_t* /*key*/,
                                  const uint8_t* /*other*/, MemFieldType /*type*/,

@@ -23,6 +23,11 @@ using TwynOnSetupField = std::function<void(TDataSet* DataSet, TField* Field, ui
 using TwynOnCompareFields =
     std::function<void(TDataSet* DataSet, TField* AFld, const void* KeyField, const void* AField,
                        TFieldType FieldType, TwynifoOptions Options, bool& FullCompare, int& Result)>;
+// Compression of long values under mtpfSmall: Buffer is the value as the field gives it
+// (text with its terminating zero), Result what is kept (or given back).
+using TwynOnCompressField =
+    std::function<void(TDataSet* DataSet, TField* Field, const std::string& Buffer, std::string& Result)>;
+using TwynOnDecompressField = TwynOnCompressField;
 using TwynOnFilterIndexEvent = std::function<void(TDataSet* DataSet, TwynIndex* Index, bool& Accept)>;
 
 // What each public operation invalidates:
@@ -143,6 +148,8 @@ public:
   TwynOnSetupField OnSetupField;
   TwynOnCompareFields OnCompareFields;
   TwynOnFilterIndexEvent OnFilterIndex;
+  TwynOnCompressField OnCompressField;
+  TwynOnDecompressField OnDecompressField;
   void Progress(int percent, TwynProgressCode code);
 
   // ---- TwynTableHooks ----
@@ -175,6 +182,8 @@ public:
   void HookSetCursorPosition(int p) override { cursorPos_ = p; }
   void HookSetRepositionTarget(int p) override { repositionTarget_ = p; }
   bool HookHasCompareFieldsEvent() const override { return static_cast<bool>(OnCompareFields); }
+  bool HookHasDecompressEvent() const override { return static_cast<bool>(OnDecompressField); }
+  bool HookDecompressField(const void* field, const uint8_t* data, uint32_t length, std::string& out) override;
   bool HookCompareFields(const void* field, const uint8_t* key, const uint8_t* other, MemFieldType type,
                          TwynifoOptions options, bool& fullCompare, int& result) override;
   void HookBuildFieldList(TwynFieldList& list, const std::string& names) override;
