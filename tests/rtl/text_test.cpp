@@ -91,6 +91,8 @@ TEST(CollationTest, TurkishOrderPutsCedillaAfterItsLetter)
     EXPECT_EQ(AnsiCompareText("çelik", "ÇELİK"), 0);
     EXPECT_TRUE(AnsiSameText("İstanbul", "istanbul"));
     EXPECT_FALSE(AnsiSameText("ılık", "ilik"));
+    EXPECT_FALSE(AnsiSameText("DBTIPI", "dbtipi"));  // I is the capital of ı
+    EXPECT_TRUE(SameText("DBTIPI", "dbtipi"));
     EXPECT_EQ(AnsiStrComp("a", "b"), -1);
     EXPECT_EQ(AnsiStrIComp("B", "a"), 1);
 }
