@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
@@ -548,6 +549,7 @@ void TWinControl::ApplyTabOrder() {
 
 void TWinControl::SetFocus() {
     if (!Widget()) return;
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
     TForm* form = ParentForm();
     if (form && form != this && !form->Widget()->isVisible()) {
         form->activeControl_ = this;
@@ -569,7 +571,9 @@ bool TWinControl::Focused() const {
 }
 
 bool TWinControl::CanFocus() const {
-    for (const TControl* c = this; c; c = c->Parent())
+    // The control and its containers up to (not including) the window must be visible and
+    // enabled; a hidden window takes the control as the one to focus when it shows.
+    for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->Parent())
         if (!c->Visible() || !c->Enabled()) return false;
     return Widget() != nullptr;
 }

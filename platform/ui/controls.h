@@ -208,7 +208,9 @@ public:
     // Position among the siblings' tab order, as the class library numbers it (0 first).
     void SetTabOrder(int order);
 
-    // Gives this control the keyboard focus (its window must be showing).
+    // Gives this control the keyboard focus; on a hidden window it becomes the window's active
+    // control. Raises EInvalidOperation "Cannot focus a disabled or invisible window" when
+    // the control or a container of it is hidden or disabled.
     virtual void SetFocus();
     bool Focused() const;
     bool CanFocus() const;

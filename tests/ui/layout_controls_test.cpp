@@ -79,6 +79,17 @@ TEST(Form, ScreenCentredWindowSitsInTheMiddle) {
     form.Hide();
 }
 
+TEST(Focus, HiddenWindowRemembersTheControlDisabledOneRefuses) {
+    TSampleDialog dialog(nullptr);
+    dialog.ToEdit->SetFocus();
+    EXPECT_EQ(dialog.ActiveControl(), dialog.ToEdit);
+    dialog.FromEdit->SetEnabled(false);
+    EXPECT_THROW(dialog.FromEdit->SetFocus(), EInvalidOperation);
+    uitest::ShowActive(dialog);
+    EXPECT_TRUE(dialog.ToEdit->Focused());
+    dialog.Hide();
+}
+
 TEST(ScrollBox, ScrolledAreaHoldsEveryChild) {
     TForm form(nullptr);
     auto* box = new TScrollBox(&form);
