@@ -85,18 +85,22 @@ private:
     std::vector<std::uint32_t> limbs_;
 };
 
-// The exact decimal value of a finite double (every double is a finite decimal fraction).
-Decimal ExactDecimal(double value)
+// The exact decimal value of a finite double or long double (every binary float is a finite
+// decimal fraction).
+template <typename Float>
+Decimal ExactDecimalOf(Float value)
 {
+    constexpr int kMantissaBits = std::numeric_limits<Float>::digits;
+    static_assert(kMantissaBits <= 64, "the mantissa must fit 64 bits");
     Decimal d;
     d.negative = std::signbit(value);
-    const double magnitude = std::fabs(value);
+    const Float magnitude = std::fabs(value);
     if (magnitude == 0)
         return d;
     int binaryExponent;
-    const double fraction = std::frexp(magnitude, &binaryExponent);  // magnitude = fraction × 2^e
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    int shift = binaryExponent - 53;  // magnitude = mantissa × 2^shift exactly
+    const Float fraction = std::frexp(magnitude, &binaryExponent);  // magnitude = fraction × 2^e
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+    int shift = binaryExponent - kMantissaBits;  // magnitude = mantissa × 2^shift exactly
     while (mantissa % 2 == 0) {
         mantissa /= 2;
         ++shift;
@@ -117,6 +121,8 @@ Decimal ExactDecimal(double value)
     d.digits = std::move(digits);
     return d;
 }
+
+Decimal ExactDecimal(double value) { return ExactDecimalOf(value); }
 
 // Keeps `keep` significant digits, rounding the exact value half away from zero.
 void RoundDigits(Decimal& d, int keep)
@@ -742,7 +748,35 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
     return ApplyPattern(positive, rounded, false, fs);
 }
 
-double RoundFixed(double value, int decimals) { return StrToFloat(FloatToStrF(value, ffFixed, 18, decimals)); }
+namespace {
+
+// Writing x with n fixed decimals (at most 18 significant digits) in the user's settings and
+// reading the text back gives the float nearest to the rounded decimal; that decimal is built
+// here directly, with no separators to go wrong.
+template <typename Float>
+Float RoundFixedOf(Float value, int decimals)
+{
+    if (!std::isfinite(value))
+        throw EConvertError("'" + NonFinite(static_cast<double>(value)) + "' is not a valid floating point value");
+    decimals = std::clamp(decimals, 0, 18);
+    Decimal d = ExactDecimalOf(value);
+    if (!d.IsZero())
+        RoundDigits(d, std::min(18, d.exponent + decimals));
+    if (d.IsZero())
+        return 0;
+    const std::string plain = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
+    Float result = 0;
+    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
+    if (ec != std::errc() || ptr != plain.data() + plain.size())
+        throw EConvertError("'" + plain + "' is not a valid floating point value");
+    return result;
+}
+
+}  // namespace
+
+double RoundFixed(double value, int decimals) { return RoundFixedOf(value, decimals); }
+
+long double RoundFixed(long double value, int decimals) { return RoundFixedOf(value, decimals); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 // rounds away from zero (0.125 → "0,13"; 1.005 is really 1.00499… and gives "1,00").
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,8 +59,16 @@ std::string FormatFloat(std::string_view pattern, double value);
 std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& settings);
 
 // x written with n fixed decimals (precision 18) in the current settings and read back: the
-// one rounding convention the business code uses.
+// one rounding convention the business code uses. NaN and infinities raise EConvertError, as
+// reading "NAN" back would. An extended-precision sum is rounded on its own exact value, not
+// on the nearest double's.
 double RoundFixed(double value, int decimals);
+long double RoundFixed(long double value, int decimals);
+template <std::integral Integer>
+double RoundFixed(Integer value, int decimals)
+{
+    return RoundFixed(static_cast<double>(value), decimals);
+}
 
 // ---- whole numbers from floats, as the class library's System unit gives them ----
 // Toward zero / to nearest with halves to even (the FPU's rounding, as the class library's

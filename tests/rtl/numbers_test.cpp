@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -123,6 +124,34 @@ TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
         EXPECT_EQ(RoundFixed(118 * 0.18, 2), 21.24);
         EXPECT_EQ(RoundFixed(1e20, 2), 1e20);
         EXPECT_FALSE(std::signbit(RoundFixed(-0.001, 2)));
+    }
+}
+
+TEST(RoundFixedTest, ExtendedSumsRoundOnTheirOwnValue)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    // 76.275 as a double is 76.27500000000000568...; the extended value just below it is not.
+    const long double below = 76.275L - 1e-17L;
+    EXPECT_EQ(RoundFixed(below, 2), 76.27L);
+    EXPECT_EQ(RoundFixed(static_cast<double>(below), 2), 76.28);
+    EXPECT_EQ(RoundFixed(0.125L, 2), 0.13L);
+    EXPECT_EQ(RoundFixed(-0.125L, 2), -0.13L);
+    EXPECT_EQ(RoundFixed(5, 2), 5.0);
+    EXPECT_EQ(RoundFixed(std::int64_t{7}, 0), 7.0);
+}
+
+TEST(RoundFixedTest, AgreesWithWritingAndReadingTheText)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> amount(-1e6, 1e6);
+    for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
+        ScopedFormatSettings guard(fs);
+        for (int i = 0; i < 5000; ++i) {
+            const double x = amount(rng);
+            for (int n : {0, 2, 4}) {
+                ASSERT_EQ(RoundFixed(x, n), StrToFloat(FloatToStrF(x, ffFixed, 18, n))) << x << " " << n;
+            }
+        }
     }
 }
 
