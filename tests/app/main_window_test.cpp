@@ -506,3 +506,30 @@ TEST_F(LoggedInFirm, ClosingTheMainWindowClosesTheOthersAndDisconnects)
     EXPECT_FALSE(DM->ADOC1->Connected());
     EXPECT_FALSE(DM->TblFrm->Active());
 }
+
+TEST(MainWindowFrame, ShowingStartsLoggedOutWithDefaultDecimalsAndNineFormats)
+{
+    apptest::EnsureProgramStarted();
+    Main->LoggedIn = 1;
+    Main->ComPanel->SetCaption("x");
+    Main->FrmKod->SetCaption("y");
+    DM->KsTutar = 0;
+    DM->KsMiktar = 0;
+    Main->FormShow(Main);
+    EXPECT_EQ(Main->LoggedIn, 0);
+    EXPECT_EQ(Main->ComPanel->Caption(), "");
+    EXPECT_EQ(Main->FrmKod->Caption(), "");
+    EXPECT_EQ(Main->DbName, "");
+    EXPECT_EQ(DM->ADOC1->Database, "");
+    EXPECT_FALSE(DM->ADOC1->Connected());
+    EXPECT_EQ(Main->Left(), 0);
+    EXPECT_EQ(Main->Top(), 0);
+    EXPECT_EQ(DM->NumFormats[DM->KsTutar], "###,###,###,###,##0.00");
+    EXPECT_EQ(DM->NumFormats[DM->KsMiktar], "###,###,###,###,##0.000");
+    const std::array<std::string, 9> formats = {
+        "###,###,###,###,##0",        "###,###,###,###,##0.0",        "###,###,###,###,##0.00",
+        "###,###,###,###,##0.000",    "###,###,###,###,##0.0000",     "###,###,###,###,##0.00000",
+        "###,###,###,###,##0.000000", "###,###,###,###,##0.0000000",  "###,###,###,###,##0.00000000"};
+    EXPECT_EQ(DM->NumFormats, formats);
+    apptest::UseTestServer();
+}
