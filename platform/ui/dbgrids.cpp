@@ -50,17 +50,24 @@ public:
         setAttribute(Qt::WA_InputMethodEnabled);
         scroll_ = new QScrollBar(Qt::Vertical, this);
         scroll_->setFocusPolicy(Qt::NoFocus);
+        hscroll_ = new QScrollBar(Qt::Horizontal, this);
+        hscroll_->setFocusPolicy(Qt::NoFocus);
+        hscroll_->hide();
+        QObject::connect(hscroll_, &QScrollBar::valueChanged, hscroll_, [this](int value) {
+            GuardedCall([this, value] { grid_->ScrollColumnsTo(value); });
+        });
         QObject::connect(scroll_, &QScrollBar::actionTriggered, scroll_, [this](int action) {
             GuardedCall([this, action] { Scrolled(action); });
         });
     }
     QScrollBar* scrollBar() const { return scroll_; }
-    int dataWidth() const { return width() - (scroll_->isVisible() ? scroll_->width() : 0); }
+    QScrollBar* columnBar() const { return hscroll_; }
+    int dataWidth() const { return width() - scroll_->sizeHint().width() - 1; }
+    int dataHeight() const { return height() - (hscroll_->isVisible() ? hscroll_->sizeHint().height() : 0); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        int w = scroll_->sizeHint().width();
-        scroll_->setGeometry(width() - w - 1, 1, w, height() - 2);
+        placeBars();
         GuardedCall([this] {
             grid_->UpdateBufferCount();
             grid_->PlaceEditor();
@@ -86,17 +93,26 @@ protected:
         (void)e;
     }
 
+public:
+    void placeBars() {
+        int w = scroll_->sizeHint().width();
+        int h = hscroll_->isVisible() ? hscroll_->sizeHint().height() : 0;
+        scroll_->setGeometry(width() - w - 1, 1, w, height() - 2 - h);
+        if (h) hscroll_->setGeometry(1, height() - h - 1, width() - w - 2, h);
+    }
+
 private:
     void Clicked(QPoint p);
     void Scrolled(int action);
     TDBGrid* grid_;
     QScrollBar* scroll_;
+    QScrollBar* hscroll_;
 };
 
 void GridWidget::Clicked(QPoint p) {
     int x = grid_->IndicatorWidth();
     int col = -1;
-    for (size_t i = 0; i < grid_->shown_.size(); ++i) {
+    for (size_t i = static_cast<size_t>(grid_->leftCol_); i < grid_->shown_.size(); ++i) {
         int w = grid_->ColumnWidth(grid_->shown_[i]);
         if (p.x() >= x && p.x() < x + w) {
             col = static_cast<int>(i);
@@ -148,7 +164,8 @@ void GridWidget::paintEvent(QPaintEvent*) {
     if (titleH > 0) {
         p.fillRect(QRect(0, 0, right, titleH), fixed);
         int x = indW;
-        for (TColumn* c : g.shown_) {
+        for (size_t ci = static_cast<size_t>(g.leftCol_); ci < g.shown_.size(); ++ci) {
+            TColumn* c = g.shown_[ci];
             int w = g.ColumnWidth(c);
             QRect cell(x, 0, w, titleH);
             p.setFont(c->Title.Font.Color() != clWindowText || c->Title.Font.Style() != TFontStyles{}
@@ -185,7 +202,7 @@ void GridWidget::paintEvent(QPaintEvent*) {
             }
         }
         int x = indW;
-        for (size_t ci = 0; ci < g.shown_.size(); ++ci) {
+        for (size_t ci = static_cast<size_t>(g.leftCol_); ci < g.shown_.size(); ++ci) {
             TColumn* c = g.shown_[ci];
             int w = g.ColumnWidth(c);
             QRect cell(x, y, w, rowH);
@@ -320,11 +337,14 @@ void TDBGrid::RebuildShown() {
     }
     if (selectedIndex_ >= static_cast<int>(shown_.size()))
         selectedIndex_ = std::max(0, static_cast<int>(shown_.size()) - 1);
+    leftCol_ = std::min(leftCol_, selectedIndex_);
+    UpdateColumnBar();
     Invalidate();
 }
 
 void TDBGrid::UpdateBufferCount() {
-    int rows = std::max(1, (grid_->height() - TitleHeight() - 2) / RowHeight());
+    UpdateColumnBar();
+    int rows = std::max(1, (grid_->dataHeight() - TitleHeight() - 2) / RowHeight());
     link_.SetBufferCount(rows);
     UpdateScrollBar();
     Invalidate();
@@ -376,6 +396,45 @@ void TDBGrid::LinkRecordChanged(TField* field) {
     Invalidate();
 }
 
+void TDBGrid::ShowSelectedColumn() {
+    if (selectedIndex_ < leftCol_) leftCol_ = selectedIndex_;
+    auto right = [this] {
+        int x = IndicatorWidth();
+        for (int i = leftCol_; i <= selectedIndex_; ++i) x += ColumnWidth(shown_[static_cast<size_t>(i)]);
+        return x;
+    };
+    while (leftCol_ < selectedIndex_ && right() > grid_->dataWidth()) ++leftCol_;
+    UpdateColumnBar();
+    PlaceEditor();
+    Invalidate();
+}
+
+void TDBGrid::ScrollColumnsTo(int first) {
+    first = std::clamp(first, 0, std::max(0, static_cast<int>(shown_.size()) - 1));
+    if (first == leftCol_) return;
+    CloseEditor(true);
+    leftCol_ = first;
+    if (selectedIndex_ < leftCol_) selectedIndex_ = leftCol_;
+    Invalidate();
+}
+
+void TDBGrid::UpdateColumnBar() {
+    QScrollBar* bar = grid_->columnBar();
+    int total = IndicatorWidth();
+    for (TColumn* c : shown_) total += ColumnWidth(c);
+    bool needed = total > grid_->dataWidth() && shown_.size() > 1;
+    if (leftCol_ >= static_cast<int>(shown_.size())) leftCol_ = 0;
+    if (!needed) leftCol_ = 0;
+    bar->blockSignals(true);
+    bar->setRange(0, std::max(0, static_cast<int>(shown_.size()) - 1));
+    bar->setValue(leftCol_);
+    bar->blockSignals(false);
+    if (bar->isVisibleTo(grid_) != needed) {
+        bar->setVisible(needed);
+        grid_->placeBars();
+    }
+}
+
 int TDBGrid::VisibleRowCount() const { return link_.BufferCount(); }
 int TDBGrid::Row() const { return link_.Active() ? link_.ActiveRecord() : -1; }
 
@@ -412,6 +471,7 @@ void TDBGrid::SetSelectedIndex(int index) {
     CloseEditor(true);
     if (OnColExit) OnColExit(this);
     selectedIndex_ = index;
+    ShowSelectedColumn();
     if (OnColEnter) OnColEnter(this);
     if (reopen && CanEditCell()) OpenEditor(nullptr);
     Invalidate();
@@ -430,7 +490,7 @@ void TDBGrid::PlaceEditor() {
     if (!editorOpen_) return;
     int row = link_.ActiveRecord();
     int x = IndicatorWidth();
-    for (int i = 0; i < selectedIndex_ && i < static_cast<int>(shown_.size()); ++i)
+    for (int i = leftCol_; i < selectedIndex_ && i < static_cast<int>(shown_.size()); ++i)
         x += ColumnWidth(shown_[static_cast<size_t>(i)]);
     QRect cell(x, TitleHeight() + row * RowHeight(),
                ColumnWidth(shown_[static_cast<size_t>(selectedIndex_)]), RowHeight() - 1);

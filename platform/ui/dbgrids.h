@@ -112,6 +112,9 @@ public:
     std::string CellText(int row, int col) const;
     // The shown columns (the given visible ones, or one per visible field).
     const std::vector<TColumn*>& ShownColumns() const { return shown_; }
+    // The first shown column at the left edge; columns wider than the grid scroll sideways
+    // so that the selected one is always in view.
+    int LeftColumn() const { return leftCol_; }
 
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -152,6 +155,9 @@ private:
     void LinkLayout();
     void LinkRecordChanged(TField* field);
     void RebuildShown();
+    void ShowSelectedColumn();
+    void ScrollColumnsTo(int first);
+    void UpdateColumnBar();
     void UpdateBufferCount();
     void UpdateScrollBar();
     bool CanEditCell() const;
@@ -177,6 +183,7 @@ private:
     bool readOnly_ = false;
     TFont titleFont_;
     int selectedIndex_ = 0;
+    int leftCol_ = 0;
     bool editorOpen_ = false;
     bool editorChanged_ = false;
     bool writing_ = false;

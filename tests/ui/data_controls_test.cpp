@@ -140,6 +140,22 @@ TEST_F(DataControls, TabIntoTheGridFiresItsOnEnter) {
     EXPECT_EQ(form->Kod->AsString(), "Q");
 }
 
+TEST_F(DataControls, ColumnsWiderThanTheGridScrollToTheSelectedOne) {
+    TDBGrid& grid = *form->FatGrid;
+    for (int i = 0; i < 3; ++i) grid.Columns()[i]->Width = 150;
+    grid.SetBounds(8, 8, 260, 200);
+    EXPECT_EQ(grid.LeftColumn(), 0);
+    grid.SetSelectedIndex(2);
+    EXPECT_EQ(grid.LeftColumn(), 2);
+    EXPECT_EQ(grid.CellText(0, 2), "1");
+    uitest::PressKey(grid, Qt::Key_Home);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    EXPECT_EQ(grid.LeftColumn(), 0);
+    grid.SetBounds(8, 8, 520, 200);
+    grid.SetSelectedIndex(2);
+    EXPECT_EQ(grid.LeftColumn(), 0) << "all columns fit again";
+}
+
 TEST_F(DataControls, PickListColumnEditsThroughItsList) {
     TDBGrid& grid = *form->FatGrid;
     grid.SetSelectedIndex(2);
