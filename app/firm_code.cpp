@@ -1,31 +1,7 @@
 // The company code key map, the period check and the database name of a firm and period.
 #include "app/firm_code.h"
 
-namespace {
-
-// Decodes one UTF-8 character at text[i] and advances i; a malformed byte reads as itself.
-char32_t NextCodePoint(std::string_view text, std::size_t& i)
-{
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
-    if (extra <= 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-        ++i;
-        return b0;
-    }
-    char32_t cp = b0 & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
-}  // namespace
+#include "platform/rtl/text.h"
 
 char32_t FilterCompanyCodeKey(char32_t key)
 {
@@ -50,9 +26,10 @@ char32_t FilterCompanyCodeKey(char32_t key)
 std::string NormalizeCompanyCode(std::string_view typed)
 {
     std::string code;
-    std::size_t i = 0;
-    while (i < typed.size() && static_cast<int>(code.size()) < kCompanyCodeMaxChars) {
-        const char32_t mapped = FilterCompanyCodeKey(NextCodePoint(typed, i));
+    for (char32_t ch : Utf8ToUtf32(typed)) {
+        if (static_cast<int>(code.size()) == kCompanyCodeMaxChars)
+            break;
+        const char32_t mapped = FilterCompanyCodeKey(ch);
         if (mapped >= 0x20 && mapped < 0x7F)
             code.push_back(static_cast<char>(mapped));
     }
