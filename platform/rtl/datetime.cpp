@@ -354,7 +354,6 @@ bool ScanTime(const std::string& s, size_t& pos, TDateTime& result)
     }
     SkipSpaces(s, pos);
     // An am/pm marker turns 12-hour text into the day's hour.
-    const std::string rest = s.substr(pos);
     auto matches = [&](const std::string& word) {
         return !word.empty() && StartsWithNoCase(s, pos, word.c_str());
     };
