@@ -33,7 +33,8 @@ struct TFormatSettings {
     std::array<std::string, 7> LongDayNames;
 };
 
-// The settings every routine reads; set at start from the environment.
+// The settings every routine reads; set at start from the environment. It is ready once main()
+// runs: formatting numbers or dates from another file's static initialiser is not supported.
 extern TFormatSettings FormatSettings;
 
 // Turkish settings, written out in full here so that they never depend on installed data.
