@@ -112,15 +112,15 @@ public:
 
     int Left() const;
     int Top() const;
-    int Width() const;
-    int Height() const;
+    virtual int Width() const;
+    virtual int Height() const;
     void SetLeft(int left);
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
     virtual void SetBounds(int left, int top, int width, int height);
-    int ClientWidth() const;
-    int ClientHeight() const;
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
 

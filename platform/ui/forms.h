@@ -48,10 +48,10 @@ public:
     void SetWindowState(TWindowState state);
     // Width and Height of a form include its frame (and menu bar), as the class library
     // counts them; ClientWidth/ClientHeight are the area the controls are placed in.
-    int Width() const;
-    int Height() const;
-    int ClientWidth() const;
-    int ClientHeight() const;
+    int Width() const override;
+    int Height() const override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetClientWidth(int width);
     void SetClientHeight(int height);

@@ -62,6 +62,11 @@ TEST(Form, WidthAndHeightCountTheFrame) {
     EXPECT_EQ(form.Height(), 200);
     EXPECT_EQ(form.ClientWidth(), 292);
     EXPECT_EQ(form.ClientHeight(), 166);
+    form.SetWidth(320);
+    form.SetHeight(210);
+    EXPECT_EQ(form.Width(), 320);
+    EXPECT_EQ(form.Height(), 210);
+    EXPECT_EQ(form.ClientHeight(), 176);
     form.SetBorderStyle(bsNone);
     form.SetBounds(0, 0, 200, 230);
     EXPECT_EQ(form.ClientWidth(), 200);
