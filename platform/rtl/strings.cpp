@@ -226,47 +226,56 @@ void TStrings::SetText(std::string_view text)
     EndUpdate();
 }
 
-std::string TStrings::DelimitedText() const
+std::string TStrings::DelimitedText() const { return JoinDelimited(Delimiter, QuoteChar, StrictDelimiter); }
+
+void TStrings::SetDelimitedText(std::string_view text) { SplitDelimited(text, Delimiter, QuoteChar, StrictDelimiter); }
+
+// CommaText is always "," and '"', whatever the list's own delimiter and quote are.
+std::string TStrings::CommaText() const { return JoinDelimited(',', '"', false); }
+
+void TStrings::SetCommaText(std::string_view text) { SplitDelimited(text, ',', '"', false); }
+
+std::string TStrings::JoinDelimited(char delimiter, char quoteChar, bool strict) const
 {
     if (Count() == 1 && Get(0).empty())
-        return std::string(2, QuoteChar);
+        return std::string(2, quoteChar);
     std::string out;
     for (int i = 0; i < Count(); ++i) {
         const std::string s = Get(i);
         bool quote = false;
         for (char c : s) {
             const auto u = static_cast<unsigned char>(c);
-            if ((!StrictDelimiter && u <= ' ') || (StrictDelimiter && u == 0) || c == QuoteChar || c == Delimiter) {
+            if ((!strict && u <= ' ') || (strict && u == 0) || c == quoteChar || c == delimiter) {
                 quote = true;
                 break;
             }
         }
         if (i > 0)
-            out += Delimiter;
-        out += quote ? AnsiQuotedStr(s, QuoteChar) : s;
+            out += delimiter;
+        out += quote ? AnsiQuotedStr(s, quoteChar) : s;
     }
     return out;
 }
 
-void TStrings::SetDelimitedText(std::string_view text)
+void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteChar, bool strict)
 {
     auto isBlank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
     BeginUpdate();
     try {
         Clear();
         size_t p = 0;
-        if (!StrictDelimiter)
+        if (!strict)
             while (p < text.size() && isBlank(text[p]))
                 ++p;
         while (p < text.size()) {
             std::string item;
-            if (text[p] == QuoteChar) {
+            if (text[p] == quoteChar) {
                 // A quoted item; a doubled quote stands for one, an unclosed quote runs to the end.
                 ++p;
                 while (p < text.size()) {
-                    if (text[p] == QuoteChar) {
-                        if (p + 1 < text.size() && text[p + 1] == QuoteChar) {
-                            item += QuoteChar;
+                    if (text[p] == quoteChar) {
+                        if (p + 1 < text.size() && text[p + 1] == quoteChar) {
+                            item += quoteChar;
                             p += 2;
                             continue;
                         }
@@ -277,19 +286,19 @@ void TStrings::SetDelimitedText(std::string_view text)
                 }
             } else {
                 const size_t start = p;
-                while (p < text.size() && text[p] != Delimiter && (StrictDelimiter || !isBlank(text[p])))
+                while (p < text.size() && text[p] != delimiter && (strict || !isBlank(text[p])))
                     ++p;
                 item = std::string(text.substr(start, p - start));
             }
             Add(item);
-            if (!StrictDelimiter)
+            if (!strict)
                 while (p < text.size() && isBlank(text[p]))
                     ++p;
-            if (p < text.size() && text[p] == Delimiter) {
+            if (p < text.size() && text[p] == delimiter) {
                 if (p + 1 == text.size())
                     Add("");
                 ++p;
-                if (!StrictDelimiter)
+                if (!strict)
                     while (p < text.size() && isBlank(text[p]))
                         ++p;
             }
@@ -299,42 +308,6 @@ void TStrings::SetDelimitedText(std::string_view text)
         throw;
     }
     EndUpdate();
-}
-
-std::string TStrings::CommaText() const
-{
-    // Always with "," and '"', whatever the list's own delimiter and quote are.
-    struct Swap {
-        TStrings& list;
-        char delimiter, quote;
-        bool strict;
-    };
-    auto& self = const_cast<TStrings&>(*this);
-    Swap saved{self, Delimiter, QuoteChar, StrictDelimiter};
-    self.Delimiter = ',';
-    self.QuoteChar = '"';
-    self.StrictDelimiter = false;
-    std::string out = DelimitedText();
-    self.Delimiter = saved.delimiter;
-    self.QuoteChar = saved.quote;
-    self.StrictDelimiter = saved.strict;
-    return out;
-}
-
-void TStrings::SetCommaText(std::string_view text)
-{
-    const char delimiter = Delimiter, quote = QuoteChar;
-    const bool strict = StrictDelimiter;
-    Delimiter = ',';
-    QuoteChar = '"';
-    StrictDelimiter = false;
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        Delimiter = delimiter, QuoteChar = quote, StrictDelimiter = strict;
-        throw;
-    }
-    Delimiter = delimiter, QuoteChar = quote, StrictDelimiter = strict;
 }
 
 std::string TStrings::Names(int index) const

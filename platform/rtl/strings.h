@@ -150,6 +150,9 @@ protected:
     [[noreturn]] void Error(const std::string& message, int index) const;
 
 private:
+    std::string JoinDelimited(char delimiter, char quoteChar, bool strict) const;
+    void SplitDelimited(std::string_view text, char delimiter, char quoteChar, bool strict);
+
     int updateCount_ = 0;
 };
 

@@ -110,6 +110,21 @@ TEST(CommaTextTest, ReadingSplitsAtBlanksAndKeepsATrailingEmptyItem)
     EXPECT_EQ(list.DelimitedText(), "a b;c");
 }
 
+TEST(CommaTextTest, IgnoresTheListsOwnDelimiterAndLeavesItAlone)
+{
+    TStringList list;
+    list.Delimiter = ';';
+    list.QuoteChar = '\'';
+    list.AddStrings(std::vector<std::string>{"a b", "c;d"});
+    const TStringList& view = list;
+    EXPECT_EQ(view.CommaText(), "\"a b\",c;d");
+    EXPECT_EQ(view.DelimitedText(), "'a b';'c;d'");
+    EXPECT_EQ(list.Delimiter, ';');
+    list.SetCommaText("x,y");
+    EXPECT_EQ(list.ToVector(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(list.QuoteChar, '\'');
+}
+
 TEST(ValuesTest, NameValuePairs)
 {
     ScopedFormatSettings tr(TurkishFormatSettings());
