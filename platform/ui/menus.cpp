@@ -27,6 +27,8 @@ std::string WithoutMarks(const std::string& caption) {
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
+    // Qt's actions call back into the items; a menu that outlives an item drops its action.
+    TMainMenu* menu = Menu();
     for (TMenuItem* child : items_) child->parent_ = nullptr;
     if (parent_) {
         auto& siblings = parent_->items_;
@@ -36,6 +38,9 @@ TMenuItem::~TMenuItem() {
         auto& top = menu_->items_;
         top.erase(std::remove(top.begin(), top.end(), this), top.end());
     }
+    parent_ = nullptr;
+    menu_ = nullptr;
+    if (menu) menu->Rebuild();
 }
 
 TMainMenu* TMenuItem::Menu() const {

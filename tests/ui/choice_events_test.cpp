@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <memory>
 
@@ -101,6 +103,20 @@ TEST_F(ChoiceEvents, MenuItemClickRunsItsHandler) {
     item->Click();
     EXPECT_EQ(form->log, (std::vector<std::string>{"Fihrist1Click"}));
     EXPECT_TRUE(form->Separator1->IsSeparator());
+}
+
+TEST_F(ChoiceEvents, DeletedMenuItemLeavesTheMenu) {
+    QMenuBar* bar = form->MMenu->MenuBar();
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* ana = bar->actions()[0]->menu();
+    ASSERT_NE(ana, nullptr);
+    EXPECT_EQ(ana->actions().size(), 3);  // Fihrist, a separator, Son
+    delete form->Fihrist1;
+    ana = bar->actions()[0]->menu();
+    ASSERT_EQ(ana->actions().size(), 2);
+    EXPECT_TRUE(ana->actions()[0]->isSeparator());
+    EXPECT_EQ(ana->actions()[1]->text(), "Son");
+    EXPECT_EQ(form->MMenu->Find({"Ana Menu", "Fihrist"}), nullptr);
 }
 
 TEST_F(ChoiceEvents, HintOfTheControlUnderTheMouseReachesTheStatusBar) {
