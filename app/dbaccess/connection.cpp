@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/dbaccess/latin5_codec.h"
+#include "platform/rtl/text.h"
 
 namespace velmo::db {
 
@@ -17,22 +17,6 @@ void ResultDeleter::operator()(st_mysql_res* result) const {
 }  // namespace velmo::db
 
 namespace {
-
-std::string Trim(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && isBlank(text[b])) ++b;
-    while (e > b && isBlank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
-}
-
-bool SameAsciiName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 void InitClientLibraryOnce() {
     static std::once_flag once;
@@ -57,7 +41,7 @@ std::string QuoteNameIfNeeded(const std::string& name) {
 
 std::string CellText(MYSQL_ROW row, const unsigned long* lengths, unsigned i) {
     std::string out;
-    if (row[i]) velmo::db::AppendLatin5AsUtf8(out, row[i], lengths[i]);
+    if (row[i]) AppendLatin5AsUtf8(out, std::string_view(row[i], lengths[i]));
     return out;
 }
 
@@ -87,7 +71,7 @@ std::string TDbConnection::PropertyValue(std::string_view name) const {
     for (const auto& line : Properties) {
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (SameAsciiName(Trim(std::string_view(line).substr(0, eq)), name)) return Trim(std::string_view(line).substr(eq + 1));
+        if (SameText(Trim(std::string_view(line).substr(0, eq)), name)) return Trim(std::string_view(line).substr(eq + 1));
     }
     return {};
 }
@@ -103,7 +87,7 @@ void TDbConnection::Connect() {
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, codepage.empty() ? "latin5" : codepage.c_str());
     // Under Connector/C "localhost" means the Unix socket and ignores the port; the stored
     // settings mean the TCP server at that port, as the original client took them.
-    const std::string host = SameAsciiName(HostName, "localhost") ? std::string("127.0.0.1") : HostName;
+    const std::string host = SameText(HostName, "localhost") ? std::string("127.0.0.1") : HostName;
     const unsigned port = Port == 0 ? 3306u : static_cast<unsigned>(Port);
     // CLIENT_FOUND_ROWS: an UPDATE that rewrites a row with its own values still counts it,
     // so "no row matched" really means the row is gone.
@@ -155,7 +139,7 @@ void TDbConnection::RaiseLinkError(const char* fallback) {
 
 void TDbConnection::Send(const std::string& sql) {
     if (OnStatement && !quiet_) OnStatement(sql);
-    const std::string wire = velmo::db::Utf8ToLatin5(sql);
+    const std::string wire = Utf8ToLatin5(sql);
     if (mysql_real_query(handle_, wire.data(), wire.size()) != 0) RaiseLinkError();
 }
 
@@ -197,11 +181,11 @@ velmo::db::DbResultPtr TDbConnection::OpenResult(const std::string& sql) {
 
 std::string TDbConnection::EscapeString(std::string_view utf8) {
     EnsureConnected();
-    const std::string latin5 = velmo::db::Utf8ToLatin5(utf8);
+    const std::string latin5 = Utf8ToLatin5(utf8);
     std::string escaped(latin5.size() * 2 + 1, '\0');
     const unsigned long n = mysql_real_escape_string(handle_, escaped.data(), latin5.data(), latin5.size());
     escaped.resize(n);
-    return velmo::db::Latin5ToUtf8(escaped);
+    return Latin5ToUtf8(escaped);
 }
 
 const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& table) {
@@ -229,8 +213,8 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
         MYSQL_FIELD* fields = mysql_fetch_fields(keys.get());
         for (unsigned i = 0; i < n; ++i) {
             const std::string name = fields[i].name;
-            if (SameAsciiName(name, "Key_name")) keyNameCol = static_cast<int>(i);
-            if (SameAsciiName(name, "Column_name")) columnCol = static_cast<int>(i);
+            if (SameText(name, "Key_name")) keyNameCol = static_cast<int>(i);
+            if (SameText(name, "Column_name")) columnCol = static_cast<int>(i);
         }
         while (MYSQL_ROW row = mysql_fetch_row(keys.get())) {
             const unsigned long* lengths = mysql_fetch_lengths(keys.get());
@@ -251,7 +235,7 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
             const std::string extra = CellText(row, lengths, 2);
             if (extra.find("auto_increment") != std::string::npos) info.autoIncrement.push_back(name);
             // The server writes "NULL" for a nullable column without a default: no default.
-            if (row[1] && !SameAsciiName(Trim(CellText(row, lengths, 1)), "NULL"))
+            if (row[1] && !SameText(Trim(CellText(row, lengths, 1)), "NULL"))
                 defaultExpressions.emplace_back(name, CellText(row, lengths, 1));
         }
     }

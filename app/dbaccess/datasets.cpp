@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/dbaccess/column_types.h"
-#include "app/dbaccess/latin5_codec.h"
+#include "platform/rtl/text.h"
 #include "app/dbaccess/parameter_scanner.h"
 #include "app/dbaccess/sql_literals.h"
 #include "app/dbaccess/value_codec.h"
@@ -181,10 +181,10 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         d.length = f.length / (d.binaryCharset ? 1 : bytesPerChar);
         const auto kind = velmo::db::ColumnKindOf(d);
         ResultColumn c;
-        c.name = velmo::db::Latin5ToUtf8(std::string_view(f.name, f.name_length));
-        c.orgName = velmo::db::Latin5ToUtf8(std::string_view(f.org_name, f.org_name_length));
-        c.orgTable = velmo::db::Latin5ToUtf8(std::string_view(f.org_table, f.org_table_length));
-        c.database = velmo::db::Latin5ToUtf8(std::string_view(f.db, f.db_length));
+        c.name = Latin5ToUtf8(std::string_view(f.name, f.name_length));
+        c.orgName = Latin5ToUtf8(std::string_view(f.org_name, f.org_name_length));
+        c.orgTable = Latin5ToUtf8(std::string_view(f.org_table, f.org_table_length));
+        c.database = Latin5ToUtf8(std::string_view(f.db, f.db_length));
         c.type = kind.type;
         c.size = kind.size;
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
@@ -307,7 +307,7 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
         const TFieldType type = s.field->DataType();
         if (s.blobIndex >= 0) {
             std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
-            if (type == ftMemo || type == ftFmtMemo) velmo::db::AppendLatin5AsUtf8(value, text, length);
+            if (type == ftMemo || type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
             else value.assign(text, length);
             p[0] = 1;
             continue;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/dbaccess/latin5_codec.h"
+#include "platform/rtl/text.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
 
@@ -107,7 +107,7 @@ void PutString(void* dest, int size, const char* text, std::size_t length, bool 
         out += ascii;
         if (ascii < n) {
             std::string rest;
-            AppendLatin5AsUtf8(rest, text + ascii, n - ascii);
+            AppendLatin5AsUtf8(rest, std::string_view(text + ascii, n - ascii));
             std::memcpy(out, rest.data(), rest.size());
             out += rest.size();
         }

@@ -541,6 +541,14 @@ std::string Utf8ToLatin5(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
+        // Runs of ASCII, most of any statement, are copied as they stand.
+        size_t ascii = i;
+        while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80)
+            ++ascii;
+        out.append(s.data() + i, ascii - i);
+        i = ascii;
+        if (i >= s.size())
+            break;
         Decoded d = DecodeOne(s.substr(i));
         out += static_cast<char>(d.valid ? Latin5Byte(d.code) : '?');
         i += static_cast<size_t>(d.length);
@@ -548,12 +556,27 @@ std::string Utf8ToLatin5(std::string_view s)
     return out;
 }
 
+void AppendLatin5AsUtf8(std::string& out, std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t ascii = i;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+            ++ascii;
+        out.append(bytes.data() + i, ascii - i);
+        i = ascii;
+        if (i >= bytes.size())
+            break;
+        AppendUtf8(out, Latin5ByteToChar(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
+}
+
 std::string Latin5ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (char b : bytes)
-        AppendUtf8(out, Latin5ByteToChar(static_cast<unsigned char>(b)));
+    AppendLatin5AsUtf8(out, bytes);
     return out;
 }
 

@@ -79,6 +79,8 @@ bool LocaleNameForLcid(std::uint32_t lcid, std::string& localeName);
 // A character latin5 cannot hold becomes "?"; invalid UTF-8 bytes too.
 std::string Utf8ToLatin5(std::string_view s);
 std::string Latin5ToUtf8(std::string_view bytes);
+// Latin5ToUtf8 appended to `out`: the database link decodes every fetched cell this way.
+void AppendLatin5AsUtf8(std::string& out, std::string_view bytes);
 // The latin5 byte of a character, or '?' when it has none.
 unsigned char Latin5Byte(char32_t c);
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/dbaccess/column_types.h"
-#include "app/dbaccess/latin5_codec.h"
 #include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_literals.h"
 #include "app/dbaccess/value_codec.h"
@@ -166,19 +165,6 @@ TEST(RowStatements, NamesNeedingQuotesGetBackquotes) {
         {"we`ird", "`we``ird`"}, {"kvrtd2099abc.kvrtm", "kvrtd2099abc.kvrtm"}, {"Şube", "`Şube`"},
     };
     for (const auto& [name, written] : cases) EXPECT_EQ(db::SqlName(name), written);
-}
-
-TEST(Latin5Codec, TurkishLettersMapToTheirBytes) {
-    const std::string text = "ŞİŞLİ Işık ğĞüÜöÖçÇ";
-    const std::string bytes = db::Utf8ToLatin5(text);
-    EXPECT_EQ(bytes, "\xDE\xDD\xDE" "L\xDD I\xFE\xFDk \xF0\xD0\xFC\xDC\xF6\xD6\xE7\xC7");
-    EXPECT_EQ(db::Latin5ToUtf8(bytes), text);
-}
-
-TEST(Latin5Codec, WhatLatin5CannotHoldBecomesAQuestionMark) {
-    EXPECT_EQ(db::Utf8ToLatin5("€ x ð Ý"), "? x ? ?");
-    EXPECT_EQ(db::Utf8ToLatin5(std::string("a\xC3", 2)), "a?");
-    EXPECT_EQ(db::Utf8ToLatin5("日本"), "??");
 }
 
 TEST(ServerText, ValuesAsReadWhateverTheLocale) {

@@ -139,10 +139,19 @@ TEST(Latin5Test, TurkishLettersHaveTheirLatin5Bytes)
     EXPECT_EQ(Utf8ToLatin5("Ab 1'\\"), "Ab 1'\\");
 }
 
+TEST(Latin5Test, AppendingDecodesAfterWhatIsThere)
+{
+    std::string out = "Ad: ";
+    AppendLatin5AsUtf8(out, std::string_view("\xDE" "EH\xDDR I\xFE\xFDk", 11));
+    EXPECT_EQ(out, "Ad: ŞEHİR Işık");
+}
+
 TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)
 {
     EXPECT_EQ(Utf8ToLatin5("ÐÝÞðýþ"), "??????");  // the Latin-1 letters latin5 replaced
     EXPECT_EQ(Utf8ToLatin5("a中b😀"), "a?b?");
+    EXPECT_EQ(Utf8ToLatin5(std::string("ab\xC3", 3)), "ab?");  // cut off after an ASCII run
+    EXPECT_EQ(Utf8ToLatin5(std::string("\xC3x", 2)), "?x");
     EXPECT_EQ(Utf8ToLatin5(std::string("x\xFFy")), "x?y");
 }
 
