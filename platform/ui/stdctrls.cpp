@@ -409,6 +409,17 @@ void TBitBtn::SetGlyph(const std::string& fileName) {
     button_->setIcon(QIcon(pixmap));
 }
 
+namespace {
+QPixmap PictureFromBytes(const std::string& bytes) {
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size())))
+        throw EInvalidOperation("Cannot read picture data");
+    return pixmap;
+}
+}  // namespace
+
+void TBitBtn::SetGlyphData(const std::string& bytes) { button_->setIcon(QIcon(PictureFromBytes(bytes))); }
+
 void TBitBtn::Click() {
     if (kind_ == bkClose) {
         if (TForm* form = ParentForm()) {
@@ -441,6 +452,10 @@ void TSpeedButton::SetGlyph(const std::string& fileName) {
     QPixmap pixmap(ToQString(fileName));
     if (pixmap.isNull()) throw EInvalidOperation("Cannot read picture '" + fileName + "'");
     button_->setIcon(QIcon(pixmap));
+}
+
+void TSpeedButton::SetGlyphData(const std::string& bytes) {
+    button_->setIcon(QIcon(PictureFromBytes(bytes)));
 }
 
 void TSpeedButton::SetFlat(bool flat) {

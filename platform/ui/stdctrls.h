@@ -204,6 +204,8 @@ public:
     void SetKind(TBitBtnKind kind);
     // A picture file (PNG, JPEG, BMP) shown beside the caption.
     void SetGlyph(const std::string& fileName);
+    // The same from picture bytes kept with the window.
+    void SetGlyphData(const std::string& bytes);
     void Click() override;
 
 private:
@@ -217,6 +219,7 @@ public:
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     void SetGlyph(const std::string& fileName);
+    void SetGlyphData(const std::string& bytes);
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
     // Buttons with the same GroupIndex above 0 stay down one at a time.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tests/support/ui/input.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "tests/ui/lines_form.h"
 #include "tests/ui/sample_form.h"
@@ -33,6 +34,8 @@ std::string JpegOfSize(int w, int h) {
 TEST(Screenshots, SampleWindowWithEveryControlKind) {
     auto form = std::make_unique<TSampleForm>(nullptr);
     form->Image1->LoadFromData(JpegOfSize(96, 72));
+    form->ButFatGir->SetGlyphData(JpegOfSize(16, 16));
+    EXPECT_THROW(form->SpeedButton1->SetGlyphData("GIF89a?"), EInvalidOperation);
     EXPECT_EQ(form->Image1->PictureWidth(), 96);
     form->Edit1->SetText("1234");
     form->CheckBox1->SetChecked(true);
