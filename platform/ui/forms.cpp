@@ -410,6 +410,11 @@ TModalResult TForm::ShowModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     if (modal_) loop.exec(QEventLoop::DialogExec);
+    if (modal_) {
+        // The program is ending (Terminate) while this window waits: it closes as cancelled.
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        Hide();
+    }
     return modalResult_;
 }
 

@@ -113,6 +113,14 @@ TEST(Modal, RealEventLoopEndsOnTheCloseBox) {
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
 }
 
+TEST(Modal, TerminateEndsAWaitingModalWindowAsCancelled) {
+    TSampleDialog dialog(nullptr);
+    QTimer::singleShot(0, [] { Application->Terminate(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_FALSE(dialog.Widget()->isVisible());
+    Application->Initialize();
+}
+
 TEST(Modal, OnCloseWithCaNoneRefusesToClose) {
     TSampleDialog dialog(nullptr);
     int refusals = 0;
