@@ -2,6 +2,7 @@
 // auto-increment, emptying and packing.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "memtable/mem_table_helpers.h"
@@ -29,34 +30,61 @@ TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
   }
 }
 
-uint8_t* TwynCustomMemTable::FieldSlot(TwynRecord* record, const TField* field) const {
-  if (record == nullptr || record->Data == nullptr || field == nullptr) return nullptr;
-  if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
-    if (field->Offset() < 0 || field->Offset() >= store_->CalculatedSize()) return nullptr;
-    return record->Data + store_->CalculatedStart() + field->Offset();
+TwynRecord* TwynCustomMemTable::OwnBufferInUse() const {
+  if (overrideRecord_ != nullptr) return nullptr;
+  switch (State()) {
+    case dsFilter: case dsSetKey: case dsOldValue: case dsBlockRead: return nullptr;
+    default: return AsRecord(ActiveRecordBuffer());
   }
-  const int no = field->FieldNo();
-  if (no < 1 || no > store_->FieldCount()) return nullptr;
-  return record->Data + store_->FieldDataOffset(no, 0);
+}
+
+void TwynCustomMemTable::CopyFixedValue(const TField* field, const uint8_t* slot, void* buffer) const {
+  // The field's native bytes: a slot may hold more (a date's slot keeps 8 bytes, its value 4).
+  const size_t room = NativeSize(field->FieldNo());
+  if (IsTextType(field->DataType())) {
+    // Only the text and its terminator matter to the reader.
+    const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
+    std::memcpy(buffer, slot + 1, n);
+    static_cast<char*>(buffer)[n] = 0;
+  } else {
+    // Numbers, dates and flags: sizes known here copy without a library call.
+    switch (room) {
+      case 8: std::memcpy(buffer, slot + 1, 8); break;
+      case 4: std::memcpy(buffer, slot + 1, 4); break;
+      case 2: std::memcpy(buffer, slot + 1, 2); break;
+      default: std::memcpy(buffer, slot + 1, room); break;
+    }
+  }
 }
 
 bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
   if (!cursorOpen_) return false;
+  const TFieldKind kind = field->FieldKind();
+  const bool stored = kind == fkData || kind == fkInternalCalc;
+  // The window's and the calculation's buffers belong to this table alone, and a fixed-size
+  // value lies wholly inside them: such a read needs none of the store's lock, which guards
+  // what the attached tables share (the records, the long values' blocks).
+  if (TwynRecord* own = OwnBufferInUse(); own != nullptr && !(stored && store_->IsVarLengthField(field->FieldNo()))) {
+    const uint8_t* slot = FieldSlot(own, field);
+    if (slot == nullptr || slot[0] == kValueNull) return false;
+    if (buffer == nullptr) return true;
+    if (stored) CopyFixedValue(field, slot, buffer);
+    else std::memcpy(buffer, slot + 1, static_cast<size_t>(field->DataSize()));
+    return true;
+  }
   TwynCommon::Guard guard(*store_);
   TwynRecord* r = GetActiveRecord();
   uint8_t* slot = FieldSlot(r, field);
   if (slot == nullptr || slot[0] == kValueNull) return false;
   if (buffer == nullptr) return true;
-  const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
   if (!stored) {
     std::memcpy(buffer, slot + 1, static_cast<size_t>(field->DataSize()));
     return true;
   }
-  // The field's native bytes: a slot may hold more (a date's slot keeps 8 bytes, its value 4).
   const int no = field->FieldNo();
-  const size_t room = NativeSize(no);
   if (store_->IsVarLengthField(no)) {
     if (field->IsBlob()) return true;
+    const size_t room = NativeSize(no);
     uint32_t length = 0;
     const uint8_t* value = store_->ValueOf(r, store_->FieldDataOffset(no, 0), no, &length);
     std::string plain;
@@ -69,20 +97,17 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
     if (IsTextType(field->DataType()) && room > 0) static_cast<char*>(buffer)[room - 1] = 0;
     return true;
   }
-  if (IsTextType(field->DataType())) {
-    // Only the text and its terminator matter to the reader.
-    const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
-    std::memcpy(buffer, slot + 1, n);
-    static_cast<char*>(buffer)[n] = 0;
-  } else {
-    std::memcpy(buffer, slot + 1, room);
-  }
+  CopyFixedValue(field, slot, buffer);
   return true;
 }
 
 void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (!cursorOpen_) return;
-  TwynCommon::Guard guard(*store_);
+  // A calculated value goes into a buffer of this table's own and touches nothing the
+  // attached tables share: it is written without the store's lock (see GetFieldData).
+  const bool calculatedKind = field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup;
+  std::optional<TwynCommon::Guard> guard;
+  if (!calculatedKind || OwnBufferInUse() == nullptr) guard.emplace(*store_);
   const TDataSetState state = State();
   switch (state) {
     case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
@@ -111,19 +136,20 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     TwynCommon::SetSlotBlock(slot, nullptr);
     if (buffer != nullptr) {
       // Text keeps its bytes and one terminating zero; other values their native bytes.
-      std::string value;
-      if (IsTextType(field->DataType())) {
-        value.assign(static_cast<const char*>(buffer), strnlen(static_cast<const char*>(buffer), room - 1));
-        value.push_back('\0');
-      } else {
-        value.assign(static_cast<const char*>(buffer), room);
-      }
+      const bool text = IsTextType(field->DataType());
+      const size_t length = text ? strnlen(static_cast<const char*>(buffer), room - 1) : room;
       if ((store_->FieldFlags(no) & kFieldFlagCompressed) && OnCompressField) {
+        std::string value(static_cast<const char*>(buffer), length);
+        if (text) value.push_back('\0');
         std::string packed;
         OnCompressField(this, field, value, packed);
-        value.swap(packed);
+        TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(packed.data(), static_cast<uint32_t>(packed.size())));
+      } else {
+        // Straight into the block (it comes zero-filled, so the text's terminator is there).
+        uint8_t* block = TwynCommon::NewBlock(nullptr, static_cast<uint32_t>(length + (text ? 1 : 0)));
+        if (length > 0) std::memcpy(block + 4, buffer, length);
+        TwynCommon::SetSlotBlock(slot, block);
       }
-      TwynCommon::SetSlotBlock(slot, TwynCommon::NewBlock(value.data(), static_cast<uint32_t>(value.size())));
     }
   } else if (buffer != nullptr) {
     if (IsTextType(field->DataType())) {
@@ -239,7 +265,10 @@ void TwynCustomMemTable::InternalPost() {
     if (position >= 0) cursorPos_ = position;
   } else {
     indexes_->CheckRecordUniqueness(b, nullptr);
-    TwynRecord* copy = store_->_InternalCopyRecord(b, true);
+    // The new record takes the long values' blocks over from the buffer instead of copying
+    // them: the buffer is refilled by the fetch after the post anyway.
+    TwynRecord* copy = store_->_InternalAllocRecord();
+    store_->_InternalTransferRecord(b, copy);
     store_->_InternalFreeRecordVarLengths(b);
     try {
       store_->_InternalAppendRecord(copy);

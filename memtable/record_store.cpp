@@ -40,26 +40,6 @@ TwynCommon::~TwynCommon() {
   records_.clear();
 }
 
-void TwynCommon::Lock() {
-  if (standalone_) return;
-  const std::thread::id self = std::this_thread::get_id();
-  if (lockOwner_.load(std::memory_order_relaxed) == self) {
-    ++lockDepth_;
-    return;
-  }
-  lock_.lock();
-  lockOwner_.store(self, std::memory_order_relaxed);
-  lockDepth_ = 1;
-}
-
-void TwynCommon::Unlock() {
-  if (standalone_) return;
-  if (--lockDepth_ == 0) {
-    lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
-    lock_.unlock();
-  }
-}
-
 int TwynCommon::RecordHeaderSize() const { return AlignUp(static_cast<int>(sizeof(TwynRecord)), 16); }
 
 // ---------------------------------------------------------------- record primitives
@@ -353,11 +333,6 @@ void TwynCommon::LayoutRecord(const std::vector<TwynColumnDef>& defs, int calcul
   totalRecordSize_ = RecordHeaderSize() + dataRecordSize_;
   dataModified_ = false;
   ClearModifiedFlags();
-}
-
-int TwynCommon::FieldDataOffset(int fieldNo, int calcOffset) const {
-  if (fieldNo >= 1 && fieldNo <= fieldCount_) return fieldOffsets_[fieldNo - 1];
-  return calculatedStart_ + calcOffset;
 }
 
 uint8_t* TwynCommon::GetFieldPointer(TwynRecord* record, int fieldNo, int calcOffset) const {

@@ -70,8 +70,25 @@ public:
   TwynCommon& operator=(const TwynCommon&) = delete;
 
   // --- lock (re-entrant; does nothing while standalone)
-  void Lock();
-  void Unlock();
+  // Inline: every field read and write takes the lock once.
+  void Lock() {
+    if (standalone_) return;
+    const std::thread::id self = std::this_thread::get_id();
+    if (lockOwner_.load(std::memory_order_relaxed) == self) {
+      ++lockDepth_;
+      return;
+    }
+    lock_.lock();
+    lockOwner_.store(self, std::memory_order_relaxed);
+    lockDepth_ = 1;
+  }
+  void Unlock() {
+    if (standalone_) return;
+    if (--lockDepth_ == 0) {
+      lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
+      lock_.unlock();
+    }
+  }
   class Guard {
   public:
     explicit Guard(TwynCommon& store) : store_(store) { store_.Lock(); }
@@ -130,7 +147,10 @@ public:
   bool GetFieldIsVarLength(MemFieldType type, int size) const;
   // Offset of a field's null byte in the data area: by field number (1-based) for stored
   // fields, or the calculated area plus the framework's offset for the others.
-  int FieldDataOffset(int fieldNo, int calcOffset) const;
+  int FieldDataOffset(int fieldNo, int calcOffset) const {
+    if (fieldNo >= 1 && fieldNo <= fieldCount_) return fieldOffsets_[fieldNo - 1];
+    return calculatedStart_ + calcOffset;
+  }
   uint8_t* GetFieldPointer(TwynRecord* record, int fieldNo, int calcOffset) const;
   int FieldCount() const { return fieldCount_; }
   uint8_t FieldFlags(int fieldNo) const {

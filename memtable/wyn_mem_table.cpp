@@ -8,6 +8,12 @@
 
 using namespace wyn_detail;
 
+namespace {
+// How many records ahead a forward walk starts loading: far enough to cover a memory load's
+// latency behind the work of one fetch.
+constexpr int kWalkPrefetchDistance = 8;
+}  // namespace
+
 // ================================================================ construction
 
 TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
@@ -239,7 +245,7 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
   TwynRecord* stored = current_->At(cursorPos_);
   // Walks go record by record through separate allocations: start loading the next ones.
   if (mode == gmNext) {
-    if (const TwynRecord* r = current_->At(cursorPos_ + 2)) {
+    if (const TwynRecord* r = current_->At(cursorPos_ + kWalkPrefetchDistance)) {
       const char* p = reinterpret_cast<const char*>(r);
       for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
     }

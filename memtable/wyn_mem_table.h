@@ -243,7 +243,22 @@ private:
   }
   static TRecordBuffer AsBuffer(TwynRecord* r) { return reinterpret_cast<TRecordBuffer>(r); }
   TwynRecord* StoredOf(const TwynRecord* buffer) const;
-  uint8_t* FieldSlot(TwynRecord* record, const TField* field) const;
+  // Where the field's null byte lies in record; null when the record or field has no slot.
+  uint8_t* FieldSlot(TwynRecord* record, const TField* field) const {
+    if (record == nullptr || record->Data == nullptr || field == nullptr) return nullptr;
+    if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
+      if (field->Offset() < 0 || field->Offset() >= store_->CalculatedSize()) return nullptr;
+      return record->Data + store_->CalculatedStart() + field->Offset();
+    }
+    const int no = field->FieldNo();
+    if (no < 1 || no > store_->FieldCount()) return nullptr;
+    return record->Data + store_->FieldDataOffset(no, 0);
+  }
+  // The record field access works on when it is one of this table's own buffers (window,
+  // calculation); null in the states that read the store's records or keys.
+  TwynRecord* OwnBufferInUse() const;
+  // Copies a fixed-size stored value from its slot into a field's native buffer.
+  void CopyFixedValue(const TField* field, const uint8_t* slot, void* buffer) const;
   int PositionOfRecord(TwynRecord* record) const;
   TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
   void FreeKeyRecord(TwynRecord*& r);

@@ -179,23 +179,6 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
     return buffers_[static_cast<size_t>(activeRecord_)];
 }
 
-TRecordBuffer TDataSet::ActiveRecordBuffer() const {
-    switch (state_) {
-        case dsBrowse:
-            return IsEmpty() ? nullptr : ActiveBuffer();
-        case dsEdit:
-        case dsInsert:
-        case dsNewValue:
-        case dsCurValue:
-            return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
-        case dsCalcFields:
-        case dsInternalCalc:
-            return calcBuffer_;
-        default:
-            return nullptr;
-    }
-}
-
 void TDataSet::UpdateBufferCount() {
     if (tearingDown_) return;
     if (!IsCursorOpen() && state_ != dsOpening) return;
@@ -800,14 +783,20 @@ void TDataSet::GetFieldNames(std::vector<std::string>& names) const {
 // ---------------------------------------------------------------------------------------------
 // Calculated fields
 
+void TDataSet::UpdateFieldSummary() {
+    hasInternalCalcFields_ = false;
+    lookupFields_.clear();
+    for (TField* f : Fields) {
+        if (f->FieldKind() == fkInternalCalc) hasInternalCalcFields_ = true;
+        if (f->FieldKind() == fkLookup) lookupFields_.push_back(f);
+    }
+    fieldSummaryValid_ = true;
+}
+
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
     if (buffer == nullptr) return;
-    bool anyCalc = calcFieldsSize_ > 0;
-    if (!anyCalc) {
-        for (TField* f : Fields)
-            if (f->FieldKind() == fkInternalCalc) anyCalc = true;
-    }
-    if (!anyCalc && !OnCalcFields) return;
+    if (!fieldSummaryValid_) UpdateFieldSummary();
+    if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;
     TDataSetState saved = state_;
     TRecordBuffer savedCalc = calcBuffer_;
     state_ = dsCalcFields;
@@ -825,8 +814,8 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
 
 void TDataSet::CalculateFields(TRecordBuffer buffer) {
     ClearCalcFields(buffer);
-    for (TField* f : Fields)
-        if (f->FieldKind() == fkLookup) f->CalcLookupValue();
+    if (!fieldSummaryValid_) UpdateFieldSummary();
+    for (TField* f : lookupFields_) f->CalcLookupValue();
     DoOnCalcFields();
 }
 

@@ -393,7 +393,23 @@ protected:
     // The record buffer field access works on in the current state: ActiveBuffer() in
     // browse (null when empty), edit, insert, new/cur value; CalcBuffer() in dsCalcFields and
     // dsInternalCalc; null otherwise (dsFilter, dsSetKey, dsOldValue are the dataset's own).
-    TRecordBuffer ActiveRecordBuffer() const;
+    TRecordBuffer ActiveRecordBuffer() const {
+        // Every field access asks for it: kept inline.
+        switch (state_) {
+            case dsBrowse:
+                return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+            case dsEdit:
+            case dsInsert:
+            case dsNewValue:
+            case dsCurValue:
+                return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+            case dsCalcFields:
+            case dsInternalCalc:
+                return calcBuffer_;
+            default:
+                return nullptr;
+        }
+    }
     // Calculated area access: the field's null byte and value at area + field->Offset().
     static bool ReadCalcField(const std::uint8_t* area, const TField* field, void* buffer);
     static void WriteCalcField(std::uint8_t* area, const TField* field, const void* buffer);
@@ -441,6 +457,7 @@ private:
     friend class TDataLink;
     friend class TDataSource;
     friend class TField;
+    friend class TFields;
     void OpenCursor();
     void CloseCursor();
     void UpdateBufferCount();
@@ -461,6 +478,10 @@ private:
                  TBookmark& hit, const std::string& resultFields, Variant* result);
     bool RecordMatches(const std::vector<TField*>& fields, const Variant& values,
                        TLocateOptions options) const;
+    // What the calculation of a record needs to know about the field list, worked out once
+    // after each change of the list instead of on every fetch and field write.
+    void FieldListTouched() { fieldSummaryValid_ = false; }
+    void UpdateFieldSummary();
 
     TDataSetState state_ = dsInactive;
     bool modified_ = false;
@@ -482,6 +503,9 @@ private:
     TDataSetState disableState_ = dsInactive;
     TDataEvent enableEvent_ = deDataSetChange;
     std::vector<TDataSource*> dataSources_;
+    bool fieldSummaryValid_ = false;
+    bool hasInternalCalcFields_ = false;
+    std::vector<TField*> lookupFields_;
 };
 
 // DisableControls for the life of the guard; EnableControls on every way out.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 #include "platform/data/dataset.h"
 #include "platform/rtl/locale.h"
@@ -15,6 +17,22 @@ namespace {
 
 // Round half to even, as the class library's Round does for floats becoming integers.
 std::int64_t RoundToInt64(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+
+// A zero-filled byte buffer for one text value: on the stack up to a size that covers the
+// usual fields, on the heap beyond.
+class TextScratch {
+public:
+    explicit TextScratch(size_t size) : size_(size) {
+        if (size_ > sizeof local_) heap_ = std::make_unique<char[]>(size_);
+        std::memset(data(), 0, size_);
+    }
+    char* data() { return heap_ ? heap_.get() : local_; }
+
+private:
+    size_t size_;
+    char local_[1024];
+    std::unique_ptr<char[]> heap_;
+};
 
 }  // namespace
 
@@ -90,6 +108,7 @@ void TField::SetFieldName(const std::string& name) {
 void TField::SetFieldKind(TFieldKind kind) {
     if (dataSet_ != nullptr) dataSet_->CheckInactive();
     fieldKind_ = kind;
+    if (dataSet_ != nullptr) dataSet_->FieldListTouched();
 }
 
 void TField::SetSize(int size) {
@@ -276,16 +295,23 @@ TStringField::TStringField(TComponent* owner, TFieldType type) : TField(owner, t
 void TStringField::SetFixedChar(bool value) { SetDataType(value ? ftFixedChar : ftString); }
 
 std::string TStringField::GetAsString() const {
-    std::string buffer(static_cast<size_t>(DataSize()) + 1, '\0');
+    // Reading a text is the commonest field access: a usual field fits a buffer on the stack,
+    // and the answer is made at its own length (short texts then need no heap at all).
+    TextScratch buffer(static_cast<size_t>(DataSize()) + 1);
     if (!GetData(buffer.data())) return {};
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
+    return std::string(buffer.data(), std::strlen(buffer.data()));
 }
 
 void TStringField::SetAsStringValue(const std::string& value) {
-    // The field holds Size characters; the rest of a longer text is dropped.
-    std::string text = Utf8Length(value) > Size() ? Utf8Left(value, Size()) : value;
-    std::string buffer(static_cast<size_t>(DataSize()) + 1, '\0');
+    // The field holds Size characters; the rest of a longer text is dropped. A text of no more
+    // bytes than Size cannot hold more characters than that, so only longer ones are counted.
+    std::string_view text = value;
+    std::string cut;
+    if (value.size() > static_cast<size_t>(Size()) && Utf8Length(value) > Size()) {
+        cut = Utf8Left(value, Size());
+        text = cut;
+    }
+    TextScratch buffer(static_cast<size_t>(DataSize()) + 1);
     std::memcpy(buffer.data(), text.data(), std::min(text.size(), static_cast<size_t>(DataSize())));
     SetData(buffer.data());
 }
@@ -854,6 +880,7 @@ int TFields::IndexOf(const TField* field) const {
 void TFields::Add(TField* field) {
     list_.push_back(field);
     field->dataSet_ = dataSet_;
+    if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
 }
 
@@ -862,6 +889,7 @@ void TFields::Remove(TField* field) {
     if (i < 0) return;
     list_.erase(list_.begin() + i);
     field->dataSet_ = nullptr;
+    if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
 }
 
