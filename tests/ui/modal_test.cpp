@@ -107,6 +107,26 @@ TEST(Modal, RealEventLoopEndsWhenAButtonSetsTheResult) {
     EXPECT_FALSE(dialog.Widget()->isVisible());
 }
 
+TEST(Modal, RealEventLoopsNestAndUnwindInOrder) {
+    TSampleDialog outer(nullptr);
+    TSampleDialog inner(nullptr);
+    std::vector<std::string> seen;
+    QTimer::singleShot(0, [&] {
+        // Inside the outer window's loop: the inner one runs its own and returns first.
+        QTimer::singleShot(0, [&] {
+            seen.push_back("inner depth " + std::to_string(Application->ModalStack().size()));
+            inner.CancelBtn->PushButton()->click();
+        });
+        TModalResult r = inner.ShowModal();
+        seen.push_back("inner " + std::to_string(r));
+        outer.FromEdit->SetText("1");
+        outer.OkBtn->PushButton()->click();
+    });
+    EXPECT_EQ(outer.ShowModal(), mrOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner depth 2", "inner 2"}));
+    EXPECT_TRUE(Application->ModalStack().empty());
+}
+
 TEST(Modal, RealEventLoopEndsOnTheCloseBox) {
     TSampleDialog dialog(nullptr);
     QTimer::singleShot(0, [&] { dialog.Widget()->close(); });
