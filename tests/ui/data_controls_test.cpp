@@ -84,6 +84,19 @@ TEST_F(DataControls, DownOnTheLastRowAppendsANewRowBelowIt) {
     EXPECT_EQ(form->Codes(), (std::vector<std::string>{"A01", "B02", "C03", "D04"}));
 }
 
+TEST_F(DataControls, TypingIntoAnEmptyGridStartsTheFirstRow) {
+    form->MTb->EmptyRows();
+    form->MTb->Close();
+    form->MTb->Open();
+    TDBGrid& grid = *form->FatGrid;
+    EXPECT_EQ(grid.CellText(0, 0), "");
+    uitest::TypeText(grid, "İLK");
+    EXPECT_EQ(form->MTb->State(), dsInsert);
+    uitest::PressKey(grid, Qt::Key_Return);
+    form->MTb->Post();
+    EXPECT_EQ(form->Codes(), (std::vector<std::string>{"İLK"}));
+}
+
 TEST_F(DataControls, UpFromAnUntouchedNewRowTakesItBack) {
     form->MTb->Last();
     uitest::PressKey(*form->FatGrid, Qt::Key_Down);
