@@ -2,14 +2,21 @@
 #include "app/startup.h"
 
 #include "app/Takvim.h"
+#include "app/adresana.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "app/doktar.h"
 #include "app/fat_main.h"
+#include "app/firma.h"
+#include "app/firma_bul.h"
 #include "app/frmac.h"
 #include "app/kimlik.h"
+#include "app/persyet.h"
 #include "app/servadr.h"
 #include "app/splash.h"
+#include "invoicing/urungenel.h"
+#include "invoicing/urunler.h"
+#include "invoicing/urunplan.h"
 
 void CreateSystemWindows()
 {
@@ -21,11 +28,18 @@ void CreateSystemWindows()
     Application->CreateForm(Main);         // 1
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
+    Application->CreateForm(FormFirma);    // 8
+    Application->CreateForm(FirmaBul);     // 9
     Application->CreateForm(BrDateForm);   // 20
+    Application->CreateForm(UrunPl);       // 22
+    Application->CreateForm(Urunler);      // 23
+    Application->CreateForm(UrunPlan);     // 24
     Application->CreateForm(DM);           // 26
     Application->CreateForm(KimlikGir);    // 27
+    Application->CreateForm(AdrAna);       // 28
     Application->CreateForm(ServerAdres);  // 29
     Application->CreateForm(FormAc);       // 30
+    Application->CreateForm(PYetki);       // 32
 }
 
 int RunVelmoFatura()

@@ -1,0 +1,34 @@
+// The product grid: opening, closing and the code search.
+#include "invoicing/urungenel.h"
+
+TUrunPl* UrunPl = nullptr;
+
+TUrunPl::TUrunPl(TComponent* AOwner) : TForm(AOwner)
+{
+    CreateLayout();
+}
+
+void TUrunPl::FormShow(TObject*)
+{
+    TableU->Open();
+}
+
+void TUrunPl::FormClose(TObject*, TCloseAction&)
+{
+    // A row left half-edited in the grid is not written by closing the window.
+    if (TableU->Active())
+        TableU->Cancel();
+    TableU->Close();
+}
+
+void TUrunPl::But_BulClick(TObject*)
+{
+    const std::string text = Edit1->Text();
+    if (text.empty())
+        return;
+    TableU->Locate("Kodu", Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey});
+}
+
+void TUrunPl::DBGrid1DblClick(TObject*)
+{
+}

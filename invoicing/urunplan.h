@@ -1,0 +1,47 @@
+// The product picker: the one window through which document windows choose a product. The
+// caller opens TableU, shows the window, copies from the current row on mrOk and closes
+// TableU in every case; the picker itself copies nothing.
+#pragma once
+
+#include "app/dbaccess/datasets.h"
+#include "platform/data/field.h"
+#include "platform/ui/dbgrids.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+
+class TUrunPlan : public TForm {
+public:
+    explicit TUrunPlan(TComponent* AOwner);
+
+    TLabel* Label1 = nullptr;
+    TEdit* Edit1 = nullptr;
+    TBitBtn* ButYenGrup = nullptr;
+    TBitBtn* ButDevir = nullptr;
+    TBitBtn* ButCancel = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    TDbTable* TableU = nullptr;
+    TDataSource* DataSourceU = nullptr;
+
+    TStringField* TableUKodu = nullptr;
+    TStringField* TableUAdi = nullptr;
+    TStringField* TableUSimge = nullptr;
+    TIntegerField* TableUHesTipi = nullptr;
+    TFloatField* TableUKDV = nullptr;
+    TFloatField* TableUFiyat = nullptr;
+    TStringField* TableULira = nullptr;
+    TIntegerField* TableULtipi = nullptr;
+    TStringField* TableURsm = nullptr;
+    TStringField* TableUFirma = nullptr;
+    TStringField* TableUDetay1 = nullptr;
+    TStringField* TableUDetay2 = nullptr;
+    TStringField* TableUDetay3 = nullptr;
+
+    void Edit1Change(TObject* Sender);
+    void ButYenGrupClick(TObject* Sender);
+    void DBGrid1DblClick(TObject* Sender);
+
+private:
+    void CreateLayout();
+};
+
+extern TUrunPlan* UrunPlan;

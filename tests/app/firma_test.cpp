@@ -1,0 +1,108 @@
+// The company record window: OK writes the row and the main window takes the new values,
+// Cancel writes nothing, and rows the user could not see as valid are still written.
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "app/firma.h"
+#include "tests/app/logged_in_firm.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace {
+
+using apptest::LoggedInFirmTest;
+
+// Replaces the text of a data box the way a user does: select all, type.
+void Retype(TDBEdit& edit, const std::string& text)
+{
+    static_cast<QLineEdit*>(edit.Widget())->selectAll();
+    apptest::TypeInto(edit, text);
+}
+
+class CompanyRecord : public LoggedInFirmTest {};
+
+TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
+{
+    uitest::ModalDriver driver;
+    std::string shownName;
+    driver.On<TFormFirma>([&](TFormFirma& w) {
+        shownName = w.EditFIRMAADI->Text();
+        Retype(*w.EditFIRMAADI, "O'Neil A.Ş.");
+        Retype(*w.EditMUHASEBE, "ABC");
+        apptest::PickComboItem(*w.EdTkus, 3);
+        uitest::Press(*w.ButOk);
+    });
+    Main->Firma1->Click();
+    ASSERT_EQ(driver.Results(), std::vector<TModalResult>{mrOk});
+    EXPECT_EQ(shownName, "Deneme Ltd. Şti.");
+
+    const auto rows = link_->Rows("SELECT FIRMAADI, KSTUT, KSMK, MUHASEBE FROM kvrta");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or("NULL"), "O'Neil A.Ş.");
+    EXPECT_EQ(rows[0][1].value_or("NULL"), "3");
+    EXPECT_EQ(rows[0][2].value_or("NULL"), "3");
+    EXPECT_EQ(rows[0][3].value_or("NULL"), "abc");  // the accounting code box is lower case
+    EXPECT_EQ(DM->KsTutar, 3);
+    EXPECT_EQ(DM->NumFormats[DM->KsTutar], "###,###,###,###,##0.000");
+    EXPECT_EQ(DM->FirmName, "O'Neil A.Ş.");
+    EXPECT_EQ(DM->FirmMuhasebe, "abc");
+    EXPECT_EQ(Main->ComPanel->Caption(), "O'Neil A.Ş.");
+    EXPECT_FALSE(FormFirma->TableFirma->Active());
+
+    // Shown again as typed.
+    uitest::ModalDriver again;
+    again.On<TFormFirma>([&](TFormFirma& w) {
+        shownName = w.EditFIRMAADI->Text();
+        uitest::Press(*w.ButCancel);
+    });
+    Main->Firma1->Click();
+    EXPECT_EQ(shownName, "O'Neil A.Ş.");
+}
+
+TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
+{
+    uitest::ModalDriver driver;
+    driver.On<TFormFirma>([&](TFormFirma& w) {
+        Retype(*w.EditFIRMAADI, "Vazgeçilen Ünvan");
+        apptest::PickComboItem(*w.EdTkus, 4);
+        uitest::Press(*w.ButCancel);
+    });
+    Main->Firma1->Click();
+    ASSERT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
+    EXPECT_EQ(link_->Scalar("SELECT FIRMAADI FROM kvrta"), "Deneme Ltd. Şti.");
+    EXPECT_EQ(link_->Scalar("SELECT KSTUT FROM kvrta"), "2");
+    EXPECT_EQ(DM->KsTutar, 2);
+    EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+    EXPECT_FALSE(FormFirma->TableFirma->Active());
+}
+
+TEST_F(CompanyRecord, RowsWithAZeroDateOrWithoutARowAreStillWritten)
+{
+    struct Case {
+        const char* setup;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"UPDATE kvrta SET Tarih='0000-00-00 00:00:00'", "Sıfır Tarihli"},
+        {"DELETE FROM kvrta", "Yeni Satır"},
+    };
+    for (const Case& c : cases) {
+        link_->Exec(c.setup);
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        driver.On<TFormFirma>([&](TFormFirma& w) {
+            Retype(*w.EditFIRMAADI, c.name);
+            uitest::Press(*w.ButOk);
+        });
+        Main->Firma1->Click();
+        EXPECT_EQ(boxes.Count(), 0) << c.setup;
+        ASSERT_EQ(driver.Results(), std::vector<TModalResult>{mrOk}) << c.setup;
+        const auto rows = link_->Rows("SELECT FIRMAADI FROM kvrta");
+        ASSERT_EQ(rows.size(), 1u) << c.setup;
+        EXPECT_EQ(rows[0][0].value_or("NULL"), c.name) << c.setup;
+        EXPECT_EQ(DM->FirmName, c.name) << c.setup;
+    }
+}
+
+}  // namespace

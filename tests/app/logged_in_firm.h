@@ -1,0 +1,55 @@
+// A firm of the test period made through the new-database window, logged in as its
+// administrator, dropped when the test ends; and a user's pick from a combo box's list.
+#pragma once
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/ado_fat.h"
+#include "app/fat_main.h"
+#include "platform/ui/stdctrls.h"
+#include "tests/app/app_session.h"
+#include "tests/app/server_link.h"
+
+namespace apptest {
+
+class LoggedInFirmTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseTestServer();
+        firm_ = NewScratchFirm();
+        dropper_ = std::make_unique<DatabaseDropper>(Server());
+        dropper_->Add(firm_.database);
+        const auto log = CreateFirmThroughWindow({firm_.code, firm_.period, "Deneme Ltd. Şti.", "admin", "1234", 2, 3});
+        ASSERT_FALSE(log.empty());
+        ASSERT_EQ(log.front(), "Yeni Database " + firm_.database + " Yaratıldı.");
+        link_ = std::make_unique<ServerLink>(Server(), firm_.database);
+        ASSERT_EQ(LoginThroughDialog("admin", "1234", firm_.period, firm_.code), 1);
+    }
+
+    void TearDown() override
+    {
+        Main->LoggedIn = 0;
+        DM->ADOC1->SetConnected(false);
+    }
+
+    ScratchFirm firm_;
+    std::unique_ptr<DatabaseDropper> dropper_;
+    std::unique_ptr<ServerLink> link_;
+};
+
+// What the user's choice of an item in the drop-down list does: the item becomes current
+// and the box hears of it as of a user's change.
+inline void PickComboItem(TComboBox& box, int index)
+{
+    auto* combo = static_cast<QComboBox*>(box.Widget());
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+}  // namespace apptest
