@@ -106,8 +106,30 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   // A calculated value goes into a buffer of this table's own and touches nothing the
   // attached tables share: it is written without the store's lock (see GetFieldData).
   const bool calculatedKind = field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup;
+  TwynRecord* own = calculatedKind ? OwnBufferInUse() : nullptr;
+  if (own != nullptr && State() == dsCalcFields) {
+    // OnCalcFields filling in a value: the commonest write of all, and one with no checks
+    // to make but the field's own validation, and no notification to send.
+    uint8_t* slot = FieldSlot(own, field);
+    if (slot == nullptr) return;
+    if (field->FieldKind() == fkCalculated) field->Validate(buffer);
+    if (buffer != nullptr) {
+      const size_t room = static_cast<size_t>(field->DataSize());
+      if (IsTextType(field->DataType())) {
+        const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
+        std::memcpy(slot + 1, buffer, n);
+        slot[1 + n] = 0;
+      } else if (room == 8) {
+        std::memcpy(slot + 1, buffer, 8);
+      } else {
+        std::memcpy(slot + 1, buffer, room);
+      }
+    }
+    slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+    return;
+  }
   std::optional<TwynCommon::Guard> guard;
-  if (!calculatedKind || OwnBufferInUse() == nullptr) guard.emplace(*store_);
+  if (own == nullptr) guard.emplace(*store_);
   const TDataSetState state = State();
   switch (state) {
     case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:

@@ -169,6 +169,8 @@ public:
   int DataRecordSize() const { return dataRecordSize_; }
   int FixedRecordSize() const { return fixedRecordSize_; }
   int CalculatedStart() const { return calculatedStart_; }
+  // Offsets of the long values' slots in the data area.
+  const std::vector<int>& VarLengthOffsets() const { return varLengthOffsets_; }
   int CalculatedSize() const { return calculatedSize_; }
   int BookmarkStart() const { return bookmarkStart_; }
   int VarLengthStart() const { return varLengthStart_; }

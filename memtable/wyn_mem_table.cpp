@@ -249,6 +249,14 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
       const char* p = reinterpret_cast<const char*>(r);
       for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
     }
+    // Halfway there the record itself has arrived: its long values' blocks can follow.
+    if (const TwynRecord* r = current_->At(cursorPos_ + kWalkPrefetchDistance / 2); r != nullptr && r->Data != nullptr) {
+      for (int off : store_->VarLengthOffsets()) {
+        const uint8_t* block = nullptr;
+        std::memcpy(&block, r->Data + off + 1, sizeof block);
+        if (block != nullptr) __builtin_prefetch(block);
+      }
+    }
   }
   TwynRecord* b = AsRecord(buffer);
   // The move overwrites the whole fixed part and the header; only the buffer's own heap

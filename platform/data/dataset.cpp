@@ -1117,6 +1117,12 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
 }
 
 void TDataSet::NotifyDataSources(TDataEvent event, std::intptr_t info) {
+    if (dataSources_.empty()) return;
+    // One source (the usual case) needs no copy of the list to survive its own removal.
+    if (dataSources_.size() == 1) {
+        dataSources_.front()->DataEvent(event, info);
+        return;
+    }
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* source : sources) {
         if (std::find(dataSources_.begin(), dataSources_.end(), source) == dataSources_.end()) continue;
