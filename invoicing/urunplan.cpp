@@ -31,3 +31,22 @@ void TUrunPlan::DBGrid1DblClick(TObject*)
 {
     // Choosing is done with OK only.
 }
+
+bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy)
+{
+    TDbTable* products = UrunPlan->TableU;
+    products->Open();
+    try {
+        const bool chosen = UrunPlan->ShowModal() == mrOk;
+        if (chosen) {
+            lines.Edit();
+            copy(*UrunPlan);
+            lines.Post();
+        }
+        products->Close();
+        return chosen;
+    } catch (...) {
+        products->Close();
+        throw;
+    }
+}

@@ -3,6 +3,8 @@
 // TableU in every case; the picker itself copies nothing.
 #pragma once
 
+#include <functional>
+
 #include "app/dbaccess/datasets.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbgrids.h"
@@ -45,3 +47,9 @@ private:
 };
 
 extern TUrunPlan* UrunPlan;
+
+// The pick protocol as every document window runs it: opens the picker's TableU and shows the
+// picker; on OK puts `lines` into edit (its current line; a new one when it is empty; a line
+// being inserted stays so), lets `copy` fill it from the picker's current row and posts it.
+// TableU is closed in every case, also when copying or posting fails. True on OK.
+bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy);
