@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/dbaccess/datasets.h"
 #include "platform/data/field.h"
@@ -44,6 +46,10 @@ public:
 
 private:
     void CreateLayout();
+    // The codes of the open table in its order, upper-cased as the search compares them:
+    // searching them beats decoding every row of a large table at each keystroke.
+    void RememberCodes();
+    std::vector<std::string> upperCodes_;
 };
 
 extern TUrunPlan* UrunPlan;
