@@ -34,6 +34,8 @@ TDBComboBox* AddDecimalsBox(TForm* form, TDataSource* source, const char* name, 
     box->Name = name;
     box->SetParent(form);
     box->SetBounds(left + 135, top, 60, 24);
+    // A list only: a typed text that is no number could not be stored in the column.
+    box->SetStyle(csDropDownList);
     box->Items().Assign(std::vector<std::string>{"0", "1", "2", "3", "4"});
     box->SetDataSource(source);
     box->SetDataField(column);

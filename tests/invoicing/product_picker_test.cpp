@@ -60,7 +60,7 @@ protected:
         LoggedInFirmTest::SetUp();
         UrunPlan->Edit1->SetText("");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat,KDV) VALUES ('XAB','Ortada',1,1.5,8),"
-                    "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1)");
+                    "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1),('ÇELİK1','Çelik',0,4,18)");
     }
 };
 
@@ -73,7 +73,8 @@ TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
     };
     const Step steps[] = {
         {"a", false, "ABC1"}, {"bd", false, "ABD2"}, {"q", false, "ABD2"}, {"", true, "ABD2"},
-        {"x", false, "XAB"}, {"", true, "XAB"}, {"ab", false, "ABC1"},
+        {"x", false, "XAB"}, {"", true, "XAB"}, {"çe", false, "ÇELİK1"}, {"", true, "ÇELİK1"},
+        {"ab", false, "ABC1"},
     };
     CallerLines lines;
     std::vector<std::string> positions;
