@@ -31,3 +31,25 @@ void TFirmaBul::Edit1Change(TObject*)
     TableFir->Locate(ComboBox1->Text(), Variant(Edit1->Text()),
                      TLocateOptions{loCaseInsensitive, loPartialKey});
 }
+
+std::optional<PickedFirmCard> PickFirmCard()
+{
+    TFirmaBul& w = *FirmaBul;
+    w.TableFir->Open();
+    std::optional<PickedFirmCard> picked;
+    try {
+        if (w.ShowModal() == mrOk) {
+            picked = PickedFirmCard{
+                w.TableFirKARTON->AsString(),   w.TableFirADI->AsString(),      w.TableFirADRES1->AsString(),
+                w.TableFirADRES2->AsString(),   w.TableFirULKE->AsString(),     w.TableFirSEHIR->AsString(),
+                w.TableFirPOSTAKOD->AsString(), w.TableFirVERGDA->AsString(),   w.TableFirVERGINO->AsString(),
+                w.TableFirEKADRES1->AsString(), w.TableFirEKADRES2->AsString(), w.TableFirEKADRES3->AsString(),
+                w.TableFirEKADRES4->AsString()};
+        }
+    } catch (...) {
+        w.TableFir->Close();
+        throw;
+    }
+    w.TableFir->Close();
+    return picked;
+}

@@ -3,6 +3,9 @@
 // and closes TableFir in every case.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/dbaccess/datasets.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbgrids.h"
@@ -55,3 +58,24 @@ private:
 };
 
 extern TFirmaBul* FirmaBul;
+
+// The values of the picked firm card that a document takes over.
+struct PickedFirmCard {
+    std::string KARTON;
+    std::string ADI;
+    std::string ADRES1;
+    std::string ADRES2;
+    std::string ULKE;
+    std::string SEHIR;
+    std::string POSTAKOD;
+    std::string VERGDA;
+    std::string VERGINO;
+    std::string EKADRES1;
+    std::string EKADRES2;
+    std::string EKADRES3;
+    std::string EKADRES4;
+};
+
+// The firm pick as a caller runs it: opens TableFir, shows the search modally, reads the
+// current card on OK and closes TableFir in every case. Empty when the user cancelled.
+std::optional<PickedFirmCard> PickFirmCard();

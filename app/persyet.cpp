@@ -1,6 +1,8 @@
 // The users window: the boxes follow the current user; save and delete go to kvrto at once.
 #include "app/persyet.h"
 
+#include <algorithm>
+
 #include "app/ado_fat.h"
 #include "app/user_rights.h"
 #include "platform/ui/dialogs.h"

@@ -13,23 +13,19 @@ struct PickedFirm {
     std::string karton;
     std::string adi;
     std::string sehir;
+    std::string ekadres4;
 };
 
 // The caller's side of the firm pick; the script plays the user.
 PickedFirm PickFirm(const std::function<void(TFirmaBul&)>& user)
 {
-    PickedFirm picked;
-    FirmaBul->TableFir->Open();
     uitest::ModalDriver driver;
     driver.On<TFirmaBul>(user);
-    picked.result = FirmaBul->ShowModal();
-    if (picked.result == mrOk) {
-        picked.karton = FirmaBul->TableFirKARTON->AsString();
-        picked.adi = FirmaBul->TableFirADI->AsString();
-        picked.sehir = FirmaBul->TableFirSEHIR->AsString();
-    }
-    FirmaBul->TableFir->Close();
-    return picked;
+    const auto card = PickFirmCard();
+    EXPECT_FALSE(FirmaBul->TableFir->Active());
+    if (!card)
+        return {mrCancel, "", "", "", ""};
+    return {mrOk, card->KARTON, card->ADI, card->SEHIR, card->EKADRES4};
 }
 
 std::vector<std::string> GridColumn(TFirmaBul& w, int column)
@@ -49,8 +45,9 @@ protected:
         FirmaBul->ComboBox1->SetItemIndex(-1);
         FirmaBul->TableFir->SetIndexFieldNames("");
         FirmaBul->Edit1->SetText("");
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,YETKILI,SEHIR) VALUES ('Zeytin A.Ş.','320.01','Can','Aydın'),"
-                    "('Ahmet Ltd.','120.01','Ali','Bursa'),('Mehmet','100.01','Zeki','Van')");
+        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,YETKILI,SEHIR,EKADRES4) VALUES "
+                    "('Zeytin A.Ş.','320.01','Can','Aydın',NULL),('Ahmet Ltd.','120.01','Ali','Bursa','Depo: Gürsu'),"
+                    "('Mehmet','100.01','Zeki','Van',NULL)");
     }
 };
 
@@ -90,6 +87,7 @@ TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt)
     EXPECT_EQ(picked.karton, "120.01");
     EXPECT_EQ(picked.adi, "Ahmet Ltd.");
     EXPECT_EQ(picked.sehir, "Bursa");
+    EXPECT_EQ(picked.ekadres4, "Depo: Gürsu");
 
     // The chosen column and its order stay for the next pick.
     std::string column;
