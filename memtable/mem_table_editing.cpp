@@ -30,33 +30,6 @@ TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
   }
 }
 
-TwynRecord* TwynCustomMemTable::OwnBufferInUse() const {
-  if (overrideRecord_ != nullptr) return nullptr;
-  switch (State()) {
-    case dsFilter: case dsSetKey: case dsOldValue: case dsBlockRead: return nullptr;
-    default: return AsRecord(ActiveRecordBuffer());
-  }
-}
-
-void TwynCustomMemTable::CopyFixedValue(const TField* field, const uint8_t* slot, void* buffer) const {
-  // The field's native bytes: a slot may hold more (a date's slot keeps 8 bytes, its value 4).
-  const size_t room = NativeSize(field->FieldNo());
-  if (IsTextType(field->DataType())) {
-    // Only the text and its terminator matter to the reader.
-    const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
-    std::memcpy(buffer, slot + 1, n);
-    static_cast<char*>(buffer)[n] = 0;
-  } else {
-    // Numbers, dates and flags: sizes known here copy without a library call.
-    switch (room) {
-      case 8: std::memcpy(buffer, slot + 1, 8); break;
-      case 4: std::memcpy(buffer, slot + 1, 4); break;
-      case 2: std::memcpy(buffer, slot + 1, 2); break;
-      default: std::memcpy(buffer, slot + 1, room); break;
-    }
-  }
-}
-
 bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
   if (!cursorOpen_) return false;
   const TFieldKind kind = field->FieldKind();

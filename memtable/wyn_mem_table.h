@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -255,10 +256,35 @@ private:
     return record->Data + store_->FieldDataOffset(no, 0);
   }
   // The record field access works on when it is one of this table's own buffers (window,
-  // calculation); null in the states that read the store's records or keys.
-  TwynRecord* OwnBufferInUse() const;
-  // Copies a fixed-size stored value from its slot into a field's native buffer.
-  void CopyFixedValue(const TField* field, const uint8_t* slot, void* buffer) const;
+  // calculation); null in the states that read the store's records or keys. Inline, as the
+  // two below: every field read goes through them.
+  TwynRecord* OwnBufferInUse() const {
+    if (overrideRecord_ != nullptr) return nullptr;
+    switch (State()) {
+      case dsFilter: case dsSetKey: case dsOldValue: case dsBlockRead: return nullptr;
+      default: return AsRecord(ActiveRecordBuffer());
+    }
+  }
+  // Copies a fixed-size stored value from its slot into a field's native buffer: a slot may
+  // hold more than the value (a date's slot keeps 8 bytes, its value 4).
+  void CopyFixedValue(const TField* field, const uint8_t* slot, void* buffer) const {
+    const size_t room = NativeSize(field->FieldNo());
+    const TFieldType type = field->DataType();
+    if (type == ftString || type == ftFixedChar || type == ftWideString || type == ftGuid) {
+      // Only the text and its terminator matter to the reader.
+      const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
+      std::memcpy(buffer, slot + 1, n);
+      static_cast<char*>(buffer)[n] = 0;
+      return;
+    }
+    // Numbers, dates and flags: sizes known here copy without a library call.
+    switch (room) {
+      case 8: std::memcpy(buffer, slot + 1, 8); break;
+      case 4: std::memcpy(buffer, slot + 1, 4); break;
+      case 2: std::memcpy(buffer, slot + 1, 2); break;
+      default: std::memcpy(buffer, slot + 1, room); break;
+    }
+  }
   int PositionOfRecord(TwynRecord* record) const;
   TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
   void FreeKeyRecord(TwynRecord*& r);
