@@ -100,9 +100,9 @@ void TAdrAna::CreateLayout()
     Grup2 = AddDataEdit(this, ds, "Grup2", "GRUP2", "Grup 2", 200, 376, 60);
     Grup3 = AddDataEdit(this, ds, "Grup3", "GRUP3", "Grup 3", right, 376, 60);
     DBEAd1 = AddDataEdit(this, ds, "DBEAd1", "EKADRES1", "Ek Bağlantı Adresi", left, 408, 300);
-    DBEAd2 = AddDataEdit(this, ds, "DBEAd2", "EKADRES2", "", left, 436, 300);
-    DBEAd3 = AddDataEdit(this, ds, "DBEAd3", "EKADRES3", "", left, 464, 300);
-    DBEAd4 = AddDataEdit(this, ds, "DBEAd4", "EKADRES4", "", right + 40, 436, 260);
+    DBEAd2 = AddDataEdit(this, ds, "DBEAd2", "EKADRES2", "", left, 440, 300);
+    DBEAd3 = AddDataEdit(this, ds, "DBEAd3", "EKADRES3", "", right, 408, 240);
+    DBEAd4 = AddDataEdit(this, ds, "DBEAd4", "EKADRES4", "", right, 440, 240);
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->Name = "StatusBar1";

@@ -1,6 +1,8 @@
 // The address book: the name search, a refused duplicate card, and the name box's Enter.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "app/adresana.h"
 #include "platform/ui/controls.h"
 #include "tests/app/logged_in_firm.h"
@@ -44,6 +46,7 @@ TEST_F(AddressBook, AraMovesToTheFirstNameThatBeginsWithTheTextInAnyCase)
             uitest::Press(*w.ButAra);
             shown.push_back(w.EditFirma->Text());
         }
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("address-book-window")));
         w.SpeedButton3->Click();
     });
     Main->Fihrist1->Click();

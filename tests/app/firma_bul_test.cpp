@@ -2,6 +2,8 @@
 // and types, the caller reads the chosen card and closes the table.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "app/firma_bul.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/modal_driver.h"
@@ -78,6 +80,7 @@ TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt)
         codes = GridColumn(w, 2);
         apptest::TypeInto(*w.Edit1, "120");
         current = w.TableFirKARTON->AsString();
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("firm-search-window")));
         uitest::Press(*w.Button1);
     });
     EXPECT_EQ(searchAfterSort, "");

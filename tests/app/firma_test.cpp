@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "app/firma.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
@@ -31,6 +33,7 @@ TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
         Retype(*w.EditFIRMAADI, "O'Neil A.Ş.");
         Retype(*w.EditMUHASEBE, "ABC");
         apptest::PickComboItem(*w.EdTkus, 3);
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("company-record-window")));
         uitest::Press(*w.ButOk);
     });
     Main->Firma1->Click();

@@ -1,11 +1,13 @@
 // A firm of the test period made through the new-database window, logged in as its
-// administrator, dropped when the test ends; and a user's pick from a combo box's list.
+// administrator, dropped when the test ends; a user's pick from a combo box's list; where
+// pictures of windows go.
 #pragma once
 
 #include <QComboBox>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -50,6 +52,14 @@ inline void PickComboItem(TComboBox& box, int index)
     auto* combo = static_cast<QComboBox*>(box.Widget());
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+// Where a test leaves a picture of a window for people to look at (the folder is made).
+inline std::string PicturePath(const std::string& name)
+{
+    const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    return (folder / (name + ".png")).string();
 }
 
 }  // namespace apptest

@@ -2,6 +2,8 @@
 // the delete rules and the password mask.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "app/persyet.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
@@ -60,6 +62,7 @@ TEST_F(Users, SavingTheAdministratorAsYoneticiWithEveryGroupTamAsksThenStores)
         nameShown = w.EditPer->Text();
         rightsShown = ShownRights(w);
         ChooseRights(w, "3333333333");
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("users-window")));
         uitest::Press(*w.ButKayit);
         EXPECT_EQ(w.Busy, 0);
         EXPECT_EQ(w.EditPer->Text(), "admin");

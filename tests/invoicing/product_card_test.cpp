@@ -2,6 +2,8 @@
 // and the rates and types it refuses.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "invoicing/urunler.h"
 #include "platform/rtl/locale.h"
 #include "tests/app/logged_in_firm.h"
@@ -63,6 +65,7 @@ TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
         w.Fiyat->SetText("12,5");
         w.Detay1->SetText("Birinci 'detay'");
         w.Detay3->SetText("Üçüncü");
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("product-card-window")));
         uitest::Press(*w.ButKay);
         codeAfter = w.GrupKod->GetText();
         nameAfter = w.GrupAdi->GetText();

@@ -1,6 +1,8 @@
 // The product grid: the code search and rows written as the user leaves them.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include "invoicing/urungenel.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
@@ -47,6 +49,7 @@ TEST_F(ProductGrid, BulMovesToTheFirstCodeThatBeginsWithTheText)
             uitest::Press(*w.But_Bul);
             found.push_back(w.TableU->FieldByName("Kodu")->AsString());
         }
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("product-grid-window")));
     });
     EXPECT_EQ(first, std::vector<std::string>{"XAB"});  // the server's order
     ASSERT_EQ(found.size(), std::size(cases));

@@ -2,6 +2,8 @@
 // caller's line table, and a product defined through "Ürün Gir" showing at once.
 #include <gtest/gtest.h>
 
+#include "app/screenshot.h"
+
 #include <memory>
 
 #include "invoicing/urunler.h"
@@ -88,6 +90,7 @@ TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
             apptest::TypeInto(*w.Edit1, s.typed);
             positions.push_back(w.TableUKodu->AsString());
         }
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("product-picker-window")));
         uitest::Press(*w.ButDevir);
     });
     ASSERT_TRUE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
