@@ -175,6 +175,21 @@ TEST_F(Users, AnAdministratorGoesWhenAnotherRemains)
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(User_Name) FROM kvrto"), "patron");
 }
 
+TEST_F(Users, ShortOrForeignPermissionDigitsLeaveTheirGroupsAsTheyWere)
+{
+    link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES "
+                "('b_kisa','k','21'),('c_harf','h','0a2x'),('d_bos','b',NULL)");
+    std::vector<std::string> shown;
+    RunUsersWindow([&](TPYetki& w) {
+        for (const char* user : {"admin", "b_kisa", "c_harf", "d_bos"}) {
+            EXPECT_TRUE(w.ZTPer->Locate("User_Name", Variant(user), {})) << user;
+            shown.push_back(w.EditPer->Text() + ":" + ShownRights(w));
+        }
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"admin:3333333333", "b_kisa:2133333333", "c_harf:0123333333",
+                                               "d_bos:0123333333"}));
+}
+
 TEST_F(Users, DoubleClickOnTheRightsTitleTogglesThePasswordMask)
 {
     std::vector<char32_t> masks;

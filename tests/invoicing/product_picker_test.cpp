@@ -183,6 +183,26 @@ TEST_F(ProductPicker, AProductSavedThroughUrunGirIsListedAtOnce)
     EXPECT_DOUBLE_EQ(lines.kdv->AsFloat(), 8);
 }
 
+TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine)
+{
+    CallerLines lines;
+    lines.table->Append();
+    lines.cins->SetAsString("SİLİNECEK");
+    lines.table->Post();
+    lines.table->Append();  // the grid's new row, not yet posted
+    uitest::ModalDriver driver;
+    driver.On<TUrunPlan>([&](TUrunPlan& w) {
+        apptest::TypeInto(*w.Edit1, "abd");
+        uitest::Press(*w.ButDevir);
+    });
+    ASSERT_TRUE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
+    EXPECT_EQ(lines.table->State(), dsBrowse);
+    ASSERT_EQ(lines.table->RecordCount(), 2);
+    EXPECT_EQ(lines.cins->AsString(), "ABD2");
+    lines.table->First();
+    EXPECT_EQ(lines.cins->AsString(), "SİLİNECEK");
+}
+
 TEST_F(ProductPicker, OnAnEmptyTableOkStillAnswersAndTheLineTakesEmptyValues)
 {
     link_->Exec("DELETE FROM kvrtl");
