@@ -142,7 +142,7 @@ TEST(Latin5Test, TurkishLettersHaveTheirLatin5Bytes)
 TEST(Latin5Test, AppendingDecodesAfterWhatIsThere)
 {
     std::string out = "Ad: ";
-    AppendLatin5AsUtf8(out, std::string_view("\xDE" "EH\xDDR I\xFE\xFDk", 11));
+    AppendLatin5AsUtf8(out, "\xDE" "EH\xDDR I\xFE\xFDk");
     EXPECT_EQ(out, "Ad: ŞEHİR Işık");
 }
 
