@@ -300,6 +300,22 @@ void TForm::SetFocus() {
     Widget()->activateWindow();
 }
 
+namespace {
+
+// Holds a re-entry flag up for the length of a scope, also when a close handler throws.
+class RaisedWhileInScope {
+public:
+    explicit RaisedWhileInScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedWhileInScope() { flag_ = false; }
+    RaisedWhileInScope(const RaisedWhileInScope&) = delete;
+    RaisedWhileInScope& operator=(const RaisedWhileInScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
 bool TForm::RunCloseHandlers(TCloseAction& action) {
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -316,11 +332,7 @@ void TForm::Close() {
         return;
     }
     if (closing_) return;
-    closing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{closing_};
+    const RaisedWhileInScope closing{closing_};
     TCloseAction action = caHide;
     if (!RunCloseHandlers(action)) return;
     if (action == caMinimize) {
@@ -350,11 +362,7 @@ void TForm::SetModalResult(TModalResult result) {
 
 bool TForm::CloseIfModalResultSet() {
     if (!modal_ || modalResult_ == mrNone || closing_) return false;
-    closing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{closing_};
+    const RaisedWhileInScope closing{closing_};
     TCloseAction action = caHide;
     bool closed = false;
     try {

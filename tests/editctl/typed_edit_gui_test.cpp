@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 
@@ -337,15 +338,17 @@ TEST_F(EditBoxes, FocusColoursWidthAndAlignment) {
 TEST_F(EditBoxes, AnotherWindowTakingActivationIsNoExit) {
     Focus(window->EdKur);
     window->log.clear();
-    QWidget other;
-    other.setWindowTitle("Dikkat");
-    other.resize(200, 80);
+    // A message box as the program shows one, here without its own event loop.
+    QMessageBox other(QMessageBox::Warning, QStringLiteral("Dikkat"), QStringLiteral("Kur girilmedi."),
+                      QMessageBox::Ok);
     other.show();
     QApplication::setActiveWindow(&other);
     other.activateWindow();
     (void)QTest::qWaitForWindowActive(&other, 1000);
     Flush();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
     EXPECT_TRUE(window->log.empty());
+    EXPECT_EQ(window->Widget()->focusWidget(), window->EdKur->LineEdit());
     other.hide();
     QApplication::setActiveWindow(window->Widget());
     Flush();

@@ -8,21 +8,13 @@
 #include <memory>
 
 #include "tests/support/ui/input.h"
-#include "tests/ui/sample_form.h"
+#include "tests/ui/sample_form_test.h"
 
 namespace {
 
-class ChoiceEvents : public ::testing::Test {
-protected:
-    void SetUp() override {
-        form = std::make_unique<TSampleForm>(nullptr);
-        uitest::ShowActive(*form);
-        form->log.clear();
-    }
-    std::unique_ptr<TSampleForm> form;
-};
+using ChoiceEvents = SampleFormTest;
 
-TEST_F(ChoiceEvents, CheckBoxClickFiresOnProgramChangesOnly) {
+TEST_F(ChoiceEvents, CheckBoxClickFiresWhenTheProgramChangesChecked) {
     form->CheckBox1->SetChecked(true);
     form->CheckBox1->SetChecked(true);
     form->CheckBox1->SetChecked(false);

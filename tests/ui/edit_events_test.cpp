@@ -7,19 +7,11 @@
 #include <memory>
 
 #include "tests/support/ui/input.h"
-#include "tests/ui/sample_form.h"
+#include "tests/ui/sample_form_test.h"
 
 namespace {
 
-class EditEvents : public ::testing::Test {
-protected:
-    void SetUp() override {
-        form = std::make_unique<TSampleForm>(nullptr);
-        uitest::ShowActive(*form);
-        form->log.clear();
-    }
-    std::unique_ptr<TSampleForm> form;
-};
+using EditEvents = SampleFormTest;
 
 TEST_F(EditEvents, ProgramWriteFiresOnChangeOnlyWhenTheTextChanges) {
     form->Edit1->SetText("12");
