@@ -14,13 +14,6 @@
 namespace {
 
 template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
 int Order(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -82,18 +75,18 @@ int CompareFields(const uint8_t* key, std::size_t maxKey, const uint8_t* other,
     case T::String: case T::FixedChar: case T::Guid: case T::WideString:
       r = CompareText(TextOf(key, maxKey), TextOf(other, maxOther), localeId, options, full);
       break;
-    case T::Smallint: r = Order(Load<int16_t>(key), Load<int16_t>(other)); break;
+    case T::Smallint: r = Order(LoadUnaligned<int16_t>(key), LoadUnaligned<int16_t>(other)); break;
     case T::Integer: case T::AutoInc: case T::Date: case T::Time:
-      r = Order(Load<int32_t>(key), Load<int32_t>(other));
+      r = Order(LoadUnaligned<int32_t>(key), LoadUnaligned<int32_t>(other));
       break;
-    case T::Word: r = Order(Load<uint16_t>(key), Load<uint16_t>(other)); break;
-    case T::Boolean: r = Order(Load<uint16_t>(key) != 0, Load<uint16_t>(other) != 0); break;
+    case T::Word: r = Order(LoadUnaligned<uint16_t>(key), LoadUnaligned<uint16_t>(other)); break;
+    case T::Boolean: r = Order(LoadUnaligned<uint16_t>(key) != 0, LoadUnaligned<uint16_t>(other) != 0); break;
     case T::Float: case T::Currency: case T::DateTime:
-      r = OrderDouble(Load<double>(key), Load<double>(other));
+      r = OrderDouble(LoadUnaligned<double>(key), LoadUnaligned<double>(other));
       break;
-    case T::Largeint: r = Order(Load<int64_t>(key), Load<int64_t>(other)); break;
+    case T::Largeint: r = Order(LoadUnaligned<int64_t>(key), LoadUnaligned<int64_t>(other)); break;
     case T::TimeStamp: {
-      MemTimeStamp a = Load<MemTimeStamp>(key), b = Load<MemTimeStamp>(other);
+      MemTimeStamp a = LoadUnaligned<MemTimeStamp>(key), b = LoadUnaligned<MemTimeStamp>(other);
       if (a.Year != b.Year) r = Order(a.Year, b.Year);
       else if (a.Month != b.Month) r = Order(a.Month, b.Month);
       else if (a.Day != b.Day) r = Order(a.Day, b.Day);
@@ -105,7 +98,7 @@ int CompareFields(const uint8_t* key, std::size_t maxKey, const uint8_t* other,
     }
     case T::BCD: case T::FMTBcd:
       // A value that could not be held in 1/10000 units compares equal to anything.
-      if (key[8] == 1 && other[8] == 1) r = Order(Load<int64_t>(key), Load<int64_t>(other));
+      if (key[8] == 1 && other[8] == 1) r = Order(LoadUnaligned<int64_t>(key), LoadUnaligned<int64_t>(other));
       break;
     default:
       return 0;  // no order for binary, blob and structured types; fullCompare untouched

@@ -4,11 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "memtable/field_types.h"
 #include "memtable/mem_types.h"
+
+// A stored value at any offset: record slots are packed, so values are copied out, never cast.
+template <typename T>
+T LoadUnaligned(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 struct TwynFieldListEntry {
   int Offset = 0;          // of the field's null byte in a record's data area

@@ -10,13 +10,6 @@
 
 namespace {
 
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 void AppendBigEndian(uint64_t v, int bytes, std::string& out) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
@@ -88,15 +81,15 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
           }
           break;
         }
-        case MemFieldType::Smallint: AppendSigned(Load<int16_t>(v), 2, out); break;
-        case MemFieldType::Word: AppendBigEndian(Load<uint16_t>(v), 2, out); break;
-        case MemFieldType::Boolean: out.push_back(Load<uint16_t>(v) != 0 ? '\x01' : '\x00'); break;
+        case MemFieldType::Smallint: AppendSigned(LoadUnaligned<int16_t>(v), 2, out); break;
+        case MemFieldType::Word: AppendBigEndian(LoadUnaligned<uint16_t>(v), 2, out); break;
+        case MemFieldType::Boolean: out.push_back(LoadUnaligned<uint16_t>(v) != 0 ? '\x01' : '\x00'); break;
         case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date:
         case MemFieldType::Time:
-          AppendSigned(Load<int32_t>(v), 4, out);
+          AppendSigned(LoadUnaligned<int32_t>(v), 4, out);
           break;
-        case MemFieldType::Largeint: AppendSigned(Load<int64_t>(v), 8, out); break;
-        default: AppendDouble(Load<double>(v), out); break;
+        case MemFieldType::Largeint: AppendSigned(LoadUnaligned<int64_t>(v), 8, out); break;
+        default: AppendDouble(LoadUnaligned<double>(v), out); break;
       }
     }
     if (e.Options & mtifoDescending) {

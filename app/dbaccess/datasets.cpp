@@ -441,6 +441,16 @@ TRecordBuffer TDbAbstractRODataset::FieldRecordBuffer() const {
     }
 }
 
+bool TDbAbstractRODataset::LoadOldValues() {
+    // The value as read: the stored row behind the active buffer; a new row has none.
+    TRecordBuffer active = ActiveBuffer();
+    const std::int64_t rowId = active ? RowIdOf(active) : -1;
+    if (rowId < 0 || GetBookmarkFlag(active) == bfInserted) return false;
+    if (!oldValues_) oldValues_ = AllocRecordBuffer();
+    FillBuffer(oldValues_, rowId);
+    return true;
+}
+
 const TDbAbstractRODataset::Slot* TDbAbstractRODataset::SlotOf(const TField* field) const {
     for (const Slot& s : slots_) {
         if (s.field == field) return &s;
@@ -449,14 +459,7 @@ const TDbAbstractRODataset::Slot* TDbAbstractRODataset::SlotOf(const TField* fie
 }
 
 bool TDbAbstractRODataset::GetFieldData(TField* field, void* buffer) {
-    if (State() == dsOldValue) {
-        // The value as read: the stored row behind the active buffer.
-        TRecordBuffer active = ActiveBuffer();
-        const std::int64_t rowId = active ? RowIdOf(active) : -1;
-        if (rowId < 0 || GetBookmarkFlag(active) == bfInserted) return false;
-        if (!oldValues_) oldValues_ = AllocRecordBuffer();
-        FillBuffer(oldValues_, rowId);
-    }
+    if (State() == dsOldValue && !LoadOldValues()) return false;
     TRecordBuffer record = FieldRecordBuffer();
     if (!record) return false;
     if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
@@ -507,13 +510,7 @@ void TDbAbstractRODataset::WriteSlot(TRecordBuffer buffer, const Slot& slot, con
 
 bool TDbAbstractRODataset::GetBlobFieldData(TField* field, std::string& data) {
     data.clear();
-    if (State() == dsOldValue) {
-        TRecordBuffer active = ActiveBuffer();
-        const std::int64_t rowId = active ? RowIdOf(active) : -1;
-        if (rowId < 0 || GetBookmarkFlag(active) == bfInserted) return false;
-        if (!oldValues_) oldValues_ = AllocRecordBuffer();
-        FillBuffer(oldValues_, rowId);
-    }
+    if (State() == dsOldValue && !LoadOldValues()) return false;
     TRecordBuffer record = FieldRecordBuffer();
     const Slot* s = SlotOf(field);
     if (!record || !s || record[s->offset] == 0) return false;

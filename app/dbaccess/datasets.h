@@ -184,6 +184,8 @@ private:
     void ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order);
     std::uint8_t* CalcArea(TRecordBuffer buffer) const { return buffer + calcOffset_; }
     TRecordBuffer FieldRecordBuffer() const;
+    // Fills oldValues_ with the current row as read; false for a row not yet stored.
+    bool LoadOldValues();
 
     TDbConnection* connection_ = nullptr;
     velmo::db::DbResultPtr result_;

@@ -15,6 +15,8 @@ public:
   using TwynMemTable::TwynMemTable;
   void GotoBookmarkDirect(const TBookmark& b) { InternalGotoBookmark(b); }
   TwynRecord* StoredAt(int position) { return CurrentIndex()->At(position); }
+  // Adds the buffer being inserted as a record in one step, as a one-call add would.
+  void AddActiveBuffer(bool append) { InternalAddRecord(ActiveBuffer(), append); }
   // Removes a record from the store the way another view of the store would.
   void RemoveBehindTheCursor(TwynRecord* r) {
     Store().ReflectToIndexes(nullptr, mtiuhDelete, r, nullptr, -1, false);

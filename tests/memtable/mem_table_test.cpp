@@ -477,3 +477,60 @@ TEST(MemTableDifferential, SortedTableMatchesASortedModel) {
 }
 
 }  // namespace
+
+// A one-step add lands where a post of the same insert lands, appended or not.
+TEST(MemTable, OneStepAddPlacesTheRecordWherePostWould) {
+  struct Case {
+    bool append;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : {Case{false, {"A", "X", "B", "C"}}, Case{true, {"A", "B", "C", "X"}}}) {
+    LineTable posted;
+    LineTable added;
+    for (LineTable* t : {&posted, &added}) {
+      t->table->Open();
+      for (const char* code : {"A", "B", "C"}) t->AppendLine(code);
+      t->GoTo("B");
+      if (c.append) {
+        t->table->Append();
+      } else {
+        t->table->Insert();
+      }
+      t->cins->SetAsString("X");
+    }
+    posted.table->Post();
+    added.table->AddActiveBuffer(c.append);
+    added.table->Cancel();
+    EXPECT_EQ(posted.Codes(), c.order) << "append " << c.append;
+    EXPECT_EQ(added.Codes(), c.order) << "append " << c.append;
+    EXPECT_EQ(added.table->RecordCount(), 4);
+  }
+}
+
+// A value the calculation writes into an internal-calculated field is stored with the record.
+TEST(MemTable, InternalCalculatedValuesAreKept) {
+  LineTable t;
+  auto* net = new TFloatField(t.form.get());
+  net->SetFieldName("Net");
+  net->SetFieldKind(fkInternalCalc);
+  net->SetDataSet(t.table);
+  t.table->OnCalcFields = [&](TDataSet*) {
+    t.tutar->SetAsFloat(t.miktar->AsFloat() * t.fiyat->AsFloat());
+    if (t.table->State() == dsInternalCalc || t.table->State() == dsCalcFields)
+      net->SetAsFloat(t.miktar->AsFloat() * t.fiyat->AsFloat() * 0.5);
+  };
+  t.table->Open();
+  t.AppendLine("A", 2, 10);
+  t.AppendLine("B", 3, 4);
+  t.table->First();
+  EXPECT_DOUBLE_EQ(net->AsFloat(), 10);
+  t.table->Next();
+  EXPECT_DOUBLE_EQ(net->AsFloat(), 6);
+  // Written directly during an edit, the value survives the post and a walk.
+  t.table->First();
+  t.table->Edit();
+  net->SetAsFloat(99);
+  EXPECT_DOUBLE_EQ(net->AsFloat(), 99);
+  t.table->Cancel();
+  EXPECT_DOUBLE_EQ(net->AsFloat(), 10);
+}
