@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +24,10 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
+
+#ifndef VELMO_SCREENSHOT_DIR
+#define VELMO_SCREENSHOT_DIR "editctl-screenshots"
+#endif
 
 namespace {
 
@@ -179,6 +184,8 @@ TEST_F(EditBoxes, ProgramWritesFormatAndFireOnChange) {
     EXPECT_EQ(Shown(window->EdKur), "1,0000");
     window->EdKur->SetFloat(123.4567);
     EXPECT_EQ(Shown(window->EdKur), "123,4567") << "MaxLength 7 holds back the user, not the program";
+    window->EdKur->SetText("123,4567");
+    EXPECT_EQ(Shown(window->EdKur), "123,4567") << "nor the program's text";
 
     window->log.clear();
     window->Tvk_a->SetInt(0);
@@ -619,8 +626,9 @@ TEST_F(MoneyEditBox, PicturesOfTheBoxesAndTheCalculator) {
     const QImage calc = calculator()->grab().toImage();
     EXPECT_EQ(boxes.size(), window->Widget()->size());
     EXPECT_EQ(calc.size(), QSize(5 * 26 + 4, 4 * 26 + 4));
-    EXPECT_TRUE(boxes.save("editctl_boxes.png"));
-    EXPECT_TRUE(calc.save("editctl_calculator.png"));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMO_SCREENSHOT_DIR)));
+    EXPECT_TRUE(boxes.save(QStringLiteral(VELMO_SCREENSHOT_DIR "/editctl_boxes.png")));
+    EXPECT_TRUE(calc.save(QStringLiteral(VELMO_SCREENSHOT_DIR "/editctl_calculator.png")));
     // The drop button sits inside the box at its right end, clear of the text.
     const QRect button = kur()->DropButton()->geometry();
     EXPECT_EQ(button.right(), kur()->LineEdit()->width() - 3);
