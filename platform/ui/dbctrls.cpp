@@ -361,7 +361,7 @@ void TDBRadioGroup::SetDataSource(TDataSource* source) { link_.SetDataSource(sou
 void TDBRadioGroup::SetDataField(const std::string& name) { link_.SetFieldName(name); }
 
 std::string TDBRadioGroup::ValueOf(int index) const {
-    if (index < values_.Count() && !values_[index].empty()) return values_[index];
+    if (index >= 0 && index < values_.Count() && !values_[index].empty()) return values_[index];
     return index >= 0 && index < Items().Count() ? Items()[index] : std::string();
 }
 

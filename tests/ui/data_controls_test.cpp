@@ -69,6 +69,20 @@ TEST_F(DataControls, LeavingTheCellWritesTheFieldWithoutPosting) {
     EXPECT_EQ(form->Kod->AsString(), "A01");
 }
 
+TEST_F(DataControls, PostByTheProgramTakesTheTextStillInTheCellEditor) {
+    TDBGrid& grid = *form->FatGrid;
+    form->MTb->Next();
+    grid.SetSelectedIndex(1);
+    uitest::TypeText(grid, "7,25");
+    ASSERT_TRUE(grid.EditorMode());
+    // A save button posts while the cell is still being edited.
+    form->MTb->Post();
+    EXPECT_EQ(form->MTb->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(form->Fiyat->AsFloat(), 7.25);
+    EXPECT_EQ(form->Kod->AsString(), "B02");
+    EXPECT_EQ(grid.CellText(1, 1), "7,25");
+}
+
 TEST_F(DataControls, DownOnTheLastRowAppendsANewRowBelowIt) {
     TDBGrid& grid = *form->FatGrid;
     form->MTb->Last();
