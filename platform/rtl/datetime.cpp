@@ -592,11 +592,16 @@ std::string DateToStr(TDateTime value) { return FormatDateTime(FormatSettings.Sh
 std::string TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings.LongTimeFormat, value); }
 std::string DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
 
-bool TryStrToDate(const std::string& text, TDateTime& result)
+namespace {
+
+// The whole text must be one date (or one time) with nothing but blanks after it; the result
+// is touched only on success, so a caller's default survives a failed read.
+bool ScanWhole(const std::string& text, TDateTime& result,
+               bool (*scan)(const std::string&, size_t&, TDateTime&))
 {
     size_t pos = 0;
     TDateTime value;
-    if (!ScanDate(text, pos, value))
+    if (!scan(text, pos, value))
         return false;
     SkipSpaces(text, pos);
     if (pos != text.size())
@@ -605,18 +610,11 @@ bool TryStrToDate(const std::string& text, TDateTime& result)
     return true;
 }
 
-bool TryStrToTime(const std::string& text, TDateTime& result)
-{
-    size_t pos = 0;
-    TDateTime value;
-    if (!ScanTime(text, pos, value))
-        return false;
-    SkipSpaces(text, pos);
-    if (pos != text.size())
-        return false;
-    result = value;
-    return true;
-}
+}  // namespace
+
+bool TryStrToDate(const std::string& text, TDateTime& result) { return ScanWhole(text, result, ScanDate); }
+
+bool TryStrToTime(const std::string& text, TDateTime& result) { return ScanWhole(text, result, ScanTime); }
 
 bool TryStrToDateTime(const std::string& text, TDateTime& result)
 {

@@ -364,6 +364,53 @@ TEST(CalculatedFields, AssigningACalculatedFieldOutsideCalcFieldsIsRefused) {
 
 // ---- field events while editing ----
 
+TEST(TemporaryStates, HandlersRunInTheirOwnStateAndTheOuterOneReturns) {
+    LineTable t;
+    t.table->Open();
+    t.Fill(2);
+    std::vector<TDataSetState> calcStates, filterStates;
+    t.table->OnCalcFields = [&](TDataSet* ds) {
+        calcStates.push_back(ds->State());
+        t.tutar->SetAsFloat(t.miktar->AsFloat() * t.adet->AsInteger());
+    };
+    t.table->SetOnFilterRecord([&](TDataSet* ds, bool& accept) {
+        filterStates.push_back(ds->State());
+        accept = true;
+    });
+    t.table->SetFiltered(true);
+    t.table->First();
+    ASSERT_FALSE(calcStates.empty());
+    ASSERT_FALSE(filterStates.empty());
+    EXPECT_EQ(t.table->State(), dsBrowse);
+    calcStates.clear();
+    t.table->Edit();
+    t.adet->SetAsInteger(3);
+    EXPECT_EQ(t.table->State(), dsEdit) << "the calculation run by the change gives the edit back";
+    EXPECT_EQ(t.tutar->AsFloat(), 3.0);
+    EXPECT_EQ(t.adet->OldValue().AsInteger(), 10);
+    EXPECT_EQ(t.table->State(), dsEdit) << "reading the old value gives the edit back";
+    t.table->Post();
+    for (TDataSetState s : calcStates) EXPECT_EQ(s, dsCalcFields);
+    for (TDataSetState s : filterStates) EXPECT_EQ(s, dsFilter);
+}
+
+TEST(TemporaryStates, AnExceptionFromAHandlerLeavesTheStateAsItWas) {
+    LineTable t;
+    t.table->Open();
+    t.Fill(2);
+    t.table->First();
+    t.table->Edit();
+    t.table->OnCalcFields = [](TDataSet*) { throw EDatabaseError("hesap hatası"); };
+    EXPECT_THROW(t.adet->SetAsInteger(4), EDatabaseError);
+    EXPECT_EQ(t.table->State(), dsEdit);
+    t.table->OnCalcFields = nullptr;
+    t.table->Cancel();
+    EXPECT_EQ(t.adet->AsInteger(), 10);
+    t.table->SetOnFilterRecord([](TDataSet*, bool&) { throw EDatabaseError("süzgeç hatası"); });
+    EXPECT_THROW(t.table->SetFiltered(true), EDatabaseError);
+    EXPECT_EQ(t.table->State(), dsBrowse);
+}
+
 TEST(FieldEvents, ValidateSeesTheNewValueAndMayRefuseIt) {
     LineTable t;
     std::vector<double> seen;

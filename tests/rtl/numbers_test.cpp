@@ -238,7 +238,6 @@ TEST(StrToFloatTest, HugeDigitStringsDoNotBreakIt)
 {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const std::string manyDigits(5000, '9');
-    EXPECT_FALSE(std::isfinite(std::numeric_limits<double>::infinity()));
     EXPECT_THROW(StrToFloat(manyDigits), EConvertError);
     EXPECT_EQ(StrToFloat("0," + std::string(5000, '0') + "1"), 0.0);
     EXPECT_DOUBLE_EQ(StrToFloat("1" + std::string(300, '0')), 1e300);
