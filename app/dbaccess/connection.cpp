@@ -184,6 +184,8 @@ std::string TDbConnection::EscapeString(std::string_view utf8) {
     const std::string latin5 = Utf8ToLatin5(utf8);
     std::string escaped(latin5.size() * 2 + 1, '\0');
     const unsigned long n = mysql_real_escape_string(handle_, escaped.data(), latin5.data(), latin5.size());
+    // The client signals text it cannot escape with (unsigned long)-1; never send it unescaped.
+    if (n == static_cast<unsigned long>(-1)) throw EDatabaseError("Cannot escape a text for the SQL server");
     escaped.resize(n);
     return Latin5ToUtf8(escaped);
 }
