@@ -181,7 +181,6 @@ protected:
     // Raises EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
     [[noreturn]] void RangeError(const std::string& value, const std::string& min,
                                  const std::string& max) const;
-    void Bind(bool binding);
 
 private:
     friend class TDataSet;

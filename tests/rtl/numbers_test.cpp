@@ -124,6 +124,17 @@ TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
         EXPECT_EQ(RoundFixed(118 * 0.18, 2), 21.24);
         EXPECT_EQ(RoundFixed(1e20, 2), 1e20);
         EXPECT_FALSE(std::signbit(RoundFixed(-0.001, 2)));
+        // Values below the last kept digit: the half still carries into it, less does not.
+        EXPECT_EQ(RoundFixed(0.005, 2), 0.01);
+        EXPECT_EQ(RoundFixed(-0.005, 2), -0.01);
+        EXPECT_EQ(RoundFixed(0.0049, 2), 0.0);
+        EXPECT_EQ(RoundFixed(0.00005, 4), 0.0001);
+        EXPECT_EQ(RoundFixed(0.5, 0), 1.0);
+        EXPECT_EQ(RoundFixed(0.05, 0), 0.0);
+        EXPECT_EQ(RoundFixed(1e-20, 2), 0.0);
+        EXPECT_EQ(RoundFixed(0.995, 2), 0.99);  // really 0.99499999...
+        EXPECT_EQ(RoundFixed(0.9951, 2), 1.0);
+        EXPECT_EQ(RoundFixed(99.5, 0), 100.0);
     }
 }
 
