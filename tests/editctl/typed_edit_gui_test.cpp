@@ -20,10 +20,12 @@
 
 #include "editctl/money_edit.h"
 #include "editctl/typed_edit.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
+#include "tests/support/ui/dialog_scripts.h"
 
 #ifndef VELMO_SCREENSHOT_DIR
 #define VELMO_SCREENSHOT_DIR "editctl-screenshots"
@@ -425,6 +427,32 @@ TEST_F(EditBoxes, EveryTypedChangeFiresOnChange) {
     Type(window->Tvk_a, "1a2");
     EXPECT_EQ(window->log, (std::vector<std::string>{"Tvk_aChange:1", "Tvk_aChange:12"}));
     EXPECT_TRUE(window->Tvk_a->Modified());
+}
+
+TEST_F(EditBoxes, ExceptionInAHandlerIsShownAndTheBoxGoesOn) {
+    uitest::ScriptedMessageBoxes boxes;
+    window->Tvk_a->OnChange = [this](TObject*) {
+        if (window->Tvk_a->GetInt() > 50) throw Exception("Vade 50 günü geçemez");
+    };
+    window->Fiyat->OnExit = [](TObject*) { throw Exception("Fiyat girilmedi"); };
+    Type(window->Tvk_a, "9");
+    EXPECT_EQ(boxes.Count(), 0);
+    Type(window->Tvk_a, "9");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Vade 50 günü geçemez.");
+    EXPECT_EQ(Shown(window->Tvk_a), "99") << "the key was taken before the handler raised";
+    Key(window->Tvk_a->LineEdit(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(Shown(window->Tvk_a), "9");
+    EXPECT_EQ(boxes.Count(), 1);
+
+    Focus(window->Fiyat);
+    window->GrupKod->SetFocus();
+    Flush();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, "Fiyat girilmedi.");
+    EXPECT_TRUE(window->Widget()->isVisible());
+    Type(window->GrupKod, "ş");
+    EXPECT_EQ(Shown(window->GrupKod), "Ş");
 }
 
 TEST_F(EditBoxes, ErrorAndModifiedColours) {
