@@ -61,6 +61,13 @@ GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+    # A server left running from elsewhere in this folder could have another mode; the tests
+    # and the program rely on the empty one, so say so rather than let them fail obscurely.
+    mode=$(client -N -e "SELECT @@GLOBAL.sql_mode")
+    if [ -n "$mode" ]; then
+      echo "dbserver: sql_mode is '$mode', expected empty" >&2
+      exit 1
+    fi
     echo "dbserver: running on 127.0.0.1:$port ($dir)"
     ;;
   stop)
