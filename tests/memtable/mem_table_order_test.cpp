@@ -131,3 +131,49 @@ INSTANTIATE_TEST_SUITE_P(MemTableOrder, LocateCaseRule,
                                            LocateCase{40, true}));
 
 }  // namespace
+
+// An order may name as many fields as the table has; the last one still decides ties.
+TEST(MemTableOrder, AnOrderOfManyFieldsUsesEveryField) {
+  constexpr int kFields = 40;
+  TComponent form(nullptr);
+  TwynMemTable table(&form);
+  std::vector<TStringField*> fields;
+  std::string names;
+  for (int i = 0; i < kFields; ++i) {
+    auto* f = new TStringField(&form);
+    f->SetFieldName("F" + std::to_string(i));
+    f->SetSize(4);
+    f->SetDataSet(&table);
+    fields.push_back(f);
+    names += (i ? ";" : "") + f->FieldName();
+  }
+  table.Open();
+  // Equal in every field but the last, which runs backwards to the append order.
+  for (const char* last : {"c", "a", "b"}) {
+    table.Append();
+    for (int i = 0; i + 1 < kFields; ++i) fields[static_cast<size_t>(i)]->SetAsString("x");
+    fields.back()->SetAsString(last);
+    table.Post();
+  }
+  for (const bool byIndex : {false, true}) {
+    if (byIndex) {
+      table.SetIndexFieldNames(names);
+    } else {
+      table.SortOn(names, 0);
+    }
+    std::vector<std::string> order;
+    table.First();
+    while (!table.Eof()) {
+      order.push_back(fields.back()->AsString());
+      table.Next();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"})) << "index " << byIndex;
+  }
+  // A search over every field finds the one record that differs only in the last.
+  std::vector<Variant> key(kFields - 1, Variant("x"));
+  key.push_back(Variant("b"));
+  ASSERT_TRUE(table.Locate(names, Variant::ArrayOf(key), {}));
+  EXPECT_EQ(table.RecNo(), 2);
+  key.back() = Variant("d");
+  EXPECT_FALSE(table.Locate(names, Variant::ArrayOf(key), {}));
+}
