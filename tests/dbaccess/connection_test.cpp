@@ -155,6 +155,14 @@ TEST_F(DbTest, TwoColonsSendOneAndParamCheckOffSendsTheTextUnchanged) {
     EXPECT_EQ(TakeSent().back(), "SELECT CONCAT('a', ':') AS c, 'b' AS d FROM DUAL WHERE 1 = 1");
     EXPECT_EQ(q->FieldByName("c")->AsString(), "a:");
 
+    // Outside quotes "::" is how a colon reaches the server, as in an assignment.
+    q->SQL.SetText("SELECT @n::=41 + 1 AS c, :V AS d");
+    q->ParamByName("V")->SetValue(Variant("e"));
+    q->Open();
+    EXPECT_EQ(TakeSent().back(), "SELECT @n:=41 + 1 AS c, 'e' AS d");
+    EXPECT_EQ(q->FieldByName("c")->AsInteger(), 42);
+    EXPECT_EQ(q->FieldByName("d")->AsString(), "e");
+
     auto* raw = ReadQuery("SELECT 'x' AS c", "TableFts");
     raw->SetParamCheck(false);
     raw->SQL.SetText("SELECT '12:30' AS c -- :comment stays\nFROM DUAL");
