@@ -12,18 +12,18 @@
 
 PrintTarget& TCanvas::Target() { return printer_->Target(); }
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-    printer_->RequirePrinting("TextOut");
+    printer_->RequirePrinting();
     Target().TextOut(x, y, text, font_);
 }
 int TCanvas::TextWidth(const std::string& text) { return Target().TextWidth(text, font_); }
 int TCanvas::TextHeight(const std::string& text) { return Target().TextHeight(text, font_); }
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    printer_->RequirePrinting("Rectangle");
+    printer_->RequirePrinting();
     Target().Rectangle(x1, y1, x2, y2);
 }
 void TCanvas::MoveTo(int x, int y) { Target().MoveTo(x, y); }
 void TCanvas::LineTo(int x, int y) {
-    printer_->RequirePrinting("LineTo");
+    printer_->RequirePrinting();
     Target().LineTo(x, y);
 }
 
@@ -44,9 +44,8 @@ std::unique_ptr<PrintTarget> TPrinter::SetTarget(std::unique_ptr<PrintTarget> ta
     return target;
 }
 
-void TPrinter::RequirePrinting(const char* what) const {
-    if (!printing_) throw EInvalidOperation(std::string("Printer is not currently printing"));
-    (void)what;
+void TPrinter::RequirePrinting() const {
+    if (!printing_) throw EInvalidOperation("Printer is not currently printing");
 }
 
 void TPrinter::BeginDoc() {
@@ -59,20 +58,20 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::NewPage() {
-    RequirePrinting("NewPage");
+    RequirePrinting();
     Target().NewPage();
     ++pageNumber_;
 }
 
 void TPrinter::EndDoc() {
-    RequirePrinting("EndDoc");
+    RequirePrinting();
     Target().FinalTitle(Title);
     Target().EndDoc();
     printing_ = false;
 }
 
 void TPrinter::Abort() {
-    RequirePrinting("Abort");
+    RequirePrinting();
     Target().Abort();
     printing_ = false;
     aborted_ = true;

@@ -81,7 +81,7 @@ public:
 
 private:
     friend class TCanvas;
-    void RequirePrinting(const char* what) const;
+    void RequirePrinting() const;
     std::unique_ptr<PrintTarget> target_;
     TCanvas canvas_;
     bool printing_ = false;
