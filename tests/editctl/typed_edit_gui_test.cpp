@@ -26,6 +26,7 @@
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 
 #ifndef VELMO_SCREENSHOT_DIR
 #define VELMO_SCREENSHOT_DIR "editctl-screenshots"
@@ -113,12 +114,7 @@ public:
     std::vector<std::string> log;
 };
 
-void Flush() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using uitest::Flush;
 
 // One key press and release as the keyboard delivers it to the widget with the focus.
 void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -134,11 +130,7 @@ class EditBoxes : public testing::Test {
 protected:
     void SetUp() override {
         window = std::make_unique<TEditWindow>();
-        window->Show();
-        QApplication::setActiveWindow(window->Widget());
-        window->Widget()->activateWindow();
-        (void)QTest::qWaitForWindowActive(window->Widget(), 1000);
-        Flush();
+        uitest::ShowActive(*window);
         window->log.clear();
     }
     void TearDown() override {
