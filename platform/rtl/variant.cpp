@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
@@ -239,10 +240,7 @@ const Variant& Variant::operator[](int index) const
 
 Variant& Variant::operator[](int index)
 {
-    if (type_ != varArray)
-        throw EVariantError("Variant is not an array");
-    if (index < 0 || index >= ArrayCount())
-        throw ERangeError("Variant or safe array index out of bounds");
+    (void)std::as_const(*this)[index];  // the same checks and errors as a read
     // Arrays share their items when copied; writing gives this value its own copy first.
     if (items_.use_count() > 1)
         items_ = std::make_shared<std::vector<Variant>>(*items_);

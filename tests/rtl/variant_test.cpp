@@ -1,6 +1,8 @@
 // Variant kinds, conversions in the class library's manner, arrays and comparison.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/variant.h"
@@ -104,7 +106,11 @@ TEST(VariantTest, ArraysHoldKeysAndCopyOnWrite)
     EXPECT_EQ(key[1].AsInteger(), 12);
     EXPECT_EQ(copy[1].AsInteger(), 13);
     EXPECT_THROW(key[3], ERangeError);
+    EXPECT_THROW(key[-1], ERangeError);
+    EXPECT_THROW(std::as_const(key)[3], ERangeError);
     EXPECT_THROW(Variant(1)[0], EVariantError);
+    EXPECT_THROW(std::as_const(copy)[-1], ERangeError);
+    EXPECT_EQ(copy[1].AsInteger(), 13) << "a refused index leaves the items alone";
     EXPECT_THROW(key.AsString(), EVariantTypeCastError);
 }
 
