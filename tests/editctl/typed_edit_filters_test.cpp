@@ -291,6 +291,8 @@ TEST(PasteRules, GroupingSoundness) {
     EXPECT_FALSE(editctl::ThousandsGroupingSound(U"12.5"));
     EXPECT_FALSE(editctl::ThousandsGroupingSound(U"1.2345"));
     EXPECT_FALSE(editctl::ThousandsGroupingSound(U"1.23.456"));
+    EXPECT_FALSE(editctl::ThousandsGroupingSound(U"1,5.000")) << "a separator after the decimals";
+    EXPECT_FALSE(editctl::ThousandsGroupingSound(U"1.234a")) << "a group ends at a separator or the decimals";
 }
 
 TEST(PasteRules, DotDecimalSettings) {
