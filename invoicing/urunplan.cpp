@@ -17,36 +17,9 @@ void TUrunPlan::Edit1Change(TObject*)
     // The box keeps its text between picks, and the table is the caller's to open.
     if (text.empty() || !TableU->Active())
         return;
-    if (static_cast<int>(upperCodes_.size()) != TableU->RecordCount()) {
-        TableU->Locate("Kodu", Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey});
-        return;
-    }
-    // The first row in the table's order whose code begins with the text, case aside, as
-    // Locate finds it; none leaves the current row where it is.
-    const std::string wanted = AnsiUpperCase(text);
-    for (size_t i = 0; i < upperCodes_.size(); ++i) {
-        if (upperCodes_[i].compare(0, wanted.size(), wanted) == 0) {
-            TableU->SetRecNo(static_cast<int>(i) + 1);
-            return;
-        }
-    }
-}
-
-void TUrunPlan::RememberCodes()
-{
-    upperCodes_.clear();
-    upperCodes_.reserve(static_cast<size_t>(std::max(0, TableU->RecordCount())));
-    TableU->DisableControls();
-    try {
-        for (TableU->First(); !TableU->Eof(); TableU->Next())
-            upperCodes_.push_back(AnsiUpperCase(TableUKodu->AsString()));
-        TableU->First();
-    } catch (...) {
-        upperCodes_.clear();
-        TableU->EnableControls();
-        throw;
-    }
-    TableU->EnableControls();
+    // The first product whose code begins with the text, case aside; none leaves the
+    // current row where it is.
+    TableU->Locate("Kodu", Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey});
 }
 
 void TUrunPlan::ButYenGrupClick(TObject*)

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "app/dbaccess/datasets.h"
 #include "platform/data/field.h"
@@ -46,10 +45,6 @@ public:
 
 private:
     void CreateLayout();
-    // The codes of the open table in its order, upper-cased as the search compares them:
-    // searching them beats decoding every row of a large table at each keystroke.
-    void RememberCodes();
-    std::vector<std::string> upperCodes_;
 };
 
 extern TUrunPlan* UrunPlan;

@@ -41,9 +41,6 @@ void TUrunPlan::CreateLayout()
     TableU->Name = "TableU";
     TableU->SetTableName("kvrtl");
     WhenDataModuleExists([this](TDM& dm) { TableU->SetConnection(dm.ADOC1); });
-    TableU->AfterOpen = [this](TDataSet*) { RememberCodes(); };
-    TableU->AfterRefresh = [this](TDataSet*) { RememberCodes(); };
-    TableU->AfterClose = [this](TDataSet*) { upperCodes_.clear(); };
     TableUKodu = AddField<TStringField>(this, "Kodu", 25);
     TableUKodu->Required = true;
     TableUAdi = AddField<TStringField>(this, "Adi", 50);

@@ -237,6 +237,7 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
     std::vector<const Slot*> slots;
     std::vector<Variant> wanted;
     std::vector<std::string> wantedText;
+    std::vector<std::string> wantedRaw;
     for (std::size_t i = 0; i < names.size(); ++i) {
         TField* f = FieldByName(names[i]);
         const Slot* s = SlotOf(f);
@@ -245,6 +246,7 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
         const Variant v = keyValues.IsArray() ? keyValues[static_cast<int>(i)] : keyValues;
         wanted.push_back(v);
         std::string text = VarToStr(v);
+        wantedRaw.push_back(text);
         if (options.Contains(loCaseInsensitive)) text = AnsiUpperCase(text);
         wantedText.push_back(std::move(text));
     }
@@ -252,9 +254,16 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
     const bool noCase = options.Contains(loCaseInsensitive);
     TRecordBuffer scratch = ScratchBuffer();
     for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
-        FillBuffer(scratch, visible_[pos]);
+        FillSlots(scratch, visible_[pos], slots);
         bool match = true;
         for (std::size_t i = 0; i < slots.size() && match; ++i) {
+            if (partial && noCase && !VarIsClear(wanted[i]) && !SlotIsNull(scratch, *slots[i]) &&
+                velmo::db::IsStringType(slots[i]->field->DataType())) {
+                // Straight on the stored text, with no copy per row: the product picker
+                // searches a whole product list at every keystroke.
+                match = AnsiStartsText(wantedRaw[i], reinterpret_cast<const char*>(SlotData(scratch, *slots[i])));
+                continue;
+            }
             const Variant have = SlotVariant(scratch, *slots[i]);
             if (partial || noCase) {
                 if (VarIsClear(wanted[i])) {

@@ -296,27 +296,48 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
         blobs->assign(static_cast<std::size_t>(blobCount_), std::string());
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        const Slot& s = slots_[i];
-        std::uint8_t* p = buffer + s.offset;
-        const char* text = row.raw[s.column];
-        const std::size_t length = lengths_[row.rawIndex + static_cast<std::size_t>(s.column)];
-        if (!text) {
-            p[0] = 0;
-            continue;
-        }
-        const TFieldType type = s.field->DataType();
-        if (s.blobIndex >= 0) {
-            std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
-            if (type == ftMemo || type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
-            else value.assign(text, length);
-            p[0] = 1;
-            continue;
-        }
-        const bool present = velmo::db::ServerTextToNative(type, s.field->Size(), text, length, true, p + 1);
-        p[0] = present ? 1 : 0;
-        if (!present && zeroDates && velmo::db::IsZeroDateText(std::string_view(text, length)))
-            (*zeroDates)[i] = true;
+        const bool zeroDate = DecodeSlot(buffer, row, slots_[i], blobs);
+        if (zeroDate && zeroDates) (*zeroDates)[i] = true;
     }
+}
+
+void TDbAbstractRODataset::FillSlots(TRecordBuffer buffer, std::int64_t rowId, const std::vector<const Slot*>& only) {
+    const StoredRow& row = rows_[static_cast<std::size_t>(rowId)];
+    if (row.owned) {
+        FillBuffer(buffer, rowId);
+        return;
+    }
+    WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
+    std::vector<std::string>* blobs = nullptr;
+    for (const Slot* slot : only) {
+        if (slot->blobIndex >= 0 && !blobs) {
+            blobs = &blobValues_[buffer];
+            blobs->assign(static_cast<std::size_t>(blobCount_), std::string());
+        }
+        DecodeSlot(buffer, row, *slot, blobs);
+    }
+}
+
+bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& s,
+                                      std::vector<std::string>* blobs) {
+    std::uint8_t* p = buffer + s.offset;
+    const char* text = row.raw[s.column];
+    const std::size_t length = lengths_[row.rawIndex + static_cast<std::size_t>(s.column)];
+    if (!text) {
+        p[0] = 0;
+        return false;
+    }
+    const TFieldType type = s.field->DataType();
+    if (s.blobIndex >= 0) {
+        std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
+        if (type == ftMemo || type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
+        else value.assign(text, length);
+        p[0] = 1;
+        return false;
+    }
+    const bool present = velmo::db::ServerTextToNative(type, s.field->Size(), text, length, true, p + 1);
+    p[0] = present ? 1 : 0;
+    return !present && velmo::db::IsZeroDateText(std::string_view(text, length));
 }
 
 TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {

@@ -157,6 +157,9 @@ protected:
     std::int64_t RowIdOf(TRecordBuffer buffer) const;
     // The stored row in a record buffer; zero dates reported per slot when asked.
     void FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<bool>* zeroDates = nullptr);
+    // Only the given slots of a stored row (a search reads the few columns it compares, not
+    // every column of every row); the other slots of the buffer are left as they were.
+    void FillSlots(TRecordBuffer buffer, std::int64_t rowId, const std::vector<const Slot*>& only);
     // Value of a slot in a buffer (false: null); data must hold dataSize bytes.
     bool SlotIsNull(TRecordBuffer buffer, const Slot& slot) const { return buffer[slot.offset] == 0; }
     const std::uint8_t* SlotData(TRecordBuffer buffer, const Slot& slot) const { return buffer + slot.offset + 1; }
@@ -173,6 +176,8 @@ protected:
 private:
     friend class TDbSQLProcessor;
     void ReadColumns(st_mysql_res* result);
+    // One slot of a fetched row into a buffer; true when the server sent a zero date there.
+    bool DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& slot, std::vector<std::string>* blobs);
     void BuildLayout();
     void CheckFieldKinds();
     void RebuildVisible(std::int64_t keepRowId);

@@ -702,6 +702,26 @@ bool StartsText(std::string_view prefix, std::string_view s)
            AnsiUpperCase(Utf8Left(s, Utf8Length(prefix))) == AnsiUpperCase(prefix);
 }
 
+bool AnsiStartsText(std::string_view prefix, std::string_view s)
+{
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    size_t n = 0;
+    for (; n < prefix.size(); ++n) {
+        if (n >= s.size())
+            return false;
+        const auto a = static_cast<unsigned char>(prefix[n]);
+        const auto b = static_cast<unsigned char>(s[n]);
+        // 'i' and 'I' are not each other's case in Turkish; they and every non-ASCII
+        // character go by the tables.
+        if (a >= 0x80 || b >= 0x80 || a == 'i' || a == 'I' || b == 'i' || b == 'I')
+            break;
+        if (upper(a) != upper(b))
+            return false;
+    }
+    // Everything before n is ASCII, so n stands on a character boundary of both.
+    return n == prefix.size() || StartsText(prefix.substr(n), s.substr(n));
+}
+
 bool EndsStr(std::string_view suffix, std::string_view s)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;

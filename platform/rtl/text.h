@@ -100,4 +100,7 @@ std::string IntToHex(std::int64_t value, int digits);
 std::string IntToHex(int value, int digits);  // negatives as 32-bit two's complement
 bool StartsStr(std::string_view prefix, std::string_view s);
 bool StartsText(std::string_view prefix, std::string_view s);
+// StartsText with the Turkish case rules, quick on ASCII: a search that runs on every
+// keystroke over a whole product list compares mostly plain codes.
+bool AnsiStartsText(std::string_view prefix, std::string_view s);
 bool EndsStr(std::string_view suffix, std::string_view s);

@@ -255,3 +255,22 @@ TEST(CollationTest, SeveralThreadsCompareAtOnce)
 }
 
 }  // namespace
+
+TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut)
+{
+    struct Case {
+        const char* prefix;
+        const char* text;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"ab", "ABC-1", true},   {"AB", "abc", true},     {"abd", "abc", false},
+        {"", "abc", true},       {"abcd", "abc", false},  {"120", "120.01", true},
+        {"i", "İNCE", true},     {"i", "INCE", false},    {"ı", "INCE", true},
+        {"I", "ınce", true},     {"I", "ince", false},    {"çe", "ÇELİK", true},
+        {"ÇELI", "çelik", false}, {"çeli", "ÇELİK", true}, {"a-ş", "A-Şx", true},
+        {"ab", "a", false},      {"x", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " / " << c.text;
+}
