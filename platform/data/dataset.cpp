@@ -2,6 +2,7 @@
 #include "platform/data/dataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/data/datasource.h"
@@ -865,6 +866,10 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
     if (toNative) {
         double value;
         std::memcpy(&value, source, sizeof value);
+        // NaN or a date millions of days away has no day number to store (the integer casts
+        // below would be undefined); refuse it as the date routines refuse to decode it.
+        if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+            throw EConvertError("Invalid floating point operation");
         // Milliseconds of the day, rounded, so that 23:59:59.9995 does not become a new day.
         double days = value < 0 ? -static_cast<double>(static_cast<std::int64_t>(-value))
                                 : static_cast<double>(static_cast<std::int64_t>(value));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
@@ -297,6 +298,20 @@ TEST_F(Fields, DatesTravelInNativeFormThroughTheDataset) {
     ASSERT_TRUE(t.tarih->GetData(&native));
     EXPECT_EQ(native, static_cast<std::int32_t>(EncodeDate(2024, 2, 29)) + DateDelta);
     EXPECT_DOUBLE_EQ(t.tarih->AsDateTime(), EncodeDate(2024, 2, 29)) << "a date field keeps the day";
+}
+
+TEST_F(Fields, ADateWithNoDayNumberIsRefusedAndTheStoredOneKept) {
+    t.tarih->SetAsDateTime(EncodeDate(2014, 2, 5));
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
+                       -1e10, 3.5e6}) {
+        EXPECT_THROW(t.tarih->SetAsFloat(bad), EConvertError) << bad;
+        EXPECT_THROW(t.tarih->SetValue(Variant::FromDateTime(bad)), EConvertError) << bad;
+        EXPECT_EQ(t.tarih->AsDateTime(), EncodeDate(2014, 2, 5)) << bad;
+    }
+    t.tarih->SetAsDateTime(EncodeDate(9999, 12, 31));
+    EXPECT_EQ(t.tarih->AsString(), "31.12.9999") << "the last day of the calendar still fits";
+    t.tarih->SetAsDateTime(EncodeDate(1, 1, 1));
+    EXPECT_EQ(t.tarih->AsString(), "01.01.0001");
 }
 
 TEST(DateTimeField, KeepsMillisecondsAndDatesBefore1900) {
