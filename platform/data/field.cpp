@@ -15,8 +15,9 @@
 
 namespace {
 
-// Round half to even, as the class library's Round does for floats becoming integers.
-std::int64_t RoundToInt64(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+// Round half to even, as the class library's Round does for floats becoming integers; a value
+// no 64-bit integer holds (NaN, infinite, huge) raises "Invalid floating point operation".
+std::int64_t RoundToInt64(double value) { return Round(value); }
 
 // A zero-filled byte buffer for one text value: on the stack up to a size that covers the
 // usual fields, on the heap beyond.

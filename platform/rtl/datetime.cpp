@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "platform/rtl/exceptions.h"
@@ -535,7 +536,10 @@ TDateTime EndOfTheMonth(TDateTime value)
 
 int DaysBetween(TDateTime a, TDateTime b)
 {
-    return static_cast<int>(std::trunc(std::fabs(a - b) + 0.5 / MSecsPerDay));
+    const double days = std::trunc(std::fabs(a - b) + 0.5 / MSecsPerDay);
+    if (!(days <= std::numeric_limits<int>::max()))  // NaN too
+        throw EConvertError("Invalid floating point operation");
+    return static_cast<int>(days);
 }
 
 TDateTime IncMonth(TDateTime value, int months)

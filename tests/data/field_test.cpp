@@ -138,6 +138,16 @@ TEST_F(Fields, FloatToIntegerRoundsHalvesToEven) {
     EXPECT_EQ(t.adet->AsInteger(), 6);
 }
 
+TEST_F(Fields, AFloatNoIntegerHoldsRaisesWhenReadAsOne) {
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e300}) {
+        t.miktar->SetAsFloat(v);
+        EXPECT_THROW(t.miktar->AsInteger(), EInvalidOp) << v;
+        EXPECT_THROW(t.miktar->AsLargeInt(), EInvalidOp) << v;
+    }
+    t.miktar->SetAsFloat(-9007199254740992.0);
+    EXPECT_EQ(t.miktar->AsLargeInt(), -9007199254740992LL);
+}
+
 TEST_F(Fields, VariantsKeepTheirNaturalType) {
     t.kod->SetValue(Variant("K1"));
     t.adet->SetValue(Variant("12"));

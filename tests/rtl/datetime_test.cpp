@@ -1,6 +1,8 @@
 // TDateTime calendar, the settable clock, date text in and out.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
@@ -185,6 +187,16 @@ TEST(DecodeTest, GarbageValuesRaiseInsteadOfCrashing)
     int y, m, d;
     EXPECT_THROW(DecodeDate(std::numeric_limits<double>::quiet_NaN(), y, m, d), EConvertError);
     EXPECT_THROW(DecodeDate(1e300, y, m, d), EConvertError);
+    EXPECT_THROW(DaysBetween(std::numeric_limits<double>::quiet_NaN(), 0), EConvertError);
+    EXPECT_THROW(DaysBetween(1e300, 0), EConvertError);
+}
+
+TEST(DecodeTest, DaysBetweenCountsWholeDaysEitherWay)
+{
+    const TDateTime a = EncodeDateTime(2014, 2, 5, 18, 0, 0, 0);
+    EXPECT_EQ(DaysBetween(a, EncodeDate(2014, 1, 1)), 35);
+    EXPECT_EQ(DaysBetween(EncodeDate(2014, 1, 1), a), 35);
+    EXPECT_EQ(DaysBetween(a, EncodeDateTime(2014, 2, 4, 18, 0, 0, 1)), 0) << "a millisecond short of a day";
 }
 
 }  // namespace
