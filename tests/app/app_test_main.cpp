@@ -1,4 +1,5 @@
-// The app tests' entry: a private settings folder, the Qt application, then the tests.
+// The entry of the window tests (app and invoicing): a private settings folder, the Qt
+// application, then the tests.
 #include <QApplication>
 
 #include <gtest/gtest.h>

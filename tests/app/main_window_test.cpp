@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/ado_fat.h"
+#include "app/Takvim.h"
 #include "app/connection_settings.h"
+#include "app/deknoku.h"
 #include "app/fat_main.h"
+#include "app/firma.h"
 #include "app/kimlik.h"
 #include "app/servadr.h"
 #include "app/window_protocols.h"
@@ -80,7 +83,6 @@ TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
         {"Evrak Paneli", [] { Main->ButEvPanel->Click(); }},
         {"İmalat", [] { Main->ButImalat->Click(); }},
     };
-    StandInWindow addressBook("AdrAna");
     for (const auto& [entry, click] : entries) {
         uitest::ScriptedMessageBoxes boxes;
         uitest::ModalDriver driver;
@@ -171,7 +173,6 @@ TEST_F(LoggedInFirm, AdministratorLogsInAndSeesTheCompany)
     EXPECT_EQ(stored.LastDonem, firm_.period);
     EXPECT_EQ(stored.LastKodu, firm_.code);
 
-    StandInWindow users("PYetki");
     uitest::ScriptedMessageBoxes boxes;
     uitest::ModalDriver driver;
     Main->PersonelYetki1->Click();
@@ -184,7 +185,6 @@ TEST_F(LoggedInFirm, OnlyAnAdministratorPassesPersonelYetki)
     link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES"
                 "('depo','d1','1000000000000000'),('yetkili','y1','2000000000000000'),"
                 "('yok','n1','0000000000000000'),('bos','b1',''),('hic','h1',NULL)");
-    StandInWindow users("PYetki");
     for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
              {"depo", "d1"}, {"yetkili", "y1"}, {"yok", "n1"}, {"bos", "b1"}, {"hic", "h1"}}) {
         ASSERT_EQ(Login(user, password), 1) << user;
@@ -395,14 +395,14 @@ TEST(MainWindowFrame, HintsGoToTheStatusLine)
 TEST(MainWindowFrame, CloseOtherFormsClosesEveryOtherVisibleWindow)
 {
     apptest::EnsureProgramStarted();
-    StandInWindow first("AdrAna");
-    StandInWindow second("UrunPl");
-    first.Form().Show();
-    second.Form().Show();
-    ASSERT_TRUE(first.Form().Visible());
+    // Two of the program's own windows that need no open database to be shown.
+    Evrak_No->Show();
+    BrDateForm->Show();
+    ASSERT_TRUE(Evrak_No->Visible());
+    ASSERT_TRUE(BrDateForm->Visible());
     Main->CloseOtherForms();
-    EXPECT_FALSE(first.Form().Visible());
-    EXPECT_FALSE(second.Form().Visible());
+    EXPECT_FALSE(Evrak_No->Visible());
+    EXPECT_FALSE(BrDateForm->Visible());
     EXPECT_TRUE(Main->Visible());
 }
 
@@ -472,12 +472,11 @@ TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown)
 TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk)
 {
     ASSERT_EQ(Login("admin", "1234"), 1);
-    StandInWindow company("FormFirma");
     for (const TModalResult answer : {mrCancel, mrOk}) {
         link_->Exec(answer == mrOk ? "UPDATE kvrta SET FIRMAADI='Yeni Ünvan', KSTUT=4, KSMK=1, MUHASEBE='M01'"
                                    : "UPDATE kvrta SET FIRMAADI='Vazgeçilen'");
         uitest::ModalDriver driver;
-        driver.OnName("FormFirma", [answer](TForm& f) { f.SetModalResult(answer); });
+        driver.On<TFormFirma>([answer](TFormFirma& w) { uitest::Press(answer == mrOk ? *w.ButOk : *w.ButCancel); });
         Main->Firma1->Click();
         EXPECT_EQ(driver.Shown(), std::vector<std::string>{"FormFirma"});
         if (answer == mrCancel) {
