@@ -5,7 +5,8 @@
 
 bool IsAdministrator(std::string_view userWorks)
 {
-    return !userWorks.empty() && userWorks.front() > '2';
+    // Only a digit names a type: a letter or sign written by other means is no administrator.
+    return !userWorks.empty() && userWorks.front() >= '3' && userWorks.front() <= '9';
 }
 
 int ClampNumFormatIndex(int decimals)

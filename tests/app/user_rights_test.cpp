@@ -7,7 +7,9 @@ TEST(Administrator, OnlyUserTypeAboveTwo)
 {
     EXPECT_TRUE(IsAdministrator("3333333333333333"));
     EXPECT_TRUE(IsAdministrator("3"));
-    for (const char* works : {"0000000000000000", "1000000000000000", "2333333333333333", "", " 3"})
+    EXPECT_TRUE(IsAdministrator("9000000000000000"));
+    for (const char* works : {"0000000000000000", "1000000000000000", "2333333333333333", "", " 3", "a333",
+                              "Y000000000000000", "~"})
         EXPECT_FALSE(IsAdministrator(works)) << '"' << works << '"';
 }
 
