@@ -141,7 +141,8 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     apptest::UseTestServer();
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> log;
-    int decimalsItems = 0;
+    std::vector<std::string> priceDecimals;
+    std::vector<std::string> quantityDecimals;
     int nameLimit = 0;
     int passwordLimit = 0;
     uitest::ModalDriver driver;
@@ -150,7 +151,8 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
         w.EdDonem->SetMaskedText("20");
         w.ButAc->Click();
         log = w.Bilgi->Lines().Items();
-        decimalsItems = w.EdTkus->Items().Count() + w.EdMkus->Items().Count();
+        priceDecimals = w.EdTkus->Items().Items();
+        quantityDecimals = w.EdMkus->Items().Items();
         nameLimit = w.EdYon->MaxLength();
         passwordLimit = w.EdSif->MaxLength();
         EXPECT_EQ(w.EdTkus->Style(), csDropDownList);
@@ -159,7 +161,9 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     EXPECT_TRUE(log.empty());
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Dönem dört rakamlı bir yıl olmalı !");
-    EXPECT_EQ(decimalsItems, 10);
+    const std::vector<std::string> offered = {"0", "1", "2", "3", "4"};
+    EXPECT_EQ(priceDecimals, offered);
+    EXPECT_EQ(quantityDecimals, offered);
     EXPECT_EQ(nameLimit, 16);
     EXPECT_EQ(passwordLimit, 16);
 }
