@@ -90,6 +90,10 @@ TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
             w.EditAd->SetText("admin");
             w.EditPas1->SetText("1234");
             w.EDonem->SetText("2014");
+            // A capital I is the dotted i of the new-database window's codes, not "ı".
+            w.EKodu->SetText("");
+            apptest::TypeInto(*w.EKodu, "BIıI");
+            EXPECT_EQ(w.EKodu->Text(), "biii");
             w.EKodu->SetText("");
             apptest::TypeInto(*w.EKodu, "CAG");
             EXPECT_EQ(w.EKodu->Text(), "cag");
