@@ -8,21 +8,10 @@
 namespace {
 
 // A grid's view: BufferCount rows, read by moving the link's active record as grids do.
-class GridLink : public TDataLink {
+class GridLink : public WindowReader {
 public:
-    explicit GridLink(TField* field) : field_(field) {}
+    using WindowReader::WindowReader;
     std::vector<std::string> events;
-
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        int saved = ActiveRecord();
-        for (int i = 0; i < RecordCount(); ++i) {
-            SetActiveRecord(i);
-            rows.push_back(field_->AsString());
-        }
-        SetActiveRecord(saved);
-        return rows;
-    }
 
     std::string pending;  // text typed into the control, written on UpdateData
 
@@ -36,9 +25,6 @@ protected:
         if (!pending.empty()) field_->SetAsString(pending);
         pending.clear();
     }
-
-private:
-    TField* field_;
 };
 
 struct WindowStep {

@@ -10,24 +10,6 @@
 
 namespace {
 
-class WindowReader : public TDataLink {
-public:
-    explicit WindowReader(TField* field) : field_(field) {}
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        int saved = ActiveRecord();
-        for (int i = 0; i < RecordCount(); ++i) {
-            SetActiveRecord(i);
-            rows.push_back(field_->AsString());
-        }
-        SetActiveRecord(saved);
-        return rows;
-    }
-
-private:
-    TField* field_;
-};
-
 struct Model {
     std::vector<std::string> codes;
     int cur = -1;

@@ -448,22 +448,9 @@ TEST(DefaultFields, AreMadeFromTheDefinitionsAndDroppedAtClose) {
 
 TEST(LookupField, ShowsTheValueOfTheOtherDataset) {
     TComponent form(nullptr);
-    auto* urun = new TVectorDataSet(&form);
-    urun->FieldDefs.Add("Kodu", ftString, 10);
-    urun->FieldDefs.Add("Adi", ftString, 40);
-    urun->Open();
-    urun->AppendRecord({Variant("K1"), Variant("Vida")});
-    urun->AppendRecord({Variant("K2"), Variant("Somun")});
+    TVectorDataSet* urun = MakeProductTable(&form, {{"K1", "Vida"}, {"K2", "Somun"}});
     LineTable t;
-    auto* adi = new TStringField(t.form.get());
-    adi->SetFieldName("UrunAdi");
-    adi->SetSize(40);
-    adi->SetFieldKind(fkLookup);
-    adi->LookupDataSet = urun;
-    adi->KeyFields = "Kod";
-    adi->LookupKeyFields = "Kodu";
-    adi->LookupResultField = "Adi";
-    adi->SetDataSet(t.table);
+    TStringField* adi = AddProductNameLookup(t, urun);
     t.table->Open();
     t.table->AppendRecord({Variant("K2")});
     EXPECT_EQ(adi->AsString(), "Somun");

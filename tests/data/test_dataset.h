@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/locale.h"
 
@@ -70,6 +72,31 @@ struct LineTable {
     }
 };
 
+// A product table (Kodu, Adi) owned by `owner`, holding the given code/name rows.
+inline TVectorDataSet* MakeProductTable(TComponent* owner,
+                                        const std::vector<std::pair<std::string, std::string>>& rows) {
+    auto* urun = new TVectorDataSet(owner);
+    urun->FieldDefs.Add("Kodu", ftString, 10);
+    urun->FieldDefs.Add("Adi", ftString, 40);
+    urun->Open();
+    for (const auto& [code, name] : rows) urun->AppendRecord({Variant(code), Variant(name)});
+    return urun;
+}
+
+// A lookup field on the line table showing the product's name for the line's code.
+inline TStringField* AddProductNameLookup(LineTable& t, TDataSet* products) {
+    auto* adi = new TStringField(t.form.get());
+    adi->SetFieldName("UrunAdi");
+    adi->SetSize(40);
+    adi->SetFieldKind(fkLookup);
+    adi->LookupDataSet = products;
+    adi->KeyFields = "Kod";
+    adi->LookupKeyFields = "Kodu";
+    adi->LookupResultField = "Adi";
+    adi->SetDataSet(t.table);
+    return adi;
+}
+
 // Wires every notify event of a dataset to a journal of names.
 inline void JournalEvents(TDataSet* ds, std::vector<std::string>& journal) {
     auto on = [&journal](const char* name) { return [&journal, name](TDataSet*) { journal.push_back(name); }; };
@@ -93,6 +120,26 @@ inline void JournalEvents(TDataSet* ds, std::vector<std::string>& journal) {
     ds->AfterRefresh = on("AfterRefresh");
     ds->OnNewRecord = on("OnNewRecord");
 }
+
+// A data link that reads its window of records as a grid does: one field's text per row.
+class WindowReader : public TDataLink {
+public:
+    explicit WindowReader(TField* field) : field_(field) {}
+
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        int saved = ActiveRecord();
+        for (int i = 0; i < RecordCount(); ++i) {
+            SetActiveRecord(i);
+            rows.push_back(field_->AsString());
+        }
+        SetActiveRecord(saved);
+        return rows;
+    }
+
+protected:
+    TField* field_;
+};
 
 // Turkish number and date settings for the life of a test.
 struct TurkishSettings {
