@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST_F(AddressBook, ADuplicateNameShowsTheServerErrorAndKeepsTheUsersValues)
     bool stillOpen = false;
     driver.On<TAdrAna>([&](TAdrAna& w) {
         Navigate(w, nbInsert);
-        apptest::TypeInto(*w.EditFirma, "Çelik");
-        apptest::TypeInto(*w.EditHesKodu, "320.09");
+        uitest::TypeText(*w.EditFirma, "Çelik");
+        uitest::TypeText(*w.EditHesKodu, "320.09");
         Navigate(w, nbPost);
         stateAfter = w.Adr->State();
         nameAfter = w.EditFirma->Text();
@@ -93,9 +94,9 @@ TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase)
     uitest::ModalDriver driver;
     driver.On<TAdrAna>([&](TAdrAna& w) {
         Navigate(w, nbInsert);
-        apptest::TypeInto(*w.EditFirma, "O'Neil A.Ş.");
-        apptest::TypeInto(*w.EditHesKodu, "abc.1");
-        apptest::TypeInto(*w.EditSehir, "Muğla");
+        uitest::TypeText(*w.EditFirma, "O'Neil A.Ş.");
+        uitest::TypeText(*w.EditHesKodu, "abc.1");
+        uitest::TypeText(*w.EditSehir, "Muğla");
         Navigate(w, nbPost);
         w.Close();
     });

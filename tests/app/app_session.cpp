@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/qt_bridge.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace apptest {
@@ -47,18 +48,6 @@ void UseTestServer()
     Main->SetupConnection();
 }
 
-void TypeInto(TControl& control, const std::string& utf8)
-{
-    QWidget* widget = control.Widget();
-    for (char32_t ch : Utf8ToUtf32(utf8)) {
-        const QString text = QString::fromUcs4(&ch, 1);
-        QKeyEvent press(QEvent::KeyPress, QtKeyForChar(ch), Qt::NoModifier, text);
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, QtKeyForChar(ch), Qt::NoModifier, text);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 std::vector<std::string> CreateFirmThroughWindow(const NewFirm& firm)
 {
     EnsureProgramStarted();
@@ -66,7 +55,7 @@ std::vector<std::string> CreateFirmThroughWindow(const NewFirm& firm)
     uitest::ModalDriver driver;
     driver.On<TFormAc>([&](TFormAc& w) {
         w.EdKod->SetText("");
-        TypeInto(*w.EdKod, firm.code);
+        uitest::TypeText(*w.EdKod, firm.code);
         w.EdDonem->SetMaskedText(firm.period);
         w.EdAdi->SetText(firm.name);
         w.EdYon->SetText(firm.admin);

@@ -23,10 +23,6 @@ TestServerAddress Server();
 // settings dialog does; the database name stays what the last login made it.
 void UseTestServer();
 
-// Types the text into a control key by key, through Qt's key events, so that every key
-// filter of the control and of the window sees it.
-void TypeInto(TControl& control, const std::string& utf8);
-
 // The inputs of the new-database window.
 struct NewFirm {
     std::string code;       // typed key by key into the code box

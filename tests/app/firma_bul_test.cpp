@@ -6,6 +6,7 @@
 
 #include "app/firma_bul.h"
 #include "tests/app/logged_in_firm.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt)
         apptest::PickComboItem(*w.ComboBox1, 1);
         searchAfterSort = w.Edit1->Text();
         codes = GridColumn(w, 2);
-        apptest::TypeInto(*w.Edit1, "120");
+        uitest::TypeText(*w.Edit1, "120");
         current = w.TableFirKARTON->AsString();
         EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("firm-search-window")));
         uitest::Press(*w.Button1);
@@ -118,7 +119,7 @@ TEST_F(FirmSearch, TypingSearchesTheChosenColumnWithoutRegardToCase)
     for (const Case& c : cases) {
         const PickedFirm picked = PickFirm([&](TFirmaBul& w) {
             apptest::PickComboItem(*w.ComboBox1, c.column);
-            apptest::TypeInto(*w.Edit1, c.typed);
+            uitest::TypeText(*w.Edit1, c.typed);
             uitest::Press(*w.Button1);
         });
         EXPECT_EQ(picked.adi, c.expectedName) << c.typed;

@@ -9,6 +9,7 @@
 #include "app/firma.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace {
@@ -19,7 +20,7 @@ using apptest::LoggedInFirmTest;
 void Retype(TDBEdit& edit, const std::string& text)
 {
     static_cast<QLineEdit*>(edit.Widget())->selectAll();
-    apptest::TypeInto(edit, text);
+    uitest::TypeText(edit, text);
 }
 
 class CompanyRecord : public LoggedInFirmTest {};

@@ -14,6 +14,7 @@
 #include "platform/rtl/registry.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 using apptest::StandInWindow;
@@ -104,9 +105,9 @@ TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly
     driver.On<TServerAdres>([&](TServerAdres& w) {
         caption = w.Caption();
         w.EdTipi->SetText("");
-        apptest::TypeInto(*w.EdTipi, "a1b2c");
+        uitest::TypeText(*w.EdTipi, "a1b2c");
         port = w.EdTipi->Text();
-        apptest::TypeInto(*w.EdTipi, "3456");
+        uitest::TypeText(*w.EdTipi, "3456");
         uitest::Press(*w.BitBtn2);
     });
     Main->Server1->Click();

@@ -9,6 +9,7 @@
 #include "app/frmac.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace {
@@ -92,10 +93,10 @@ TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
             w.EDonem->SetText("2014");
             // A capital I is the dotted i of the new-database window's codes, not "ı".
             w.EKodu->SetText("");
-            apptest::TypeInto(*w.EKodu, "BIıI");
+            uitest::TypeText(*w.EKodu, "BIıI");
             EXPECT_EQ(w.EKodu->Text(), "biii");
             w.EKodu->SetText("");
-            apptest::TypeInto(*w.EKodu, "CAG");
+            uitest::TypeText(*w.EKodu, "CAG");
             EXPECT_EQ(w.EKodu->Text(), "cag");
             uitest::Press(*w.ButOk);
         });
@@ -132,7 +133,7 @@ TEST(NewFirmWindow, CodeKeysKeepOnlyLettersAndDigits)
         std::string seen;
         uitest::ModalDriver driver;
         driver.On<TFormAc>([&](TFormAc& w) {
-            apptest::TypeInto(*w.EdKod, typed);
+            uitest::TypeText(*w.EdKod, typed);
             seen = w.EdKod->Text();
         });
         Main->YeniFirma1->Click();
@@ -151,7 +152,7 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     int passwordLimit = 0;
     uitest::ModalDriver driver;
     driver.On<TFormAc>([&](TFormAc& w) {
-        apptest::TypeInto(*w.EdKod, "zq");
+        uitest::TypeText(*w.EdKod, "zq");
         w.EdDonem->SetMaskedText("20");
         w.ButAc->Click();
         log = w.Bilgi->Lines().Items();

@@ -88,7 +88,7 @@ TEST_F(Users, NoKeepsTheRowANewNameIsInsertedWithItsRights)
         w.EditPer->SetText("ayşe");
         w.EditSif->SetText("gizli");
         w.MusKodu->SetText("");
-        apptest::TypeInto(*w.MusKodu, "120.01,320");
+        uitest::TypeText(*w.MusKodu, "120.01,320");
         ChooseRights(w, "1230123012");
         uitest::Press(*w.ButKayit);
     });

@@ -12,6 +12,7 @@
 #include "app/kimlik.h"
 #include "app/screenshot.h"
 #include "tests/app/app_session.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 TEST(Screenshots, MainLoginAndNewDatabaseWindows)
@@ -27,7 +28,7 @@ TEST(Screenshots, MainLoginAndNewDatabaseWindows)
     {
         uitest::ModalDriver driver;
         driver.On<TFormAc>([&](TFormAc& w) {
-            apptest::TypeInto(*w.EdKod, firm.code);
+            uitest::TypeText(*w.EdKod, firm.code);
             w.EdDonem->SetMaskedText(firm.period);
             w.EdAdi->SetText("Örnek Tekstil A.Ş.");
             w.EdYon->SetText("admin");

@@ -55,9 +55,9 @@ TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
 {
     std::string codeAfter, nameAfter, unitAfter, vatAfter;
     RunCard([&](TUrunler& w) {
-        apptest::TypeInto(*w.GrupKod, "yeni'1\\");
-        apptest::TypeInto(*w.GrupAdi, "O'Neil \\ vida");
-        apptest::TypeInto(*w.Firma, "abc");
+        uitest::TypeText(*w.GrupKod, "yeni'1\\");
+        uitest::TypeText(*w.GrupAdi, "O'Neil \\ vida");
+        uitest::TypeText(*w.Firma, "abc");
         w.Birim->SetText("kg");
         w.Takip->SetText("2");
         w.Kdv->SetText("18");
@@ -72,8 +72,8 @@ TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
         unitAfter = w.Birim->Text();
         vatAfter = w.Kdv->GetText();
 
-        apptest::TypeInto(*w.GrupKod, "var1");
-        apptest::TypeInto(*w.GrupAdi, "Yeni Ad");
+        uitest::TypeText(*w.GrupKod, "var1");
+        uitest::TypeText(*w.GrupAdi, "Yeni Ad");
         w.Fiyat->SetText("3");
         uitest::Press(*w.ButKay);
     });
@@ -84,8 +84,10 @@ TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
     EXPECT_EQ(Cells(Product("YENİ''1\\\\")),
               (std::vector<std::string>{"O'Neil \\ vida", "kg", "2", "18.0000", "12.5000", "EUR", "ABC",
                                         "Birinci 'detay'", "", "Üçüncü", "NULL", "NULL"}));
+    // Leaving the code box of a known product loaded its stored values: only the name and
+    // the price typed afterwards change, the rest of the row and its other columns stay.
     EXPECT_EQ(Cells(Product("VAR1")),
-              (std::vector<std::string>{"Yeni Ad", "kg", "2", "18.0000", "3.0000", "EUR", "", "", "", "", "7", "R1"}));
+              (std::vector<std::string>{"Yeni Ad", "ad", "3", "8.0000", "3.0000", "USD", "", "", "", "", "7", "R1"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtl"), "3");
 }
 
@@ -95,7 +97,7 @@ TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
     RunCard([&](TUrunler& w) {
         uitest::ShowActive(w);
         w.GrupKod->SetFocus();
-        apptest::TypeInto(*w.GrupKod, "var1");
+        uitest::TypeText(*w.GrupKod, "var1");
         uitest::PressTab(w);
         loaded = {w.GrupKod->GetText(), w.GrupAdi->GetText(), w.Birim->Text(), w.Takip->Text(),
                   w.Kdv->GetText(), w.Doviz->Text(), w.Fiyat->GetText()};
@@ -103,7 +105,7 @@ TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
         w.GrupKod->SetText("");
         w.GrupAdi->SetText("Yazılmış");
         w.GrupKod->SetFocus();
-        apptest::TypeInto(*w.GrupKod, "var2");
+        uitest::TypeText(*w.GrupKod, "var2");
         uitest::PressTab(w);
         kept = {w.GrupAdi->GetText(), w.Birim->Text()};
 
@@ -111,7 +113,7 @@ TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
         w.GrupAdi->SetText("");
         w.Fiyat->SetText("5");
         w.GrupKod->SetFocus();
-        apptest::TypeInto(*w.GrupKod, "yok");
+        uitest::TypeText(*w.GrupKod, "yok");
         uitest::PressTab(w);
         unknown = {w.GrupAdi->GetText(), w.Fiyat->GetText(), w.Birim->Text(), w.Doviz->Text()};
     });
@@ -170,7 +172,7 @@ TEST_F(ProductCard, SavingIsRefusedWithoutCodeNameTypeOrWithAnImpossibleRate)
         std::string focused;
         RunCard([&](TUrunler& w) {
             uitest::ShowActive(w);
-            apptest::TypeInto(*w.GrupKod, c.code);
+            uitest::TypeText(*w.GrupKod, c.code);
             w.GrupAdi->SetText(c.name);
             w.Takip->SetText(c.type);
             w.Kdv->SetText(c.vat);

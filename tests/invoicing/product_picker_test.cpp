@@ -10,6 +10,7 @@
 #include "invoicing/urunplan.h"
 #include "memtable/wyn_mem_table.h"
 #include "tests/app/logged_in_firm.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
         for (const Step& s : steps) {
             if (s.clearFirst)
                 w.Edit1->SetText("");
-            apptest::TypeInto(*w.Edit1, s.typed);
+            uitest::TypeText(*w.Edit1, s.typed);
             positions.push_back(w.TableUKodu->AsString());
         }
         EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("product-picker-window")));
@@ -122,7 +123,7 @@ TEST_F(ProductPicker, OkFillsTheCurrentLineCancelLeavesItAndTheSearchTextStays)
     driver.On<TUrunPlan>([&](TUrunPlan& w) {
         searchShown = w.Edit1->Text();
         firstShown = w.TableUKodu->AsString();
-        apptest::TypeInto(*w.Edit1, "abd");
+        uitest::TypeText(*w.Edit1, "abd");
         uitest::Press(*w.ButCancel);
     });
     EXPECT_FALSE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
@@ -157,7 +158,7 @@ TEST_F(ProductPicker, AProductSavedThroughUrunGirIsListedAtOnce)
     std::vector<std::string> cardShown;
     uitest::ModalDriver driver;
     driver.On<TUrunler>([&](TUrunler& card) {
-        apptest::TypeInto(*card.GrupKod, "aa-yeni");
+        uitest::TypeText(*card.GrupKod, "aa-yeni");
         card.GrupAdi->SetText("Yeni Ürün");
         card.Takip->SetText("4");
         card.Kdv->SetText("8");
@@ -192,7 +193,7 @@ TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine)
     lines.table->Append();  // the grid's new row, not yet posted
     uitest::ModalDriver driver;
     driver.On<TUrunPlan>([&](TUrunPlan& w) {
-        apptest::TypeInto(*w.Edit1, "abd");
+        uitest::TypeText(*w.Edit1, "abd");
         uitest::Press(*w.ButDevir);
     });
     ASSERT_TRUE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
@@ -209,7 +210,7 @@ TEST_F(ProductPicker, OnAnEmptyTableOkStillAnswersAndTheLineTakesEmptyValues)
     CallerLines lines;
     uitest::ModalDriver driver;
     driver.On<TUrunPlan>([&](TUrunPlan& w) {
-        apptest::TypeInto(*w.Edit1, "ab");
+        uitest::TypeText(*w.Edit1, "ab");
         uitest::Press(*w.ButDevir);
     });
     EXPECT_TRUE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
