@@ -1,9 +1,6 @@
 // The program's windows for the tests, and the roads through its dialogs.
 #include "tests/app/app_session.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-
 #include <gtest/gtest.h>
 
 #include "app/ado_fat.h"
@@ -11,8 +8,6 @@
 #include "app/frmac.h"
 #include "app/kimlik.h"
 #include "app/startup.h"
-#include "platform/rtl/text.h"
-#include "platform/ui/qt_bridge.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 

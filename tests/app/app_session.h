@@ -1,6 +1,6 @@
 // The app tests' way into the program: the windows and DM made once per test process as the
-// start routine makes them, the test server in the connection settings, keystrokes typed into
-// controls, and the road through the login and new-database windows.
+// start routine makes them, the test server in the connection settings, and the road through
+// the login and new-database windows.
 #pragma once
 
 #include <string>
