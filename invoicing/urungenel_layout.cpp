@@ -60,14 +60,14 @@ void TUrunPl::CreateLayout()
         {"Lira", "Dvz", taCenter, taLeftJustify, {"YTL", "EUR", "USD"}},
         {"Fiyat", "Fiyat", taRightJustify, taRightJustify, {}},
     };
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnSpec& wanted : columns) {
         TColumn* column = DBGrid1->Columns().Add();
-        column->FieldName = spec.field;
-        column->Title.Caption = spec.title;
-        column->Title.Alignment = spec.titleAlignment;
-        if (spec.alignment != taLeftJustify)
-            column->SetAlignment(spec.alignment);
-        column->PickList.Assign(spec.pickList);
+        column->FieldName = wanted.field;
+        column->Title.Caption = wanted.title;
+        column->Title.Alignment = wanted.titleAlignment;
+        if (wanted.alignment != taLeftJustify)
+            column->SetAlignment(wanted.alignment);
+        column->PickList.Assign(wanted.pickList);
     }
 
     Label1 = new TLabel(this);
