@@ -33,6 +33,13 @@ running() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
 case "$cmd" in
   start)
     if running; then
+      # A server already running in this folder listens where it was started; saying it
+      # runs on the port asked for now would send the caller to the wrong server.
+      actual=$(client -N -e "SELECT @@port" 2>/dev/null || echo "?")
+      if [ "$actual" != "$port" ]; then
+        echo "dbserver: $dir already has a server on port $actual, not $port" >&2
+        exit 1
+      fi
       echo "dbserver: already running in $dir (pid $(cat "$pidf"))"
     else
       if [ ! -d "$data/mysql" ]; then
