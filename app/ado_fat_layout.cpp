@@ -1,22 +1,6 @@
 // Layout of the data module: the connection, its datasets and their persistent fields.
 #include "app/ado_fat.h"
 
-namespace {
-
-template <class Field>
-Field* AddField(TComponent* owner, TDataSet* dataSet, const char* name, const char* column, int size = 0)
-{
-    auto* field = new Field(owner);
-    field->Name = name;
-    field->SetFieldName(column);
-    if (size > 0)
-        field->SetSize(size);
-    field->SetDataSet(dataSet);
-    return field;
-}
-
-}  // namespace
-
 void TDM::CreateLayout()
 {
     Name = "DM";
@@ -34,21 +18,21 @@ void TDM::CreateLayout()
     TblPer->SetTableName("kvrto");
     TblPer->SetOnFilterRecord([this](TDataSet* d, bool& accept) { TblPerFilterRecord(d, accept); });
     TblPer->SetFiltered(true);
-    TblPerUser_Name = AddField<TStringField>(this, TblPer, "TblPerUser_Name", "User_Name", 16);
+    TblPerUser_Name = AddPersistentField<TStringField>(this, TblPer, "User_Name", 16);
     TblPerUser_Name->Required = true;
-    TblPerUser_Pass = AddField<TStringField>(this, TblPer, "TblPerUser_Pass", "User_Pass", 16);
-    TblPerUser_Works = AddField<TStringField>(this, TblPer, "TblPerUser_Works", "User_Works", 16);
-    TblPerUser_Account = AddField<TStringField>(this, TblPer, "TblPerUser_Account", "User_Account", 80);
+    TblPerUser_Pass = AddPersistentField<TStringField>(this, TblPer, "User_Pass", 16);
+    TblPerUser_Works = AddPersistentField<TStringField>(this, TblPer, "User_Works", 16);
+    TblPerUser_Account = AddPersistentField<TStringField>(this, TblPer, "User_Account", 80);
 
     TblFrm = new TDbTable(this);
     TblFrm->Name = "TblFrm";
     TblFrm->SetConnection(ADOC1);
     TblFrm->SetTableName("kvrta");
-    TblFrmFIRMAADI = AddField<TStringField>(this, TblFrm, "TblFrmFIRMAADI", "FIRMAADI", 40);
-    TblFrmTarih = AddField<TDateTimeField>(this, TblFrm, "TblFrmTarih", "Tarih");
-    TblFrmKSTUT = AddField<TIntegerField>(this, TblFrm, "TblFrmKSTUT", "KSTUT");
-    TblFrmKSMK = AddField<TIntegerField>(this, TblFrm, "TblFrmKSMK", "KSMK");
-    TblFrmMUHASEBE = AddField<TStringField>(this, TblFrm, "TblFrmMUHASEBE", "MUHASEBE", 40);
+    TblFrmFIRMAADI = AddPersistentField<TStringField>(this, TblFrm, "FIRMAADI", 40);
+    TblFrmTarih = AddPersistentField<TDateTimeField>(this, TblFrm, "Tarih");
+    TblFrmKSTUT = AddPersistentField<TIntegerField>(this, TblFrm, "KSTUT");
+    TblFrmKSMK = AddPersistentField<TIntegerField>(this, TblFrm, "KSMK");
+    TblFrmMUHASEBE = AddPersistentField<TStringField>(this, TblFrm, "MUHASEBE", 40);
 
     ZRQ = new TDbReadOnlyQuery(this);
     ZRQ->Name = "ZRQ";

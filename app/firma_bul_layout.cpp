@@ -2,20 +2,6 @@
 #include "app/ado_fat.h"
 #include "app/firma_bul.h"
 
-namespace {
-
-TStringField* AddField(TFirmaBul* form, const char* column, int size)
-{
-    auto* field = new TStringField(form);
-    field->Name = std::string("TableFir") + column;
-    field->SetFieldName(column);
-    field->SetSize(size);
-    field->SetDataSet(form->TableFir);
-    return field;
-}
-
-}  // namespace
-
 void TFirmaBul::CreateLayout()
 {
     Name = "FirmaBul";
@@ -31,29 +17,29 @@ void TFirmaBul::CreateLayout()
     TableFir->SetTableName("kvrtf");
     TableFir->ReadOnly = true;
     WhenDataModuleExists([this](TDM& dm) { TableFir->SetConnection(dm.ADOC1); });
-    TableFirADI = AddField(this, "ADI", 61);
+    TableFirADI = AddPersistentField<TStringField>(this, TableFir, "ADI", 61);
     TableFirADI->Required = true;
-    TableFirKARTON = AddField(this, "KARTON", 12);
-    TableFirADRES1 = AddField(this, "ADRES1", 61);
-    TableFirADRES2 = AddField(this, "ADRES2", 61);
-    TableFirSEHIR = AddField(this, "SEHIR", 20);
-    TableFirPOSTAKOD = AddField(this, "POSTAKOD", 6);
-    TableFirULKE = AddField(this, "ULKE", 20);
-    TableFirVERGDA = AddField(this, "VERGDA", 20);
-    TableFirVERGINO = AddField(this, "VERGINO", 12);
-    TableFirREF = AddField(this, "REF", 2);
-    TableFirYETKILI = AddField(this, "YETKILI", 30);
-    TableFirTELEFON = AddField(this, "TELEFON", 25);
-    TableFirFAX = AddField(this, "FAX", 14);
-    TableFirEMAIL = AddField(this, "EMAIL", 30);
-    TableFirNOT_A = AddField(this, "NOT_A", 35);
-    TableFirGRUP1 = AddField(this, "GRUP1", 4);
-    TableFirGRUP2 = AddField(this, "GRUP2", 4);
-    TableFirGRUP3 = AddField(this, "GRUP3", 4);
-    TableFirEKADRES1 = AddField(this, "EKADRES1", 40);
-    TableFirEKADRES2 = AddField(this, "EKADRES2", 40);
-    TableFirEKADRES3 = AddField(this, "EKADRES3", 40);
-    TableFirEKADRES4 = AddField(this, "EKADRES4", 40);
+    TableFirKARTON = AddPersistentField<TStringField>(this, TableFir, "KARTON", 12);
+    TableFirADRES1 = AddPersistentField<TStringField>(this, TableFir, "ADRES1", 61);
+    TableFirADRES2 = AddPersistentField<TStringField>(this, TableFir, "ADRES2", 61);
+    TableFirSEHIR = AddPersistentField<TStringField>(this, TableFir, "SEHIR", 20);
+    TableFirPOSTAKOD = AddPersistentField<TStringField>(this, TableFir, "POSTAKOD", 6);
+    TableFirULKE = AddPersistentField<TStringField>(this, TableFir, "ULKE", 20);
+    TableFirVERGDA = AddPersistentField<TStringField>(this, TableFir, "VERGDA", 20);
+    TableFirVERGINO = AddPersistentField<TStringField>(this, TableFir, "VERGINO", 12);
+    TableFirREF = AddPersistentField<TStringField>(this, TableFir, "REF", 2);
+    TableFirYETKILI = AddPersistentField<TStringField>(this, TableFir, "YETKILI", 30);
+    TableFirTELEFON = AddPersistentField<TStringField>(this, TableFir, "TELEFON", 25);
+    TableFirFAX = AddPersistentField<TStringField>(this, TableFir, "FAX", 14);
+    TableFirEMAIL = AddPersistentField<TStringField>(this, TableFir, "EMAIL", 30);
+    TableFirNOT_A = AddPersistentField<TStringField>(this, TableFir, "NOT_A", 35);
+    TableFirGRUP1 = AddPersistentField<TStringField>(this, TableFir, "GRUP1", 4);
+    TableFirGRUP2 = AddPersistentField<TStringField>(this, TableFir, "GRUP2", 4);
+    TableFirGRUP3 = AddPersistentField<TStringField>(this, TableFir, "GRUP3", 4);
+    TableFirEKADRES1 = AddPersistentField<TStringField>(this, TableFir, "EKADRES1", 40);
+    TableFirEKADRES2 = AddPersistentField<TStringField>(this, TableFir, "EKADRES2", 40);
+    TableFirEKADRES3 = AddPersistentField<TStringField>(this, TableFir, "EKADRES3", 40);
+    TableFirEKADRES4 = AddPersistentField<TStringField>(this, TableFir, "EKADRES4", 40);
     DataSource1 = new TDataSource(this);
     DataSource1->Name = "DataSource1";
     DataSource1->SetDataSet(TableFir);

@@ -6,11 +6,7 @@ namespace {
 
 void AddLabel(TForm* form, const std::string& name, const char* caption, int left, int top)
 {
-    auto* label = new TLabel(form);
-    label->Name = name;
-    label->SetParent(form);
-    label->SetBounds(left, top + 4, 130, 16);
-    label->SetCaption(caption);
+    NewLabel(form, name, caption, left, top + 4, 130);
 }
 
 TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const char* column,

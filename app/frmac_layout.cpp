@@ -7,22 +7,12 @@ namespace {
 
 TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
 {
-    auto* label = new TLabel(form);
-    label->Name = name;
-    label->SetParent(form);
-    label->SetBounds(16, top + 4, 110, 16);
-    label->SetCaption(caption);
-    return label;
+    return NewLabel(form, name, caption, 16, top + 4, 110);
 }
 
 TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength)
 {
-    auto* edit = new TEdit(form);
-    edit->Name = name;
-    edit->SetParent(form);
-    edit->SetBounds(130, top, width, 24);
-    edit->SetMaxLength(maxLength);
-    return edit;
+    return NewEdit(form, name, 130, top, width, maxLength);
 }
 
 TComboBox* AddDecimalsBox(TForm* form, const char* name, int top)

@@ -8,22 +8,12 @@ constexpr char32_t kPasswordMask = 20;
 
 TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
 {
-    auto* label = new TLabel(form);
-    label->Name = name;
-    label->SetParent(form);
-    label->SetBounds(16, top + 4, 100, 16);
-    label->SetCaption(caption);
-    return label;
+    return NewLabel(form, name, caption, 16, top + 4, 100);
 }
 
 TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength)
 {
-    auto* edit = new TEdit(form);
-    edit->Name = name;
-    edit->SetParent(form);
-    edit->SetBounds(120, top, width, 24);
-    edit->SetMaxLength(maxLength);
-    return edit;
+    return NewEdit(form, name, 120, top, width, maxLength);
 }
 
 }  // namespace

@@ -4,36 +4,6 @@
 
 namespace {
 
-TStringField* AddField(TPYetki* form, const char* column, int size)
-{
-    auto* field = new TStringField(form);
-    field->Name = std::string("ZTPer") + column;
-    field->SetFieldName(column);
-    field->SetSize(size);
-    field->SetDataSet(form->ZTPer);
-    return field;
-}
-
-TLabel* AddLabel(TForm* form, const char* name, const char* caption, int left, int top, int width)
-{
-    auto* label = new TLabel(form);
-    label->Name = name;
-    label->SetParent(form);
-    label->SetBounds(left, top, width, 16);
-    label->SetCaption(caption);
-    return label;
-}
-
-TEdit* AddEdit(TForm* form, const char* name, int left, int top, int width, int maxLength)
-{
-    auto* edit = new TEdit(form);
-    edit->Name = name;
-    edit->SetParent(form);
-    edit->SetBounds(left, top, width, 24);
-    edit->SetMaxLength(maxLength);
-    return edit;
-}
-
 TRadioGroup* AddGroup(TForm* form, const char* name, const char* caption, int left, int top,
                       const std::vector<std::string>& items)
 {
@@ -65,11 +35,11 @@ void TPYetki::CreateLayout()
     ZTPer->AfterScroll = [this](TDataSet* d) { ZTPerAfterScroll(d); };
     ZTPer->AfterDelete = [this](TDataSet* d) { ZTPerAfterDelete(d); };
     WhenDataModuleExists([this](TDM& dm) { ZTPer->SetConnection(dm.ADOC1); });
-    ZTPerUser_Name = AddField(this, "User_Name", 16);
+    ZTPerUser_Name = AddPersistentField<TStringField>(this, ZTPer, "User_Name", 16);
     ZTPerUser_Name->Required = true;
-    ZTPerUser_Pass = AddField(this, "User_Pass", 16);
-    ZTPerUser_Works = AddField(this, "User_Works", 16);
-    ZTPerUser_Account = AddField(this, "User_Account", 80);
+    ZTPerUser_Pass = AddPersistentField<TStringField>(this, ZTPer, "User_Pass", 16);
+    ZTPerUser_Works = AddPersistentField<TStringField>(this, ZTPer, "User_Works", 16);
+    ZTPerUser_Account = AddPersistentField<TStringField>(this, ZTPer, "User_Account", 80);
     DataSource1 = new TDataSource(this);
     DataSource1->Name = "DataSource1";
     DataSource1->SetDataSet(ZTPer);
@@ -86,15 +56,15 @@ void TPYetki::CreateLayout()
     column->FieldName = "User_Name";
     column->Title.Caption = "Personel";
 
-    Label1 = AddLabel(this, "Label1", "Personel", 190, 12, 80);
-    EditPer = AddEdit(this, "EditPer", 270, 8, 160, 16);
-    Label2 = AddLabel(this, "Label2", "Şifre", 450, 12, 60);
-    EditSif = AddEdit(this, "EditSif", 510, 8, 160, 16);
+    Label1 = NewLabel(this, "Label1", "Personel", 190, 12, 80);
+    EditPer = NewEdit(this, "EditPer", 270, 8, 160, 16);
+    Label2 = NewLabel(this, "Label2", "Şifre", 450, 12, 60);
+    EditSif = NewEdit(this, "EditSif", 510, 8, 160, 16);
     EditSif->SetPasswordChar(U'*');
-    Label4 = AddLabel(this, "Label4", "İzinli Cari Hesap Kodları ", 190, 44, 180);
-    MusKodu = AddEdit(this, "MusKodu", 370, 40, 400, 80);
+    Label4 = NewLabel(this, "Label4", "İzinli Cari Hesap Kodları ", 190, 44, 180);
+    MusKodu = NewEdit(this, "MusKodu", 370, 40, 400, 80);
     MusKodu->SetCharCase(ecUpperCase);
-    Label3 = AddLabel(this, "Label3", "Y E T K İ L E R", 420, 76, 140);
+    Label3 = NewLabel(this, "Label3", "Y E T K İ L E R", 420, 76, 140);
     Label3->OnDblClick = [this](TObject* s) { Label3DblClick(s); };
 
     const std::vector<std::string> levels{"Yok", "Okuma", "Kayıt", "Tam"};

@@ -5,21 +5,12 @@ namespace {
 
 TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
 {
-    auto* label = new TLabel(form);
-    label->Name = name;
-    label->SetParent(form);
-    label->SetBounds(16, top + 4, 100, 16);
-    label->SetCaption(caption);
-    return label;
+    return NewLabel(form, name, caption, 16, top + 4, 100);
 }
 
 TEdit* AddEdit(TForm* form, const char* name, int top, int width)
 {
-    auto* edit = new TEdit(form);
-    edit->Name = name;
-    edit->SetParent(form);
-    edit->SetBounds(120, top, width, 24);
-    return edit;
+    return NewEdit(form, name, 120, top, width);
 }
 
 }  // namespace

@@ -48,18 +48,6 @@ TComboBox* AddCombo(TForm* form, const char* name, int left, int top, int width,
     return box;
 }
 
-template <class Field>
-Field* AddField(TUrunler* form, const char* column, int size = 0)
-{
-    auto* field = new Field(form);
-    field->Name = std::string("TableU") + column;
-    field->SetFieldName(column);
-    if (size > 0)
-        field->SetSize(size);
-    field->SetDataSet(form->TableU);
-    return field;
-}
-
 }  // namespace
 
 void TUrunler::CreateLayout()
@@ -129,20 +117,20 @@ void TUrunler::CreateLayout()
 
     TableU = new TDbReadOnlyQuery(this);
     TableU->Name = "TableU";
-    TableUKodu = AddField<TStringField>(this, "Kodu", 25);
+    TableUKodu = AddPersistentField<TStringField>(this, TableU, "Kodu", 25);
     TableUKodu->Required = true;
-    TableUAdi = AddField<TStringField>(this, "Adi", 50);
-    TableUSimge = AddField<TStringField>(this, "Simge", 3);
-    TableUHesTipi = AddField<TIntegerField>(this, "HesTipi");
-    TableUKDV = AddField<TFloatField>(this, "KDV");
-    TableUFiyat = AddField<TFloatField>(this, "Fiyat");
-    TableULira = AddField<TStringField>(this, "Lira", 4);
-    TableULtipi = AddField<TIntegerField>(this, "Ltipi");
-    TableURsm = AddField<TStringField>(this, "Rsm", 8);
-    TableUFirma = AddField<TStringField>(this, "Firma", 12);
-    TableUDetay1 = AddField<TStringField>(this, "Detay1", 50);
-    TableUDetay2 = AddField<TStringField>(this, "Detay2", 50);
-    TableUDetay3 = AddField<TStringField>(this, "Detay3", 29);
+    TableUAdi = AddPersistentField<TStringField>(this, TableU, "Adi", 50);
+    TableUSimge = AddPersistentField<TStringField>(this, TableU, "Simge", 3);
+    TableUHesTipi = AddPersistentField<TIntegerField>(this, TableU, "HesTipi");
+    TableUKDV = AddPersistentField<TFloatField>(this, TableU, "KDV");
+    TableUFiyat = AddPersistentField<TFloatField>(this, TableU, "Fiyat");
+    TableULira = AddPersistentField<TStringField>(this, TableU, "Lira", 4);
+    TableULtipi = AddPersistentField<TIntegerField>(this, TableU, "Ltipi");
+    TableURsm = AddPersistentField<TStringField>(this, TableU, "Rsm", 8);
+    TableUFirma = AddPersistentField<TStringField>(this, TableU, "Firma", 12);
+    TableUDetay1 = AddPersistentField<TStringField>(this, TableU, "Detay1", 50);
+    TableUDetay2 = AddPersistentField<TStringField>(this, TableU, "Detay2", 50);
+    TableUDetay3 = AddPersistentField<TStringField>(this, TableU, "Detay3", 29);
     TKay = new TDbQuery(this);
     TKay->Name = "TKay";
     WhenDataModuleExists([this](TDM& dm) {

@@ -521,3 +521,16 @@ public:
 private:
     TDataSet* dataSet_;
 };
+
+// A persistent field made in code, as a window's layout makes it: owned by `owner`, named
+// after its dataset and column ("TableU" + "Kodu" gives "TableUKodu"), and bound to the
+// dataset before it opens. A size of 0 keeps the field type's own.
+template <class Field>
+Field* AddPersistentField(TComponent* owner, TDataSet* dataSet, const std::string& column, int size = 0) {
+    auto* field = new Field(owner);
+    field->Name = dataSet->Name + column;
+    field->SetFieldName(column);
+    if (size > 0) field->SetSize(size);
+    field->SetDataSet(dataSet);
+    return field;
+}

@@ -1080,3 +1080,26 @@ void TStatusBar::SetSimpleText(const std::string& text) {
     simpleText_ = text;
     label_->setText(ToQString(text));
 }
+
+TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
+                 int width, int height)
+{
+    auto* label = new TLabel(form);
+    label->Name = name;
+    label->SetParent(form);
+    label->SetBounds(left, top, width, height);
+    label->SetCaption(caption);
+    return label;
+}
+
+TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength,
+               int height)
+{
+    auto* edit = new TEdit(form);
+    edit->Name = name;
+    edit->SetParent(form);
+    edit->SetBounds(left, top, width, height);
+    if (maxLength > 0)
+        edit->SetMaxLength(maxLength);
+    return edit;
+}

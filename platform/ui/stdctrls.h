@@ -489,3 +489,10 @@ private:
     bool simplePanel_ = true;
     std::string simpleText_;
 };
+
+// A label and an edit box placed on a window as its layout places them: owned by and shown
+// on `form`. A maxLength of 0 leaves the box unlimited.
+TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
+                 int width, int height = 16);
+TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength = 0,
+               int height = 24);
