@@ -26,19 +26,10 @@ struct LineTable {
     LineTable() {
         table = new TVectorDataSet(form.get());
         table->Name = "MTb";
-        kod = new TStringField(form.get());
-        kod->SetFieldName("Kod");
-        kod->SetSize(10);
-        kod->SetDataSet(table);
-        miktar = new TFloatField(form.get());
-        miktar->SetFieldName("Miktar");
-        miktar->SetDataSet(table);
-        adet = new TIntegerField(form.get());
-        adet->SetFieldName("Adet");
-        adet->SetDataSet(table);
-        tarih = new TDateField(form.get());
-        tarih->SetFieldName("Tarih");
-        tarih->SetDataSet(table);
+        kod = AddPersistentField<TStringField>(form.get(), table, "Kod", 10);
+        miktar = AddPersistentField<TFloatField>(form.get(), table, "Miktar");
+        adet = AddPersistentField<TIntegerField>(form.get(), table, "Adet");
+        tarih = AddPersistentField<TDateField>(form.get(), table, "Tarih");
         tutar = new TFloatField(form.get());
         tutar->SetFieldName("Tutar");
         tutar->SetFieldKind(fkCalculated);
