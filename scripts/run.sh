@@ -42,7 +42,7 @@ if [ -z "$program" ]; then
   jobs=$(nproc 2>/dev/null || echo 4)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" -j "$jobs" --target velmo-fatura
-  program="$build/app/velmo-fatura"
+  program="$build/program/velmo-fatura"
 else
   build=$(dirname "$(dirname "$program")")
 fi

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/ado_fat.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/frmac.h"
 #include "app/kimlik.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 

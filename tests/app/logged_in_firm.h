@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/ado_fat.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/app/app_session.h"
 #include "tests/app/server_link.h"

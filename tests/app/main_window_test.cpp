@@ -6,7 +6,7 @@
 #include "app/Takvim.h"
 #include "app/connection_settings.h"
 #include "app/deknoku.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/firma.h"
 #include "app/kimlik.h"
 #include "app/servadr.h"

@@ -4,7 +4,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/kimlik.h"
 #include "app/frmac.h"
 #include "tests/app/app_session.h"

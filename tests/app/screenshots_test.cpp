@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/ado_fat.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/frmac.h"
 #include "app/kimlik.h"
 #include "app/screenshot.h"

@@ -6,7 +6,7 @@
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "app/doktar.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/modal_driver.h"

@@ -1,5 +1,5 @@
 // Layout of the main window: toolbar, company labels, login button, status bar and menu.
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/screenshot.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "platform/rtl/locale.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The start routine: splash, the windows in their fixed order, the message loop.
-#include "app/startup.h"
+#include "program/startup.h"
 
 #include "app/Takvim.h"
 #include "app/adresana.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "app/doktar.h"
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 #include "app/firma.h"
 #include "app/firma_bul.h"
 #include "app/frmac.h"

@@ -1,6 +1,6 @@
 // The main window: start-up state, the gates of the menu and toolbar, the report range,
 // the connection settings and the login.
-#include "app/fat_main.h"
+#include "program/fat_main.h"
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"

@@ -1,0 +1,32 @@
+// Statement text helpers shared by the document windows, the ledger transfer and re-costing.
+#include "invoicing/reports/sql_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
+
+std::string SqlDateLiteral(TDateTime date)
+{
+    if (!std::isfinite(date))
+        throw EConvertError("Geçersiz tarih");
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    if (year < 1 || year > 9999)
+        throw EConvertError("Geçersiz tarih");
+    char text[32];
+    std::snprintf(text, sizeof text, "'%04d-%02d-%02d 00:00:00'", year, month, day);
+    return text;
+}
+
+std::string SqlNumberText(double value)
+{
+    if (!std::isfinite(value))
+        throw EConvertError("Geçersiz sayı");
+    std::string text = FloatToStr(value);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    return text;
+}
