@@ -14,6 +14,8 @@
 #include "app/persyet.h"
 #include "app/servadr.h"
 #include "app/splash.h"
+#include "invoicing/ev_bilgi.h"
+#include "invoicing/fat_gir.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -28,8 +30,10 @@ void CreateSystemWindows()
     Application->CreateForm(Main);         // 1
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
+    Application->CreateForm(Ev_Sec);       // 4
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
+    Application->CreateForm(FatGir);       // 12
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
