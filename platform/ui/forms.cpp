@@ -1,6 +1,7 @@
 // Windows, modal showing, the application object and the screen over Qt top-level widgets.
 #include "platform/ui/forms.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -354,10 +355,9 @@ bool TForm::CloseFromWindowSystem() {
 }
 
 void TForm::SetModalResult(TModalResult result) {
+    // Only noted here: the window's own modal loop (or a test driver) decides once the
+    // handler that set it has returned, which may have set it back to mrNone.
     modalResult_ = result;
-    if (!modal_ || result == mrNone || driven_) return;
-    // The button's own OnClick runs after it set the result; the window closes after that.
-    QTimer::singleShot(0, Widget(), [this] { GuardedCall([this] { CloseIfModalResultSet(); }); });
 }
 
 bool TForm::CloseIfModalResultSet() {
@@ -378,7 +378,6 @@ bool TForm::CloseIfModalResultSet() {
     modal_ = false;
     Hide();
     Widget()->setWindowModality(Qt::NonModal);
-    if (modalLoop_) modalLoop_->quit();
     return true;
 }
 
@@ -395,7 +394,6 @@ TModalResult TForm::ShowModal() {
             stack.erase(std::remove(stack.begin(), stack.end(), form), stack.end());
             form->modal_ = false;
             form->driven_ = false;
-            form->modalLoop_ = nullptr;
         }
     } pop{this};
     Widget()->setWindowModality(Qt::ApplicationModal);
@@ -415,15 +413,27 @@ TModalResult TForm::ShowModal() {
     }
 
     Show();
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    if (modal_) loop.exec(QEventLoop::DialogExec);
+    RunModalLoop();
     if (modal_) {
         // The program is ending (Terminate) while this window waits: it closes as cancelled.
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
         Hide();
     }
     return modalResult_;
+}
+
+void TForm::RunModalLoop() {
+    // The class library's modal loop: one round of events at a time (a click runs its whole
+    // handler in it, message boxes and their own loops included), and only then is the
+    // result looked at. A handler that shows a message and sets the result back to mrNone
+    // therefore keeps the window open, whatever the message box's loop ran meanwhile.
+    while (modal_ && !(Application && Application->Terminated())) {
+        if (modalResult_ != mrNone) {
+            GuardedCall([this] { CloseIfModalResultSet(); });
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::DialogExec);
+    }
 }
 
 TButton* TForm::DialogButton(bool defaultButton) const {
@@ -497,9 +507,8 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    // Modal loops above the main loop end first, then the main loop.
-    for (auto it = modalStack_.rbegin(); it != modalStack_.rend(); ++it)
-        if ((*it)->modalLoop_) (*it)->modalLoop_->quit();
+    // Modal loops above the main loop see the flag and end first, then the main loop.
+    if (auto* dispatcher = QCoreApplication::eventDispatcher()) dispatcher->wakeUp();
     if (loop_) loop_->quit();
 }
 
