@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -24,6 +25,9 @@ ModalShowHook& HookSlot() {
     static ModalShowHook hook;
     return hook;
 }
+
+// The resolution the layouts are drawn for.
+constexpr int kDesignPixelsPerInch = 96;
 
 // The frame a window system adds around the client area; Width and Height of a form count it.
 constexpr int kFrameWidth = 8;
@@ -98,6 +102,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->resize(320, 240);
     AttachWidget(w);
+    // A window draws with its own font (and its controls with it, unless they have one of
+    // their own), never with the desktop's default: the layouts are measured for it.
+    ApplyFont();
     TControl::SetVisible(false);
     ApplyFrame();
 }
@@ -220,6 +227,44 @@ void TForm::PlaceOnScreen() {
                    area.top() + (area.height() - size.height()) / 2);
 }
 
+namespace {
+
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+// Places and sizes every control under `parent` for `ppi`; fonts of their own keep their
+// point size. Auto-sized labels measure their text again in the new font.
+void ScaleControls(TWinControl& parent, int ppi) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* control = parent.Controls(i);
+        if (!control->ParentFont()) control->Font().SetPixelsPerInch(ppi);
+        control->SetBounds(MulDiv(control->Left(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Top(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Width(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Height(), ppi, kDesignPixelsPerInch));
+        if (auto* label = dynamic_cast<TLabel*>(control); label && label->AutoSize())
+            label->SetCaption(label->Caption());
+        if (auto* inner = dynamic_cast<TWinControl*>(control)) ScaleControls(*inner, ppi);
+    }
+}
+
+}  // namespace
+
+void TForm::ScaleToScreen() {
+    // The layouts are in pixels at 96 per inch with an 8 point font: on a screen of another
+    // logical resolution the window and everything on it grow or shrink with it, as the
+    // class library scales a form when it loads it.
+    const int ppi = Screen ? Screen->PixelsPerInch() : kDesignPixelsPerInch;
+    if (ppi == kDesignPixelsPerInch || ppi <= 0) return;
+    const int clientWidth = MulDiv(ClientWidth(), ppi, kDesignPixelsPerInch);
+    const int clientHeight = MulDiv(ClientHeight(), ppi, kDesignPixelsPerInch);
+    Font().SetPixelsPerInch(ppi);
+    ScaleControls(*this, ppi);
+    SetClientWidth(clientWidth);
+    SetClientHeight(clientHeight);
+}
+
 void TForm::SetActiveControl(TWinControl* control) {
     if (control && Widget()->isVisible()) {
         control->SetFocus();
@@ -276,6 +321,7 @@ void TForm::Show() {
         return;
     }
     if (!placed_) {
+        ScaleToScreen();
         PlaceOnScreen();
         placed_ = true;
     }
@@ -579,6 +625,11 @@ int TScreen::Width() const {
 int TScreen::Height() const {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
+}
+
+int TScreen::PixelsPerInch() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? static_cast<int>(std::lround(s->logicalDotsPerInch())) : kDesignPixelsPerInch;
 }
 
 TForm* TScreen::ActiveForm() const {

@@ -113,6 +113,7 @@ protected:
     void PlaceOnScreen();
     void ApplyFocusOnShow();
     void RunModalLoop();
+    void ScaleToScreen();
 
 private:
     friend class TWinControl;
@@ -219,7 +220,9 @@ public:
     void SetCursor(TCursor cursor);
     int Width() const;
     int Height() const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's logical resolution (96 where there is no screen); windows laid out at 96
+    // are scaled to it when first shown.
+    int PixelsPerInch() const;
     TForm* ActiveForm() const;
     TWinControl* ActiveControl() const;
 

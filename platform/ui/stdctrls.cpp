@@ -159,6 +159,11 @@ void TLabel::SetWordWrap(bool wrap) {
     wordWrap_ = wrap;
     Render();
 }
+void TLabel::ApplyFont() {
+    TControl::ApplyFont();
+    Render();
+}
+
 void TLabel::SetTransparent(bool transparent) {
     transparent_ = transparent;
     label_->setAutoFillBackground(!transparent);
