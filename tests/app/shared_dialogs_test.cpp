@@ -4,10 +4,10 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/frmac.h"
 #include "app/deknoku.h"
 #include "app/doktar.h"
 #include "app/fat_main.h"
-#include "app/frmac.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
