@@ -3,7 +3,6 @@
 // window closes only on what the user does next. One window of each kind: the range dialog,
 // a dialog with OK and Cancel (the company record), a window with a navigator (the address
 // book).
-#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,13 +31,6 @@ void Then(std::vector<std::function<void()>> steps)
     });
 }
 
-void Retype(TWinControl& edit, const std::string& text)
-{
-    static_cast<QLineEdit*>(edit.Widget())->selectAll();
-    uitest::PressKey(edit, Qt::Key_Delete);
-    uitest::TypeText(edit, text);
-}
-
 bool ShowingModally(TForm& form)
 {
     return form.Widget()->isVisible() && form.Modal();
@@ -62,15 +54,15 @@ TEST(RealModalLoop, TheRangeDialogStaysOpenAfterEachRefusalAndClosesOnAValidRang
         bool openAfterRefusal = false;
         TModalResult resultAfterRefusal = -1;
         Then({[&] {
-                  Retype(*DokTarih->FromEdit, c.from);
-                  Retype(*DokTarih->ToEdit, c.to);
+                  uitest::RetypeText(*DokTarih->FromEdit, c.from);
+                  uitest::RetypeText(*DokTarih->ToEdit, c.to);
                   uitest::ClickControl(*DokTarih->OkBtn);
                   openAfterRefusal = ShowingModally(*DokTarih);
                   resultAfterRefusal = DokTarih->ModalResult();
               },
               [&] {
-                  Retype(*DokTarih->FromEdit, "15.03.2014");
-                  Retype(*DokTarih->ToEdit, "20.11.2014");
+                  uitest::RetypeText(*DokTarih->FromEdit, "15.03.2014");
+                  uitest::RetypeText(*DokTarih->ToEdit, "20.11.2014");
                   uitest::ClickControl(*DokTarih->OkBtn);
               }});
         EXPECT_EQ(DokTarih->ShowModal(), mrOk) << c.from << "-" << c.to;
@@ -82,7 +74,7 @@ TEST(RealModalLoop, TheRangeDialogStaysOpenAfterEachRefusalAndClosesOnAValidRang
     // Cancel after a refusal returns mrCancel.
     uitest::RealMessageBoxAnswers boxes;
     Then({[] {
-              Retype(*DokTarih->FromEdit, "xx");
+              uitest::RetypeText(*DokTarih->FromEdit, "xx");
               uitest::ClickControl(*DokTarih->OkBtn);
           },
           [] { uitest::ClickControl(*DokTarih->CancelBtn); }});
@@ -97,7 +89,7 @@ TEST_F(RealModalLoopOnAFirm, TheCompanyRecordStaysOpenWhenOkCannotWriteAndCloses
     uitest::RealMessageBoxAnswers boxes;
     bool openAfterRefusal = false;
     Then({[&] {
-              Retype(*FormFirma->EditFIRMAADI, "İkinci Deneme A.Ş.");
+              uitest::RetypeText(*FormFirma->EditFIRMAADI, "İkinci Deneme A.Ş.");
               // The server refuses the row's update: the table is gone for a moment.
               link_->Exec("RENAME TABLE kvrta TO kvrta_away");
               uitest::ClickControl(*FormFirma->ButOk);
