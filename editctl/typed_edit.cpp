@@ -521,6 +521,7 @@ void TTypedEdit::CopyToClipboard() {
 void TTypedEdit::CutToClipboard() {
     ReadSelectionFromWidget();
     if (model_.ReadOnly || model_.EditType() == etPassword || model_.SelLength() == 0) return;
+    if (!editctl::DeleteAllowed(model_)) return;
     if (!AllowClipboard(OnClipboardCut)) return;
     QApplication::clipboard()->setText(ToQt(model_.SelectedText()));
     Apply([](TypedEditModel& m) {

@@ -191,7 +191,7 @@ void TypedEditModel::SetPrecision(int precision) {
     if (kind != atNumeric && kind != atFloat)
         SetFloat(0);
     else
-        SetFloat(static_cast<double>(GetFloat()));
+        ShowFloat(GetFloat());
 }
 
 void TypedEditModel::SetPrefix(const std::string& prefix) {
@@ -292,7 +292,8 @@ long double TypedEditModel::GetFloat() const {
     }
 }
 
-void TypedEditModel::SetFloat(double value) {
+template <typename Float>
+void TypedEditModel::ShowNumber(Float value) {
     // A value that is not a number at all is shown as zero rather than as "NAN" or "INF".
     if (!std::isfinite(value)) value = 0;
     switch (editType_) {
@@ -307,8 +308,8 @@ void TypedEditModel::SetFloat(double value) {
             AutoSeparators();
             break;
         case etHex: {
-            double whole = std::trunc(value);
-            std::int64_t n = std::fabs(whole) < 9.2e18 ? static_cast<std::int64_t>(whole) : 0;
+            const Float whole = std::trunc(value);
+            std::int64_t n = std::fabs(whole) < Float(9.2e18) ? static_cast<std::int64_t>(whole) : 0;
             SetText(Utf32ToUtf8(HexDigits(static_cast<std::uint64_t>(n))));
             break;
         }
@@ -317,6 +318,10 @@ void TypedEditModel::SetFloat(double value) {
     }
     SetModified(true);
 }
+
+void TypedEditModel::SetFloat(double value) { ShowNumber(value); }
+
+void TypedEditModel::ShowFloat(long double value) { ShowNumber(value); }
 
 void TypedEditModel::SetModified(bool modified) {
     if (ReadOnly) return;
@@ -437,7 +442,7 @@ void TypedEditModel::ExitFocus() {
         if (Value().empty()) SetFloat(0);
         if (precision_ > 0) {
             const bool wasModified = modified_;
-            SetFloat(static_cast<double>(GetFloat()));
+            ShowFloat(GetFloat());
             SetModified(wasModified);
         }
     } else if (editType_ == etNumeric && Value().empty()) {

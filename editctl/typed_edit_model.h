@@ -83,6 +83,9 @@ public:
     void SetInt(std::int32_t value);
     long double GetFloat() const;
     void SetFloat(double value);
+    // SetFloat for a value read from the text or summed in extended precision: formatted through
+    // its 18-digit text, so that the value typed as 2,675 shows 2,68 with two decimals.
+    void ShowFloat(long double value);
     bool Modified() const { return modified_; }
     void SetModified(bool modified);
 
@@ -136,6 +139,8 @@ public:
 
 private:
     int Clamp(int pos) const;
+    template <typename Float>
+    void ShowNumber(Float value);
 
     TTypedEditType editType_ = etString;
     int precision_ = 0;
