@@ -335,6 +335,9 @@ void TTypedEdit::ApplyColors() {
         if (focused_ && focusFontColor_ != clNone) text = focusFontColor_;
         if (showModified_ && model_.Modified()) text = modifiedColor_;
     }
+    // A flat box sits on its parent's colour, unless an error or the focus colour shows.
+    if (flat_ && flatParentColor_ && !error_ && !(focused_ && focusColor_ != clNone) && Parent() && Parent()->ClientWidget())
+        background = FromQColor(Parent()->ClientWidget()->palette().color(QPalette::Window));
     if (!Enabled()) background = disabledColor_;
     if (ShowingLink() && !error_) text = urlColor_;
     QPalette palette = edit_->palette();

@@ -139,6 +139,12 @@ public:
     void SetFlat(bool on);
     TColor FlatLineColor() const { return flatLineColor_; }
     void SetFlatLineColor(TColor color);
+    // A flat box takes its parent's background colour.
+    bool FlatParentColor() const { return flatParentColor_; }
+    void SetFlatParentColor(bool on) {
+        flatParentColor_ = on;
+        ApplyColors();
+    }
     bool SoftBorder() const { return softBorder_; }
     void SetSoftBorder(bool on);
     TColor DisabledColor() const { return disabledColor_; }
@@ -323,6 +329,7 @@ private:
     bool flat_ = false;
     TColor flatLineColor_ = clBlack;
     bool softBorder_ = false;
+    bool flatParentColor_ = true;
     TColor disabledColor_ = clSilver;
     int errorMarkerPos_ = 0;
     int errorMarkerLen_ = 0;
