@@ -26,6 +26,7 @@
 
 #include <QPointer>
 
+#include "editctl/attached_label.h"
 #include "editctl/edit_look_rules.h"
 #include "editctl/lookup_list.h"
 #include "editctl/persistence.h"
@@ -165,15 +166,15 @@ public:
     TURLClickEvent OnURLClick;
 
     // ---- attached label: created by the first caption, on the box's parent, owned by the box ----
-    std::string LabelCaption() const;
-    void SetLabelCaption(const std::string& caption);
-    TLabelPosition LabelPosition() const { return labelPosition_; }
-    void SetLabelPosition(TLabelPosition position);
-    int LabelMargin() const { return labelMargin_; }
-    void SetLabelMargin(int margin);
-    bool LabelAlwaysEnabled() const { return labelAlwaysEnabled_; }
-    void SetLabelAlwaysEnabled(bool on);
-    TLabel* EditLabel() const { return label_; }
+    std::string LabelCaption() const { return label_.Caption(); }
+    void SetLabelCaption(const std::string& caption) { label_.SetCaption(caption); }
+    TLabelPosition LabelPosition() const { return label_.Position(); }
+    void SetLabelPosition(TLabelPosition position) { label_.SetPosition(position); }
+    int LabelMargin() const { return label_.Margin(); }
+    void SetLabelMargin(int margin) { label_.SetMargin(margin); }
+    bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
+    void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    TLabel* EditLabel() const { return label_.Label(); }
     void SetBounds(int left, int top, int width, int height) override;
 
     // ---- auto-complete list ----
@@ -272,7 +273,6 @@ private:
     friend class TypedLineEdit;
     // Drawn over the line edit's own painting: flat line, empty-text hint, error marker, drop caret.
     void PaintAdditions(QPainter& painter);
-    void PlaceEditLabel();
     void ApplyLinkLook();
     bool LinkClick();
     void HideLookup();
@@ -335,10 +335,7 @@ private:
     int errorMarkerLen_ = 0;
     bool showURL_ = false;
     TColor urlColor_ = clBlue;
-    TLabel* label_ = nullptr;
-    TLabelPosition labelPosition_ = editctl::lpLeftTop;
-    int labelMargin_ = 4;
-    bool labelAlwaysEnabled_ = false;
+    editctl::AttachedLabel label_{*this, true};
     TLookupSettings lookup_;
     QPointer<QListWidget> lookupList_;
     std::vector<int> lookupRows_;

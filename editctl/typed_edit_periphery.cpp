@@ -32,27 +32,6 @@ namespace {
 bool rtfAware = false;
 TTypedEdit::DragRunner dragRunner;
 
-// Keeps the label on the box as the box moves, resizes, shows or hides.
-class LabelFollower : public QObject {
-public:
-    LabelFollower(QObject* parent, std::function<void()> place) : QObject(parent), place_(std::move(place)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::ParentChange:
-                place_();
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> place_;
-};
-
 constexpr int kLookupRowHeight = 12;
 
 // The UTF-16 offset of character `index` of a text.
@@ -97,13 +76,13 @@ void TTypedEdit::SetDisabledColor(TColor color) {
 
 void TTypedEdit::SetEnabled(bool enabled) {
     TWinControl::SetEnabled(enabled);
-    if (label_ && !labelAlwaysEnabled_) label_->SetEnabled(enabled);
+    label_.FollowEnabled();
     ApplyColors();
 }
 
 void TTypedEdit::SetVisible(bool visible) {
     TWinControl::SetVisible(visible);
-    if (label_) label_->SetVisible(visible);
+    label_.FollowVisible();
 }
 
 void TTypedEdit::SetErrorMarker(int position, int length) {
@@ -194,48 +173,9 @@ void TTypedEdit::PaintAdditions(QPainter& painter) {
 
 // ---- label ----
 
-std::string TTypedEdit::LabelCaption() const { return label_ ? label_->Caption() : std::string(); }
-
-void TTypedEdit::SetLabelCaption(const std::string& caption) {
-    if (!label_) {
-        // Owned by the box, so it goes with it.
-        label_ = new TLabel(this);
-        label_->SetFocusControl(this);
-        label_->SetEnabled(Enabled() || labelAlwaysEnabled_);
-        label_->SetVisible(Visible());
-        edit_->installEventFilter(new LabelFollower(edit_, [this] { PlaceEditLabel(); }));
-    }
-    label_->SetCaption(caption);
-    PlaceEditLabel();
-}
-
-void TTypedEdit::SetLabelPosition(TLabelPosition position) {
-    labelPosition_ = position;
-    PlaceEditLabel();
-}
-
-void TTypedEdit::SetLabelMargin(int margin) {
-    labelMargin_ = margin;
-    PlaceEditLabel();
-}
-
-void TTypedEdit::SetLabelAlwaysEnabled(bool on) {
-    labelAlwaysEnabled_ = on;
-    if (label_) label_->SetEnabled(on || Enabled());
-}
-
 void TTypedEdit::SetBounds(int left, int top, int width, int height) {
     TWinControl::SetBounds(left, top, width, height);
-    PlaceEditLabel();
-}
-
-void TTypedEdit::PlaceEditLabel() {
-    if (!label_) return;
-    if (label_->Parent() != Parent()) label_->SetParent(Parent());
-    if (!Parent()) return;
-    const editctl::LabelBox box = editctl::PlaceLabel(labelPosition_, labelMargin_, Left(), Top(), Width(), Height(),
-                                                      label_->Width(), label_->Height());
-    label_->SetBounds(box.Left, box.Top, label_->Width(), label_->Height());
+    label_.Place();
 }
 
 // ---- auto-complete list ----

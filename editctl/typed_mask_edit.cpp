@@ -58,56 +58,18 @@ void TTypedMaskEdit::SetColor(TColor color) {
 
 void TTypedMaskEdit::SetEnabled(bool enabled) {
     TMaskEdit::SetEnabled(enabled);
-    if (label_ && !labelAlwaysEnabled_) label_->SetEnabled(enabled);
+    label_.FollowEnabled();
     ApplyLook();
 }
 
 void TTypedMaskEdit::SetVisible(bool visible) {
     TMaskEdit::SetVisible(visible);
-    if (label_) label_->SetVisible(visible);
+    label_.FollowVisible();
 }
 
 void TTypedMaskEdit::SetBounds(int left, int top, int width, int height) {
     TMaskEdit::SetBounds(left, top, width, height);
-    PlaceEditLabel();
-}
-
-std::string TTypedMaskEdit::LabelCaption() const { return label_ ? label_->Caption() : std::string(); }
-
-void TTypedMaskEdit::SetLabelCaption(const std::string& caption) {
-    if (!label_) {
-        label_ = new TLabel(this);  // owned by the box, so it goes with it
-        label_->SetFocusControl(this);
-        label_->SetEnabled(Enabled() || labelAlwaysEnabled_);
-        label_->SetVisible(Visible());
-    }
-    label_->SetCaption(caption);
-    PlaceEditLabel();
-}
-
-void TTypedMaskEdit::SetLabelPosition(editctl::TLabelPosition position) {
-    labelPosition_ = position;
-    PlaceEditLabel();
-}
-
-void TTypedMaskEdit::SetLabelMargin(int margin) {
-    labelMargin_ = margin;
-    PlaceEditLabel();
-}
-
-void TTypedMaskEdit::SetLabelAlwaysEnabled(bool on) {
-    labelAlwaysEnabled_ = on;
-    if (label_) label_->SetEnabled(on || Enabled());
-}
-
-void TTypedMaskEdit::PlaceEditLabel() {
-    if (!label_) return;
-    if (label_->Parent() != Parent()) label_->SetParent(Parent());
-    // The masked edit places the first eight positions only.
-    if (!Parent() || labelPosition_ == editctl::lpTopCenter || labelPosition_ == editctl::lpBottomCenter) return;
-    const editctl::LabelBox box = editctl::PlaceLabel(labelPosition_, labelMargin_, Left(), Top(), Width(), Height(),
-                                                      label_->Width(), label_->Height());
-    label_->SetBounds(box.Left, box.Top, label_->Width(), label_->Height());
+    label_.Place();
 }
 
 void TTypedMaskEdit::MoveOn() {

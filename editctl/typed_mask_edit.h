@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "editctl/attached_label.h"
 #include "editctl/edit_look_rules.h"
 #include "editctl/typed_edit.h"
 #include "platform/ui/forms.h"
@@ -43,16 +44,16 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     std::string Version() const { return "2.6.2.1"; }
 
-    // The label: lpTopCenter and lpBottomCenter leave it where it is.
-    std::string LabelCaption() const;
-    void SetLabelCaption(const std::string& caption);
-    editctl::TLabelPosition LabelPosition() const { return labelPosition_; }
-    void SetLabelPosition(editctl::TLabelPosition position);
-    int LabelMargin() const { return labelMargin_; }
-    void SetLabelMargin(int margin);
-    bool LabelAlwaysEnabled() const { return labelAlwaysEnabled_; }
-    void SetLabelAlwaysEnabled(bool on);
-    TLabel* EditLabel() const { return label_; }
+    // The label (see AttachedLabel): lpTopCenter and lpBottomCenter leave it where it is.
+    std::string LabelCaption() const { return label_.Caption(); }
+    void SetLabelCaption(const std::string& caption) { label_.SetCaption(caption); }
+    editctl::TLabelPosition LabelPosition() const { return label_.Position(); }
+    void SetLabelPosition(editctl::TLabelPosition position) { label_.SetPosition(position); }
+    int LabelMargin() const { return label_.Margin(); }
+    void SetLabelMargin(int margin) { label_.SetMargin(margin); }
+    bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
+    void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    TLabel* EditLabel() const { return label_.Label(); }
 
     // Fires when the mask holds no blank and the caret is at the end; clearing Accept keeps
     // the focus in the box, else AutoTab moves on.
@@ -67,7 +68,6 @@ protected:
 
 private:
     void ApplyLook();
-    void PlaceEditLabel();
     void MoveOn();
 
     bool autoTab_ = true;
@@ -82,10 +82,7 @@ private:
     TColor modifiedColor_ = clRed;
     TColor disabledColor_ = clSilver;
     TColor normalColor_ = clWindow;
-    TLabel* label_ = nullptr;
-    editctl::TLabelPosition labelPosition_ = editctl::lpLeftTop;
-    int labelMargin_ = 4;
-    bool labelAlwaysEnabled_ = false;
+    editctl::AttachedLabel label_{*this, false};
     std::string focusText_;
 };
 

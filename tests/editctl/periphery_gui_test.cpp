@@ -34,6 +34,7 @@
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/system.h"
+#include "tests/editctl/key_events.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
@@ -45,12 +46,7 @@ namespace {
 
 using uitest::Flush;
 
-void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
+using editctl_test::Key;
 
 void Type(QWidget* target, const std::string& text) {
     for (char32_t c : ToQString(text).toUcs4()) Key(target, QtKeyForChar(c), QString::fromUcs4(&c, 1));

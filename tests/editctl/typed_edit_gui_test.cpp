@@ -27,6 +27,7 @@
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/editctl/key_events.h"
 #include "tests/support/ui/input.h"
 
 #ifndef VELMO_SCREENSHOT_DIR
@@ -117,13 +118,7 @@ public:
 
 using uitest::Flush;
 
-// One key press and release as the keyboard delivers it to the widget with the focus.
-void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
+using editctl_test::Key;
 
 QWidget* Focused() { return QApplication::focusWidget(); }
 
