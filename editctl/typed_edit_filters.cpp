@@ -52,13 +52,7 @@ std::u32string TextAfterDelete(const TypedEditModel& edit) {
 }
 
 // The value part of a window text built with the edit's prefix and suffix.
-std::u32string ValueOf(const TypedEditModel& edit, std::u32string text) {
-    const auto& prefix = edit.Prefix();
-    const auto& suffix = edit.Suffix();
-    if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-    if (!suffix.empty()) text.erase(text.size() - std::min(text.size(), suffix.size()));
-    return text;
-}
+std::u32string ValueOf(const TypedEditModel& edit, std::u32string text) { return edit.ValueOf(std::move(text)); }
 
 // A separator typed at caret offset `b` of the value must stand exactly three characters from
 // the nearest thousands separator.

@@ -211,11 +211,14 @@ void TypedEditModel::SetAutoThousandSeparator(bool on) {
     if (IsFloatType(editType_)) AutoSeparators();
 }
 
-std::u32string TypedEditModel::Value() const {
-    std::u32string value = text_;
-    if (!prefix_.empty() && value.compare(0, prefix_.size(), prefix_) == 0) value.erase(0, prefix_.size());
-    if (!suffix_.empty()) value.erase(value.size() - std::min(value.size(), suffix_.size()));
-    return value;
+std::u32string TypedEditModel::Value() const { return ValueOf(text_); }
+
+std::u32string TypedEditModel::ValueOf(std::u32string text) const {
+    if (!prefix_.empty() && text.compare(0, prefix_.size(), prefix_) == 0) text.erase(0, prefix_.size());
+    // Only a text that ends with the suffix loses it: a suffix cut off by the user (or a text
+    // written without one) takes nothing of the value with it.
+    if (!suffix_.empty() && EndsWith(text, suffix_)) text.erase(text.size() - suffix_.size());
+    return text;
 }
 
 int TypedEditModel::ValueEnd() const { return ValueStart() + static_cast<int>(Value().size()); }

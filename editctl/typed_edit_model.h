@@ -99,6 +99,9 @@ public:
     // ---- the window text and selection (0-based character positions) ----
     const std::u32string& WindowText() const { return text_; }
     std::u32string Value() const;
+    // The value part of a window text: the prefix taken off its start, the suffix off its end,
+    // each only where the text has it.
+    std::u32string ValueOf(std::u32string text) const;
     int ValueStart() const { return static_cast<int>(prefix_.size()); }
     int ValueEnd() const;
     int Caret() const { return caret_; }

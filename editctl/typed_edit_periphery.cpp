@@ -283,13 +283,7 @@ void TTypedEdit::LoadPersist() {
     const std::optional<std::string> saved = editctl::LoadPersistedText(persistence_, Name, &lookup_);
     if (!saved) return;
     // Saved with prefix and suffix; the value between them must pass as a paste would.
-    std::u32string value = Utf8ToUtf32(*saved);
-    const std::u32string& prefix = model_.Prefix();
-    const std::u32string& suffix = model_.Suffix();
-    if (!prefix.empty() && value.compare(0, prefix.size(), prefix) == 0) value.erase(0, prefix.size());
-    if (!suffix.empty() && value.size() >= suffix.size() &&
-        value.compare(value.size() - suffix.size(), suffix.size(), suffix) == 0)
-        value.erase(value.size() - suffix.size());
+    const std::u32string value = model_.ValueOf(Utf8ToUtf32(*saved));
     TakeText(Utf32ToUtf8(value), 0, static_cast<int>(model_.Value().size()));
     Apply([](TypedEditModel& m) { m.SetModified(false); });
 }

@@ -160,6 +160,16 @@ TEST(ValueModel, PrefixAndSuffixAreNotPartOfTheValue) {
     edit.SelectAll();
     EXPECT_EQ(edit.SelStart(), 3);
     EXPECT_EQ(edit.SelLength(), 4);
+    // A suffix goes only from a text that ends with it; a prefix only from one that begins so.
+    struct Case {
+        const char32_t* window;
+        const char* value;
+    };
+    for (const Case& c : {Case{U"TL 5,00 net", "5,00"}, Case{U"TL 5,00", "5,00"}, Case{U"5,00 net", "5,00"},
+                          Case{U"TL 5,00 ne", "5,00 ne"}, Case{U"12345", "12345"}, Case{U" net", ""}}) {
+        edit.WriteWindowText(c.window);
+        EXPECT_EQ(edit.GetText(), c.value) << Utf32ToUtf8(c.window);
+    }
 }
 
 TEST(ValueModel, AutoSeparatorsKeepsTheCaretAmongTheDigitsAndEveryDigit) {
