@@ -724,6 +724,25 @@ TEST_F(MoneyEditBox, AZeroLeftByEmptyingIsReplacedByTheNextDigits) {
     }
 }
 
+// The calculator's sign button leaves "-5" in the rate box; a digit typed in front of the
+// minus would make a text that reads 0, and is refused.
+TEST_F(MoneyEditBox, ADigitBeforeTheCalculatorsMinusIsRefused) {
+    Focus(kur());
+    kur()->ShowCalculator();
+    CalcKey(Qt::Key_5, "5");
+    CalcButton(cbSign);
+    kur()->CloseCalculator();
+    Flush();
+    ASSERT_EQ(kur()->GetText().substr(0, 2), "-5");
+    const std::string before = Shown(kur());
+    Key(kur()->LineEdit(), Qt::Key_Home);
+    Type(kur(), "1");
+    EXPECT_EQ(Shown(kur()), before);
+    Focus(window->Tvk_a);
+    EXPECT_EQ(Shown(kur()), "-5,0000");
+    EXPECT_EQ(static_cast<double>(kur()->GetValue()), -5.0);
+}
+
 TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {
     TMoneyEdit plain(window.get());
     plain.SetParent(window.get());
