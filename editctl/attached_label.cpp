@@ -37,6 +37,12 @@ void AttachedLabel::SetCaption(const std::string& caption) {
     if (!label_) {
         label_ = new TLabel(&edit_);
         label_->SetFocusControl(&edit_);
+        label_->OnClick = [this](TObject*) {
+            if (OnClick) OnClick();
+        };
+        label_->OnDblClick = [this](TObject*) {
+            if (OnDblClick) OnDblClick();
+        };
         FollowEnabled();
         FollowVisible();
         if (QWidget* widget = edit_.Widget()) {
@@ -46,6 +52,17 @@ void AttachedLabel::SetCaption(const std::string& caption) {
         }
     }
     label_->SetCaption(caption);
+    Place();
+}
+
+void AttachedLabel::SetBold(bool bold) {
+    if (!label_) return;
+    TFontStyles style = label_->Font().Style();
+    if (bold)
+        style.insert(fsBold);
+    else
+        style.erase(fsBold);
+    label_->Font().SetStyle(style);
     Place();
 }
 

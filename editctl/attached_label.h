@@ -3,6 +3,7 @@
 // shown with it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QPointer>
@@ -34,6 +35,12 @@ public:
     bool AlwaysEnabled() const { return alwaysEnabled_; }
     void SetAlwaysEnabled(bool on);
     TLabel* Label() const { return label_; }
+
+    // Bold while the box has the focus (FocusLabel).
+    void SetBold(bool bold);
+    // The label's clicks, handed on as the box's OnLabelClick and OnLabelDblClick.
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
 
     // Called by the box when it is enabled or disabled, shown or hidden, or moved.
     void FollowEnabled();

@@ -154,6 +154,16 @@ void TypedLineEdit::paintEvent(QPaintEvent* event) {
     owner_->PaintAdditions(painter);
 }
 
+void TypedLineEdit::enterEvent(QEnterEvent* event) {
+    QLineEdit::enterEvent(event);
+    if (owner_) owner_->MouseEntered();
+}
+
+void TypedLineEdit::leaveEvent(QEvent* event) {
+    QLineEdit::leaveEvent(event);
+    if (owner_) owner_->MouseLeft();
+}
+
 void TypedLineEdit::dragEnterEvent(QDragEnterEvent* event) {
     if (owner_ && owner_->DragEnter(event->mimeData())) {
         event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
@@ -207,6 +217,12 @@ TTypedEdit::~TTypedEdit() {
 
 void TTypedEdit::Setup() {
     edit_->SetOwnerBox(this);
+    label_.OnClick = [this] {
+        if (OnLabelClick) OnLabelClick(this);
+    };
+    label_.OnDblClick = [this] {
+        if (OnLabelDblClick) OnLabelDblClick(this);
+    };
     AttachWidget(edit_);
     // Installed after the control's own filter, so it runs first.
     edit_->installEventFilter(new TypedKeyRecorder(edit_));
@@ -445,6 +461,7 @@ void TTypedEdit::SelectAll() {
 void TTypedEdit::DoEnter() {
     TWinControl::DoEnter();
     focused_ = true;
+    if (focusLabel_) label_.SetBold(true);
     Apply([&](TypedEditModel& m) { m.EnterFocus(autoSelect_); });
     if (focusWidthInc_ != 0) {
         widthAdded_ = focusWidthInc_;
@@ -456,6 +473,7 @@ void TTypedEdit::DoEnter() {
 
 void TTypedEdit::DoExit() {
     HideLookup();
+    label_.SetBold(false);
     Apply([](TypedEditModel& m) { m.ExitFocus(); });
     DoValidate(GetText());
     focused_ = false;

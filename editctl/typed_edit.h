@@ -175,6 +175,27 @@ public:
     bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
     void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
     TLabel* EditLabel() const { return label_.Label(); }
+    // The label is bold while the box has the focus.
+    bool FocusLabel() const { return focusLabel_; }
+    void SetFocusLabel(bool on) { focusLabel_ = on; }
+    TNotifyEvent OnLabelClick;
+    TNotifyEvent OnLabelDblClick;
+
+    // ---- the mouse over the box ----
+    // The box takes the focus when the mouse enters it.
+    bool AutoFocus() const { return autoFocus_; }
+    void SetAutoFocus(bool on) { autoFocus_ = on; }
+    // A sunken border while the mouse is over the box or it has the focus.
+    bool FocusBorder() const { return focusBorder_; }
+    void SetFocusBorder(bool on);
+    // The sunken border at all times.
+    bool Border3D() const { return border3D_; }
+    void SetBorder3D(bool on);
+    // A value wider than the box is shown as its hint.
+    bool HintShowLargeText() const { return hintShowLargeText_; }
+    void SetHintShowLargeText(bool on) { hintShowLargeText_ = on; }
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
     void SetBounds(int left, int top, int width, int height) override;
 
     // ---- auto-complete list ----
@@ -273,6 +294,8 @@ private:
     friend class TypedLineEdit;
     // Drawn over the line edit's own painting: flat line, empty-text hint, error marker, drop caret.
     void PaintAdditions(QPainter& painter);
+    void MouseEntered();
+    void MouseLeft();
     void ApplyLinkLook();
     bool LinkClick();
     void HideLookup();
@@ -330,6 +353,12 @@ private:
     TColor flatLineColor_ = clBlack;
     bool softBorder_ = false;
     bool flatParentColor_ = true;
+    bool focusLabel_ = false;
+    bool autoFocus_ = false;
+    bool focusBorder_ = false;
+    bool border3D_ = false;
+    bool hintShowLargeText_ = false;
+    bool hovered_ = false;
     TColor disabledColor_ = clSilver;
     int errorMarkerPos_ = 0;
     int errorMarkerLen_ = 0;

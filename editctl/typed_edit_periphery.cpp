@@ -102,6 +102,34 @@ void TTypedEdit::SetURLColor(TColor color) {
     ApplyColors();
 }
 
+void TTypedEdit::SetFocusBorder(bool on) {
+    focusBorder_ = on;
+    edit_->update();
+}
+
+void TTypedEdit::SetBorder3D(bool on) {
+    border3D_ = on;
+    edit_->update();
+}
+
+void TTypedEdit::MouseEntered() {
+    hovered_ = true;
+    if (autoFocus_ && !Focused() && CanFocus()) GuardedCall([this] { SetFocus(); });
+    if (hintShowLargeText_) {
+        const QString value = QString::fromUcs4(model_.Value().data(), static_cast<qsizetype>(model_.Value().size()));
+        const bool wide = QFontMetrics(edit_->font()).horizontalAdvance(value) > edit_->contentsRect().width();
+        edit_->setToolTip(wide ? value : QString());
+    }
+    if (focusBorder_) edit_->update();
+    FireEvent(OnMouseEnter, this);
+}
+
+void TTypedEdit::MouseLeft() {
+    hovered_ = false;
+    if (focusBorder_) edit_->update();
+    FireEvent(OnMouseLeave, this);
+}
+
 bool TTypedEdit::ShowingLink() const { return showURL_ && editctl::LooksLikeLink(GetText()); }
 
 void TTypedEdit::ApplyLinkLook() {
@@ -137,6 +165,16 @@ void TTypedEdit::PaintAdditions(QPainter& painter) {
             painter.drawLine(0, area.height() - 1, area.width(), area.height() - 1);
     }
     const bool focused = edit_->hasFocus();
+    if (border3D_ || (focusBorder_ && (hovered_ || focused))) {
+        // A sunken edge: dark along the top and left, light along the bottom and right.
+        const QPalette& palette = edit_->palette();
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawLine(0, 0, area.width() - 1, 0);
+        painter.drawLine(0, 0, 0, area.height() - 1);
+        painter.setPen(palette.color(QPalette::Light));
+        painter.drawLine(0, area.height() - 1, area.width() - 1, area.height() - 1);
+        painter.drawLine(area.width() - 1, 0, area.width() - 1, area.height() - 1);
+    }
     if (!focused && !emptyText_.empty() && model_.Value().empty()) {
         painter.setPen(QColor(128, 128, 128));
         const QRect text = edit_->contentsRect().adjusted(2 + edit_->textMargins().left(), 0, 0, 0);

@@ -324,6 +324,35 @@ TEST_F(Periphery, LooksAndLabelPositions) {
     EXPECT_TRUE(labelWidget.isNull()) << "the label goes with the box";
 }
 
+TEST_F(Periphery, MouseAndFocusTouches) {
+    TTypedEdit* box = window->Box("Fare", 120, 10, 60);
+    box->SetLabelCaption("Fare");
+    box->SetFocusLabel(true);
+    box->SetAutoFocus(true);
+    box->SetHintShowLargeText(true);
+    box->SetFocusBorder(true);
+    std::vector<std::string> log;
+    box->OnMouseEnter = [&](TObject*) { log.push_back("enter"); };
+    box->OnMouseLeave = [&](TObject*) { log.push_back("leave"); };
+    box->OnLabelClick = [&](TObject*) { log.push_back("label"); };
+    box->SetText("uzun bir değer ki kutuya sığmaz");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(box->LineEdit(), &enter);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), box->LineEdit()) << "AutoFocus";
+    EXPECT_EQ(box->LineEdit()->toolTip(), "uzun bir değer ki kutuya sığmaz");
+    EXPECT_TRUE(box->EditLabel()->Font().Style().count(fsBold)) << "FocusLabel while focused";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box->LineEdit(), &leave);
+    QTest::mouseClick(box->EditLabel()->Widget(), Qt::LeftButton);
+    Focus(window->Other);
+    EXPECT_FALSE(box->EditLabel()->Font().Style().count(fsBold));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave", "label"}));
+    box->SetText("kısa");
+    QApplication::sendEvent(box->LineEdit(), &enter);
+    EXPECT_TRUE(box->LineEdit()->toolTip().isEmpty());
+}
+
 TEST_F(Periphery, LinkClickOpensOnlyWebAndMailAddresses) {
     std::vector<std::string> opened;
     ShellOpenHook previous = SetShellOpenHook([&](const std::string& file) {
