@@ -63,7 +63,8 @@ private:
 };
 
 TypedLineEdit::TypedLineEdit() {
-    // Dropped text would bypass the filters; dragging text in is not offered.
+    // Drops are taken only with OleDropTarget, and then through the box's own rules (the line
+    // edit's own drop would bypass the filters).
     setAcceptDrops(false);
 }
 
