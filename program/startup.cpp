@@ -14,6 +14,7 @@
 #include "app/persyet.h"
 #include "app/servadr.h"
 #include "app/splash.h"
+#include "invoicing/fatliste.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -30,6 +31,7 @@ void CreateSystemWindows()
     Application->CreateForm(DokTarih);     // 3
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
+    Application->CreateForm(FatList);      // 13
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
