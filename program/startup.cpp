@@ -15,6 +15,7 @@
 #include "app/servadr.h"
 #include "app/splash.h"
 #include "invoicing/fatliste.h"
+#include "invoicing/muhas_fat.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -41,6 +42,7 @@ void CreateSystemWindows()
     Application->CreateForm(AdrAna);       // 28
     Application->CreateForm(ServerAdres);  // 29
     Application->CreateForm(FormAc);       // 30
+    Application->CreateForm(MuhAktar);     // 31
     Application->CreateForm(PYetki);       // 32
 }
 
