@@ -16,6 +16,7 @@
 #include "app/splash.h"
 #include "invoicing/fatliste.h"
 #include "invoicing/muhas_fat.h"
+#include "invoicing/satliste.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -37,6 +38,7 @@ void CreateSystemWindows()
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
     Application->CreateForm(UrunPlan);     // 24
+    Application->CreateForm(SatList);      // 25
     Application->CreateForm(DM);           // 26
     Application->CreateForm(KimlikGir);    // 27
     Application->CreateForm(AdrAna);       // 28
