@@ -15,6 +15,7 @@
 #include "app/servadr.h"
 #include "app/splash.h"
 #include "invoicing/fatliste.h"
+#include "invoicing/hesapkodual.h"
 #include "invoicing/muhas_fat.h"
 #include "invoicing/satliste.h"
 #include "invoicing/urungenel.h"
@@ -33,6 +34,7 @@ void CreateSystemWindows()
     Application->CreateForm(DokTarih);     // 3
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
+    Application->CreateForm(KodAktar);     // 10
     Application->CreateForm(FatList);      // 13
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
