@@ -56,19 +56,8 @@ void TFatList::FormShow(TObject*)
 
     for (QRap->First(); !QRap->Eof(); QRap->Next()) {
         MRap->Append();
-        MRapFatNo->SetAsString(QRapFatNo->AsString());
-        MRapTarih->SetAsDateTime(QRapTarih->AsDateTime());
-        MRapFtp->SetAsInteger(QRapFtp->AsInteger());
-        MRapFirma->SetAsString(QRapFirma->AsString());
-        MRapKdv->SetAsFloat(QRapKdv->AsFloat());
-        MRapK->SetAsString(QRapK->AsString());
-        const InvoiceRowAmounts row =
-            ValueInvoiceRow(QRapK->AsString(), QRapKdv->AsFloat(), QRapTopTut->AsFloat(), QRaptvk_a->AsInteger(),
-                            QRaptvk_b->AsInteger());
+        const InvoiceRowAmounts row = FillInvoiceRateRow(*QRap, MRapRow);
         if (row.valued) {
-            MRapTopTut->SetAsFloat(row.base);
-            MRapTopKdv->SetAsFloat(row.vat);
-            MRapTopTop->SetAsFloat(row.total);
             buckets.Add(row.bucketRate, row.base, row.vat);
             sumBase += row.base;
             sumVat += row.vat;
@@ -79,19 +68,19 @@ void TFatList::FormShow(TObject*)
     QRap->Close();
 
     MRap->Append();
-    MRapFatNo->SetAsString(Label3->Caption());
-    MRapTopTut->SetAsFloat(static_cast<double>(sumBase));
-    MRapTopKdv->SetAsFloat(static_cast<double>(sumVat));
-    MRapTopTop->SetAsFloat(static_cast<double>(sumTotal));
+    MRapRow.FatNo->SetAsString(Label3->Caption());
+    MRapRow.TopTut->SetAsFloat(static_cast<double>(sumBase));
+    MRapRow.TopKdv->SetAsFloat(static_cast<double>(sumVat));
+    MRapRow.TopTop->SetAsFloat(static_cast<double>(sumTotal));
     MRap->Post();
 
     for (int rate = 0; rate < VatRateBuckets::kRates; ++rate) {
         if (buckets.Base(rate) <= 0.009)
             continue;
         MRap->Append();
-        MRapFatNo->SetAsString("KDV : " + IntToStr(rate));
-        MRapTopTut->SetAsFloat(buckets.Base(rate));
-        MRapTopKdv->SetAsFloat(buckets.Vat(rate));
+        MRapRow.FatNo->SetAsString("KDV : " + IntToStr(rate));
+        MRapRow.TopTut->SetAsFloat(buckets.Base(rate));
+        MRapRow.TopKdv->SetAsFloat(buckets.Vat(rate));
         MRap->Post();
     }
 }

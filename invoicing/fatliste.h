@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dbaccess/datasets.h"
+#include "invoicing/report_window.h"
 #include "invoicing/reports/html_report.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
@@ -36,16 +37,8 @@ public:
     TSmallintField* QRaptvk_b = nullptr;
 
     TwynMemTable* MRap = nullptr;
-    TStringField* MRapFatNo = nullptr;
-    TDateField* MRapTarih = nullptr;
-    TIntegerField* MRapFtp = nullptr;
-    TStringField* MRapFirma = nullptr;
-    TFloatField* MRapKdv = nullptr;
-    TFloatField* MRapTopTut = nullptr;
-    TFloatField* MRapTopKdv = nullptr;
-    TFloatField* MRapTopTop = nullptr;
-    TStringField* MRapK = nullptr;
-    TStringField* MRapY = nullptr;
+    // The fields of MRap that the report and the transfer share.
+    InvoiceRateFields MRapRow;
 
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);

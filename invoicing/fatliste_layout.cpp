@@ -1,7 +1,7 @@
 // Layout of the issued-invoice report.
 #include "app/ado_fat.h"
 #include "invoicing/fatliste.h"
-#include "invoicing/report_layout.h"
+#include "invoicing/report_window.h"
 
 void TFatList::CreateLayout()
 {
@@ -32,19 +32,7 @@ void TFatList::CreateLayout()
 
     MRap = new TwynMemTable(this);
     MRap->Name = "MRap";
-    MRapFatNo = AddPersistentField<TStringField>(this, MRap, "FatNo", 16);
-    MRapTarih = AddPersistentField<TDateField>(this, MRap, "Tarih");
-    MRapFtp = AddPersistentField<TIntegerField>(this, MRap, "Ftp");
-    MRapFirma = AddPersistentField<TStringField>(this, MRap, "Firma", 16);
-    MRapKdv = AddPersistentField<TFloatField>(this, MRap, "Kdv");
-    SetNumberFormat(MRapKdv, "00.00");
-    MRapTopTut = AddPersistentField<TFloatField>(this, MRap, "TopTut");
-    MRapTopKdv = AddPersistentField<TFloatField>(this, MRap, "TopKdv");
-    MRapTopTop = AddPersistentField<TFloatField>(this, MRap, "TopTop");
-    for (TFloatField* amount : {MRapTopTut, MRapTopKdv, MRapTopTop})
-        SetNumberFormat(amount, kReportAmountFormat);
-    MRapK = AddPersistentField<TStringField>(this, MRap, "K", 2);
-    MRapY = AddPersistentField<TStringField>(this, MRap, "Y", 2);
+    MRapRow = AddInvoiceRateFields(this, MRap, "00.00");
     DS1 = new TDataSource(this);
     DS1->Name = "DS1";
     DS1->SetDataSet(MRap);

@@ -156,23 +156,14 @@ void TMuhAktar::BuildTransferRows()
     }
     for (QRap->First(); !QRap->Eof(); QRap->Next()) {
         MRap->Append();
-        MRapFatNo->SetAsString(QRapFatNo->AsString());
-        MRapTarih->SetAsDateTime(QRapTarih->AsDateTime());
-        MRapFtp->SetAsInteger(QRapFtp->AsInteger());
-        MRapFirma->SetAsString(QRapFirma->AsString());
-        MRapKdv->SetAsFloat(QRapKdv->AsFloat());
-        MRapK->SetAsString(QRapK->AsString());
-        MRapY->SetAsString(QRapY->AsString());
+        const InvoiceRowAmounts row = FillInvoiceRateRow(*QRap, MRapRow);
+        MRapRow.Y->SetAsString(QRapY->AsString());
         MRapADI->SetAsString(QRapADI->AsString());
         MRaptvk_a->SetAsInteger(QRaptvk_a->AsInteger());
         MRaptvk_b->SetAsInteger(QRaptvk_b->AsInteger());
-        const InvoiceRowAmounts row = ValueInvoiceRow(QRapK->AsString(), QRapKdv->AsFloat(), QRapTopTut->AsFloat(),
-                                                      QRaptvk_a->AsInteger(), QRaptvk_b->AsInteger());
         if (row.valued) {
-            MRapTopTut->SetAsFloat(row.base);
-            MRapTopKdv->SetAsFloat(row.vat);
             // The base plus the whole VAT, withholding included.
-            MRapTopTop->SetAsFloat(row.withholding + row.vat + row.base);
+            MRapRow.TopTop->SetAsFloat(row.withholding + row.vat + row.base);
             MRapTvkTop->SetAsFloat(row.withholding);
         }
         MRap->Post();
@@ -205,30 +196,30 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
     lineNo_ = 1;
     SQLProces->Script.Clear();
     MRap->First();
-    std::string party = MRapFirma->AsString();
-    std::string invoice = MRapFatNo->AsString();
+    std::string party = MRapRow.Firma->AsString();
+    std::string invoice = MRapRow.FatNo->AsString();
     std::string explanation;
     SQLProces->Script.Add("delete from " + LedgerTable + " where Tarih = '" + VoucherDay +
                           "' and FisNo=" + IntToStr(VoucherNo) + ";");
     for (; !MRap->Eof(); MRap->Next()) {
-        if (MRapFatNo->AsString() != invoice) {
+        if (MRapRow.FatNo->AsString() != invoice) {
             partyLine(party, explanation);
             SumBase = 0;
             SumVat = 0;
             SumWithholding = 0;
         }
-        SumBase += MRapTopTut->AsFloat();
-        SumVat += MRapTopKdv->AsFloat();
+        SumBase += MRapRow.TopTut->AsFloat();
+        SumVat += MRapRow.TopKdv->AsFloat();
         if (withWithholding)
             SumWithholding += MRapTvkTop->AsFloat();
-        party = MRapFirma->AsString();
-        invoice = MRapFatNo->AsString();
-        explanation = Utf8Left("Ft:" + DateToStr(MRapTarih->AsDateTime()) + "-" + MRapFatNo->AsString() + " " +
+        party = MRapRow.Firma->AsString();
+        invoice = MRapRow.FatNo->AsString();
+        explanation = Utf8Left("Ft:" + DateToStr(MRapRow.Tarih->AsDateTime()) + "-" + MRapRow.FatNo->AsString() + " " +
                                    MRapADI->AsString(),
                                40);
-        if (MRapTopTut->AsFloat() > kNoAmount) {
-            const bool foreign = MRapY->AsString() == "1";
-            std::string suffix = "." + FormatFloat("000", MRapKdv->AsFloat());
+        if (MRapRow.TopTut->AsFloat() > kNoAmount) {
+            const bool foreign = MRapRow.Y->AsString() == "1";
+            std::string suffix = "." + FormatFloat("000", MRapRow.Kdv->AsFloat());
             if (MRapTvkTop->AsFloat() > kNoAmount)
                 suffix += "." + IntToStr(MRaptvk_a->AsInteger()) + "-" + IntToStr(MRaptvk_b->AsInteger());
             itemLines(suffix, (foreign ? AccountWB : AccountWA) + suffix, explanation);
@@ -247,12 +238,12 @@ void TMuhAktar::WritePurchaseVoucher()
             const double withholding = MRapTvkTop->AsFloat();
             // The withholding is taken off once, on the 360 line: the deductible VAT is the
             // whole VAT of the rate.
-            const double wholeVat = MRapTopKdv->AsFloat() + withholding;
+            const double wholeVat = MRapRow.TopKdv->AsFloat() + withholding;
             if (wholeVat > kNoAmount)
                 AddLedgerLine(AccountWD + suffix, explanation, wholeVat, 0, 0, "X");
             if (withholding > kNoAmount)
                 AddLedgerLine("360" + suffix, explanation, 0, withholding, 0, "X");
-            AddLedgerLine(goodsAccount, explanation, MRapTopTut->AsFloat(), 0, 0, "X");
+            AddLedgerLine(goodsAccount, explanation, MRapRow.TopTut->AsFloat(), 0, 0, "X");
         },
         [this](const std::string& party, const std::string& explanation) {
             // The supplier is owed the base and the VAT less the withholding.
@@ -266,9 +257,9 @@ void TMuhAktar::WriteSalesVoucher()
     WriteVoucher(
         false,
         [this](const std::string& suffix, const std::string& goodsAccount, const std::string& explanation) {
-            if (MRapTopKdv->AsFloat() > kNoAmount)
-                AddLedgerLine(AccountWD + suffix, explanation, 0, MRapTopKdv->AsFloat(), 0, "X");
-            AddLedgerLine(goodsAccount, explanation, 0, MRapTopTut->AsFloat(), 0, "X");
+            if (MRapRow.TopKdv->AsFloat() > kNoAmount)
+                AddLedgerLine(AccountWD + suffix, explanation, 0, MRapRow.TopKdv->AsFloat(), 0, "X");
+            AddLedgerLine(goodsAccount, explanation, 0, MRapRow.TopTut->AsFloat(), 0, "X");
         },
         [this](const std::string& party, const std::string& explanation) {
             AddLedgerLine(party, explanation, static_cast<double>(SumBase + SumVat), 0, static_cast<double>(SumBase),

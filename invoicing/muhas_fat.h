@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dbaccess/datasets.h"
+#include "invoicing/report_window.h"
 #include "app/dbaccess/sql_processor.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
@@ -27,16 +28,8 @@ public:
     TLabel* Label5 = nullptr;
 
     TwynMemTable* MRap = nullptr;
-    TStringField* MRapFatNo = nullptr;
-    TDateField* MRapTarih = nullptr;
-    TIntegerField* MRapFtp = nullptr;
-    TStringField* MRapFirma = nullptr;
-    TFloatField* MRapKdv = nullptr;
-    TFloatField* MRapTopTut = nullptr;
-    TFloatField* MRapTopKdv = nullptr;
-    TFloatField* MRapTopTop = nullptr;
-    TStringField* MRapK = nullptr;
-    TStringField* MRapY = nullptr;
+    // The fields of MRap that the report and the transfer share.
+    InvoiceRateFields MRapRow;
     TStringField* MRapADI = nullptr;
     TIntegerField* MRaptvk_a = nullptr;
     TIntegerField* MRaptvk_b = nullptr;

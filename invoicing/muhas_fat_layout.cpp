@@ -1,7 +1,7 @@
 // Layout of the accounting transfer.
 #include "app/ado_fat.h"
 #include "invoicing/muhas_fat.h"
-#include "invoicing/report_layout.h"
+#include "invoicing/report_window.h"
 
 void TMuhAktar::CreateLayout()
 {
@@ -43,19 +43,7 @@ void TMuhAktar::CreateLayout()
 
     MRap = new TwynMemTable(this);
     MRap->Name = "MRap";
-    MRapFatNo = AddPersistentField<TStringField>(this, MRap, "FatNo", 16);
-    MRapTarih = AddPersistentField<TDateField>(this, MRap, "Tarih");
-    MRapFtp = AddPersistentField<TIntegerField>(this, MRap, "Ftp");
-    MRapFirma = AddPersistentField<TStringField>(this, MRap, "Firma", 16);
-    MRapKdv = AddPersistentField<TFloatField>(this, MRap, "Kdv");
-    SetNumberFormat(MRapKdv, "000");
-    MRapTopTut = AddPersistentField<TFloatField>(this, MRap, "TopTut");
-    MRapTopKdv = AddPersistentField<TFloatField>(this, MRap, "TopKdv");
-    MRapTopTop = AddPersistentField<TFloatField>(this, MRap, "TopTop");
-    for (TFloatField* amount : {MRapTopTut, MRapTopKdv, MRapTopTop})
-        SetNumberFormat(amount, kReportAmountFormat);
-    MRapK = AddPersistentField<TStringField>(this, MRap, "K", 2);
-    MRapY = AddPersistentField<TStringField>(this, MRap, "Y", 2);
+    MRapRow = AddInvoiceRateFields(this, MRap, "000");
     MRapADI = AddPersistentField<TStringField>(this, MRap, "ADI", 50);
     MRaptvk_a = AddPersistentField<TIntegerField>(this, MRap, "tvk_a");
     MRaptvk_b = AddPersistentField<TIntegerField>(this, MRap, "tvk_b");

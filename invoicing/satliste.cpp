@@ -2,7 +2,7 @@
 #include "invoicing/satliste.h"
 
 #include "app/ado_fat.h"
-#include "invoicing/report_layout.h"
+#include "invoicing/report_window.h"
 
 TSatList* SatList = nullptr;
 

@@ -1,6 +1,6 @@
 // Layout of the product sales report.
 #include "app/ado_fat.h"
-#include "invoicing/report_layout.h"
+#include "invoicing/report_window.h"
 #include "invoicing/satliste.h"
 
 void TSatList::CreateLayout()

@@ -140,14 +140,14 @@ void BM_HtmlExport(benchmark::State& state)
     report->MRap->Open();
     for (int i = 0; i < ReportRows; ++i) {
         report->MRap->Append();
-        report->MRapFatNo->SetAsString("FŞ-" + std::to_string(i / 3));
-        report->MRapTarih->SetAsDateTime(EncodeDate(2014, 1 + i % 12, 1 + i % 28));
-        report->MRapFtp->SetAsInteger(4 + i % 2);
-        report->MRapFirma->SetAsString("320.ĞÜ" + std::to_string(i % 50));
-        report->MRapKdv->SetAsFloat(18);
-        report->MRapTopTut->SetAsFloat(1234.56 + i);
-        report->MRapTopKdv->SetAsFloat(222.22 + i);
-        report->MRapTopTop->SetAsFloat(1456.78 + 2 * i);
+        report->MRapRow.FatNo->SetAsString("FŞ-" + std::to_string(i / 3));
+        report->MRapRow.Tarih->SetAsDateTime(EncodeDate(2014, 1 + i % 12, 1 + i % 28));
+        report->MRapRow.Ftp->SetAsInteger(4 + i % 2);
+        report->MRapRow.Firma->SetAsString("320.ĞÜ" + std::to_string(i % 50));
+        report->MRapRow.Kdv->SetAsFloat(18);
+        report->MRapRow.TopTut->SetAsFloat(1234.56 + i);
+        report->MRapRow.TopKdv->SetAsFloat(222.22 + i);
+        report->MRapRow.TopTop->SetAsFloat(1456.78 + 2 * i);
         report->MRap->Post();
     }
     HtmlReportDescription description = TFatList::ExportDescription();
