@@ -40,6 +40,8 @@ void TFatList::FormShow(TObject*)
     long double sumTotal = 0;
     MRap->Close();
     MRap->Open();
+    // The grid shows the report once it is whole, not after every row.
+    const ScopedDisableControls quietGrid(MRap);
 
     QRap->Close();
     QRap->SQL.Clear();
@@ -54,9 +56,10 @@ void TFatList::FormShow(TObject*)
     QRap->Open();
     Label3->SetCaption(IntToStr(QRap->RecordCount()) + " Kayıt");
 
+    const InvoiceRateSource source(*QRap);
     for (QRap->First(); !QRap->Eof(); QRap->Next()) {
         MRap->Append();
-        const InvoiceRowAmounts row = FillInvoiceRateRow(*QRap, MRapRow);
+        const InvoiceRowAmounts row = FillInvoiceRateRow(source, MRapRow);
         if (row.valued) {
             buckets.Add(row.bucketRate, row.base, row.vat);
             sumBase += row.base;

@@ -154,9 +154,10 @@ void TMuhAktar::BuildTransferRows()
         Label5->SetCaption("Bu Parametrelerde Kayıt Bulunamadı.");
         return;
     }
+    const InvoiceRateSource source(*QRap);
     for (QRap->First(); !QRap->Eof(); QRap->Next()) {
         MRap->Append();
-        const InvoiceRowAmounts row = FillInvoiceRateRow(*QRap, MRapRow);
+        const InvoiceRowAmounts row = FillInvoiceRateRow(source, MRapRow);
         MRapRow.Y->SetAsString(QRapY->AsString());
         MRapADI->SetAsString(QRapADI->AsString());
         MRaptvk_a->SetAsInteger(QRaptvk_a->AsInteger());

@@ -57,18 +57,29 @@ InvoiceRateFields AddInvoiceRateFields(TComponent* owner, TDataSet* table, const
     return f;
 }
 
-InvoiceRowAmounts FillInvoiceRateRow(const TDataSet& query, const InvoiceRateFields& row)
+InvoiceRateSource::InvoiceRateSource(const TDataSet& query)
+    : FatNo(query.FieldByName("FatNo")),
+      Tarih(query.FieldByName("Tarih")),
+      Ftp(query.FieldByName("Ftp")),
+      Firma(query.FieldByName("Firma")),
+      K(query.FieldByName("K")),
+      Kdv(query.FieldByName("Kdv")),
+      tvk_a(query.FieldByName("tvk_a")),
+      tvk_b(query.FieldByName("tvk_b")),
+      TopTut(query.FieldByName("TopTut"))
 {
-    row.FatNo->SetAsString(query.FieldByName("FatNo")->AsString());
-    row.Tarih->SetAsDateTime(query.FieldByName("Tarih")->AsDateTime());
-    row.Ftp->SetAsInteger(query.FieldByName("Ftp")->AsInteger());
-    row.Firma->SetAsString(query.FieldByName("Firma")->AsString());
-    row.Kdv->SetAsFloat(query.FieldByName("Kdv")->AsFloat());
-    row.K->SetAsString(query.FieldByName("K")->AsString());
-    const InvoiceRowAmounts amounts =
-        ValueInvoiceRow(query.FieldByName("K")->AsString(), query.FieldByName("Kdv")->AsFloat(),
-                        query.FieldByName("TopTut")->AsFloat(), query.FieldByName("tvk_a")->AsInteger(),
-                        query.FieldByName("tvk_b")->AsInteger());
+}
+
+InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row)
+{
+    row.FatNo->SetAsString(from.FatNo->AsString());
+    row.Tarih->SetAsDateTime(from.Tarih->AsDateTime());
+    row.Ftp->SetAsInteger(from.Ftp->AsInteger());
+    row.Firma->SetAsString(from.Firma->AsString());
+    row.Kdv->SetAsFloat(from.Kdv->AsFloat());
+    row.K->SetAsString(from.K->AsString());
+    const InvoiceRowAmounts amounts = ValueInvoiceRow(from.K->AsString(), from.Kdv->AsFloat(), from.TopTut->AsFloat(),
+                                                      from.tvk_a->AsInteger(), from.tvk_b->AsInteger());
     if (amounts.valued) {
         row.TopTut->SetAsFloat(amounts.base);
         row.TopKdv->SetAsFloat(amounts.vat);

@@ -46,7 +46,20 @@ struct InvoiceRateFields {
 // Makes them on `table`, the rate shown with `rateFormat`, the amounts as report amounts.
 InvoiceRateFields AddInvoiceRateFields(TComponent* owner, TDataSet* table, const std::string& rateFormat);
 
-// Fills the row being appended from the current row of a query that selects FatNo, Tarih,
-// Ftp, Firma, K, Kdv, tvk_a, tvk_b and the summed TopTut of one invoice and rate, and values
-// it: the amounts are set when the VAT mode is one the rules know.
-InvoiceRowAmounts FillInvoiceRateRow(const TDataSet& query, const InvoiceRateFields& row);
+// The columns of a query that selects FatNo, Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b and the
+// summed TopTut of one invoice and rate, looked up once for a walk over its rows.
+struct InvoiceRateSource {
+    explicit InvoiceRateSource(const TDataSet& query);
+    TField* FatNo;
+    TField* Tarih;
+    TField* Ftp;
+    TField* Firma;
+    TField* K;
+    TField* Kdv;
+    TField* tvk_a;
+    TField* tvk_b;
+    TField* TopTut;
+};
+// Fills the row being appended from the query's current row and values it: the amounts are
+// set when the VAT mode is one the rules know.
+InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row);

@@ -33,6 +33,8 @@ void TSatList::FormShow(TObject*)
     SetNumberFormat(MRapMiktar, DM->NumFormats[DM->KsMiktar]);
     MRap->Close();
     MRap->Open();
+    // The grid shows the report once it is whole, not after every row.
+    const ScopedDisableControls quietGrid(MRap);
     long double quantity = 0;
     long double amount = 0;
 
