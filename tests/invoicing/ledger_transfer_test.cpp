@@ -218,4 +218,17 @@ TEST_F(LedgerTransfer, AnAccountingCodeThatIsNoNameIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM " + ledger_ + ".mhsby"), "0");
 }
 
+TEST_F(LedgerTransfer, AMissingLedgerIsTheServersErrorAndTheStatusStaysStarted)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "A-1", .date = "2014-03-05", .firma = "320.01", .fiyat = 10}});
+    link_->Exec("DROP DATABASE " + ledger_);
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(3, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    EXPECT_EQ(status, "Aktarma İşlemi Başlatıldı.");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find(ledger_), std::string::npos) << boxes.Last().text;
+}
+
 }  // namespace
