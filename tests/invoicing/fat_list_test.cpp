@@ -128,6 +128,23 @@ TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18)
     EXPECT_EQ(rows[2], (GridRow{"KDV : 18", "", "", "", "", "100,00", "18,00", ""}));
 }
 
+TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHasNoSummaryRow)
+{
+    invtest::StoreLines(*link_, {
+        {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
+        {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
+        // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
+        {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
+        {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
+    });
+    std::vector<GridRow> rows;
+    RunReport("02.06.2014", "02.06.2014", [&](TFatList& w) { rows = Rows(w); });
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], (GridRow{"A-1", "02.06.2014", "5", "X", "18,50", "200,00", "37,00", "237,00"}));
+    EXPECT_EQ(rows[4][0], "4 Kayıt");
+    EXPECT_EQ(rows[5], (GridRow{"KDV : 18", "", "", "", "", "300,00", "55,00", ""}));
+}
+
 TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow)
 {
     StoreMarchInvoices();
