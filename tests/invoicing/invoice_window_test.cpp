@@ -37,6 +37,8 @@ protected:
                     "('MM01','Mamul',     'AD',2,18,20,'TL',''),"
                     "('TM01','Ticari',    'AD',3,8,30,'TL',''),"
                     "('HZ01','Hizmet',    'SA',4,18,40,'TL','')");
+        // A box no test expects is answered and recorded, and fails the test at its end.
+        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
         driver_ = std::make_unique<uitest::ModalDriver>();
         driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText(evNo_);
@@ -56,7 +58,10 @@ protected:
 
     void TearDown() override
     {
+        for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
+            ADD_FAILURE() << "unexpected message box: " << box.text;
         driver_.reset();
+        unexpectedBoxes_.reset();
         LoggedInFirmTest::TearDown();
     }
 
@@ -116,6 +121,7 @@ protected:
                 w.Lab_KdvTop->Caption(), w.Lab_Tvk_top->Caption(), w.Lab_FatTop->Caption()};
     }
 
+    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
     std::unique_ptr<uitest::ModalDriver> driver_;
     std::string evNo_;
     int evType_ = 3;
@@ -256,6 +262,7 @@ TEST_F(InvoiceWindow, RatesBucketsDeletingAndPriceConversions)
     int modeAfterGross = -1, modeAfterNet = -1;
     Run([&](TFatGir& w) {
         Choose(w, 3, "T-2");
+        PickFirm(w, "ABC LTD");
         TypeLine(w, "HM01", 18, 1, 100);
         TypeLine(w, "HM01", 18.9, 1, 50);
         buckets = {w.RateSum[18], w.RateVat[18], w.RateSum[19]};
