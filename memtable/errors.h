@@ -1,9 +1,11 @@
-// The memory table's exception family; every message is a fixed English text.
+// The memory table's exception family; every message is a fixed English text. The family
+// are dataset errors, as every component error of the framework: a table's OnPostError and
+// OnDeleteError see them, and a caller catching EDatabaseError catches them.
 #pragma once
 
 #include "platform/rtl/exceptions.h"
 
-VELMO_DECLARE_EXCEPTION(EMemTableError, Exception);
+VELMO_DECLARE_EXCEPTION(EMemTableError, EDatabaseError);
 VELMO_DECLARE_EXCEPTION(EMemTableFatalError, EMemTableError);
 VELMO_DECLARE_EXCEPTION(EMemTableInvalidRecord, EMemTableError);
 VELMO_DECLARE_EXCEPTION(EMemTableIndexError, EMemTableError);

@@ -285,8 +285,10 @@ int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, 
     TwynRecord* r = At(i);
     if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
     c = CompareRecords(list, key, r, false, nearest, !nearest);
-    if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
-    if (c == 0 || (nearest && c < 0)) {
+    const bool hit = c == 0 || (nearest && c < 0);
+    // A nearest hit is filtered like an exact one.
+    if (hit && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
+    if (hit) {
       position = i;
       found = true;
       return c;

@@ -21,13 +21,17 @@ TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
   store_->AttachTable(this);
   indexes_ = std::make_unique<TwynIndexes>(this);
   current_ = indexes_->RowOrderIndex();
+  masterLink_ = std::make_unique<TMasterDataLink>(this);
+  masterLink_->OnMasterChange = [this](TObject*) { MasterChanged(); };
+  masterLink_->OnMasterDisable = [this](TObject*) { MasterDisabled(); };
 }
 
 TwynCustomMemTable::~TwynCustomMemTable() {
   destroying_ = true;
   CloseForDestroy();
+  masterLink_.reset();
   store_->DeAttachTable(this);
-  FreeKeyRecord(keyRecord_);
+  FreeKeyBuffers();
   indexes_.reset();
   store_.reset();
 }
@@ -148,6 +152,11 @@ void TwynCustomMemTable::DoAfterOpen() {
   UpdateIndexes();
   if (!indexFieldNames_.empty()) SetIndexFieldNames(indexFieldNames_);
   else if (!indexName_.empty()) SetIndexName(indexName_);
+  BuildMasterDetailLists();
+  BuildFilter();
+  SetIsFiltered();
+  if (masterLink_->Active()) MasterChanged();
+  else if (isFiltered_) First();
   TDataSet::DoAfterOpen();
 }
 
@@ -169,8 +178,12 @@ void TwynCustomMemTable::InternalClose() {
   current_ = indexes_->RowOrderIndex();
   defaultSortIndex_ = nullptr;
   cursorOpen_ = false;
+  filterTree_.reset();
+  FreeKeyBuffers();
+  detailFieldList_.Clear();
+  indexFieldList_.Clear();
+  isFiltered_ = false;
   BindFields(false);
-  FreeKeyRecord(keyRecord_);
   if (DefaultFields()) DestroyFields();
 }
 

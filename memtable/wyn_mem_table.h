@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "memtable/errors.h"
+#include "memtable/filter_expression.h"
 #include "memtable/index_set.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
 #include "memtable/table_hooks.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/fielddefs.h"
 
 class TwynCustomMemTable;
@@ -124,12 +126,65 @@ public:
   bool BookmarkValid(const TBookmark& bookmark) const override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
   void SetRecNo(int value) override;
-  bool IsSequenced() const override { return !Filtered(); }
+  bool IsSequenced() const override { return !HookIsFiltered(); }
   bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
   Variant Lookup(const std::string& keyFields, const Variant& keyValues,
                  const std::string& resultFields) override;
-  // Position of the first match in the current index, -1 when none; the cursor stays.
+  // Position of the first match in the current index, -1 when none; the cursor stays. A text
+  // key longer than its field finds nothing.
   int LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  // The result fields of the first record of the named index matching the values in the
+  // index's field order; Null when none or when the table has no such index. Does not move.
+  Variant LookupByIndex(const std::string& indexName, const Variant& keyValues, const std::string& resultFields,
+                        bool respectFilter);
+
+  // ---- filters (mem_table_filter.cpp) ----
+  // Five tests in this order: status filter, range, master/detail, OnFilterRecord and the
+  // filter expression (the last two only while Filtered). Changing any of them recomputes
+  // the is-filtered switch; a filter text is parsed once per change, never per record.
+  // Invalidates: the cursor's window (the table refreshes and goes to its first record).
+  void SetFilterText(const std::string& text) override;
+  void SetFiltered(bool value) override;
+  void SetOnFilterRecord(TFilterRecordEvent handler) override;
+  TwynStatusSet StatusFilter() const { return statusFilter_; }
+  void SetStatusFilter(TwynStatusSet statuses);
+  // Evaluates text for the active record; an empty text gives whether the table is open.
+  bool TestFilter(const std::string& text, TFilterOptions options);
+  bool FilterRecord(TwynRecord* record, bool force);
+  void SetIsFiltered();
+  bool IsFilteredSwitch() const { return isFiltered_; }
+
+  // ---- master/detail, keys and ranges (mem_table_keys.cpp) ----
+  // A detail shows the records whose DetailFields (or, when empty, current index fields)
+  // equal the master's MasterFields, pair by pair; a new detail record takes the master's
+  // values. Invalidates the cursor's window on every change of the master's record.
+  TDataSource* GetDataSource() const override;
+  void SetMasterSource(TDataSource* source);
+  TDataSource* MasterSource() const { return GetDataSource(); }
+  const std::string& MasterFields() const;
+  void SetMasterFields(const std::string& names);
+  const std::string& DetailFields() const { return detailFields_; }
+  void SetDetailFields(const std::string& names);
+  // Key searches on the current index through the key buffer (set-key state writes into it).
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+  bool FindKey(const std::vector<Variant>& values);
+  bool FindNearest(const std::vector<Variant>& values);
+  // Ranges on the current index; bounds hold field by field, low to high whatever the
+  // index's direction; a null bound field bounds nothing while RangeIgnoreNullKeyValues.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  void ApplyRange();
+  // Keeps the current record current when it is still in the index.
+  void CancelRange();
+  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
+  bool RangeActive() const { return rangeActive_; }
+  bool RangeIgnoreNullKeyValues = true;
+  bool FilterRange(TwynRecord* record);
+  bool FilterMasterDetail(TwynRecord* record);
   bool GetFieldData(TField* field, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
   // Memo and blob values: the bytes of the field's heap block.
@@ -169,9 +224,9 @@ public:
   void HookSetState(TwynState s) override { tableState_ = s; }
   bool HookRecalcOnIndex() const override { return RecalcOnIndex; }
   void HookRecalcRecord(TwynRecord* record) override;
-  // Filtering by OnFilterRecord (the filter expression is not evaluated here).
-  bool HookIsFiltered() const override { return Filtered() && static_cast<bool>(OnFilterRecord()); }
-  bool HookFilterRecord(TwynRecord* record) override { return FilterRecordAccepted(AsBuffer(record)); }
+  // Deleted records kept by versioning are tested as well.
+  bool HookIsFiltered() const override { return isFiltered_ || store_->GetDeletedCount() > 0; }
+  bool HookFilterRecord(TwynRecord* record) override { return FilterRecord(record, false); }
   bool HookHasIndexFilterEvent() const override { return static_cast<bool>(OnFilterIndex); }
   bool HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) override;
   bool HookEnableVersioning() const override { return store_->GetEnableVersioning(); }
@@ -224,6 +279,9 @@ protected:
   void DoAfterPost() override;
   void DoAfterDelete() override;
   void DoOnNewRecord() override;
+  void PostKeyBuffer(bool commit) override;
+  virtual void MasterChanged();
+  virtual void MasterDisabled();
 
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
@@ -288,6 +346,9 @@ private:
   int PositionOfRecord(TwynRecord* record) const;
   TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
   void FreeKeyRecord(TwynRecord*& r);
+  // The result fields' values (one value or an array) of a stored record, its calculated
+  // fields computed; the cursor does not move.
+  Variant ResultFieldsOf(TwynRecord* stored, const std::string& resultFields);
   void ApplyCurrentIndexNames();
 
   std::unique_ptr<TwynCommon> store_;
@@ -307,7 +368,29 @@ private:
   TField* autoIncField_ = nullptr;
   std::vector<size_t> nativeSizes_;  // by field number - 1
   TwynRecord* overrideRecord_ = nullptr;
-  TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (Locate's key)
+  TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (one of the buffers below, or Locate's key)
+  // Key and range buffers: search key, range start, range end, master key. Allocated on
+  // first use, freed when the table closes.
+  enum { kSearchKey, kRangeStart, kRangeEnd, kMasterKey, kKeyBufferCount };
+  TwynRecord* keyBuffers_[kKeyBufferCount] = {};
+  void PrepareKeyRecord(int n, bool clear);
+  void FreeKeyBuffers();
+  // Writes values into the current index's fields of the key buffer n (set-key state).
+  void AssignKeyValues(int n, const std::vector<Variant>& values);
+  bool MasterDetailActive() const;
+  // The fields a detail matches: the detail list, else the index list.
+  const TwynFieldList& MatchedFields() const { return detailFieldList_.Count() > 0 ? detailFieldList_ : current_->FieldList; }
+  void BuildMasterDetailLists();
+  std::unique_ptr<TwynFilterExpression> filterTree_;
+  void BuildFilter();
+  TwynStatusSet statusFilter_ = 0;
+  bool isFiltered_ = false;
+  bool rangeActive_ = false;
+  bool masterLinkUsed_ = true;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  std::string detailFields_;
+  TwynFieldList detailFieldList_;
+  TwynFieldList indexFieldList_;
   std::string indexFieldNames_;
   std::string indexName_;
   std::string sortFieldNames_;
