@@ -338,7 +338,8 @@ Variant TwynFilterExpression::List(TDataSet& table, uint16_t offset) const {
 }
 
 Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
-  const std::string name = AnsiUpperCase(LiteralText(Operand(offset, 0)));
+  // a to z only: under Turkish rules "substring" would become "SUBSTRİNG" and name nothing.
+  const std::string name = UpperCase(LiteralText(Operand(offset, 0)));
   if (name == "GETDATE") return Variant::FromDateTime(Now());
   const uint16_t argNode = Operand(offset, 1);
   const Variant arg = argNode == kExprNoNode ? Variant::Null() : Node(table, argNode);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Deeper nesting than any hand-written filter has; it keeps the reader's stack bounded.
-constexpr int kMaxDepth = 200;
+// Deeper nesting than any hand-written filter has (three steps per parenthesis); it keeps
+// the reader's stack bounded.
+constexpr int kMaxDepth = 600;
 
 enum class Tok { End, Name, Text, Number, LParen, RParen, Comma, Op };
 
@@ -209,7 +210,6 @@ private:
   }
 
   NodePtr ReadOr() {
-    DepthGuard guard(depth_);
     NodePtr left = ReadAnd();
     while (IsWord("or")) {
       Advance();
