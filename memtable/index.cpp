@@ -408,3 +408,20 @@ int TwynIndex::FindRecordNumber(const TwynRecord* record) const {
   }
   return -1;
 }
+
+void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced) {
+  if (!RowOrder) {
+    // A sorted index is loaded again from the store; only the row order has to be kept.
+    Clear();
+    return;
+  }
+  std::vector<TwynRecord*> kept;
+  kept.reserve(references_.size());
+  for (TwynRecord* r : references_) {
+    // A slot may have gone back several versions: follow the chain to its end.
+    for (auto it = replaced.find(r); it != replaced.end() && r != nullptr; it = replaced.find(r)) r = it->second;
+    if (r != nullptr) kept.push_back(r);
+  }
+  references_ = std::move(kept);
+  Ordered = false;
+}

@@ -28,6 +28,7 @@ TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
 
 TwynCustomMemTable::~TwynCustomMemTable() {
   destroying_ = true;
+  SetDeltaHandler(nullptr);
   CloseForDestroy();
   masterLink_.reset();
   store_->DeAttachTable(this);

@@ -15,6 +15,7 @@
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
 #include "memtable/table_hooks.h"
+#include "memtable/versions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fielddefs.h"
@@ -137,6 +138,28 @@ public:
   // index's field order; Null when none or when the table has no such index. Does not move.
   Variant LookupByIndex(const std::string& indexName, const Variant& keyValues, const std::string& resultFields,
                         bool respectFilter);
+
+  // ---- versions and transactions (versions.cpp) ----
+  // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
+  // do nothing. Rollback and Undo free records and rebuild the indexes of every open table
+  // on the store; a checkpoint forgets every version and drops the deleted records.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  void Undo();
+  void CheckPoint();
+  void CheckPointRecord(int slot);
+  // Versions of the current record, itself included; "No current record." without one.
+  int GetVersionCount() const;
+  Variant GetVersionFieldData(TField* field, int version);
+  Variant SetVersionFieldData(TField* field, int version, const Variant& value);
+  TUpdateStatus GetVersionStatus(int version) const;
+  TUpdateStatus SetVersionStatus(int version, TUpdateStatus status);
+  bool GetIsVersioning() const { return store_->GetEnableVersioning(); }
+  void SetDeltaHandler(TwynCustomDeltaHandler* handler);
+  TwynCustomDeltaHandler* DeltaHandler() const { return deltaHandler_; }
+  // A field's value (Null when null) in a record of the store.
+  Variant FieldValueOf(TwynRecord* record, TField* field);
 
   // ---- filters (mem_table_filter.cpp) ----
   // Five tests in this order: status filter, range, master/detail, OnFilterRecord and the
@@ -381,6 +404,9 @@ private:
   // The fields a detail matches: the detail list, else the index list.
   const TwynFieldList& MatchedFields() const { return detailFieldList_.Count() > 0 ? detailFieldList_ : current_->FieldList; }
   void BuildMasterDetailLists();
+  TwynRecord* VersionOf(int version) const;
+  void AfterVersionsReplaced();
+  TwynCustomDeltaHandler* deltaHandler_ = nullptr;
   std::unique_ptr<TwynFilterExpression> filterTree_;
   void BuildFilter();
   TwynStatusSet statusFilter_ = 0;
