@@ -21,6 +21,30 @@
 #include "platform/data/fielddefs.h"
 
 class TwynCustomMemTable;
+class TStream;
+
+// What CreateTableAs and LoadFromDataSet take over (a set of bits).
+using TwynMemTableCopyTableOptions = uint32_t;
+enum TwynMemTableCopyTableOption : uint32_t {
+  mtcpoStructure = 1, mtcpoOnlyActiveFields = 2, mtcpoProperties = 4, mtcpoLookup = 8, mtcpoCalculated = 16,
+  mtcpoAppend = 32, mtcpoFieldIndex = 64, mtcpoDontDisableIndexes = 128, mtcpoIgnoreErrors = 256,
+  mtcpoStringAsWideString = 512, mtcpoWideStringUTF8 = 1024,
+};
+// What UpdateToDataSet does with a record: edit the match, append when there is none.
+// mtufDontClear has no effect: fields without a counterpart keep their values anyway.
+using TwynMemTableUpdateFlags = uint8_t;
+enum TwynMemTableUpdateFlag : uint8_t { mtufEdit = 1, mtufAppend = 2, mtufDontClear = 4 };
+enum TwynMemTableStorageType : uint8_t { mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile };
+
+using TwynOnSave = std::function<void(TDataSet* DataSet, TwynMemTableStorageType StorageType, TStream* Stream)>;
+using TwynOnLoad = TwynOnSave;
+using TwynOnRecordAccept = std::function<void(TDataSet* DataSet, bool& Accept)>;
+using TwynOnFieldCopy = std::function<void(TDataSet* DataSet, int FieldNo, TField* Field)>;
+using TwynOnSetupFieldProperties = std::function<void(TDataSet* DataSet, TField* Field)>;
+
+// A stream's bytes as a byte array (cleared on failure), and back.
+void StreamToVariant(TStream& stream, Variant& value);
+void VariantToStream(const Variant& value, TStream& stream);
 
 using TwynOnProgress = std::function<void(TDataSet* DataSet, int Percentage, TwynProgressCode Code)>;
 using TwynOnSetupField = std::function<void(TDataSet* DataSet, TField* Field, uint8_t& FieldFlags)>;
@@ -138,6 +162,39 @@ public:
   // index's field order; Null when none or when the table has no such index. Does not move.
   Variant LookupByIndex(const std::string& indexName, const Variant& keyValues, const std::string& resultFields,
                         bool respectFilter);
+
+  // ---- structure, copying and loading (copy_load.cpp) ----
+  // CreateTable: the structure from the table's own data fields (or definitions); closes
+  // every table on the store. CreateTableAs: the structure of another dataset.
+  void CreateTable();
+  void CreateTableAs(TDataSet* source, TwynMemTableCopyTableOptions options);
+  void DeleteTable();
+  TField* CreateFieldAs(TField* source);
+  void CopyFieldProperties(TField* source, TField* dest);
+  void CopyFieldsProperties(TDataSet* source, TDataSet* dest);
+  // Appends source's records from its current one into dest; the number posted. A record
+  // whose post fails is cancelled and not counted (passed over with ignoreErrors).
+  int CopyRecords(TDataSet* source, TDataSet* dest, int limit, bool ignoreErrors, bool wideStringUTF8);
+  // Refuses mtcpoAppend with mtcpoStructure or mtcpoProperties before anything changes.
+  void LoadFromDataSet(TDataSet* source, TwynMemTableCopyTableOptions options);
+  void SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOptions options);
+  void UpdateToDataSet(TDataSet* dest, const std::string& keyFields,
+                       TwynMemTableUpdateFlags flags = mtufEdit | mtufAppend);
+  int UpdateRecords(TDataSet* source, TDataSet* dest, const std::string& keyFields, int count,
+                    TwynMemTableUpdateFlags flags);
+  void AssignRecord(TDataSet* source, TDataSet* dest);
+  // A field x row array (an array of per-field arrays) of up to rows records.
+  Variant GetRows(int rows, const Variant& start, const Variant& fields);
+  int LoadLimit = -1;
+  int SaveLimit = -1;
+  int LoadCount = 0;
+  int SaveCount = 0;
+  bool LoadedCompletely = false;
+  TwynOnSave OnSave;
+  TwynOnLoad OnLoad;
+  TwynOnRecordAccept OnSaveRecord, OnLoadRecord;
+  TwynOnFieldCopy OnSaveField, OnLoadField;
+  TwynOnSetupFieldProperties OnSetupFieldProperties;
 
   // ---- versions and transactions (versions.cpp) ----
   // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
@@ -404,6 +461,9 @@ private:
   // The fields a detail matches: the detail list, else the index list.
   const TwynFieldList& MatchedFields() const { return detailFieldList_.Count() > 0 ? detailFieldList_ : current_->FieldList; }
   void BuildMasterDetailLists();
+  void CloseStoreTables();
+  void DestroyAllFields();
+  void CopyValue(TField* from, TField* to, bool wideStringUTF8);
   TwynRecord* VersionOf(int version) const;
   void AfterVersionsReplaced();
   TwynCustomDeltaHandler* deltaHandler_ = nullptr;
