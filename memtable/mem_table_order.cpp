@@ -129,6 +129,7 @@ void TwynCustomMemTable::SetIndexDefs(const TIndexDefs& defs) {
 void TwynCustomMemTable::SetStandalone(bool value) {
   if (value == store_->GetStandalone()) return;
   if (Active()) throw EMemTableError("Table must be closed for this operation.");
+  if (IsAttached()) throw EMemTableError("Table is attached to another table.");
   store_->SetStandalone(value);
 }
 

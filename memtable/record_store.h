@@ -100,6 +100,8 @@ public:
   };
 
   TwynTableHooks* Owner() const { return owner_; }
+  // Set between a table's Lock and Unlock: the tables on the store notify no controls.
+  std::atomic<bool> ThreadProtected{false};
 
   // --- record primitives
   TwynRecord* _InternalAllocRecord();

@@ -17,7 +17,8 @@ constexpr int kWalkPrefetchDistance = 8;
 // ================================================================ construction
 
 TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
-  store_ = std::make_unique<TwynCommon>(this);
+  ownStore_ = std::make_unique<TwynCommon>(this);
+  store_ = ownStore_.get();
   store_->AttachTable(this);
   indexes_ = std::make_unique<TwynIndexes>(this);
   current_ = indexes_->RowOrderIndex();
@@ -31,10 +32,12 @@ TwynCustomMemTable::~TwynCustomMemTable() {
   SetDeltaHandler(nullptr);
   CloseForDestroy();
   masterLink_.reset();
+  if (!IsAttached()) DetachOthers();
   store_->DeAttachTable(this);
   FreeKeyBuffers();
   indexes_.reset();
-  store_.reset();
+  ownStore_.reset();
+  store_ = nullptr;
 }
 
 void TwynCustomMemTable::Progress(int percent, TwynProgressCode code) {
@@ -87,7 +90,8 @@ void TwynCustomMemTable::InternalInitFieldDefs() {
 
 void TwynCustomMemTable::ResetAutoInc() {
   autoIncField_ = nullptr;
-  store_->SetAutoIncMax(store_->GetAutoIncMin() - 1);
+  // The counter belongs to the store's owner.
+  if (!IsAttached()) store_->SetAutoIncMax(store_->GetAutoIncMin() - 1);
   CheckAutoInc();
 }
 
@@ -102,13 +106,19 @@ bool TwynCustomMemTable::CheckAutoInc() {
 }
 
 void TwynCustomMemTable::InternalOpen() {
+  // An attachment works on its owner's records: the owner opens first and lays them out.
+  if (IsAttached()) {
+    if (!attachedTo_->Active()) attachedTo_->Open();
+    // Field numbers are the owner's: its definitions, in its order.
+    FieldDefs.Assign(attachedTo_->FieldDefs);
+  }
   TwynCommon::Guard guard(*store_);
   // Persistent fields decide the definitions, whatever sizes the definitions held before.
-  InternalInitFieldDefs();
+  if (!IsAttached()) InternalInitFieldDefs();
   if (DefaultFields()) {
     if (FieldDefs.Count() == 0) throw EMemTableError(kMsgNeedOneField);
     CreateFields();
-  } else {
+  } else if (!IsAttached()) {
     CreateFieldDefs();
   }
   BindFields(true);
@@ -128,7 +138,7 @@ void TwynCustomMemTable::InternalOpen() {
       OnSetupField(this, FieldByNumber(fieldNo), flags);
     };
   }
-  store_->LayoutRecord(columns, CalcFieldsSize(), hook);
+  if (!IsAttached()) store_->LayoutRecord(columns, CalcFieldsSize(), hook);
   nativeSizes_.assign(static_cast<size_t>(store_->FieldCount()), 0);
   for (TField* f : Fields) {
     const int no = f->FieldNo();
@@ -170,9 +180,12 @@ void TwynCustomMemTable::DoBeforeClose() {
 void TwynCustomMemTable::InternalClose() {
   {
     TwynCommon::Guard guard(*store_);
-    // The owner's records go with its closing: a table opened again starts empty.
-    EmptyTable();
-    store_->CloseTables(this);
+    // The owner's records go with its closing: a table opened again starts empty. An
+    // attachment's closing leaves them to the owner.
+    if (!IsAttached()) {
+      EmptyTable();
+      store_->CloseTables(this);
+    }
   }
   cursorPos_ = -1;
   indexes_->Clear();

@@ -196,6 +196,30 @@ public:
   TwynOnFieldCopy OnSaveField, OnLoadField;
   TwynOnSetupFieldProperties OnSetupFieldProperties;
 
+  // ---- attached tables and utilities (attachments.cpp) ----
+  // A table attached to another works on the other's records with its own cursor, indexes,
+  // filter and range. Attaching closes the table and drops its own store (tables attached to
+  // it are detached first); detaching (null) closes it and gives it a new, empty store. A
+  // failed attach leaves the table detached with an empty store of its own.
+  TwynCustomMemTable* AttachedTo() const { return attachedTo_; }
+  void SetAttachedTo(TwynCustomMemTable* value);
+  // The store's lock across several operations; meanwhile no table on the store notifies
+  // its controls.
+  void Lock();
+  void Unlock();
+  // Writes a value into a record of the store's layout through the field's conversions.
+  void PopulateField(TwynRecord* record, TField* field, const Variant& value);
+  void PopulateRecord(TwynRecord* record, const std::string& fieldNames, const Variant& values);
+  // 1-based positions in row order; false when the current index is another or a position
+  // is outside. The table does not resynchronise.
+  bool MoveRecord(int from, int to);
+  bool MoveCurRecord(int to) { return MoveRecord(RecNo(), to); }
+  void SetRecordTag(int32_t value);
+  int32_t GetRecordTag() const;
+  // Closes the table and forgets its fields, definitions, indexes, filter and master link.
+  void Reset();
+  void DataEvent(TDataEvent event, std::intptr_t info) override;
+
   // ---- versions and transactions (versions.cpp) ----
   // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
   // do nothing. Rollback and Undo free records and rebuild the indexes of every open table
@@ -431,7 +455,14 @@ private:
   Variant ResultFieldsOf(TwynRecord* stored, const std::string& resultFields);
   void ApplyCurrentIndexNames();
 
-  std::unique_ptr<TwynCommon> store_;
+  // The store this table uses: its own, or the one of the table it is attached to.
+  std::unique_ptr<TwynCommon> ownStore_;
+  TwynCommon* store_ = nullptr;
+  TwynCustomMemTable* attachedTo_ = nullptr;
+  bool IsAttached() const { return attachedTo_ != nullptr; }
+  void TakeNewStore();
+  // Detaches every other table that uses this table's store.
+  void DetachOthers();
   std::unique_ptr<TwynIndexes> indexes_;
   int attachSlot_ = 0;
   TwynIndex* current_ = nullptr;
