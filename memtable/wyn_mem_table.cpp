@@ -1,6 +1,7 @@
 // The memory table's dataset face: construction, record buffers, opening and closing,
 // fetching and navigation, and bookmarks.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "memtable/mem_table_helpers.h"
@@ -420,4 +421,24 @@ void TwynCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
   }
   const TBookmark bookmark = GetBookmarkData(buffer);
   if (!bookmark.IsNull()) InternalGotoBookmark(bookmark);
+}
+
+// ================================================================ failures that cannot be raised
+
+namespace {
+TwynExceptionHandler& ExceptionHandler() {
+  static TwynExceptionHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetMemTableExceptionHandler(TwynExceptionHandler handler) { ExceptionHandler() = std::move(handler); }
+
+void HandleMemTableException(const std::exception& e) {
+  if (ExceptionHandler()) {
+    ExceptionHandler()(e);
+    return;
+  }
+  std::fputs(e.what(), stderr);
+  std::fputc('\n', stderr);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memtable/blob_stream.h"
 #include "memtable/errors.h"
 #include "memtable/filter_expression.h"
 #include "memtable/index_set.h"
@@ -195,6 +196,13 @@ public:
   TwynOnRecordAccept OnSaveRecord, OnLoadRecord;
   TwynOnFieldCopy OnSaveField, OnLoadField;
   TwynOnSetupFieldProperties OnSetupFieldProperties;
+
+  // ---- blob streams (blob_stream.cpp) ----
+  std::unique_ptr<TwynBlobStream> CreateBlobStream(TField* field, TBlobStreamMode mode) {
+    return std::make_unique<TwynBlobStream>(field, mode);
+  }
+  // Compression of blob streams: From holds the bytes given, To receives the result.
+  std::function<void(TDataSet* DataSet, TStream* From, TStream* To)> OnCompressBlobStream, OnDecompressBlobStream;
 
   // ---- attached tables and utilities (attachments.cpp) ----
   // A table attached to another works on the other's records with its own cursor, indexes,
@@ -398,6 +406,7 @@ protected:
   TwynRecord* StoredAtCursor() const { return current_->At(cursorPos_); }
 
 private:
+  friend class TwynBlobStream;
   static TwynRecord* AsRecord(TRecordBuffer b) { return reinterpret_cast<TwynRecord*>(b); }
   // Bytes a stored field moves between its slot and the framework's buffer.
   size_t NativeSize(int fieldNo) const {
