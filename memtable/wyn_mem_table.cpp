@@ -169,12 +169,14 @@ void TwynCustomMemTable::DoAfterOpen() {
   SetIsFiltered();
   if (masterLink_->Active()) MasterChanged();
   else if (isFiltered_) First();
+  if (Persistent) LoadPersistent();
   TDataSet::DoAfterOpen();
 }
 
 void TwynCustomMemTable::DoBeforeClose() {
   if (State() == dsEdit || State() == dsInsert) Cancel();
   TDataSet::DoBeforeClose();
+  if (Persistent) SavePersistent();
   beforeCloseDone_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include "memtable/index_set.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
+#include "memtable/stream_format.h"
 #include "memtable/table_hooks.h"
 #include "memtable/versions.h"
 #include "platform/data/dataset.h"
@@ -227,6 +228,38 @@ public:
   // Closes the table and forgets its fields, definitions, indexes, filter and master link.
   void Reset();
   void DataEvent(TDataEvent event, std::intptr_t info) override;
+
+  // ---- stream formats and the persistent file (stream_format.cpp) ----
+  // Every save and load without a format fails with "No format specified."; writing
+  // CommaText or AllData refuses a missing format or a table without fields before it
+  // empties anything. The persistent file is written to a temporary file renamed over the
+  // old one (kept under the backup name first when PersistentBackup).
+  void SaveToFile(const std::string& fileName) { SaveToFileViaFormat(fileName, DefaultFormat); }
+  void SaveToStream(TStream& stream) { SaveToStreamViaFormat(stream, DefaultFormat); }
+  void LoadFromFile(const std::string& fileName) { LoadFromFileViaFormat(fileName, DefaultFormat); }
+  void LoadFromStream(TStream& stream) { LoadFromStreamViaFormat(stream, DefaultFormat); }
+  void SaveToFileViaFormat(const std::string& fileName, TwynCustomStreamFormat* format);
+  void SaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  void LoadFromFileViaFormat(const std::string& fileName, TwynCustomStreamFormat* format);
+  void LoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  virtual void InternalSaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  virtual void InternalLoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  std::string CommaText();
+  void SetCommaText(const std::string& text);
+  Variant GetAllData();
+  void SetAllData(const Variant& value);
+  void SavePersistent();
+  void LoadPersistent();
+  bool Exists() const;
+  TwynCustomStreamFormat* DefaultFormat = nullptr;
+  TwynCustomStreamFormat* CommaTextFormat = nullptr;
+  TwynCustomStreamFormat* PersistentFormat = nullptr;
+  TwynCustomStreamFormat* AllDataFormat = nullptr;
+  TwynCustomStreamFormat* FormFormat = nullptr;
+  bool Persistent = false;
+  std::string PersistentFile;
+  bool PersistentBackup = false;
+  std::string PersistentBackupExt = ".bak";
 
   // ---- versions and transactions (versions.cpp) ----
   // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
@@ -501,6 +534,9 @@ private:
   // The fields a detail matches: the detail list, else the index list.
   const TwynFieldList& MatchedFields() const { return detailFieldList_.Count() > 0 ? detailFieldList_ : current_->FieldList; }
   void BuildMasterDetailLists();
+  friend class TwynCustomStreamFormat;
+  void CheckLoadable(TwynCustomStreamFormat* format) const;
+  bool persistentSaveRunning_ = false;
   void CloseStoreTables();
   void DestroyAllFields();
   void CopyValue(TField* from, TField* to, bool wideStringUTF8);
