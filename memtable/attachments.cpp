@@ -96,21 +96,11 @@ void TwynCustomMemTable::DataEvent(TDataEvent event, std::intptr_t info) {
 void TwynCustomMemTable::PopulateField(TwynRecord* record, TField* field, const Variant& value) {
   if (record == nullptr || field == nullptr) return;
   TwynCommon::Guard guard(*store_);
-  TDataSetState saved;
-  SetTempState(dsSetKey, saved);
-  TwynRecord* savedKey = keyRecord_;
-  keyRecord_ = record;
   ScopedFlag writable(ignoreReadOnly_);
-  try {
+  WriteIntoRecord(record, [&] {
     if (VarIsClear(value)) field->Clear();
     else field->SetAsVariant(value);
-  } catch (...) {
-    keyRecord_ = savedKey;
-    RestoreState(saved);
-    throw;
-  }
-  keyRecord_ = savedKey;
-  RestoreState(saved);
+  });
 }
 
 void TwynCustomMemTable::PopulateRecord(TwynRecord* record, const std::string& fieldNames, const Variant& values) {

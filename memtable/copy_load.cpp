@@ -188,6 +188,27 @@ void TwynCustomMemTable::CopyFieldsProperties(TDataSet* source, TDataSet* dest) 
 
 // ================================================================ copying records
 
+bool TwynCustomMemTable::CopyStepAccepted(TDataSet* source, int total, int& seen) {
+  ++seen;
+  if (total > 0 && seen % 100 == 0) Progress(static_cast<int>(static_cast<double>(seen) / total * 100), mtpcCopy);
+  bool accept = true;
+  if (source == this && OnSaveRecord) OnSaveRecord(this, accept);
+  return accept;
+}
+
+void TwynCustomMemTable::CopyFieldsAsText(TDataSet* source, TDataSet* dest, const std::vector<int>& map) {
+  for (int i = 0; i < dest->FieldCount(); ++i) {
+    TField* to = dest->Fields[i];
+    if (source == this && OnSaveField && i < source->FieldCount()) OnSaveField(this, i, source->Fields[i]);
+    if (const int from = map[static_cast<size_t>(i)]; from >= 0) {
+      TField* f = source->Fields[from];
+      if (f->IsNull()) to->Clear();
+      else to->SetAsString(f->AsString());
+    }
+    if (dest == this && OnLoadField) OnLoadField(this, i, to);
+  }
+}
+
 void TwynCustomMemTable::CopyValue(TField* from, TField* to, bool wideStringUTF8) {
   if (from->IsNull()) {
     to->Clear();
@@ -210,14 +231,11 @@ int TwynCustomMemTable::CopyRecords(TDataSet* source, TDataSet* dest, int limit,
   LoadedCompletely = true;
   int count = 0, seen = 0;
   while (!source->Eof()) {
-    ++seen;
-    if (total > 0 && seen % 100 == 0) Progress(static_cast<int>(static_cast<double>(seen) / total * 100), mtpcCopy);
-    bool accept = true;
-    if (source == this && OnSaveRecord) OnSaveRecord(this, accept);
-    if (!accept) {
+    if (!CopyStepAccepted(source, total, seen)) {
       source->Next();
       continue;
     }
+    bool accept = true;
     dest->Append();
     try {
       for (int i = 0; i < dest->FieldCount(); ++i) {
@@ -325,10 +343,7 @@ void TwynCustomMemTable::LoadFromDataSet(TDataSet* source, TwynMemTableCopyTable
   if (Active()) First();
 }
 
-void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOptions options) {
-  if (dest == nullptr || dest == this) return;
-  const TwynState savedState = tableState_;
-  tableState_ = mtstSave;
+void TwynCustomMemTable::WriteToDataSet(TDataSet* dest, const std::function<void()>& copy) {
   if (OnSave) OnSave(this, mtstDataSet, nullptr);
   OtherSide other(dest);
   DisableControls();
@@ -336,7 +351,6 @@ void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOpti
     if (dest->Active()) dest->First();
     EnableControls();
     other.Restore();
-    tableState_ = savedState == mtstSave ? mtstBrowse : savedState;
   };
   try {
     if (!dest->Active()) dest->Open();
@@ -344,8 +358,7 @@ void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOpti
     if (!Active()) Open();
     CheckBrowseMode();
     First();
-    SaveCount = CopyRecords(this, dest, SaveLimit, (options & mtcpoIgnoreErrors) != 0,
-                            (options & mtcpoWideStringUTF8) != 0);
+    copy();
   } catch (...) {
     finish();
     throw;
@@ -353,29 +366,26 @@ void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOpti
   finish();
 }
 
+void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOptions options) {
+  if (dest == nullptr || dest == this) return;
+  const TwynState savedState = tableState_;
+  tableState_ = mtstSave;
+  try {
+    WriteToDataSet(dest, [&] {
+      SaveCount = CopyRecords(this, dest, SaveLimit, (options & mtcpoIgnoreErrors) != 0,
+                              (options & mtcpoWideStringUTF8) != 0);
+    });
+  } catch (...) {
+    tableState_ = savedState == mtstSave ? mtstBrowse : savedState;
+    throw;
+  }
+  tableState_ = savedState == mtstSave ? mtstBrowse : savedState;
+}
+
 void TwynCustomMemTable::UpdateToDataSet(TDataSet* dest, const std::string& keyFields, TwynMemTableUpdateFlags flags) {
   CheckBrowseMode();
   if (dest == nullptr || dest == this) return;
-  if (OnSave) OnSave(this, mtstDataSet, nullptr);
-  OtherSide other(dest);
-  DisableControls();
-  auto finish = [&] {
-    if (dest->Active()) dest->First();
-    EnableControls();
-    other.Restore();
-  };
-  try {
-    if (!dest->Active()) dest->Open();
-    dest->CheckBrowseMode();
-    if (!Active()) Open();
-    CheckBrowseMode();
-    First();
-    UpdateRecords(this, dest, keyFields, -1, flags);
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  WriteToDataSet(dest, [&] { UpdateRecords(this, dest, keyFields, -1, flags); });
 }
 
 int TwynCustomMemTable::UpdateRecords(TDataSet* source, TDataSet* dest, const std::string& keyFields, int count,
@@ -397,14 +407,11 @@ int TwynCustomMemTable::UpdateRecords(TDataSet* source, TDataSet* dest, const st
       if (total < 1) Progress(50, mtpcCopy);
       int seen = 0;
       while (!source->Eof()) {
-        ++seen;
-        if (total > 0 && seen % 100 == 0) Progress(static_cast<int>(static_cast<double>(seen) / total * 100), mtpcCopy);
-        bool accept = true;
-        if (source == this && OnSaveRecord) OnSaveRecord(this, accept);
-        if (!accept) {
+        if (!CopyStepAccepted(source, total, seen)) {
           source->Next();
           continue;
         }
+        bool accept = true;
         Variant values;
         if (sourceKeys.size() == 1) {
           values = sourceKeys[0]->IsNull() ? Variant::Null() : sourceKeys[0]->AsVariant();
@@ -421,17 +428,7 @@ int TwynCustomMemTable::UpdateRecords(TDataSet* source, TDataSet* dest, const st
           continue;
         }
         try {
-          for (int i = 0; i < dest->FieldCount(); ++i) {
-            TField* to = dest->Fields[i];
-            if (source == this && OnSaveField && i < source->FieldCount()) OnSaveField(this, i, source->Fields[i]);
-            const int from = map[static_cast<size_t>(i)];
-            if (from >= 0) {
-              TField* f = source->Fields[from];
-              if (f->IsNull()) to->Clear();
-              else to->SetAsString(f->AsString());
-            }
-            if (dest == this && OnLoadField) OnLoadField(this, i, to);
-          }
+          CopyFieldsAsText(source, dest, map);
           accept = true;
           if (dest == this && OnLoadRecord) OnLoadRecord(this, accept);
           if (accept) {
@@ -467,16 +464,7 @@ void TwynCustomMemTable::AssignRecord(TDataSet* source, TDataSet* dest) {
   if (accept) {
     dest->Edit();
     try {
-      for (int i = 0; i < dest->FieldCount(); ++i) {
-        TField* to = dest->Fields[i];
-        if (source == this && OnSaveField && i < source->FieldCount()) OnSaveField(this, i, source->Fields[i]);
-        if (const int from = map[static_cast<size_t>(i)]; from >= 0) {
-          TField* f = source->Fields[from];
-          if (f->IsNull()) to->Clear();
-          else to->SetAsString(f->AsString());
-        }
-        if (dest == this && OnLoadField) OnLoadField(this, i, to);
-      }
+      CopyFieldsAsText(source, dest, map);
       accept = true;
       if (dest == this && OnLoadRecord) OnLoadRecord(this, accept);
       if (accept) dest->Post();

@@ -34,25 +34,32 @@ void TwynCustomMemTable::PostKeyBuffer(bool commit) {
   TDataSet::PostKeyBuffer(commit);
 }
 
-void TwynCustomMemTable::AssignKeyValues(int n, const std::vector<Variant>& values) {
-  current_->FieldList.AssignTo(indexFieldList_);
+void TwynCustomMemTable::WriteIntoRecord(TwynRecord* record, const std::function<void()>& write) {
   TDataSetState saved;
   SetTempState(dsSetKey, saved);
-  keyRecord_ = keyBuffers_[n];
+  TwynRecord* savedKey = keyRecord_;
+  keyRecord_ = record;
   try {
+    write();
+  } catch (...) {
+    keyRecord_ = savedKey;
+    RestoreState(saved);
+    throw;
+  }
+  keyRecord_ = savedKey;
+  RestoreState(saved);
+}
+
+void TwynCustomMemTable::AssignKeyValues(int n, const std::vector<Variant>& values) {
+  current_->FieldList.AssignTo(indexFieldList_);
+  WriteIntoRecord(keyBuffers_[n], [&] {
     const int count = std::min(static_cast<int>(values.size()), indexFieldList_.Count());
     for (int i = 0; i < count; ++i) {
       auto* field = const_cast<TField*>(static_cast<const TField*>(indexFieldList_[i].Field));
       field->Clear();
       if (!VarIsClear(values[static_cast<size_t>(i)])) field->SetAsVariant(values[static_cast<size_t>(i)]);
     }
-  } catch (...) {
-    keyRecord_ = nullptr;
-    RestoreState(saved);
-    throw;
-  }
-  keyRecord_ = nullptr;
-  RestoreState(saved);
+  });
 }
 
 // ================================================================ key searches
@@ -268,11 +275,7 @@ void TwynCustomMemTable::MasterChanged() {
   const TwynFieldList& matched = MatchedFields();
   if (!masterFields.empty() && matched.Count() > 0) {
     if (keyBuffers_[kMasterKey] == nullptr) keyBuffers_[kMasterKey] = store_->_InternalAllocRecord();
-    TDataSetState saved;
-    SetTempState(dsSetKey, saved);
-    TwynRecord* savedKey = keyRecord_;
-    keyRecord_ = keyBuffers_[kMasterKey];
-    try {
+    WriteIntoRecord(keyBuffers_[kMasterKey], [&] {
       const int pairs = std::min(static_cast<int>(masterFields.size()), matched.Count());
       for (int i = 0; i < pairs; ++i) {
         auto* field = const_cast<TField*>(static_cast<const TField*>(matched[i].Field));
@@ -280,13 +283,7 @@ void TwynCustomMemTable::MasterChanged() {
         field->Clear();
         if (!VarIsClear(value)) field->SetAsVariant(value);
       }
-    } catch (...) {
-      keyRecord_ = savedKey;
-      RestoreState(saved);
-      throw;
-    }
-    keyRecord_ = savedKey;
-    RestoreState(saved);
+    });
   }
   if (Active()) {
     CheckBrowseMode();

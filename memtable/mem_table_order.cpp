@@ -299,25 +299,19 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
     throw EMemTableError("More fields than values");
   }
   TwynRecord* key = store_->_InternalAllocRecord();
-  TwynRecord* savedKey = keyRecord_;
-  keyRecord_ = key;
-  TDataSetState saved;
-  SetTempState(dsSetKey, saved);
   try {
-    for (int i = 0; i < list.Count(); ++i) {
-      auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
-      const Variant& v = values.IsArray() ? values[i] : values;
-      if (v.IsNull() || v.IsEmpty()) f->Clear();
-      else f->SetAsVariant(v);
-    }
+    WriteIntoRecord(key, [&] {
+      for (int i = 0; i < list.Count(); ++i) {
+        auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
+        const Variant& v = values.IsArray() ? values[i] : values;
+        if (v.IsNull() || v.IsEmpty()) f->Clear();
+        else f->SetAsVariant(v);
+      }
+    });
   } catch (...) {
-    RestoreState(saved);
-    keyRecord_ = savedKey;
     store_->_InternalFreeRecord(key, true, false);
     throw;
   }
-  RestoreState(saved);
-  keyRecord_ = savedKey;
   return key;
 }
 

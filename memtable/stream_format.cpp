@@ -233,50 +233,29 @@ void TwynCustomStreamFormat::AfterLoad(TwynCustomMemTable* table) {
 
 void TwynCustomMemTable::InternalSaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format) {
   if (format == nullptr) throw EMemTableError(kMsgNoFormat);
-  format->origStream_ = &stream;
-  format->workStream_ = nullptr;
-  auto clear = [&] {
-    format->origStream_ = nullptr;
-    format->workStream_ = nullptr;
-  };
+  TwynCustomStreamFormat::Operation operation(*format, stream);
+  // A failing BeforeSave gives the table back itself; after it, AfterSave always runs.
+  format->BeforeSave(this);
   try {
-    format->BeforeSave(this);
-    try {
-      format->Save(this);
-    } catch (...) {
-      format->AfterSave(this);
-      throw;
-    }
-    format->AfterSave(this);
+    format->Save(this);
   } catch (...) {
-    clear();
+    format->AfterSave(this);
     throw;
   }
-  clear();
+  format->AfterSave(this);
 }
 
 void TwynCustomMemTable::InternalLoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format) {
   if (format == nullptr) throw EMemTableError(kMsgNoFormat);
-  format->origStream_ = &stream;
-  format->workStream_ = nullptr;
-  auto clear = [&] {
-    format->origStream_ = nullptr;
-    format->workStream_ = nullptr;
-  };
+  TwynCustomStreamFormat::Operation operation(*format, stream);
   try {
-    try {
-      format->BeforeLoad(this);
-      format->Load(this);
-    } catch (...) {
-      format->AfterLoad(this);
-      throw;
-    }
-    format->AfterLoad(this);
+    format->BeforeLoad(this);
+    format->Load(this);
   } catch (...) {
-    clear();
+    format->AfterLoad(this);
     throw;
   }
-  clear();
+  format->AfterLoad(this);
 }
 
 void TwynCustomMemTable::SaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format) {

@@ -86,6 +86,24 @@ public:
   TwynOnDeCompress OnDeCompress;
   TNotifyEvent OnBeforeSave, OnAfterSave, OnBeforeLoad, OnAfterLoad;
 
+  // The format's streams for one save or load: set when made, cleared on every way out.
+  class Operation {
+  public:
+    Operation(TwynCustomStreamFormat& format, TStream& stream) : format_(format) {
+      format_.origStream_ = &stream;
+      format_.workStream_ = nullptr;
+    }
+    ~Operation() {
+      format_.origStream_ = nullptr;
+      format_.workStream_ = nullptr;
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+  private:
+    TwynCustomStreamFormat& format_;
+  };
+
   // For one operation: the caller's stream, the stream the format reads or writes, the maps.
   TStream* OrigStream() const { return origStream_; }
   TStream* WorkStream() const { return workStream_; }

@@ -540,6 +540,16 @@ private:
   void CloseStoreTables();
   void DestroyAllFields();
   void CopyValue(TField* from, TField* to, bool wideStringUTF8);
+  // Around a copy into dest: OnSave, controls off, both sides open and browsing, this table
+  // at its first record; dest's controls and open state given back on every way out.
+  void WriteToDataSet(TDataSet* dest, const std::function<void()>& copy);
+  // Progress every 100th record and OnSaveRecord; false: the record is passed over.
+  bool CopyStepAccepted(TDataSet* source, int total, int& seen);
+  // Each mapped field of dest from source as text (null clears), with the field events.
+  void CopyFieldsAsText(TDataSet* source, TDataSet* dest, const std::vector<int>& map);
+  // Runs write with record as the record the set-key state writes (keys, master key,
+  // values put into records), restoring state and record on every way out.
+  void WriteIntoRecord(TwynRecord* record, const std::function<void()>& write);
   TwynRecord* VersionOf(int version) const;
   void AfterVersionsReplaced();
   TwynCustomDeltaHandler* deltaHandler_ = nullptr;

@@ -108,15 +108,22 @@ void BM_FilteredWalk_Vector(benchmark::State& state) {
 
 // ---------------------------------------------------------------- key seeks and ranges
 
+// A table of n records ordered by Sr, made once per size.
 template <int N>
-void BM_FindKey(benchmark::State& state) {
+Table& OrderedBySr() {
   static Table t(N);
-  static bool indexed = [] {
+  static const bool indexed = [] {
     t.table->AddIndex("BySr", "Sr", TIndexOptions{});
     t.table->SetIndexName("BySr");
     return true;
   }();
-  benchmark::DoNotOptimize(indexed);
+  (void)indexed;
+  return t;
+}
+
+template <int N>
+void BM_FindKey(benchmark::State& state) {
+  Table& t = OrderedBySr<N>();
   for (auto _ : state) {
     int found = 0;
     for (int i = 0; i < kSeeks; ++i) found += t.table->FindKey({Variant((i * 7919) % N)});
@@ -125,13 +132,7 @@ void BM_FindKey(benchmark::State& state) {
 }
 
 void BM_RangeWalk_MemTable(benchmark::State& state) {
-  static Table t(kRows);
-  static bool indexed = [] {
-    t.table->AddIndex("BySr", "Sr", TIndexOptions{});
-    t.table->SetIndexName("BySr");
-    return true;
-  }();
-  benchmark::DoNotOptimize(indexed);
+  Table& t = OrderedBySr<kRows>();
   for (auto _ : state) {
     double sum = 0;
     for (int start = 0; start < kRows; start += kRows / 20) {

@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 
 namespace {
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
-}
 
 struct MemoTable : LineTable {
   TMemoField* notlar;

@@ -10,20 +10,9 @@
 #include "platform/data/exprparser.h"
 #include "platform/data/mask.h"
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 
 namespace {
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  } catch (const std::exception& e) {
-    return std::string("<other exception> ") + e.what();
-  }
-  return "<no exception>";
-}
 
 // Lines with a VAT rate that may be missing and a small integer, to filter on.
 struct FilterTable : LineTable {

@@ -7,20 +7,11 @@
 
 #include "platform/data/datasource.h"
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 
 namespace {
 
 using Codes = std::vector<std::string>;
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
-}
 
 // Rows (code, line number, quantity), the quantity of "E" missing.
 void Fill(LineTable& t) {

@@ -8,21 +8,12 @@
 
 #include "platform/rtl/files.h"
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 #include "tests/memtable/test_stream_format.h"
 
 namespace {
 
 using Codes = std::vector<std::string>;
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
-}
 
 std::vector<std::string> Everything(LineTable& t) {
   std::vector<std::string> out;
@@ -189,7 +180,9 @@ TEST(MemTableStream, PersistentFileKeepsABackupAndNoTemporaryFile) {
     t.AppendLine("A");
     t.table->SavePersistent();
     EXPECT_EQ(dir.Names(), backup ? Codes({"kalici.bak", "kalici.txt"}) : Codes({"kalici.txt"})) << backup;
-    if (backup) EXPECT_EQ(ReadWholeFile(dir.File("kalici.bak")), "eski içerik");
+    if (backup) {
+      EXPECT_EQ(ReadWholeFile(dir.File("kalici.bak")), "eski içerik");
+    }
     // Once per opening: a second call writes nothing.
     t.AppendLine("B");
     t.table->SavePersistent();

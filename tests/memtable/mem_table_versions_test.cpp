@@ -6,20 +6,11 @@
 #include <vector>
 
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 
 namespace {
 
 using Codes = std::vector<std::string>;
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
-}
 
 void EditQuantity(LineTable& t, const std::string& code, double quantity) {
   t.GoTo(code);
