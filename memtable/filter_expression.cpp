@@ -42,6 +42,9 @@ Variant AlignDate(const Variant& v, const Variant& other) {
 }
 
 TVariantRelationship Relation(const Variant& a, const Variant& b) {
+  const bool mixed = (a.VarType() == varString && b.VarType() == varDate) ||
+                     (a.VarType() == varDate && b.VarType() == varString);
+  if (!mixed) return VarCompareValue(a, b);
   return VarCompareValue(AlignDate(a, b), AlignDate(b, a));
 }
 

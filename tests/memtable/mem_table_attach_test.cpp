@@ -180,6 +180,20 @@ TEST(MemTableAttach, PopulateRecordAndTheRecordTag) {
   EXPECT_EQ(MessageOf<EMemTableError>([&] { empty.table->GetRecordTag(); }), "No current record.");
 }
 
+TEST(MemTableAttach, LargeIntegersArePopulatedExactly) {
+  TComponent form(nullptr);
+  auto* t = new TwynMemTable(&form);
+  auto* big = AddPersistentField<TLargeintField>(&form, t, "Rf");
+  t->Open();
+  t->AppendRecord({Variant(1)});
+  // 2^53 + 1 has no double of its own.
+  const long long value = 9007199254740993LL;
+  TwynRecord* stored = t->CurrentIndex()->At(0);
+  t->PopulateRecord(stored, "Rf", Variant(value));
+  t->Refresh();
+  EXPECT_EQ(big->AsLargeInt(), value);
+}
+
 TEST(MemTableAttach, ResetForgetsTheStructure) {
   TComponent form(nullptr);
   auto* t = new TwynMemTable(&form);

@@ -116,6 +116,17 @@ TEST(MemTableFilter, ExpressionsShowTheRowsTheyHold) {
   }
 }
 
+TEST(MemTableFilter, NullDatesStayNull) {
+  FilterTable t;
+  t.table->Append();
+  t.cins->SetAsString("tarihsiz");
+  t.table->Post();
+  EXPECT_EQ(t.Shown("Tarih is null"), Codes{"tarihsiz"});
+  // A part of a missing date is missing, so no comparison with it holds.
+  EXPECT_EQ(t.Shown("year(Tarih) < 3000"), (Codes{"abc", "ABC", "A%c", "xyz", "İpek"}));
+  EXPECT_EQ(t.Shown("(year(Tarih) is null) and (Tarih + 1 is null)"), Codes{"tarihsiz"});
+}
+
 TEST(MemTableFilter, RefusalsCarryClearMessages) {
   struct Case {
     std::string filter;
