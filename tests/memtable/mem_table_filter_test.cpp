@@ -103,6 +103,8 @@ TEST(MemTableFilter, ExpressionsShowTheRowsTheyHold) {
       {"Tarih >= 45003", {"xyz", "İpek"}},
       {"year(Tarih) = 2023 and month(Tarih) = 3 and day(Tarih) = 17", {"A%c"}},
       {"date(Tarih) = 45001", {"ABC"}},
+      {"Tarih = '17.03.2023'", {"A%c"}},  // a text against a date is read as a date
+      {"Tarih > '16.03.2023'", {"A%c", "xyz", "İpek"}},
       {"[Cins] = 'xyz'", {"xyz"}},
       {"Onay or (Kdv = 1)", {}},  // a Boolean field without a value: or with null is False
       {"true", {"abc", "ABC", "A%c", "xyz", "İpek"}},
