@@ -38,7 +38,11 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
   // The window's and the calculation's buffers belong to this table alone, and a fixed-size
   // value lies wholly inside them: such a read needs none of the store's lock, which guards
   // what the attached tables share (the records, the long values' blocks).
-  if (TwynRecord* own = OwnBufferInUse(); own != nullptr && !(stored && store_->IsVarLengthField(field->FieldNo()))) {
+  TwynRecord* own = OwnBufferInUse();
+  // A record of the store read while this thread holds the lock (a filter testing it during a
+  // walk) needs no second taking of the lock either.
+  if (own == nullptr && overrideRecord_ != nullptr && store_->HeldByThisThread()) own = overrideRecord_;
+  if (own != nullptr && !(stored && store_->IsVarLengthField(field->FieldNo()))) {
     const uint8_t* slot = FieldSlot(own, field);
     if (slot == nullptr || slot[0] == kValueNull) return false;
     if (buffer == nullptr) return true;

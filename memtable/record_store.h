@@ -89,6 +89,10 @@ public:
       lock_.unlock();
     }
   }
+  // True while this thread holds the lock (always while standalone: there is no other).
+  bool HeldByThisThread() const {
+    return standalone_ || lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
   class Guard {
   public:
     explicit Guard(TwynCommon& store) : store_(store) { store_.Lock(); }

@@ -92,6 +92,21 @@ void BM_FilteredWalk_MemTable(benchmark::State& state) {
   t.table->SetFiltered(false);
 }
 
+// The same walk without a filter: what navigation itself costs.
+void BM_PlainWalk_MemTable(benchmark::State& state) {
+  Table& t = Shared();
+  for (auto _ : state) {
+    double sum = 0;
+    t.table->First();
+    while (!t.table->Eof()) {
+      sum += t.miktar->AsFloat();
+      t.table->Next();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(t.table->RecordCount());
+  }
+}
+
 void BM_FilteredWalk_Vector(benchmark::State& state) {
   const std::vector<Row>& rows = Rows();
   for (auto _ : state) {
@@ -187,6 +202,7 @@ void BM_SaveLoad_RawBytes(benchmark::State& state) {
 #define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
 VELMO_BENCH(BM_FilteredWalk_MemTable);
 VELMO_BENCH(BM_FilteredWalk_Vector);
+VELMO_BENCH(BM_PlainWalk_MemTable);
 VELMO_BENCH(BM_FindKey<10000>);
 VELMO_BENCH(BM_FindKey<100000>);
 VELMO_BENCH(BM_RangeWalk_MemTable);
@@ -220,6 +236,7 @@ int main(int argc, char** argv) {
   };
   std::printf("\nRatios (median of three):\n");
   ratio("filtered walk + RecordCount / vector predicate", "BM_FilteredWalk_MemTable", "BM_FilteredWalk_Vector");
+  ratio("filtered walk / the same walk unfiltered", "BM_FilteredWalk_MemTable", "BM_PlainWalk_MemTable");
   ratio("FindKey at 100,000 / at 10,000 (10 would be linear)", "BM_FindKey<100000>", "BM_FindKey<10000>");
   ratio("save + load / the same bytes raw", "BM_SaveLoad_MemTable", "BM_SaveLoad_RawBytes");
   if (m.count("BM_RangeWalk_MemTable")) std::printf("  20 ranges of 100 on 100,000 records: %.2f ms\n", m.at("BM_RangeWalk_MemTable"));
