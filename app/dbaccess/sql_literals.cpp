@@ -18,6 +18,9 @@ std::string TwoDigits(int v) {
 std::string DatePart(TDateTime value) {
     int y, m, d;
     DecodeDate(value, y, m, d);
+    // The server knows the years 1 to 9999 only; a date outside them is no date it can
+    // store, and "-291-09-02" would not even read as one.
+    if (y < 1 || y > 9999) throw EConvertError("Invalid argument to date encode");
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return buf;
