@@ -38,6 +38,9 @@ TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
         {-1234.5678, "-1234.5678"}, {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
         {0.1 + 0.2, "0.3"},    {1.0 / 3, "0.333333333333333"}, {0, "0"},
         {-0.000012345, "-1.2345E-5"}, {1e100, "1E100"},    {100, "100"},
+        // Fifteen digits of the largest doubles would overflow: they are written whole.
+        {1.7976931348623157e308, "1.7976931348623157E308"}, {-1.7976931348623157e308, "-1.7976931348623157E308"},
+        {1.79769313486231e308, "1.79769313486231E308"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(db::FloatLiteral(value), text) << value;
 }
