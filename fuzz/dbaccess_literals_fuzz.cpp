@@ -82,10 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::int32_t day = 0;
             void* out = type == ftDate ? static_cast<void*>(&day) : static_cast<void*>(&stamp);
             FUZZ_CHECK(db::ServerTextToNative(type, 0, text.data(), text.size(), false, out));
+            // Read back, the value writes the same literal (-0.5 and 0.5 are the same moment).
             const double back = db::NativeToDouble(type, out);
-            const double wanted = value.AsDateTime();
-            if (type == ftDate) FUZZ_CHECK(back == DateOf(wanted));
-            else FUZZ_CHECK(std::fabs(back - wanted) < 1.0 / 86400 + 1e-9);
+            FUZZ_CHECK(db::SqlLiteral(Variant::FromDateTime(back), type, Escape) == literal);
             break;
         }
         case ftTime: {

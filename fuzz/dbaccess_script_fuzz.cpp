@@ -1,6 +1,5 @@
-// The script splitter: the statements are the script's own text in order, each starting and
-// ending where a token does, and what lies between them is only blanks, comments and
-// delimiters, so no statement text is lost.
+// The script splitter: the statements are the script's own text in order, and what lies
+// between them is only blanks, comments and delimiters, so no statement text is lost.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,25 +21,39 @@ struct Script {
     std::vector<SqlToken> tokens;
     std::vector<int> tokenAt;  // byte offset -> the token starting there, or -1
 
-    bool IsCode(const SqlToken& t) const { return t.kind != SqlTokenKind::Whitespace && t.kind != SqlTokenKind::Comment; }
-
-    // Bytes a..b hold only blanks, comments and whole delimiters, starting on a token.
-    bool OnlySeparators(std::size_t a, std::size_t b) const {
-        if (a == b) return true;
-        if (tokenAt[a] < 0) return false;
-        std::size_t i = static_cast<std::size_t>(tokenAt[a]);
-        while (i < tokens.size() && tokens[i].begin < b) {
-            const SqlToken& t = tokens[i];
-            if (!IsCode(t)) {
-                ++i;
-                continue;
-            }
-            if (t.kind == SqlTokenKind::Quoted || text.compare(t.begin, delimiter.size(), delimiter) != 0) return false;
-            const std::size_t end = t.begin + delimiter.size();
-            while (i < tokens.size() && tokens[i].begin < end) ++i;
-            if (i < tokens.size() && tokens[i].begin != end) return false;
+    const SqlToken* TokenAt(std::size_t pos) const {
+        return pos < text.size() && tokenAt[pos] >= 0 ? &tokens[static_cast<std::size_t>(tokenAt[pos])] : nullptr;
+    }
+    // A delimiter at pos: outside quotes, starting and ending where tokens do. Its end, or 0.
+    std::size_t DelimiterEnd(std::size_t pos) const {
+        const SqlToken* t = TokenAt(pos);
+        if (!t || t->kind == SqlTokenKind::Quoted || t->kind == SqlTokenKind::Comment ||
+            text.compare(pos, delimiter.size(), delimiter) != 0)
+            return 0;
+        const std::size_t end = pos + delimiter.size();
+        return end == text.size() || tokenAt[end] >= 0 ? end : 0;
+    }
+    // Past blanks and delimiters.
+    std::size_t Skip(std::size_t pos) const {
+        for (;;) {
+            const SqlToken* t = TokenAt(pos);
+            if (!t) return pos;
+            if (t->kind == SqlTokenKind::Whitespace) pos += t->length;
+            else if (const std::size_t end = DelimiterEnd(pos)) pos = end;
+            else return pos;
         }
-        return i == tokens.size() ? b == text.size() : tokens[i].begin == b;
+    }
+    // Past a piece of blanks and comments only and the delimiter that ends it (or the end of
+    // the text); pos itself when there is no such piece.
+    std::size_t SkipCommentPiece(std::size_t pos) const {
+        std::size_t p = pos;
+        while (const SqlToken* t = TokenAt(p)) {
+            if (t->kind != SqlTokenKind::Whitespace && t->kind != SqlTokenKind::Comment) break;
+            p += t->length;
+        }
+        if (p == text.size()) return p;
+        const std::size_t end = DelimiterEnd(p);
+        return end ? Skip(end) : pos;
     }
 };
 
@@ -60,21 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     for (const auto& statement : statements) {
         FUZZ_CHECK(!statement.empty());
-        // The first occurrence that starts on a token other than blanks (a comment before a
-        // statement goes with it) with only separators before it.
-        std::size_t found = s.text.find(statement, at);
-        while (found != std::string_view::npos &&
-               !(s.tokenAt[found] >= 0 &&
-                 s.tokens[static_cast<std::size_t>(s.tokenAt[found])].kind != SqlTokenKind::Whitespace &&
-                 s.OnlySeparators(at, found)))
-            found = s.text.find(statement, found + 1);
-        FUZZ_CHECK(found != std::string_view::npos);
-        at = found + statement.size();
+        // The statement starts after blanks and delimiters, or, when a piece of comments only
+        // stands before it, after that piece and its delimiter.
+        std::size_t pos = s.Skip(at);
+        while (s.text.compare(pos, statement.size(), statement) != 0) {
+            const std::size_t next = s.SkipCommentPiece(pos);
+            FUZZ_CHECK(next > pos && next < s.text.size());  // else text was lost or moved
+            pos = next;
+        }
+        at = pos + statement.size();
         // It ends where a token ends, and not on blanks.
         FUZZ_CHECK(at == s.text.size() || s.tokenAt[at] >= 0);
-        const auto own = velmo::db::TokenizeSql(statement);
-        FUZZ_CHECK(own.back().kind != SqlTokenKind::Whitespace);
+        FUZZ_CHECK(velmo::db::TokenizeSql(statement).back().kind != SqlTokenKind::Whitespace);
     }
-    FUZZ_CHECK(s.OnlySeparators(at, s.text.size()));
+    // After the last statement: blanks, delimiters and pieces of comments only.
+    for (std::size_t pos = s.Skip(at); pos < s.text.size();) {
+        const std::size_t next = s.SkipCommentPiece(pos);
+        FUZZ_CHECK(next > pos);
+        pos = next;
+    }
     return 0;
 }

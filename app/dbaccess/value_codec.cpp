@@ -57,12 +57,27 @@ bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::in
     return true;
 }
 
-double ParseFloat(std::string_view text) {
+// The server's text of a float column. False for text that holds no number, "inf" and "nan"
+// included (the server stores neither); a number past the range of a double raises the
+// conversion error rather than reading as 0.
+bool ParseFloat(std::string_view text, double& value) {
+    const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double d = 0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
-    return d;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a double is 0; too large is no value a double can hold.
+        const auto e = text.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') {
+            value = 0;
+            return true;
+        }
+        throw EConvertError("'" + Latin5ToUtf8(whole) + "' is not a valid floating point value");
+    }
+    if (r.ec != std::errc() || !std::isfinite(d)) return false;
+    value = d;
+    return true;
 }
 
 int Digits(std::string_view text, std::size_t pos, std::size_t count, bool& ok) {
@@ -239,9 +254,12 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
-            Put(dest, ParseFloat(t));
+        case ftFMTBcd: {
+            double d = 0;
+            if (!ParseFloat(t, d)) return false;
+            Put(dest, d);
             return true;
+        }
         case ftDate: {
             std::int32_t day = 0;
             if (IsZeroDateText(t) || !ParseDay(t, day)) return false;

@@ -21,9 +21,10 @@ bool IsZeroDateText(std::string_view text);
 // size) bytes; nothing is written past them. Strings arrive in latin5 when latin5 is true,
 // otherwise in UTF-8, and are cut to size characters. Returns false (and writes nothing)
 // when the value reads as NULL: a zero or impossible date, a time or number that is no
-// time or number. A number that the field cannot hold (wider than 64 bits, 70000 for a
-// small integer, -1 for a word, NaN) raises EConvertError "'<text>' is not a valid integer
-// value"; a TIME of 24 hours or more reads as its time of day.
+// time or number ("inf" and "nan" neither). A number that the field cannot hold (wider than
+// 64 bits, 70000 for a small integer, -1 for a word, NaN) raises EConvertError "'<text>' is
+// not a valid integer value", one past the range of a double "'<text>' is not a valid
+// floating point value"; a TIME of 24 hours or more reads as its time of day.
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
 
 // The value of a native form as a Variant: strings as text, numbers in their kind, dates

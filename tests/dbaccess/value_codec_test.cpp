@@ -129,3 +129,25 @@ TEST(ServerTextTimes, HoursCountModuloADay) {
         EXPECT_FALSE(db::ServerTextToNative(ftTime, 0, bad.data(), bad.size(), true, &ms)) << bad;
     }
 }
+
+TEST(ServerTextFloats, OnlyFiniteNumbersRead) {
+    const std::vector<std::pair<std::string, double>> numbers = {
+        {"1234.5678", 1234.5678}, {"-0.1", -0.1}, {"1e-400", 0}, {"4.94065645841247E-324", 4.94065645841247E-324},
+    };
+    for (const auto& [text, expected] : numbers) {
+        double value = -1;
+        ASSERT_TRUE(db::ServerTextToNative(ftFloat, 0, text.data(), text.size(), true, &value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    for (const std::string none : {"inf", "-inf", "nan", "abc", ""}) {
+        double value = 0;
+        EXPECT_FALSE(db::ServerTextToNative(ftFloat, 0, none.data(), none.size(), true, &value)) << none;
+    }
+    double value = 0;
+    try {
+        db::ServerTextToNative(ftFloat, 0, "1e400", 5, true, &value);
+        ADD_FAILURE() << "1e400 read as " << value;
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, "'1e400' is not a valid floating point value");
+    }
+}
