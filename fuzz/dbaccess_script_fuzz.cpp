@@ -75,15 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!statement.empty());
         // The statement starts after blanks and delimiters, or, when a piece of comments only
         // stands before it, after that piece and its delimiter.
+        // Its text stands there, ending where a token ends.
+        const auto standsAt = [&](std::size_t p) {
+            const std::size_t end = p + statement.size();
+            return s.text.compare(p, statement.size(), statement) == 0 && (end == s.text.size() || s.tokenAt[end] >= 0);
+        };
         std::size_t pos = s.Skip(at);
-        while (s.text.compare(pos, statement.size(), statement) != 0) {
+        while (!standsAt(pos)) {
             const std::size_t next = s.SkipCommentPiece(pos);
             FUZZ_CHECK(next > pos && next < s.text.size());  // else text was lost or moved
             pos = next;
         }
         at = pos + statement.size();
-        // It ends where a token ends, and not on blanks.
-        FUZZ_CHECK(at == s.text.size() || s.tokenAt[at] >= 0);
+        // Not ending on blanks.
         FUZZ_CHECK(velmo::db::TokenizeSql(statement).back().kind != SqlTokenKind::Whitespace);
     }
     // After the last statement: blanks, delimiters and pieces of comments only.
