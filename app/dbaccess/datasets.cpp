@@ -201,7 +201,13 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
         ReadColumns(probe.get());
     }
     FieldDefs.Clear();
-    for (const auto& c : columns_) FieldDefs.Add(c.name, c.type, c.size, c.required);
+    // A join can return two columns of one name (kvrtm.Kdv and kvrtl.KDV): the later one is
+    // named with "_1" (then "_2"...), so that every column has a field of its own.
+    for (const auto& c : columns_) {
+        std::string name = c.name;
+        for (int n = 1; FieldDefs.IndexOf(name) >= 0; ++n) name = c.name + "_" + std::to_string(n);
+        FieldDefs.Add(name, c.type, c.size, c.required);
+    }
     FieldDefs.Updated = true;
 }
 

@@ -434,3 +434,17 @@ TEST_F(DbTest, ANumberWiderThanItsFieldRaisesTheConversionError) {
     f->Open();
     EXPECT_DOUBLE_EQ(f->FieldByName("n")->AsFloat(), 1e20);
 }
+
+TEST_F(Firms, AJoinsSecondColumnOfANameIsReadAsNameWithASuffix) {
+    Db().Execute("CREATE TABLE t2 (ADI char(61), SEHIR char(20), Sehir_1 char(5))");
+    Db().Execute("INSERT INTO t2 VALUES ('Bora', 'Ankara', 'x')");
+    auto* q = ReadQuery("SELECT kvrtf.ADI, kvrtf.SEHIR, t2.* FROM kvrtf JOIN t2 ON t2.ADI = kvrtf.ADI");
+    q->Open();
+    std::vector<std::string> names;
+    for (TField* f : q->Fields) names.push_back(f->FieldName());
+    // The first of a name keeps it; a suffix already taken moves on to the next number.
+    EXPECT_EQ(names, (std::vector<std::string>{"ADI", "SEHIR", "ADI_1", "SEHIR_1", "Sehir_1_1"}));
+    EXPECT_EQ(q->FieldByName("SEHIR")->AsString(), "İzmir");
+    EXPECT_EQ(q->FieldByName("SEHIR_1")->AsString(), "Ankara");
+    EXPECT_EQ(q->FieldByName("Sehir_1_1")->AsString(), "x");
+}

@@ -496,6 +496,7 @@ TEST_F(InvoiceCosts, MaliyetAlGivesTheAverageWithTheMarkupAndTheStockLessEarlier
         AddLine(w, "HM01", 2);
         AddLine(w, "HZ01", 1);
         uitest::Press(*w.But_Maliyet);
+        w.MTb->First();
         EXPECT_EQ(w.DBEdit1->Text(), "6,000");
         EXPECT_EQ(w.DBEdit2->Text(), "15,000");
         for (w.MTb->First(); !w.MTb->Eof(); w.MTb->Next())
