@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/Takvim.h"
@@ -11,6 +12,7 @@
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/reports/amount_words.h"
+#include "invoicing/reports/document_save.h"
 #include "invoicing/reports/moving_average.h"
 #include "invoicing/reports/sql_text.h"
 #include "invoicing/urunplan.h"
@@ -22,11 +24,9 @@ TFatGir* FatGir = nullptr;
 
 namespace {
 
-constexpr const char* kWarning = "D i k k a t  !";
-
 void Refuse(const std::string& text)
 {
-    MessageBox(text, kWarning, MB_OK);
+    RefuseDocument(text);
 }
 
 std::string TwoDecimals(double value)
@@ -67,14 +67,7 @@ TFatGir::TFatGir(TComponent* AOwner) : TForm(AOwner)
 template <class F>
 void TFatGir::InBulk(F&& f)
 {
-    struct Restore {
-        TFatGir* w;
-        int saved;
-        ~Restore() { w->InBulkEdit = saved; }
-    } restore{this, InBulkEdit};
-    InBulkEdit = 1;
-    ScopedDisableControls quiet(MTb);
-    f();
+    RunInBulk(InBulkEdit, MTb, std::forward<F>(f));
 }
 
 int TFatGir::VatMode() const
@@ -637,38 +630,13 @@ void TFatGir::ComputeStockCost()
 
 bool TFatGir::DocumentFitsItsColumns()
 {
-    struct Width {
-        std::string text;
-        int most;
-        const char* refusal;
-    };
-    const Width widths[] = {
-        {Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
-        {ComDvz->Text(), 3, "Döviz kodu en fazla 3 karakter olabilir !"},
-        {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"},
-    };
-    for (const Width& w : widths) {
-        if (Utf8Length(w.text) > w.most) {
-            Refuse(w.refusal);
-            return false;
-        }
-    }
     TDateTime date = 0;
-    if (!TryStrToDate(Tarih->Text(), date)) {
-        Refuse("Geçersiz Tarih !");
-        return false;
-    }
-    bool finite = std::isfinite(static_cast<double>(EdKur->GetValue()));
-    MTb->First();
-    for (; finite && !MTb->Eof(); MTb->Next())
-        for (TFloatField* f : {MTbKdv, MTbMiktar, MTbFiyat, MTbisk})
-            finite = finite && std::isfinite(f->AsFloat());
-    MTb->First();
-    if (!finite) {
-        Refuse("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
-        return false;
-    }
-    return true;
+    return TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
+                                 {ComDvz->Text(), 3, "Döviz kodu en fazla 3 karakter olabilir !"},
+                                 {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"}}) &&
+           DocumentDateOf(Tarih->Text(), date) &&
+           LinesHoldFiniteNumbers(*MTb, {MTbKdv, MTbMiktar, MTbFiyat, MTbisk},
+                                  std::isfinite(static_cast<double>(EdKur->GetValue())));
 }
 
 void TFatGir::But_KaydetClick(TObject*)
@@ -701,27 +669,13 @@ void TFatGir::But_KaydetClick(TObject*)
     try {
         SaveDocument();
     } catch (const Exception& e) {
-        Refuse(e.Message + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+        ReportIncompleteSave(e.Message);
         return;
     }
     TableStk->Close();
     TableAna->Close();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
 }
-
-namespace {
-
-// The statements of a document, every text escaped by the link that runs them.
-class StatementText {
-public:
-    explicit StatementText(TDbConnection* link) : link_(link) {}
-    std::string Quoted(const std::string& text) const { return "'" + link_->EscapeString(text) + "'"; }
-
-private:
-    TDbConnection* link_;
-};
-
-}  // namespace
 
 void TFatGir::SaveDocument()
 {
@@ -776,7 +730,7 @@ void TFatGir::But_SilClick(TObject*)
         Refuse("Fatura No Seçimi yapılmadan Evrak Silme yapılamaz !");
         return;
     }
-    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
     DeleteDocument();
     ClearDocument();

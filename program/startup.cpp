@@ -23,6 +23,7 @@
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
+#include "production/imalat_gir.h"
 
 void CreateSystemWindows()
 {
@@ -40,6 +41,7 @@ void CreateSystemWindows()
     Application->CreateForm(KodAktar);     // 10
     Application->CreateForm(FatGir);       // 12
     Application->CreateForm(FatList);      // 13
+    Application->CreateForm(ImalatGir);    // 14
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23

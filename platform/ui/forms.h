@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -159,10 +160,11 @@ public:
 
     // Creates a window or data module owned by the application, in call order; the first
     // form created becomes the main form. `ref` receives the instance before its OnCreate
-    // runs, as the global instance of a window does.
-    template <class T>
-    void CreateForm(T*& ref) {
-        ref = new T(this);
+    // runs, as the global instance of a window does. `args` follow the owner, for a window
+    // class that serves more than one instance.
+    template <class T, class... Args>
+    void CreateForm(T*& ref, Args&&... args) {
+        ref = new T(this, std::forward<Args>(args)...);
         Created(ref);
     }
 

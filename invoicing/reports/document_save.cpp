@@ -1,0 +1,55 @@
+#include "invoicing/reports/document_save.h"
+
+#include <cmath>
+
+#include "app/dbaccess/connection.h"
+#include "platform/data/field.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/dialogs.h"
+
+void RefuseDocument(const std::string& text)
+{
+    MessageBox(text, kDocumentWarning, MB_OK);
+}
+
+std::string StatementText::Quoted(const std::string& text) const
+{
+    return "'" + link_->EscapeString(text) + "'";
+}
+
+void ReportIncompleteSave(const std::string& reason)
+{
+    RefuseDocument(reason + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+}
+
+bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts)
+{
+    for (const TextColumn& t : texts) {
+        if (Utf8Length(t.text) > t.most) {
+            RefuseDocument(t.refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DocumentDateOf(const std::string& dateText, TDateTime& date)
+{
+    if (TryStrToDate(dateText, date))
+        return true;
+    RefuseDocument("Geçersiz Tarih !");
+    return false;
+}
+
+bool LinesHoldFiniteNumbers(TDataSet& lines, std::initializer_list<TField*> fields, bool others)
+{
+    bool finite = others;
+    lines.First();
+    for (; finite && !lines.Eof(); lines.Next())
+        for (TField* f : fields)
+            finite = finite && std::isfinite(f->AsFloat());
+    lines.First();
+    if (!finite)
+        RefuseDocument("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
+    return finite;
+}

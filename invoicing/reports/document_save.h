@@ -1,0 +1,64 @@
+// What the document windows' saves share: the warning box of a refusal, the statement texts
+// with every text escaped by the link that runs them, the report of a save that stopped half
+// way, and the bulk edit of a line table (its totals held back, its grid quiet).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/data/dataset.h"
+#include "platform/rtl/datetime.h"
+
+class TDbConnection;
+
+// The caption of the document windows' refusals.
+inline constexpr const char* kDocumentWarning = "D i k k a t  !";
+
+// A refusal: one box captioned kDocumentWarning.
+void RefuseDocument(const std::string& text);
+
+// The statements of a document, every text escaped by the link that runs them (quotes and
+// backslashes alike), so a note or a product code is stored as typed.
+class StatementText {
+public:
+    explicit StatementText(TDbConnection* link) : link_(link) {}
+    std::string Quoted(const std::string& text) const;
+
+private:
+    TDbConnection* link_;
+};
+
+// A save's script failed after its first statement ran: the stored document may lack what
+// the deletes removed. Says so with the server's reason; no success box follows.
+void ReportIncompleteSave(const std::string& reason);
+
+// Runs f with `flag` at 1 and `lines`' controls disabled; restores both on every path, also
+// when f raises.
+template <class F>
+void RunInBulk(int& flag, TDataSet* lines, F&& f)
+{
+    struct Restore {
+        int& flag;
+        int saved;
+        ~Restore() { flag = saved; }
+    } restore{flag, flag};
+    flag = 1;
+    ScopedDisableControls quiet(lines);
+    f();
+}
+
+// A text of a document and the width of the column that stores it.
+struct TextColumn {
+    std::string text;
+    int most;             // characters
+    std::string refusal;  // shown when the text is longer
+};
+
+// The checks a save makes before its first statement, so that nothing the server would refuse
+// or misread reaches a script that has already deleted the stored document. Each shows its
+// refusal and gives false when it fails.
+bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts);
+bool DocumentDateOf(const std::string& dateText, TDateTime& date);
+// Every value of `fields` on every line of `lines` is finite (and `others` is true); the table
+// is left on its first line.
+bool LinesHoldFiniteNumbers(TDataSet& lines, std::initializer_list<TField*> fields, bool others = true);
