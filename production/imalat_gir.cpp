@@ -11,11 +11,11 @@
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "invoicing/reports/document_save.h"
-#include "invoicing/reports/moving_average.h"
 #include "invoicing/reports/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
+#include "production/production_lines.h"
 
 TImalatGir* ImalatGir = nullptr;
 
@@ -29,11 +29,6 @@ std::string Amount(long double value)
 std::string Quantity(long double value)
 {
     return FormatFloat("###,###,###,###,##0.000", static_cast<double>(value));
-}
-
-double LineAmount(double miktar, double fiyat)
-{
-    return miktar > 0.00001 && fiyat > 0.0001 ? miktar * fiyat : 0.0;
 }
 
 std::string TextOf(TField* f)
@@ -138,12 +133,12 @@ void TImalatGir::FatGridEnter(TObject*)
 
 void TImalatGir::MTbCalcFields(TDataSet*)
 {
-    MTbTutar->SetAsFloat(LineAmount(MTbMiktar->AsFloat(), MTbFiyat->AsFloat()));
+    MTbTutar->SetAsFloat(ProductionLineAmount(MTbMiktar->AsFloat(), MTbFiyat->AsFloat()));
 }
 
 void TImalatGir::MTb2CalcFields(TDataSet*)
 {
-    MTb2Tutar->SetAsFloat(LineAmount(MTb2Miktar->AsFloat(), MTb2Fiyat->AsFloat()));
+    MTb2Tutar->SetAsFloat(ProductionLineAmount(MTb2Miktar->AsFloat(), MTb2Fiyat->AsFloat()));
 }
 
 void TImalatGir::MTbAfterPost(TDataSet*)
@@ -322,38 +317,17 @@ void TImalatGir::ComputeAllStockCosts()
 
 void TImalatGir::ComputeStockCost()
 {
-    const std::string code = MTbCins->AsString();
-    const int position = MTb->RecNo();
-
     TableSM->Close();
-    TableSM->ParamByName("MCins")->SetAsString(code);
+    TableSM->ParamByName("MCins")->SetAsString(MTbCins->AsString());
     TableSM->ParamByName("MTarih")->SetAsDateTime(StrToDate(Tarih->Text()));
     TableSM->ParamByName("MNo")->SetAsString(Ev_Nosu->Text());
     TableSM->Open();
-    MovingAverageWalk walk(ReferenceWalkRules());
-    {
-        TField* ftp = TableSM->FieldByName("Ftp");
-        TField* miktar = TableSM->FieldByName("Miktar");
-        TField* fiyat = TableSM->FieldByName("Fiyat");
-        TField* isk = TableSM->FieldByName("isk");
-        for (; !TableSM->Eof(); TableSM->Next())
-            walk.Apply(StockMovement{ftp->AsInteger(), miktar->AsFloat(), fiyat->AsFloat(), isk->AsFloat(), 1, {}});
-    }
+    const LineCost line = CostOfLine(*TableSM, *MTb, MTbCins, MTbMiktar);
     TableSM->Close();
-
-    const double cost = RoundFixed(walk.Cost(), 4);
-    double stock = walk.Stock();
-    // The document's earlier lines of the same product have taken their share already.
-    MTb->First();
-    for (int line = 1; line < position && !MTb->Eof(); ++line) {
-        if (MTbCins->AsString() == code)
-            stock -= MTbMiktar->AsFloat();
-        MTb->Next();
-    }
     MTb->Edit();
-    MTbFiyat->SetAsFloat(cost);
-    MTbMinFiyat->SetAsFloat(cost);
-    MTbStok->SetAsFloat(stock + 0.001);
+    MTbFiyat->SetAsFloat(line.cost);
+    MTbMinFiyat->SetAsFloat(line.cost);
+    MTbStok->SetAsFloat(line.stock + 0.001);
     MTb->Post();
 }
 

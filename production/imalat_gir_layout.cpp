@@ -2,6 +2,7 @@
 // queries and the wiring.
 #include "app/ado_fat.h"
 #include "production/imalat_gir.h"
+#include "production/production_lines.h"
 
 namespace {
 
@@ -42,39 +43,6 @@ TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<con
     return query;
 }
 
-constexpr const char* kQuantityDisplay = "###,###,##0.000";
-constexpr const char* kQuantityEdit = "########0.000";
-constexpr const char* kAmountFormat = "###,###,###,##0.00";
-
-// The six fields both line tables start with, in this order.
-struct LineFields {
-    TStringField* Cins;
-    TStringField* Adi;
-    TFloatField* Miktar;
-    TStringField* Simge;
-    TFloatField* Fiyat;
-    TFloatField* Tutar;
-};
-
-LineFields AddLineFields(TComponent* owner, TwynMemTable* table)
-{
-    LineFields f{};
-    f.Cins = AddPersistentField<TStringField>(owner, table, "Cins", 25);
-    f.Adi = AddPersistentField<TStringField>(owner, table, "Adi", 50);
-    f.Miktar = AddPersistentField<TFloatField>(owner, table, "Miktar");
-    f.Simge = AddPersistentField<TStringField>(owner, table, "Simge", 4);
-    f.Fiyat = AddPersistentField<TFloatField>(owner, table, "Fiyat");
-    f.Tutar = AddPersistentField<TFloatField>(owner, table, "Tutar");
-    f.Tutar->SetFieldKind(fkCalculated);
-    for (TFloatField* number : {f.Miktar, f.Fiyat}) {
-        number->DisplayFormat = kQuantityDisplay;
-        number->EditFormat = kQuantityEdit;
-    }
-    f.Tutar->DisplayFormat = kAmountFormat;
-    f.Tutar->EditFormat = kAmountFormat;
-    return f;
-}
-
 TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, int top)
 {
     auto* grid = new TDBGrid(form);
@@ -89,8 +57,8 @@ TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, 
         int width;
     };
     const ColumnSpec columns[] = {
-        {"Cins", "Ürün Kodu", true, 100}, {"Adi", "Ürün Adı", true, 170}, {"Fiyat", "Fiyat", false, 80},
-        {"Miktar", "Miktar", false, 80},  {"Simge", " ", true, 36},       {"Tutar", "Tutar", true, 90},
+        {"Cins", "Ürün Kodu", true, 86}, {"Adi", "Ürün Adı", true, 150}, {"Fiyat", "Fiyat", false, 76},
+        {"Miktar", "Miktar", false, 76}, {"Simge", " ", true, 32},       {"Tutar", "Tutar", true, 86},
     };
     for (const ColumnSpec& spec : columns) {
         TColumn* column = grid->Columns().Add();
@@ -145,7 +113,7 @@ void TImalatGir::CreateLayout()
     // ---- consumption side ----
     MTb = new TwynMemTable(this);
     MTb->Name = "MTb";
-    const LineFields consumed = AddLineFields(this, MTb);
+    const ProductionLineFields consumed = AddProductionLineFields(this, MTb);
     MTbCins = consumed.Cins;
     MTbAdi = consumed.Adi;
     MTbMiktar = consumed.Miktar;
@@ -154,7 +122,7 @@ void TImalatGir::CreateLayout()
     MTbTutar = consumed.Tutar;
     MTbMinFiyat = AddPersistentField<TFloatField>(this, MTb, "MinFiyat");
     MTbStok = AddPersistentField<TFloatField>(this, MTb, "Stok");
-    MTbStok->DisplayFormat = kQuantityDisplay;
+    MTbStok->DisplayFormat = "###,###,##0.000";
     MTbHTip = AddPersistentField<TIntegerField>(this, MTb, "HTip");
     MTb->AfterPost = [this](TDataSet* d) { MTbAfterPost(d); };
     MTb->OnCalcFields = [this](TDataSet* d) { MTbCalcFields(d); };
@@ -179,7 +147,7 @@ void TImalatGir::CreateLayout()
     // ---- output side ----
     MTb2 = new TwynMemTable(this);
     MTb2->Name = "MTb2";
-    const LineFields made = AddLineFields(this, MTb2);
+    const ProductionLineFields made = AddProductionLineFields(this, MTb2);
     MTb2Cins = made.Cins;
     MTb2Adi = made.Adi;
     MTb2Miktar = made.Miktar;

@@ -24,6 +24,7 @@
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
 #include "production/imalat_gir.h"
+#include "production/imalat_guncelle.h"
 
 void CreateSystemWindows()
 {
@@ -42,6 +43,7 @@ void CreateSystemWindows()
     Application->CreateForm(FatGir);       // 12
     Application->CreateForm(FatList);      // 13
     Application->CreateForm(ImalatGir);    // 14
+    Application->CreateForm(ImGuncel);     // 15
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23

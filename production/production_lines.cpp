@@ -1,0 +1,58 @@
+#include "production/production_lines.h"
+
+#include "invoicing/reports/moving_average.h"
+#include "platform/rtl/numbers.h"
+
+namespace {
+
+constexpr const char* kQuantityDisplay = "###,###,##0.000";
+constexpr const char* kQuantityEdit = "########0.000";
+constexpr const char* kAmountFormat = "###,###,###,##0.00";
+
+}  // namespace
+
+ProductionLineFields AddProductionLineFields(TComponent* owner, TwynMemTable* table)
+{
+    ProductionLineFields f;
+    f.Cins = AddPersistentField<TStringField>(owner, table, "Cins", 25);
+    f.Adi = AddPersistentField<TStringField>(owner, table, "Adi", 50);
+    f.Miktar = AddPersistentField<TFloatField>(owner, table, "Miktar");
+    f.Simge = AddPersistentField<TStringField>(owner, table, "Simge", 4);
+    f.Fiyat = AddPersistentField<TFloatField>(owner, table, "Fiyat");
+    f.Tutar = AddPersistentField<TFloatField>(owner, table, "Tutar");
+    f.Tutar->SetFieldKind(fkCalculated);
+    for (TFloatField* number : {f.Miktar, f.Fiyat}) {
+        number->DisplayFormat = kQuantityDisplay;
+        number->EditFormat = kQuantityEdit;
+    }
+    f.Tutar->DisplayFormat = kAmountFormat;
+    f.Tutar->EditFormat = kAmountFormat;
+    return f;
+}
+
+double ProductionLineAmount(double miktar, double fiyat)
+{
+    return miktar > 0.00001 && fiyat > 0.0001 ? miktar * fiyat : 0.0;
+}
+
+LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar)
+{
+    MovingAverageWalk walk(ReferenceWalkRules());
+    TField* ftp = history.FieldByName("Ftp");
+    TField* quantity = history.FieldByName("Miktar");
+    TField* price = history.FieldByName("Fiyat");
+    TField* isk = history.FieldByName("isk");
+    for (; !history.Eof(); history.Next())
+        walk.Apply(StockMovement{ftp->AsInteger(), quantity->AsFloat(), price->AsFloat(), isk->AsFloat(), 1, {}});
+
+    LineCost result{RoundFixed(walk.Cost(), 4), walk.Stock()};
+    const std::string code = cins->AsString();
+    const int position = lines.RecNo();
+    // The document's earlier lines of the same product have taken their share already.
+    lines.First();
+    for (int line = 1; line < position && !lines.Eof(); ++line, lines.Next())
+        if (cins->AsString() == code)
+            result.stock -= miktar->AsFloat();
+    lines.SetRecNo(position);
+    return result;
+}

@@ -1,0 +1,34 @@
+// What the production window and the batch re-costing share about a production document's
+// lines: the six fields both line tables start with, the line amount, and the costing of one
+// consumption line from its product's stored movements.
+#pragma once
+
+#include <string>
+
+#include "memtable/wyn_mem_table.h"
+#include "platform/data/field.h"
+
+// Cins, Adi, Miktar, Simge, Fiyat and the calculated Tutar, in this order, with the line
+// windows' formats.
+struct ProductionLineFields {
+    TStringField* Cins = nullptr;
+    TStringField* Adi = nullptr;
+    TFloatField* Miktar = nullptr;
+    TStringField* Simge = nullptr;
+    TFloatField* Fiyat = nullptr;
+    TFloatField* Tutar = nullptr;
+};
+ProductionLineFields AddProductionLineFields(TComponent* owner, TwynMemTable* table);
+
+// Miktar × Fiyat when the quantity is above 0.00001 and the price above 0.0001, else 0.
+double ProductionLineAmount(double miktar, double fiyat);
+
+// The cost and stock of the consumption line under the cursor of `lines`: `history` (open,
+// the product's movements in date and type order) is walked with the reference rules, the
+// cost rounded to 4 decimals, and the quantities of the earlier lines of the same product
+// taken off the stock. The cursor ends back on the line.
+struct LineCost {
+    double cost = 0;
+    double stock = 0;
+};
+LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar);
