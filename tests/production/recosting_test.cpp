@@ -1,0 +1,160 @@
+// The batch re-costing driven from the main window's menu against the test server: the memo of
+// an empty range, a document re-priced at the walk's cost up to the end of the range, a failing
+// document and the window's stuck state, and a chain of two documents run twice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screenshot.h"
+#include "platform/rtl/datetime.h"
+#include "production/imalat_guncelle.h"
+#include "tests/production/production_fixture.h"
+
+namespace {
+
+using prodtest::Rows;
+
+class Recosting : public prodtest::ProductionFirm {
+protected:
+    void StoreHeader(const std::string& number, const std::string& date)
+    {
+        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) VALUES ('" + number + "',17,'" + date +
+                    "','Imalat','TL',1)");
+    }
+
+    // Presses "YAP" once per entry of `runs` in one showing, each over its range; the memo's
+    // lines after each press.
+    std::vector<std::vector<std::string>> Run(const std::vector<std::pair<std::string, std::string>>& runs,
+                                              const std::function<void(TImGuncel&)>& after = nullptr)
+    {
+        std::vector<std::vector<std::string>> memos;
+        driver_->On<TImGuncel>([&](TImGuncel& w) {
+            for (const auto& [from, to] : runs) {
+                w.TarihA->SetDate(StrToDate(from));
+                w.TarihB->SetDate(StrToDate(to));
+                uitest::Press(*w.But_Yap);
+                memos.push_back(w.Memo1->Lines().Items());
+            }
+            if (after)
+                after(w);
+            uitest::CloseBox(w);
+        });
+        Main->ImalatGuncelleme->Click();
+        return memos;
+    }
+
+    Rows Prices(const std::string& number)
+    {
+        return link_->Rows("SELECT Ftp,Sr,Cins,Fiyat FROM kvrtm WHERE FatNo='" + number + "' ORDER BY Ftp DESC,Sr");
+    }
+};
+
+TEST_F(Recosting, AnEmptyRangeWritesTheCountAndTheCompletion)
+{
+    const auto memos = Run({{"01.02.2014", "28.02.2014"}});
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], (std::vector<std::string>{"0 Adet Evrak Güncellenecek...", "", "",
+                                                  " Evrak Güncellemeleri Tamamlandı..."}));
+}
+
+TEST_F(Recosting, ADocumentIsRepricedAtTheCostUpToTheEndOfTheRangeLineByLine)
+{
+    link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('H''Z\\\\1','Hizmet','SA',4)");
+    StoreHeader("P-1", "2014-01-20");
+    // The code is spliced as SQL text here: H'Z\1 once stored.
+    Movement("HM01", "2014-01-20", 7, "P-1", 1001, 4, 6);
+    Movement("H''Z\\\\1", "2014-01-20", 7, "P-1", 1002, 1, 3);
+    Movement("H''Z\\\\1", "2014-01-20", 7, "P-1", 1003, 1, 5);
+    Movement("MM01", "2014-01-20", 1, "P-1", 1, 3, 8);
+    Movement("YM01", "2014-01-20", 1, "P-1", 2, 1, 8);
+    // Bought after the document, within the range: it counts.
+    Movement("HM01", "2014-01-25", 2, "A-2", 1, 10, 10);
+    std::string picture;
+    const auto memos = Run({{"01.01.2014", "31.01.2014"}}, [&](TImGuncel& w) {
+        uitest::ShowActive(w);
+        uitest::Flush();
+        picture = SaveWindowPicture(w, apptest::PicturePath("recosting-window")) ? "saved" : "";
+    });
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], (std::vector<std::string>{"1 Adet Evrak Güncellenecek...", "", "P-1 nolu evrak güncellendi.",
+                                                  "", " Evrak Güncellemeleri Tamamlandı..."}));
+    // HM01 to 31.01: 10 @ 5, 10 @ 7, out 5 at 6, 10 @ 10 gives 190 ÷ 25 = 7,6. Consumed
+    // 4 × 7,6 + 3 + 5 = 38,4 over 4 made: 9,6 each. The two service lines keep their own prices.
+    EXPECT_EQ(Prices("P-1"), (Rows{{"7", "1001", "HM01", "7.600000"},
+                                  {"7", "1002", "H'Z\\1", "3.000000"},
+                                  {"7", "1003", "H'Z\\1", "5.000000"},
+                                  {"1", "1", "MM01", "9.600000"},
+                                  {"1", "2", "YM01", "9.600000"}}));
+    EXPECT_EQ(picture, "saved");
+}
+
+TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNothing)
+{
+    StoreHeader("Q-1", "2014-01-20");
+    Movement("TM01", "2014-01-20", 7, "Q-1", 1001, 1, 30);
+    Movement("MM01", "2014-01-20", 1, "Q-1", 1, 1, 30);
+    const Rows before = Prices("Q-1");
+    const auto memos = Run({{"01.01.2014", "31.01.2014"}, {"01.01.2014", "31.01.2014"}});
+    const std::vector<std::string> failure{"1 Adet Evrak Güncellenecek...", "", "Q-1 nolu  EVRAKTA HATA !!!!", "",
+                                           " Evrak Güncellemelerinde Sorun Oldu !...", "8"};
+    ASSERT_EQ(memos.size(), 2u);
+    EXPECT_EQ(memos[0], failure);
+    EXPECT_EQ(memos[1], failure);
+    EXPECT_EQ(Prices("Q-1"), before);
+    // Shown again, the window runs again.
+    EXPECT_EQ(Run({{"01.02.2014", "28.02.2014"}})[0].size(), 4u);
+}
+
+struct ChainCase {
+    const char* name;
+    const char* makerDate;     // A: consumes HM01 2, makes YM01 2
+    const char* consumerDate;  // B: consumes YM01 1, makes MM01 1
+    Rows afterOne;
+    Rows afterTwo;
+};
+
+class RecostingChain : public Recosting, public ::testing::WithParamInterface<ChainCase> {};
+
+// The documents run in date order; B's walk of YM01 reaches the end of the range, so it sees
+// A's output whatever their dates, at the price A's output had when B ran.
+TEST_P(RecostingChain, TwoRunsSettleAChainOfTwoDocuments)
+{
+    const ChainCase& c = GetParam();
+    StoreHeader("A", c.makerDate);
+    Movement("HM01", c.makerDate, 7, "A", 1001, 2, 1);
+    Movement("YM01", c.makerDate, 1, "A", 1, 2, 1);
+    StoreHeader("B", c.consumerDate);
+    Movement("YM01", c.consumerDate, 7, "B", 1001, 1, 1);
+    Movement("MM01", c.consumerDate, 1, "B", 1, 1, 1);
+    auto prices = [this] {
+        Rows all = Prices("A");
+        for (auto& row : Prices("B"))
+            all.push_back(row);
+        return all;
+    };
+    Run({{"01.01.2014", "31.01.2014"}});
+    const Rows one = prices();
+    Run({{"01.01.2014", "31.01.2014"}});
+    EXPECT_EQ(one, c.afterOne);
+    EXPECT_EQ(prices(), c.afterTwo);
+}
+
+const Rows kSettled{{"7", "1001", "HM01", "6.000000"},
+                    {"1", "1", "YM01", "6.000000"},
+                    {"7", "1001", "YM01", "6.000000"},
+                    {"1", "1", "MM01", "6.000000"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, RecostingChain,
+    ::testing::Values(ChainCase{"MakerFirst", "2014-01-20", "2014-01-22", kSettled, kSettled},
+                      ChainCase{"ConsumerFirst", "2014-01-22", "2014-01-20",
+                                {{"7", "1001", "HM01", "6.000000"},
+                                 {"1", "1", "YM01", "6.000000"},
+                                 {"7", "1001", "YM01", "1.000000"},
+                                 {"1", "1", "MM01", "1.000000"}},
+                                kSettled}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
