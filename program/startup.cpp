@@ -25,6 +25,7 @@
 #include "invoicing/urunplan.h"
 #include "production/imalat_gir.h"
 #include "production/imalat_guncelle.h"
+#include "production/imliste.h"
 
 void CreateSystemWindows()
 {
@@ -44,6 +45,8 @@ void CreateSystemWindows()
     Application->CreateForm(FatList);      // 13
     Application->CreateForm(ImalatGir);    // 14
     Application->CreateForm(ImGuncel);     // 15
+    Application->CreateForm(ImGList, kConsumptionList);  // 16
+    Application->CreateForm(ImList, kOutputList);        // 17
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
