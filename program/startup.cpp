@@ -14,6 +14,7 @@
 #include "app/persyet.h"
 #include "app/servadr.h"
 #include "app/splash.h"
+#include "invoicing/fat_dizayn.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -28,6 +29,7 @@ void CreateSystemWindows()
     Application->CreateForm(Main);         // 1
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
+    Application->CreateForm(YazParam);     // 7
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
     Application->CreateForm(BrDateForm);   // 20
