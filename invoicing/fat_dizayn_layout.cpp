@@ -104,8 +104,11 @@ void TYazParam::CreateLayout()
         // The arrow points from the caption to the edge where the text starts or ends.
         TLabel* caption = NewLabel(ScrollBox1, "Caption" + std::string(item.row), item.caption,
                                    item.endsThere ? 4 : kColumnBoxLeft + kBoxWidth + 6, top + 4, kCaptionWidth);
-        if (item.endsThere)
+        if (item.endsThere) {
+            caption->SetAutoSize(false);
+            caption->SetBounds(4, top + 4, kRowBoxLeft - 10, 16);
             caption->SetAlignment(taRightJustify);
+        }
         PositionEdits.push_back(AddDataEdit(this, ScrollBox1, DataSource1, EditNameOf(item.row, true), item.row,
                                             kRowBoxLeft, top, kBoxWidth));
         PositionEdits.push_back(AddDataEdit(this, ScrollBox1, DataSource1, EditNameOf(item.column, false),
