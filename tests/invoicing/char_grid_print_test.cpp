@@ -15,6 +15,19 @@ namespace {
 using uitest::PrintedText;
 using uitest::RecordingPrintTarget;
 
+// A recording printer of a resolution (A4 unless a page size is given) and a print dialog
+// that answers `confirm`.
+struct PrintBench {
+    explicit PrintBench(int ppi, bool confirm = true, int pageWidth = 0, int pageHeight = 0)
+        : recording(ppi, pageWidth, pageHeight), dialog(confirm)
+    {
+    }
+    const uitest::PrintedDocument& Last() { return recording.Target().Last(); }
+    uitest::ScopedRecordingPrinter recording;
+    uitest::ScriptedPrintDialog dialog;
+    TPrintDialog PrintDialog1{nullptr};
+};
+
 TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution)
 {
     struct Case {
@@ -22,15 +35,13 @@ TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution)
         int height;
     };
     for (const Case c : {Case{600, -77}, Case{300, -38}, Case{720, -92}, Case{96, -12}}) {
-        uitest::ScopedRecordingPrinter recording(c.ppi);
-        uitest::ScriptedPrintDialog dialog(true);
-        TPrintDialog PrintDialog1(nullptr);
+        PrintBench bench(c.ppi);
         CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
-        ASSERT_TRUE(grid.Start(PrintDialog1));
+        ASSERT_TRUE(grid.Start(bench.PrintDialog1));
         grid.Left(1, 1, "5");
         grid.Finish();
         EXPECT_EQ(CharGridFontHeight(c.ppi), c.height) << c.ppi;
-        const auto& doc = recording.Target().Last();
+        const auto& doc = bench.Last();
         ASSERT_EQ(doc.pages.size(), 1u);
         const PrintedText& t = doc.pages[0].texts.at(0);
         EXPECT_EQ(t.fontName, "Times New Roman");
@@ -46,16 +57,14 @@ TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution)
 
 TEST(CharGridPrint, LeftStartsAndRightEndsAtTheCell)
 {
-    uitest::ScopedRecordingPrinter recording(600);
-    uitest::ScriptedPrintDialog dialog(true);
-    TPrintDialog PrintDialog1(nullptr);
+    PrintBench bench(600);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
-    ASSERT_TRUE(grid.Start(PrintDialog1));
+    ASSERT_TRUE(grid.Start(bench.PrintDialog1));
     grid.Left(2, 10, "Çağdaş");
     grid.Right(3, 10, "1.234,50");
     grid.Right(4, 3, "uzun metin");  // starts left of the page edge
     grid.Finish();
-    const auto& page = recording.Target().Last().pages.at(0);
+    const auto& page = bench.Last().pages.at(0);
     // 600 pixels per inch: a cell is 46 by 92 pixels.
     EXPECT_EQ(page.texts.at(0).x, 460);
     EXPECT_EQ(page.texts.at(0).y, 184);
@@ -70,13 +79,11 @@ TEST(CharGridPrint, LeftStartsAndRightEndsAtTheCell)
 
 TEST(CharGridPrint, CancelledDialogPrintsNothing)
 {
-    uitest::ScopedRecordingPrinter recording(600);
-    uitest::ScriptedPrintDialog dialog(false);
-    TPrintDialog PrintDialog1(nullptr);
+    PrintBench bench(600, false);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
-    EXPECT_FALSE(grid.Start(PrintDialog1));
-    EXPECT_EQ(dialog.Count(), 1);
-    EXPECT_TRUE(recording.Target().Documents().empty());
+    EXPECT_FALSE(grid.Start(bench.PrintDialog1));
+    EXPECT_EQ(bench.dialog.Count(), 1);
+    EXPECT_TRUE(bench.recording.Target().Documents().empty());
     EXPECT_FALSE(Printer()->Printing());
 }
 
@@ -95,11 +102,9 @@ TEST(CharGridPrint, VisibleRangeIsOneTo132ByOneTo89)
 
 TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage)
 {
-    uitest::ScopedRecordingPrinter recording(600);
-    uitest::ScriptedPrintDialog dialog(true);
-    TPrintDialog PrintDialog1(nullptr);
+    PrintBench bench(600);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Imalat"});
-    ASSERT_TRUE(grid.Start(PrintDialog1));
+    ASSERT_TRUE(grid.Start(bench.PrintDialog1));
     grid.Centred(3, "İMALAT BELGESİ");
     Printer()->Canvas().Font().SetHeight(-10);  // what a page's canvas may be left with
     grid.NewPage();
@@ -107,7 +112,7 @@ TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage)
     grid.Frame(11.5, 10, 13.5, 116);
     EXPECT_EQ(grid.PageNumber(), 2);
     grid.Finish();
-    const auto& doc = recording.Target().Last();
+    const auto& doc = bench.Last();
     ASSERT_EQ(doc.pages.size(), 2u);
     EXPECT_EQ(doc.pages[0].texts.at(0).x, Printer()->PageWidth() / 2 - 14 * 46 / 2);
     EXPECT_EQ(doc.pages[1].texts.at(0).fontHeight, -77);
@@ -121,16 +126,14 @@ TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage)
 TEST(CharGridPrint, CellsFromThePageSizeTheCourierFontToOneCell)
 {
     // 600 pixels per inch on a page of 4600 by 8800 pixels: 115 columns of 40, 88 rows of 100.
-    uitest::ScopedRecordingPrinter recording(600, 4600, 8800);
-    uitest::ScriptedPrintDialog dialog(true);
-    TPrintDialog PrintDialog1(nullptr);
+    PrintBench bench(600, true, 4600, 8800);
     CharGridPrint grid(*Printer(), CharGridStyle{"Envanter", "Courier New", CellMeasure::FromPage, 115, 88});
-    ASSERT_TRUE(grid.Start(PrintDialog1));
+    ASSERT_TRUE(grid.Start(bench.PrintDialog1));
     EXPECT_EQ(grid.CellWidth(), 40);
     EXPECT_EQ(grid.CellHeight(), 100);
     grid.Right(3, 38, "Stok");
     grid.Finish();
-    const PrintedText& t = recording.Target().Last().pages.at(0).texts.at(0);
+    const PrintedText& t = bench.Last().pages.at(0).texts.at(0);
     EXPECT_EQ(t.fontName, "Courier New");
     // Size -72 x 100 / 600 = -12 points: a height of +100 pixels, the whole cell.
     EXPECT_EQ(t.fontHeight, 100);
@@ -140,19 +143,17 @@ TEST(CharGridPrint, CellsFromThePageSizeTheCourierFontToOneCell)
 
 TEST(CharGridPrint, AJobBrokenOffByAnErrorLeavesThePrinterFree)
 {
-    uitest::ScopedRecordingPrinter recording(600);
-    uitest::ScriptedPrintDialog dialog(true);
-    TPrintDialog PrintDialog1(nullptr);
+    PrintBench bench(600);
     EXPECT_THROW(
         {
             CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
-            ASSERT_TRUE(grid.Start(PrintDialog1));
+            ASSERT_TRUE(grid.Start(bench.PrintDialog1));
             grid.Left(1, 1, "x");
             throw std::runtime_error("conversion failed");
         },
         std::runtime_error);
     EXPECT_FALSE(Printer()->Printing());
-    EXPECT_TRUE(recording.Target().Last().aborted);
+    EXPECT_TRUE(bench.Last().aborted);
 }
 
 }  // namespace
