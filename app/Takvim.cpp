@@ -43,9 +43,11 @@ void TBrDateForm::Calendar1Change(TObject*)
     TitleLabel->SetCaption(FormatDateTime("MMMM, YYYY", Calendar1->CalendarDate()));
 }
 
-void PickDateInto(TCustomEdit* dateBox)
+bool PickDateInto(TCustomEdit* dateBox)
 {
     BrDateForm->ShowDate(StrToDate(dateBox->Text()));
-    if (BrDateForm->ShowModal() == mrOk)
-        dateBox->SetText(DateToStr(BrDateForm->PickedDate()));
+    if (BrDateForm->ShowModal() != mrOk)
+        return false;
+    dateBox->SetText(DateToStr(BrDateForm->PickedDate()));
+    return true;
 }

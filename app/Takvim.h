@@ -39,5 +39,6 @@ extern TBrDateForm* BrDateForm;
 
 // The date pick protocol: the box's text (a short date) goes to the picker, the picker is
 // shown, and on OK the picked date is written back into the box; otherwise the box keeps its
-// text. A box whose text is no date raises EConvertError and the picker is not shown.
-void PickDateInto(TCustomEdit* dateBox);
+// text. A box whose text is no date raises EConvertError and the picker is not shown. True
+// when the user confirmed.
+bool PickDateInto(TCustomEdit* dateBox);

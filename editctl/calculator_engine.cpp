@@ -20,7 +20,7 @@ void EnsureNotEmpty(TypedEditModel& display) {
 }
 
 void ShowResult(TypedEditModel& display, long double value) {
-    display.SetFloat(std::isfinite(value) ? static_cast<double>(value) : 0.0);
+    display.ShowFloat(std::isfinite(value) ? value : 0.0L);
 }
 
 bool IsNegativeText(const TypedEditModel& display) {
@@ -230,17 +230,26 @@ bool MoneyEditKeyPress(TypedEditModel& edit, CalculatorEngine& calculator, char3
         return true;
     }
     if (key == kBackspace && value.size() == 1) {
-        edit.SetText("0");
-        edit.SetCaret(edit.ValueStart() + 1);
+        MoneyEditZeroForEmpty(edit);
         edit.SetModified(true);
         key = 0;
         return true;
     }
-    if (key == ThousandSeparator() || (key == dec && value.find(dec) != std::u32string::npos)) {
+    // A second decimal separator goes on to the edit's own rule, which puts the caret behind
+    // the one already there: "2,5" typed over a selected zero is 2,5 and not 25.
+    if (key == ThousandSeparator()) {
         key = 0;
         return true;
     }
     return false;
+}
+
+void MoneyEditZeroForEmpty(TypedEditModel& edit) {
+    edit.SetText("0");
+    const std::u32string value = edit.Value();
+    const size_t decimal = value.find(DecimalSeparator());
+    const int integerEnd = edit.ValueStart() + static_cast<int>(decimal == std::u32string::npos ? value.size() : decimal);
+    edit.SetSelection(edit.ValueStart(), integerEnd);
 }
 
 long double MoneyEditGetValue(TypedEditModel& edit) {

@@ -75,6 +75,10 @@ private:
 // filter. Returns true when the key was consumed here (`key` may also be set to 0: dropped).
 bool MoneyEditKeyPress(TypedEditModel& edit, CalculatorEngine& calculator, char32_t& key);
 
+// "An empty text becomes 0": the box shows zero (with its decimals) and the integer zero is
+// selected, so that the next digit replaces it instead of standing before it.
+void MoneyEditZeroForEmpty(TypedEditModel& edit);
+
 // GetValue: an empty text is first set to "0"; unreadable text reads 0.
 long double MoneyEditGetValue(TypedEditModel& edit);
 // SetValue: the general number form through SetText.

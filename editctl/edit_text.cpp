@@ -24,16 +24,24 @@ char32_t ThousandSeparator() { return FormatSettings.ThousandSeparator; }
 
 bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+std::u32string FormatFixed(double value, int decimals, bool thousands) {
+    if (!std::isfinite(value)) value = 0;
+    return Utf8ToUtf32(FloatToStrF(value, thousands ? ffNumber : ffFixed, 18, std::max(decimals, 0)));
+}
+
 std::u32string FormatFixed(long double value, int decimals, bool thousands) {
-    double x = static_cast<double>(value);
-    if (!std::isfinite(x)) x = 0;
-    return Utf8ToUtf32(FloatToStrF(x, thousands ? ffNumber : ffFixed, 18, std::max(decimals, 0)));
+    if (!std::isfinite(value)) value = 0;
+    return Utf8ToUtf32(ExtendedToStrF(value, thousands ? ffNumber : ffFixed, 18, std::max(decimals, 0)));
+}
+
+std::u32string FormatGeneral(double value) {
+    if (!std::isfinite(value)) value = 0;
+    return Utf8ToUtf32(FloatToStr(value));
 }
 
 std::u32string FormatGeneral(long double value) {
-    double x = static_cast<double>(value);
-    if (!std::isfinite(x)) x = 0;
-    return Utf8ToUtf32(FloatToStr(x));
+    if (!std::isfinite(value)) value = 0;
+    return Utf8ToUtf32(ExtendedToStrF(value, ffGeneral, 15, 0));
 }
 
 std::optional<long double> ParseFloat(const std::u32string& text) {
@@ -73,7 +81,7 @@ std::optional<long double> ParseFloat(const std::u32string& text) {
         if (!expDigit) return std::nullopt;
     }
     if (i != n) return std::nullopt;
-    double value = 0;
+    long double value = 0;
     auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;

@@ -12,16 +12,21 @@ namespace editctl {
 char32_t DecimalSeparator();
 char32_t ThousandSeparator();
 
-// `value` with `decimals` fixed decimals (exact halves of the decimal expansion away from
-// zero), with thousands separators when asked; a value that is not finite gives zero.
+// `value` with `decimals` fixed decimals, with thousands separators when asked; a value that is
+// not finite gives zero. A double rounds its exact decimal expansion (halves away from zero); an
+// extended value is first written to 18 significant digits and that text is rounded, as the
+// class library's text conversion does (2.675L gives "2,68", the double 2.675 "2,67").
+std::u32string FormatFixed(double value, int decimals, bool thousands);
 std::u32string FormatFixed(long double value, int decimals, bool thousands);
 // The general form: up to 15 significant digits, no trailing zeros, exponent form ("1E-5",
 // "1,5E20") for very small or very large values; no thousands separators.
+std::u32string FormatGeneral(double value);
 std::u32string FormatGeneral(long double value);
 
 // Reads a whole text as a floating value: surrounding blanks, an optional sign, digits with
 // at most one decimal separator, an optional exponent. No thousands separators are allowed
-// here (callers strip them first). Empty or anything else: no value.
+// here (callers strip them first). Empty or anything else: no value. The value is the extended
+// float nearest to the decimal text.
 std::optional<long double> ParseFloat(const std::u32string& text);
 
 // Every occurrence of the thousands separator removed.

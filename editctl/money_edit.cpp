@@ -335,7 +335,7 @@ void TMoneyEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
     }
     // Delete that empties the box leaves "0".
-    if (original == VK_DELETE && Model().Value().empty()) SetText("0");
+    if (original == VK_DELETE && Model().Value().empty()) Apply([](TypedEditModel& m) { editctl::MoneyEditZeroForEmpty(m); });
 }
 
 void TMoneyEdit::KeyPress(char32_t& Key) {

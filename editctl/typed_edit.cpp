@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 
 #include "editctl/typed_line_edit.h"
@@ -61,8 +63,16 @@ private:
 };
 
 TypedLineEdit::TypedLineEdit() {
-    // Dropped text would bypass the filters; dragging text in is not offered.
+    // Drops are taken only with OleDropTarget, and then through the box's own rules (the line
+    // edit's own drop would bypass the filters).
     setAcceptDrops(false);
+}
+
+int TypedLineEdit::TextX(int utf16) const {
+    const QFontMetrics metrics(font());
+    const QString shown = text();
+    const int start = cursorRect().center().x() - metrics.horizontalAdvance(shown.left(cursorPosition()));
+    return start + metrics.horizontalAdvance(shown.left(utf16));
 }
 
 void TypedLineEdit::keyPressEvent(QKeyEvent* event) {
@@ -102,8 +112,91 @@ void TypedLineEdit::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (owner_ && owner_->dragPending_) {
+        // A press in the selection that did not become a drag only places the caret.
+        owner_->dragPending_ = false;
+        const int at = owner_->CharacterAt(event->position().toPoint());
+        owner_->Apply([&](TypedEditModel& m) { m.SetCaret(at); });
+        owner_->AfterMouseRelease();
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (owner_) owner_->AfterMouseRelease();
+}
+
+void TypedLineEdit::mousePressEvent(QMouseEvent* event) {
+    if (owner_ && event->button() == Qt::LeftButton) {
+        if (owner_->MouseDownStartsDrag(event->position().toPoint())) {
+            event->accept();
+            return;
+        }
+        const bool wasFocused = hasFocus();
+        QLineEdit::mousePressEvent(event);
+        if (wasFocused && owner_) owner_->LinkClick();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TypedLineEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (owner_ && owner_->dragPending_) {
+        owner_->MouseMoveDrag(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TypedLineEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!owner_) return;
+    QPainter painter(this);
+    owner_->PaintAdditions(painter);
+}
+
+void TypedLineEdit::enterEvent(QEnterEvent* event) {
+    QLineEdit::enterEvent(event);
+    if (owner_) owner_->MouseEntered();
+}
+
+void TypedLineEdit::leaveEvent(QEvent* event) {
+    QLineEdit::leaveEvent(event);
+    if (owner_) owner_->MouseLeft();
+}
+
+void TypedLineEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (owner_ && owner_->DragEnter(event->mimeData())) {
+        event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TypedLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (owner_ && owner_->DragEnter(event->mimeData())) {
+        owner_->DragMove(event->position().toPoint());
+        event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TypedLineEdit::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (owner_) owner_->DragLeave();
+    event->accept();
+}
+
+void TypedLineEdit::dropEvent(QDropEvent* event) {
+    const bool copy = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (owner_ && owner_->Drop(event->mimeData(), event->position().toPoint(), copy)) {
+        event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,11 +206,24 @@ TTypedEdit::TTypedEdit(TComponent* AOwner) : TTypedEdit(AOwner, new TypedLineEdi
 TTypedEdit::TTypedEdit(TComponent* AOwner, TypedLineEdit* edit) : TWinControl(AOwner), edit_(edit) { Setup(); }
 
 TTypedEdit::~TTypedEdit() {
+    // The value is saved once, as the box goes away; a failing store never stops the teardown.
+    try {
+        SavePersist();
+    } catch (...) {
+    }
+    HideLookup();
+    delete lookupList_.data();
     if (edit_) edit_->SetOwnerBox(nullptr);
 }
 
 void TTypedEdit::Setup() {
     edit_->SetOwnerBox(this);
+    label_.OnClick = [this] {
+        if (OnLabelClick) OnLabelClick(this);
+    };
+    label_.OnDblClick = [this] {
+        if (OnLabelDblClick) OnLabelDblClick(this);
+    };
     AttachWidget(edit_);
     // Installed after the control's own filter, so it runs first.
     edit_->installEventFilter(new TypedKeyRecorder(edit_));
@@ -246,6 +352,11 @@ void TTypedEdit::ApplyColors() {
         if (focused_ && focusFontColor_ != clNone) text = focusFontColor_;
         if (showModified_ && model_.Modified()) text = modifiedColor_;
     }
+    // A flat box sits on its parent's colour, unless an error or the focus colour shows.
+    if (flat_ && flatParentColor_ && !error_ && !(focused_ && focusColor_ != clNone) && Parent() && Parent()->ClientWidget())
+        background = FromQColor(Parent()->ClientWidget()->palette().color(QPalette::Window));
+    if (!Enabled()) background = disabledColor_;
+    if (ShowingLink() && !error_) text = urlColor_;
     QPalette palette = edit_->palette();
     const QColor base = ToQColor(background);
     if (base.isValid()) palette.setColor(QPalette::Base, base);
@@ -290,8 +401,12 @@ void TTypedEdit::Apply(const std::function<void(TypedEditModel&)>& operation) {
     ReadSelectionFromWidget();
     operation(model_);
     ShowModel();
+    if (model_.ChangeCount() != before) ApplyLinkLook();
     ApplyColors();
-    if (model_.ChangeCount() != before) Change();
+    if (model_.ChangeCount() != before) {
+        edit_->update();
+        Change();
+    }
 }
 
 void TTypedEdit::Change() {
@@ -347,15 +462,19 @@ void TTypedEdit::SelectAll() {
 void TTypedEdit::DoEnter() {
     TWinControl::DoEnter();
     focused_ = true;
+    if (focusLabel_) label_.SetBold(true);
     Apply([&](TypedEditModel& m) { m.EnterFocus(autoSelect_); });
     if (focusWidthInc_ != 0) {
         widthAdded_ = focusWidthInc_;
         SetWidth(Width() + widthAdded_);
     }
     ApplyAlignment();
+    edit_->update();
 }
 
 void TTypedEdit::DoExit() {
+    HideLookup();
+    label_.SetBold(false);
     Apply([](TypedEditModel& m) { m.ExitFocus(); });
     DoValidate(GetText());
     focused_ = false;
@@ -365,6 +484,8 @@ void TTypedEdit::DoExit() {
         widthAdded_ = 0;
     }
     ApplyAlignment();
+    if (lookup_.Enabled && lookup_.History) editctl::AddLookupHistory(lookup_, GetText());
+    edit_->update();
     TWinControl::DoExit();
 }
 
@@ -383,6 +504,11 @@ void TTypedEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_ESCAPE && model_.CanUndo) {
         // Esc undoes the box; it is not the window's Escape.
         Apply([](TypedEditModel& m) { m.UndoToFocusValue(); });
+        Key = 0;
+        SwallowThisKeysChar();
+        return;
+    }
+    if (LookupShowing() && LookupKeyDown(Key)) {
         Key = 0;
         SwallowThisKeysChar();
         return;
@@ -472,6 +598,7 @@ void TTypedEdit::KeyPress(char32_t& Key) {
             Key = 0;
             break;
     }
+    if (result.Inserted) UpdateLookup();
     if (result.FocusNext) FocusNextControl();
 }
 
@@ -521,6 +648,7 @@ void TTypedEdit::CopyToClipboard() {
 void TTypedEdit::CutToClipboard() {
     ReadSelectionFromWidget();
     if (model_.ReadOnly || model_.EditType() == etPassword || model_.SelLength() == 0) return;
+    if (!editctl::DeleteAllowed(model_)) return;
     if (!AllowClipboard(OnClipboardCut)) return;
     QApplication::clipboard()->setText(ToQt(model_.SelectedText()));
     Apply([](TypedEditModel& m) {
@@ -536,7 +664,9 @@ void TTypedEdit::PasteFromClipboard() {
     if (text.isEmpty()) return;
     if (!AllowClipboard(OnClipboardPaste)) return;
     const std::string pasted = FromQString(text);
-    Apply([&](TypedEditModel& m) { editctl::FilterPaste(m, pasted); });
+    bool accepted = false;
+    Apply([&](TypedEditModel& m) { accepted = editctl::FilterPaste(m, pasted); });
+    if (accepted) UpdateLookup();
 }
 
 QMenu* TTypedEdit::CreateContextMenu() {

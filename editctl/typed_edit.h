@@ -22,19 +22,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
+#include "editctl/attached_label.h"
+#include "editctl/edit_look_rules.h"
+#include "editctl/lookup_list.h"
+#include "editctl/persistence.h"
+#include "editctl/range_list.h"
 #include "editctl/typed_edit_filters.h"
 #include "editctl/typed_edit_model.h"
 #include "editctl/typed_line_edit.h"
 #include "platform/ui/controls.h"
 
 class QLineEdit;
+class QDrag;
+class QListWidget;
 class QMenu;
+class QMimeData;
+class QPainter;
+class TLabel;
+
+using editctl::TLabelPosition;
+using editctl::TLookupSettings;
+using editctl::TPersistence;
+using editctl::TRangeList;
 
 using TValueValidateEvent = std::function<void(TObject* Sender, const std::string& Value, bool& Valid)>;
 using TClipboardEvent = std::function<void(TObject* Sender, const std::string& Text, bool& Allow)>;
+using TURLClickEvent = std::function<void(TObject* Sender, const std::string& URL, bool& Show)>;
+using TLookupSelectEvent = std::function<void(TObject* Sender, std::string& Value)>;
+using TLookupIndexSelectEvent = std::function<void(TObject* Sender, int Index, std::string& Value)>;
 
 class TTypedEdit : public TWinControl {
 public:
@@ -113,6 +132,110 @@ public:
     bool Error() const { return error_; }
     void SetColor(TColor color) override;
 
+    // Grey hint drawn while the value is empty and the box is not focused.
+    std::string EmptyText() const { return emptyText_; }
+    void SetEmptyText(const std::string& text);
+    // Flat: no window border, a line along the bottom (a thin frame with SoftBorder).
+    bool Flat() const { return flat_; }
+    void SetFlat(bool on);
+    TColor FlatLineColor() const { return flatLineColor_; }
+    void SetFlatLineColor(TColor color);
+    // A flat box takes its parent's background colour.
+    bool FlatParentColor() const { return flatParentColor_; }
+    void SetFlatParentColor(bool on) {
+        flatParentColor_ = on;
+        ApplyColors();
+    }
+    bool SoftBorder() const { return softBorder_; }
+    void SetSoftBorder(bool on);
+    TColor DisabledColor() const { return disabledColor_; }
+    void SetDisabledColor(TColor color);
+    void SetEnabled(bool enabled) override;
+    void SetVisible(bool visible) override;
+    // A red zig-zag under `length` characters from `position` (0-based), drawn without focus.
+    int ErrorMarkerPos() const { return errorMarkerPos_; }
+    int ErrorMarkerLen() const { return errorMarkerLen_; }
+    void SetErrorMarker(int position, int length);
+    // The link look for values that look like an address; a left click on the focused box
+    // fires OnURLClick and opens web and mail addresses with the desktop's opener.
+    bool ShowURL() const { return showURL_; }
+    void SetShowURL(bool on);
+    TColor URLColor() const { return urlColor_; }
+    void SetURLColor(TColor color);
+    bool ShowingLink() const;
+    TURLClickEvent OnURLClick;
+
+    // ---- attached label: created by the first caption, on the box's parent, owned by the box ----
+    std::string LabelCaption() const { return label_.Caption(); }
+    void SetLabelCaption(const std::string& caption) { label_.SetCaption(caption); }
+    TLabelPosition LabelPosition() const { return label_.Position(); }
+    void SetLabelPosition(TLabelPosition position) { label_.SetPosition(position); }
+    int LabelMargin() const { return label_.Margin(); }
+    void SetLabelMargin(int margin) { label_.SetMargin(margin); }
+    bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
+    void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    TLabel* EditLabel() const { return label_.Label(); }
+    // The label is bold while the box has the focus.
+    bool FocusLabel() const { return focusLabel_; }
+    void SetFocusLabel(bool on) { focusLabel_ = on; }
+    TNotifyEvent OnLabelClick;
+    TNotifyEvent OnLabelDblClick;
+
+    // ---- the mouse over the box ----
+    // The box takes the focus when the mouse enters it.
+    bool AutoFocus() const { return autoFocus_; }
+    void SetAutoFocus(bool on) { autoFocus_ = on; }
+    // A sunken border while the mouse is over the box or it has the focus.
+    bool FocusBorder() const { return focusBorder_; }
+    void SetFocusBorder(bool on);
+    // The sunken border at all times.
+    bool Border3D() const { return border3D_; }
+    void SetBorder3D(bool on);
+    // A value wider than the box is shown as its hint.
+    bool HintShowLargeText() const { return hintShowLargeText_; }
+    void SetHintShowLargeText(bool on) { hintShowLargeText_ = on; }
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // ---- auto-complete list ----
+    TLookupSettings& Lookup() { return lookup_; }
+    // Shows, refreshes or hides the list for the current value (after every accepted key and paste).
+    void UpdateLookup();
+    // Takes the selected row into the box.
+    void DoneLookup();
+    bool LookupShowing() const;
+    QListWidget* LookupList() const;
+    TLookupSelectEvent OnLookupSelect;
+    TLookupIndexSelectEvent OnLookupIndexSelect;
+
+    // ---- the value kept between runs ----
+    // Setting it with Enable reads the saved text at once (set Name first); the text is saved
+    // once, when the box goes away.
+    const TPersistence& Persistence() const { return persistence_; }
+    void SetPersistence(const TPersistence& persistence);
+    virtual void LoadPersist();
+    virtual void SavePersist();
+
+    // ---- range lists (etRange) ----
+    bool RangeStrToList(TRangeList& list) const;
+    void ListToRangeStr(const TRangeList& list);
+
+    // ---- drag and drop of text ----
+    // Takes text dropped from this or another program (the first line, tested as a paste).
+    bool OleDropTarget() const { return oleDropTarget_; }
+    void SetOleDropTarget(bool on);
+    // Lets the selected text be dragged out (Ctrl copies, else a drop elsewhere moves it).
+    bool OleDropSource() const { return oleDropSource_; }
+    void SetOleDropSource(bool on) { oleDropSource_ = on; }
+    // Rich text is taken (as its plain text) only when the application turns it on.
+    static bool RTFAware();
+    static bool SetRTFAware(bool on);
+    // How a drag from a box runs: Qt's own QDrag::exec, unless a test puts a runner that
+    // delivers the drag's events itself (answers the drop action, IgnoreAction when cancelled).
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    static DragRunner SetDragRunner(DragRunner runner);
+
     // ---- selection, in characters of the whole shown text ----
     int SelStart() const;
     int SelLength() const;
@@ -169,6 +292,25 @@ protected:
 
 private:
     friend class TypedLineEdit;
+    // Drawn over the line edit's own painting: flat line, empty-text hint, error marker, drop caret.
+    void PaintAdditions(QPainter& painter);
+    void MouseEntered();
+    void MouseLeft();
+    void ApplyLinkLook();
+    bool LinkClick();
+    void HideLookup();
+    void MoveLookupRow(editctl::LookupKey key);
+    bool LookupKeyDown(Word key);
+    // The text a drop or a saved value brings, tested as a paste over `from`..`to` of the value.
+    bool TakeText(const std::string& text, int from, int to);
+    // Drag and drop (see TypedLineEdit's drag events).
+    bool DragEnter(const QMimeData* data);
+    void DragMove(const QPoint& point);
+    void DragLeave();
+    bool Drop(const QMimeData* data, const QPoint& point, bool copy);
+    bool MouseDownStartsDrag(const QPoint& point);
+    void MouseMoveDrag(const QPoint& point);
+    int CharacterAt(const QPoint& point) const;
     void Setup();
     void ShowModel();
     void ReadSelectionFromWidget();
@@ -205,4 +347,45 @@ private:
     bool swallowNextChar_ = false;
     unsigned swallowSerial_ = 0;
     bool showing_ = false;
+
+    std::string emptyText_;
+    bool flat_ = false;
+    TColor flatLineColor_ = clBlack;
+    bool softBorder_ = false;
+    bool flatParentColor_ = true;
+    bool focusLabel_ = false;
+    bool autoFocus_ = false;
+    bool focusBorder_ = false;
+    bool border3D_ = false;
+    bool hintShowLargeText_ = false;
+    bool hovered_ = false;
+    TColor disabledColor_ = clSilver;
+    int errorMarkerPos_ = 0;
+    int errorMarkerLen_ = 0;
+    bool showURL_ = false;
+    TColor urlColor_ = clBlue;
+    editctl::AttachedLabel label_{*this, true};
+    TLookupSettings lookup_;
+    QPointer<QListWidget> lookupList_;
+    std::vector<int> lookupRows_;
+    TPersistence persistence_;
+    bool persistSaved_ = false;
+    bool oleDropTarget_ = false;
+    bool oleDropSource_ = false;
+    bool dragPending_ = false;
+    bool dragSource_ = false;
+    bool droppedOnSelf_ = false;
+    int dropCaret_ = -1;
 };
+
+// A modal one-line input whose box is a typed edit of the given type; true and the edited
+// value (without prefix and suffix) on OK, false and `value` untouched otherwise.
+struct TQueryParams {
+    short Precision = 0;
+    bool Flat = false;
+    short LengthLimit = 0;
+    std::string Prefix;
+    std::string Suffix;
+};
+bool TypedInputQuery(TTypedEditType editType, const TQueryParams* params, const std::string& caption,
+                     const std::string& prompt, std::string& value);

@@ -52,13 +52,7 @@ std::u32string TextAfterDelete(const TypedEditModel& edit) {
 }
 
 // The value part of a window text built with the edit's prefix and suffix.
-std::u32string ValueOf(const TypedEditModel& edit, std::u32string text) {
-    const auto& prefix = edit.Prefix();
-    const auto& suffix = edit.Suffix();
-    if (!prefix.empty() && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-    if (!suffix.empty()) text.erase(text.size() - std::min(text.size(), suffix.size()));
-    return text;
-}
+std::u32string ValueOf(const TypedEditModel& edit, std::u32string text) { return edit.ValueOf(std::move(text)); }
 
 // A separator typed at caret offset `b` of the value must stand exactly three characters from
 // the nearest thousands separator.
@@ -81,7 +75,8 @@ bool SeparatorSpacingAllows(const std::u32string& value, int b) {
 void ToggleSign(TypedEditModel& edit) {
     std::u32string value = edit.Value();
     int caret = edit.Caret();
-    if (Contains(value, U'-')) {
+    // Only a leading minus is the sign; the one of an exponent ("1E-5") stays.
+    if (!value.empty() && value[0] == U'-') {
         value.erase(0, 1);
         caret = std::max(caret - 1, edit.ValueStart());
     } else {
@@ -95,6 +90,15 @@ void ToggleSign(TypedEditModel& edit) {
 bool WholeValueSelected(const TypedEditModel& edit) {
     const int length = static_cast<int>(edit.Value().size());
     return length > 0 && edit.SelStart() == edit.ValueStart() && edit.SelLength() == length;
+}
+
+// The characters a key replaces: the selection, else the one before the caret (Backspace) or
+// none (a typed character at the caret). They must all belong to the value.
+bool EditStaysInValue(const TypedEditModel& edit, bool backspace) {
+    int from = edit.SelStart();
+    const int to = edit.SelStart() + edit.SelLength();
+    if (edit.SelLength() == 0 && backspace) from -= 1;
+    return from >= edit.ValueStart() && to <= edit.ValueEnd();
 }
 
 enum class Check { Continue, Refused, Done };
@@ -150,7 +154,9 @@ Check FloatChecks(TypedEditModel& edit, char32_t ch, bool money) {
         edit.SetModified(true);
         return Check::Done;
     }
-    if (ch == U'-' && edit.SelLength() == 0) {
+    // The minus is the sign, never a character among the digits: over the whole value it starts
+    // a negative number, anywhere else it turns the sign.
+    if (ch == U'-' && !WholeValueSelected(edit)) {
         ToggleSign(edit);
         return Check::Done;
     }
@@ -169,6 +175,56 @@ bool DefaultInsert(TypedEditModel& edit, char32_t ch) {
 }
 
 }  // namespace
+
+bool IsNumberOrInBetween(const std::u32string& value) {
+    const char32_t dec = DecimalSeparator();
+    const char32_t ths = ThousandSeparator();
+    size_t i = 0;
+    const size_t n = value.size();
+    if (i < n && value[i] == U'-') ++i;
+    if (i == n) return true;  // "" and "-"
+    // The whole part: digits and thousands separators (the reading ignores the separators, and
+    // deleting the first digit of "1.234" leaves ".234" on the way to a regrouped number).
+    size_t wholeDigits = 0;
+    while (i < n && (IsAsciiDigit(value[i]) || value[i] == ths)) {
+        if (IsAsciiDigit(value[i])) ++wholeDigits;
+        ++i;
+    }
+    size_t fractionDigits = 0;
+    bool separator = false;
+    if (i < n && value[i] == dec) {
+        separator = true;
+        ++i;
+        while (i < n && IsAsciiDigit(value[i])) {
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (i == n) {
+        if (separator && fractionDigits == 0) return wholeDigits > 0;  // "12," on the way
+        return wholeDigits + fractionDigits > 0;
+    }
+    // An exponent follows a mantissa whose separator, when there is one, has decimals.
+    if (value[i] != U'E' && value[i] != U'e') return false;
+    if (wholeDigits + fractionDigits == 0 || (separator && fractionDigits == 0)) return false;
+    ++i;
+    if (i < n && (value[i] == U'+' || value[i] == U'-')) ++i;
+    size_t exponentDigits = 0;
+    while (i < n && IsAsciiDigit(value[i])) {
+        ++exponentDigits;
+        ++i;
+    }
+    return i == n && exponentDigits > 0;
+}
+
+bool DeleteAllowed(const TypedEditModel& edit) {
+    const bool selection = edit.SelLength() > 0;
+    const int from = edit.SelStart();
+    const int to = selection ? edit.SelStart() + edit.SelLength() : edit.Caret() + 1;
+    if (to > static_cast<int>(edit.WindowText().size()) && !selection) return true;  // nothing after the caret
+    if (from < edit.ValueStart() || to > edit.ValueEnd()) return false;
+    return !IsNumericType(edit.EditType()) || IsNumberOrInBetween(ValueOf(edit, TextAfterDelete(edit)));
+}
 
 bool ThousandsGroupingSound(const std::u32string& number) {
     const char32_t ths = ThousandSeparator();
@@ -229,6 +285,13 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
     if (ch == kLineFeed) return result;
     if (ch == U'-' && IsNumericType(type) && !edit.Signed) return result;
 
+    // A key never types into the prefix or the suffix.
+    if (!EditStaysInValue(edit, ch == kBackspace)) return result;
+    // A numeric box is put back when the key would leave it holding no number.
+    const bool numeric = IsNumericType(type);
+    TypedEditModel before;
+    if (numeric) before = edit;
+
     const unsigned changesBefore = edit.ChangeCount();
     bool inserted = false;
     switch (type) {
@@ -240,24 +303,24 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
             // Only digits: no modifier lets another character in.
             if (ch == U'-') {
                 ToggleSign(edit);
-                return result;
+                break;
             }
             if (IsAsciiDigit(ch) || ch == kBackspace) inserted = DefaultInsert(edit, ch);
             break;
         case etFloat: {
             const bool separatorOk = ch == dec || (ch == ths && (ch == U',' || ch == U'.'));
             if (!IsAsciiDigit(ch) && ch != kBackspace && ch != U'-' && !separatorOk) return result;
-            Check check = FloatChecks(edit, ch, false);
-            if (check != Check::Continue) return result;
+            if (FloatChecks(edit, ch, false) != Check::Continue) break;
             inserted = DefaultInsert(edit, ch);
             break;
         }
         case etMoney: {
             if (!IsAsciiDigit(ch) && ch != kBackspace && ch != U'-' && ch != dec) return result;
-            Check check = FloatChecks(edit, ch, true);
-            if (check != Check::Continue) return result;
+            if (FloatChecks(edit, ch, true) != Check::Continue) break;
             inserted = DefaultInsert(edit, ch);
             const std::u32string value = edit.Value();
+            // Judged before regrouping, which would read "1-5,00" as 0 and show "0,00".
+            if (!IsNumberOrInBetween(value)) break;
             if (inserted && !value.empty() && value != U"-" && ch != dec) edit.AutoSeparators();
             break;
         }
@@ -294,6 +357,10 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
         case etValidChars:
             if (ch == kBackspace || Contains(edit.ValidChars, ch)) inserted = DefaultInsert(edit, ch);
             break;
+    }
+    if (numeric && !IsNumberOrInBetween(edit.Value())) {
+        edit = before;
+        return result;
     }
     if (!inserted) return result;
     result.Inserted = true;
@@ -332,6 +399,7 @@ bool FilterKeyDown(TypedEditModel& edit, EditKey key, bool shift) {
     }
     if (key != EditKey::Delete) return false;
     if (edit.ReadOnly) return true;
+    if (!DeleteAllowed(edit)) return true;
     if (caret >= edit.ValueStart()) {
         const std::u32string after = ValueOf(edit, TextAfterDelete(edit));
         if (edit.LengthLimit > 0 && edit.FixedLength(after) - 1 > edit.LengthLimit) return true;
@@ -388,6 +456,7 @@ bool FilterPaste(TypedEditModel& edit, const std::string& clipboard) {
 
     std::u32string candidate = value;
     candidate.replace(static_cast<size_t>(selStart), static_cast<size_t>(selLength), pasted);
+    if (IsNumericType(type) && !IsNumberOrInBetween(candidate)) return false;
     const TAutoType kind = DetectAutoType(candidate);
     const bool signOk = edit.Signed || !Contains(candidate, U'-');
     auto all = [&](auto predicate) { return std::all_of(candidate.begin(), candidate.end(), predicate); };
@@ -411,7 +480,7 @@ bool FilterPaste(TypedEditModel& edit, const std::string& clipboard) {
             // "12.5" is not twelve and a half read as 125.
             if (!ThousandsGroupingSound(candidate)) return false;
             edit.SetText(Utf32ToUtf8(candidate));
-            edit.SetFloat(static_cast<double>(edit.GetFloat()));
+            edit.ShowFloat(edit.GetFloat());
             edit.SetModified(true);
             break;
         case etUppercase:

@@ -57,6 +57,17 @@ void AfterMouseRelease(TypedEditModel& edit);
 // paste leaves the model untouched.
 bool FilterPaste(TypedEditModel& edit, const std::string& clipboard);
 
+// What a numeric box (etNumeric, etFloat, etMoney) may hold after the user's key or paste: a
+// number ("-1.234,5", "1E20", "1,5E-7", ",5") or a state on the way to one ("", "-", "12,").
+// A digit before the minus ("1-5,00"), a minus inside ("1-23"), a lone separator or a broken
+// exponent ("1,E20", "1-5") is neither.
+bool IsNumberOrInBetween(const std::u32string& value);
+
+// Whether a Delete (or a cut) of the selection or the character after the caret keeps the
+// value whole: nothing of the prefix or suffix goes, and a numeric box still holds a number
+// or a state on the way to one.
+bool DeleteAllowed(const TypedEditModel& edit);
+
 // Whether every thousands separator of a number text stands in the integer part and is
 // followed by exactly three digits ("1.234,5" yes, "12.5" no).
 bool ThousandsGroupingSound(const std::u32string& number);

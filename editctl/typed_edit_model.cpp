@@ -191,7 +191,7 @@ void TypedEditModel::SetPrecision(int precision) {
     if (kind != atNumeric && kind != atFloat)
         SetFloat(0);
     else
-        SetFloat(static_cast<double>(GetFloat()));
+        ShowFloat(GetFloat());
 }
 
 void TypedEditModel::SetPrefix(const std::string& prefix) {
@@ -211,11 +211,14 @@ void TypedEditModel::SetAutoThousandSeparator(bool on) {
     if (IsFloatType(editType_)) AutoSeparators();
 }
 
-std::u32string TypedEditModel::Value() const {
-    std::u32string value = text_;
-    if (!prefix_.empty() && value.compare(0, prefix_.size(), prefix_) == 0) value.erase(0, prefix_.size());
-    if (!suffix_.empty()) value.erase(value.size() - std::min(value.size(), suffix_.size()));
-    return value;
+std::u32string TypedEditModel::Value() const { return ValueOf(text_); }
+
+std::u32string TypedEditModel::ValueOf(std::u32string text) const {
+    if (!prefix_.empty() && text.compare(0, prefix_.size(), prefix_) == 0) text.erase(0, prefix_.size());
+    // Only a text that ends with the suffix loses it: a suffix cut off by the user (or a text
+    // written without one) takes nothing of the value with it.
+    if (!suffix_.empty() && EndsWith(text, suffix_)) text.erase(text.size() - suffix_.size());
+    return text;
 }
 
 int TypedEditModel::ValueEnd() const { return ValueStart() + static_cast<int>(Value().size()); }
@@ -292,7 +295,8 @@ long double TypedEditModel::GetFloat() const {
     }
 }
 
-void TypedEditModel::SetFloat(double value) {
+template <typename Float>
+void TypedEditModel::ShowNumber(Float value) {
     // A value that is not a number at all is shown as zero rather than as "NAN" or "INF".
     if (!std::isfinite(value)) value = 0;
     switch (editType_) {
@@ -307,8 +311,8 @@ void TypedEditModel::SetFloat(double value) {
             AutoSeparators();
             break;
         case etHex: {
-            double whole = std::trunc(value);
-            std::int64_t n = std::fabs(whole) < 9.2e18 ? static_cast<std::int64_t>(whole) : 0;
+            const Float whole = std::trunc(value);
+            std::int64_t n = std::fabs(whole) < Float(9.2e18) ? static_cast<std::int64_t>(whole) : 0;
             SetText(Utf32ToUtf8(HexDigits(static_cast<std::uint64_t>(n))));
             break;
         }
@@ -317,6 +321,10 @@ void TypedEditModel::SetFloat(double value) {
     }
     SetModified(true);
 }
+
+void TypedEditModel::SetFloat(double value) { ShowNumber(value); }
+
+void TypedEditModel::ShowFloat(long double value) { ShowNumber(value); }
 
 void TypedEditModel::SetModified(bool modified) {
     if (ReadOnly) return;
@@ -437,7 +445,7 @@ void TypedEditModel::ExitFocus() {
         if (Value().empty()) SetFloat(0);
         if (precision_ > 0) {
             const bool wasModified = modified_;
-            SetFloat(static_cast<double>(GetFloat()));
+            ShowFloat(GetFloat());
             SetModified(wasModified);
         }
     } else if (editType_ == etNumeric && Value().empty()) {

@@ -83,6 +83,9 @@ public:
     void SetInt(std::int32_t value);
     long double GetFloat() const;
     void SetFloat(double value);
+    // SetFloat for a value read from the text or summed in extended precision: formatted through
+    // its 18-digit text, so that the value typed as 2,675 shows 2,68 with two decimals.
+    void ShowFloat(long double value);
     bool Modified() const { return modified_; }
     void SetModified(bool modified);
 
@@ -96,6 +99,9 @@ public:
     // ---- the window text and selection (0-based character positions) ----
     const std::u32string& WindowText() const { return text_; }
     std::u32string Value() const;
+    // The value part of a window text: the prefix taken off its start, the suffix off its end,
+    // each only where the text has it.
+    std::u32string ValueOf(std::u32string text) const;
     int ValueStart() const { return static_cast<int>(prefix_.size()); }
     int ValueEnd() const;
     int Caret() const { return caret_; }
@@ -136,6 +142,8 @@ public:
 
 private:
     int Clamp(int pos) const;
+    template <typename Float>
+    void ShowNumber(Float value);
 
     TTypedEditType editType_ = etString;
     int precision_ = 0;

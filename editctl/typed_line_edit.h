@@ -18,12 +18,24 @@ public:
     bool LastWasKeypad() const { return lastKeypad_; }
     // Counts key presses, so that a key-down and its character are known to be one key.
     unsigned KeySerial() const { return keySerial_; }
+    // Where the shown text begins, in widget pixels (alignment and scrolling included), and
+    // where character `utf16` of it stands.
+    int TextX(int utf16) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class TypedKeyRecorder;

@@ -35,12 +35,14 @@ void TUrunPlan::DBGrid1DblClick(TObject*)
     // Choosing is done with OK only.
 }
 
-bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy)
+bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy,
+                     const std::function<bool(const TUrunPlan& picker)>& accept)
 {
     TDbTable* products = UrunPlan->TableU;
     products->Open();
     try {
-        const bool chosen = UrunPlan->ShowModal() == mrOk;
+        const bool chosen = UrunPlan->ShowModal() == mrOk && !products->IsEmpty() &&
+                            (!accept || accept(*UrunPlan));
         if (chosen) {
             lines.Edit();
             copy(*UrunPlan);

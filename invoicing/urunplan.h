@@ -50,7 +50,10 @@ private:
 extern TUrunPlan* UrunPlan;
 
 // The pick protocol as every document window runs it: opens the picker's TableU and shows the
-// picker; on OK puts `lines` into edit (its current line; a new one when it is empty; a line
-// being inserted stays so), lets `copy` fill it from the picker's current row and posts it.
-// TableU is closed in every case, also when copying or posting fails. True on OK.
-bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy);
+// picker; on OK with a current product that `accept` (when given) takes, puts `lines` into edit
+// (its current line; a new one when it is empty; a line being inserted stays so), lets `copy`
+// fill it from the picker's current row and posts it. OK on an empty list picks nothing.
+// TableU is closed in every case, also when copying or posting fails. True when a line was
+// filled.
+bool PickProductInto(TDataSet& lines, const std::function<void(const TUrunPlan& picker)>& copy,
+                     const std::function<bool(const TUrunPlan& picker)>& accept = nullptr);

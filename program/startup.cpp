@@ -14,7 +14,13 @@
 #include "app/persyet.h"
 #include "app/servadr.h"
 #include "app/splash.h"
+#include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_dizayn.h"
+#include "invoicing/fat_gir.h"
+#include "invoicing/fatliste.h"
+#include "invoicing/hesapkodual.h"
+#include "invoicing/muhas_fat.h"
+#include "invoicing/satliste.h"
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
@@ -29,18 +35,24 @@ void CreateSystemWindows()
     Application->CreateForm(Main);         // 1
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
+    Application->CreateForm(Ev_Sec);       // 4
     Application->CreateForm(YazParam);     // 7
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
+    Application->CreateForm(KodAktar);     // 10
+    Application->CreateForm(FatGir);       // 12
+    Application->CreateForm(FatList);      // 13
     Application->CreateForm(BrDateForm);   // 20
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
     Application->CreateForm(UrunPlan);     // 24
+    Application->CreateForm(SatList);      // 25
     Application->CreateForm(DM);           // 26
     Application->CreateForm(KimlikGir);    // 27
     Application->CreateForm(AdrAna);       // 28
     Application->CreateForm(ServerAdres);  // 29
     Application->CreateForm(FormAc);       // 30
+    Application->CreateForm(MuhAktar);     // 31
     Application->CreateForm(PYetki);       // 32
 }
 

@@ -9,6 +9,10 @@
 #   scripts/run.sh --stop     stop the local server
 # VELMO_RUN_PROGRAM=<path> uses a program built elsewhere instead of building one (the
 # tests use it with their own build). A --check run stops the server again when it started it.
+# The program is a window: a plain run needs a display (DISPLAY or WAYLAND_DISPLAY, or a
+# QT_QPA_PLATFORM of one's own). Without one it says so before starting a server; when the
+# program cannot start or fails, a server this run started is stopped again. After a normal
+# end the server keeps running for the next start, until --stop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -45,6 +49,12 @@ if [ -z "$program" ]; then
   program="$build/program/velmo-fatura"
 else
   build=$(dirname "$(dirname "$program")")
+fi
+
+if [ "$mode" = run ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the program is a window and" >&2
+  echo "run: cannot start here; 'bash scripts/run.sh --check' tries the whole road without one" >&2
+  exit 1
 fi
 
 port_in_use() {
@@ -131,5 +141,11 @@ if [ "$mode" = check ]; then
   fi
   exit $status
 else
-  exec "$program"
+  status=0
+  "$program" || status=$?
+  if [ $status -ne 0 ] && [ "$started_here" = 1 ]; then
+    echo "run: the program ended with status $status; stopping the server this run started" >&2
+    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null
+  fi
+  exit $status
 fi

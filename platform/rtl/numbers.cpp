@@ -154,9 +154,8 @@ void RoundDigits(Decimal& d, int keep)
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
-Decimal RoundedDecimal(double value, int precision, int decimals)
+Decimal RoundedDecimal(Decimal d, int precision, int decimals)
 {
-    Decimal d = ExactDecimal(value);
     if (!d.IsZero())
         RoundDigits(d, std::min(precision, d.exponent + decimals));
     return d;
@@ -234,9 +233,8 @@ std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits,
     return out;
 }
 
-std::string GeneralFormat(double value, int precision, int exponentDigits, const TFormatSettings& fs)
+std::string GeneralFormat(Decimal d, int precision, int exponentDigits, const TFormatSettings& fs)
 {
-    Decimal d = ExactDecimal(value);
     RoundDigits(d, precision);
     if (d.IsZero())
         return "0";
@@ -574,9 +572,10 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback)
     return TryStrToInt64(text, value) ? value : fallback;
 }
 
-bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloat(text, value, FormatSettings); }
+namespace {
 
-bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs)
+template <typename Float>
+bool TryStrToFloatOf(std::string_view text, Float& value, const TFormatSettings& fs)
 {
     text = Stripped(text);
     const std::string separator = CharToUtf8(fs.DecimalSeparator);
@@ -637,10 +636,10 @@ bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
     if (i != text.size())
         return false;
     if (!nonZeroSeen) {
-        value = negative ? -0.0 : 0.0;
+        value = negative ? -Float(0) : Float(0);
         return true;
     }
-    double parsed = 0;
+    Float parsed = 0;
     auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
     if (ec == std::errc::result_out_of_range) {
         // Too small for a double reads as zero; too large is no value.
@@ -653,6 +652,22 @@ bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
     }
     value = negative ? -parsed : parsed;
     return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloatOf(text, value, FormatSettings); }
+
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs)
+{
+    return TryStrToFloatOf(text, value, fs);
+}
+
+bool TryStrToFloat(std::string_view text, long double& value) { return TryStrToFloatOf(text, value, FormatSettings); }
+
+bool TryStrToFloat(std::string_view text, long double& value, const TFormatSettings& fs)
+{
+    return TryStrToFloatOf(text, value, fs);
 }
 
 double StrToFloat(std::string_view text) { return StrToFloat(text, FormatSettings); }
@@ -676,26 +691,27 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
     return FloatToStrF(value, format, precision, digits, FormatSettings);
 }
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+namespace {
+
+// The formats over a decimal expansion (exact for a double, the 18-digit text for an extended).
+std::string FormatDecimal(const Decimal& exact, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
 {
-    if (!std::isfinite(value))
-        return NonFinite(value);
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 18);
     switch (format) {
     case ffGeneral:
-        return GeneralFormat(value, precision, std::min(digits, 4), fs);
+        return GeneralFormat(exact, precision, std::min(digits, 4), fs);
     case ffExponent: {
-        Decimal d = ExactDecimal(value);
+        Decimal d = exact;
         RoundDigits(d, precision);
         return Scientific(d, precision, std::min(digits, 4), true, fs);
     }
     case ffFixed:
     case ffNumber:
     case ffCurrency: {
-        Decimal d = RoundedDecimal(value, precision, digits);
+        Decimal d = RoundedDecimal(exact, precision, digits);
         if (!d.IsZero() && d.exponent > precision)
-            return GeneralFormat(value, precision, 0, fs);
+            return GeneralFormat(exact, precision, 0, fs);
         std::string number = IntegerDigits(d);
         if (format != ffFixed)
             number = Grouped(number, fs);
@@ -707,7 +723,38 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
         return negative ? "-" + number : number;
     }
     }
-    return GeneralFormat(value, precision, 0, fs);
+    return GeneralFormat(exact, precision, 0, fs);
+}
+
+// An extended value as its text conversion sees it: 18 significant digits, rounded half away
+// from zero. Everything asked of it afterwards rounds that text again, so 2.675L (really
+// 2.67499999999999999996) is "2.675" here and shows 2,68 with two decimals.
+Decimal EighteenDigitDecimal(long double value)
+{
+    Decimal d = ExactDecimalOf(value);
+    RoundDigits(d, 18);
+    return d;
+}
+
+}  // namespace
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    return FormatDecimal(ExactDecimal(value), format, precision, digits, fs);
+}
+
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return NonFinite(static_cast<double>(value));
+    return FormatDecimal(EighteenDigitDecimal(value), format, precision, digits, fs);
+}
+
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits)
+{
+    return ExtendedToStrF(value, format, precision, digits, FormatSettings);
 }
 
 std::string FloatToStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0, FormatSettings); }

@@ -36,6 +36,10 @@ bool TryStrToFloat(std::string_view text, double& value);
 // The same with explicit settings, for text that does not follow the user's (SQL, server replies).
 double StrToFloat(std::string_view text, const TFormatSettings& settings);
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings);
+// Into an extended value: the nearest long double to the decimal text (2,675 reads as
+// 2.67499999999999999996, not as the double 2.67499999999999982236).
+bool TryStrToFloat(std::string_view text, long double& value);
+bool TryStrToFloat(std::string_view text, long double& value, const TFormatSettings& settings);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -49,6 +53,23 @@ std::string FloatToStr(double value);
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 std::string FloatToStr(double value, const TFormatSettings& settings);
 std::string CurrToStr(double value);  // general form, as a currency value (up to 18 digits)
+// An extended value as the class library's text conversion writes it: first to 18 significant
+// digits, then that text rounded (half away from zero) to the format asked. 2.675L shows "2,68"
+// with two decimals, while the double 2.675 (2.67499999999999982…) keeps "2,67".
+// A double never goes through here: it keeps the exact rules above.
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits);
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits,
+                           const TFormatSettings& settings);
+template <std::same_as<long double> Extended>
+std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits)
+{
+    return ExtendedToStrF(value, format, precision, digits);
+}
+template <std::same_as<long double> Extended>
+std::string FloatToStr(Extended value)
+{
+    return ExtendedToStrF(value, ffGeneral, 15, 0);
+}
 
 // Pattern syntax: "0" digit or zero, "#" digit or nothing, "." decimal separator, "," thousands
 // grouping on, "E+0"/"E-0" scientific, "..."/'...' literal text, ";" sections

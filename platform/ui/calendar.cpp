@@ -113,9 +113,10 @@ void TCCalendar::SetDay(int day) {
 }
 
 void TCCalendar::SetCalendarDate(TDateTime date) {
-    date = std::floor(date);
-    if (date == date_) return;
-    date_ = date;
+    // Every set redraws and fires OnChange, the same date too, as the class library's grid
+    // does: a caller that titles the grid from OnChange must see a grid opened on the day it
+    // already holds.
+    date_ = std::floor(date);
     Fill();
     if (OnChange) OnChange(this);
 }

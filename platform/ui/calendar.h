@@ -30,7 +30,7 @@ public:
 
     // Initially today.
     TDateTime CalendarDate() const { return date_; }
-    // Fires OnChange when the date changes.
+    // Fires OnChange on every set, also when the date stays the same.
     void SetCalendarDate(TDateTime date);
     int Year() const;
     int Month() const;

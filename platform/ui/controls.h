@@ -141,6 +141,8 @@ public:
 
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
+    // True while the control shows its parent's font (its own Font was never changed).
+    bool ParentFont() const { return parentFont_; }
     TColor Color() const { return color_; }
     virtual void SetColor(TColor color);
     TCursor Cursor() const { return cursor_; }

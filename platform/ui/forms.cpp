@@ -1,6 +1,7 @@
 // Windows, modal showing, the application object and the screen over Qt top-level widgets.
 #include "platform/ui/forms.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_bridge.h"
@@ -23,6 +25,9 @@ ModalShowHook& HookSlot() {
     static ModalShowHook hook;
     return hook;
 }
+
+// The resolution the layouts are drawn for.
+constexpr int kDesignPixelsPerInch = 96;
 
 // The frame a window system adds around the client area; Width and Height of a form count it.
 constexpr int kFrameWidth = 8;
@@ -97,6 +102,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->resize(320, 240);
     AttachWidget(w);
+    // A window draws with its own font (and its controls with it, unless they have one of
+    // their own), never with the desktop's default: the layouts are measured for it.
+    ApplyFont();
     TControl::SetVisible(false);
     ApplyFrame();
 }
@@ -219,6 +227,44 @@ void TForm::PlaceOnScreen() {
                    area.top() + (area.height() - size.height()) / 2);
 }
 
+namespace {
+
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+// Places and sizes every control under `parent` for `ppi`; fonts of their own keep their
+// point size. Auto-sized labels measure their text again in the new font.
+void ScaleControls(TWinControl& parent, int ppi) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* control = parent.Controls(i);
+        if (!control->ParentFont()) control->Font().SetPixelsPerInch(ppi);
+        control->SetBounds(MulDiv(control->Left(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Top(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Width(), ppi, kDesignPixelsPerInch),
+                           MulDiv(control->Height(), ppi, kDesignPixelsPerInch));
+        if (auto* label = dynamic_cast<TLabel*>(control); label && label->AutoSize())
+            label->SetCaption(label->Caption());
+        if (auto* inner = dynamic_cast<TWinControl*>(control)) ScaleControls(*inner, ppi);
+    }
+}
+
+}  // namespace
+
+void TForm::ScaleToScreen() {
+    // The layouts are in pixels at 96 per inch with an 8 point font: on a screen of another
+    // logical resolution the window and everything on it grow or shrink with it, as the
+    // class library scales a form when it loads it.
+    const int ppi = Screen ? Screen->PixelsPerInch() : kDesignPixelsPerInch;
+    if (ppi == kDesignPixelsPerInch || ppi <= 0) return;
+    const int clientWidth = MulDiv(ClientWidth(), ppi, kDesignPixelsPerInch);
+    const int clientHeight = MulDiv(ClientHeight(), ppi, kDesignPixelsPerInch);
+    Font().SetPixelsPerInch(ppi);
+    ScaleControls(*this, ppi);
+    SetClientWidth(clientWidth);
+    SetClientHeight(clientHeight);
+}
+
 void TForm::SetActiveControl(TWinControl* control) {
     if (control && Widget()->isVisible()) {
         control->SetFocus();
@@ -275,6 +321,7 @@ void TForm::Show() {
         return;
     }
     if (!placed_) {
+        ScaleToScreen();
         PlaceOnScreen();
         placed_ = true;
     }
@@ -354,10 +401,9 @@ bool TForm::CloseFromWindowSystem() {
 }
 
 void TForm::SetModalResult(TModalResult result) {
+    // Only noted here: the window's own modal loop (or a test driver) decides once the
+    // handler that set it has returned, which may have set it back to mrNone.
     modalResult_ = result;
-    if (!modal_ || result == mrNone || driven_) return;
-    // The button's own OnClick runs after it set the result; the window closes after that.
-    QTimer::singleShot(0, Widget(), [this] { GuardedCall([this] { CloseIfModalResultSet(); }); });
 }
 
 bool TForm::CloseIfModalResultSet() {
@@ -378,7 +424,6 @@ bool TForm::CloseIfModalResultSet() {
     modal_ = false;
     Hide();
     Widget()->setWindowModality(Qt::NonModal);
-    if (modalLoop_) modalLoop_->quit();
     return true;
 }
 
@@ -395,7 +440,6 @@ TModalResult TForm::ShowModal() {
             stack.erase(std::remove(stack.begin(), stack.end(), form), stack.end());
             form->modal_ = false;
             form->driven_ = false;
-            form->modalLoop_ = nullptr;
         }
     } pop{this};
     Widget()->setWindowModality(Qt::ApplicationModal);
@@ -415,15 +459,27 @@ TModalResult TForm::ShowModal() {
     }
 
     Show();
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    if (modal_) loop.exec(QEventLoop::DialogExec);
+    RunModalLoop();
     if (modal_) {
         // The program is ending (Terminate) while this window waits: it closes as cancelled.
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
         Hide();
     }
     return modalResult_;
+}
+
+void TForm::RunModalLoop() {
+    // The class library's modal loop: one round of events at a time (a click runs its whole
+    // handler in it, message boxes and their own loops included), and only then is the
+    // result looked at. A handler that shows a message and sets the result back to mrNone
+    // therefore keeps the window open, whatever the message box's loop ran meanwhile.
+    while (modal_ && !(Application && Application->Terminated())) {
+        if (modalResult_ != mrNone) {
+            GuardedCall([this] { CloseIfModalResultSet(); });
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::DialogExec);
+    }
 }
 
 TButton* TForm::DialogButton(bool defaultButton) const {
@@ -499,9 +555,8 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    // Modal loops above the main loop end first, then the main loop.
-    for (auto it = modalStack_.rbegin(); it != modalStack_.rend(); ++it)
-        if ((*it)->modalLoop_) (*it)->modalLoop_->quit();
+    // Modal loops above the main loop see the flag and end first, then the main loop.
+    if (auto* dispatcher = QCoreApplication::eventDispatcher()) dispatcher->wakeUp();
     if (loop_) loop_->quit();
 }
 
@@ -572,6 +627,11 @@ int TScreen::Width() const {
 int TScreen::Height() const {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
+}
+
+int TScreen::PixelsPerInch() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? static_cast<int>(std::lround(s->logicalDotsPerInch())) : kDesignPixelsPerInch;
 }
 
 TForm* TScreen::ActiveForm() const {

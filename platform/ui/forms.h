@@ -76,11 +76,12 @@ public:
     // on top of its caller; windows opened from it stack above it.
     virtual TModalResult ShowModal();
     TModalResult ModalResult() const { return modalResult_; }
-    // Setting a result other than mrNone while the window is modal closes it.
+    // A result other than mrNone set while the window is modal closes it once the handler
+    // that set it has returned (a handler may set it back to mrNone and keep it open).
     void SetModalResult(TModalResult result);
     bool Modal() const { return modal_; }
     // Runs the close of a modal window whose ModalResult is set (OnCloseQuery, OnClose); a
-    // refusal sets the result back to mrNone. The event loop calls it after the handler that
+    // refusal sets the result back to mrNone. The modal loop calls it after the handler that
     // set the result; a test driver calls it after each button it presses. True when closed.
     bool CloseIfModalResultSet();
 
@@ -111,6 +112,8 @@ protected:
     void ApplyFrame();
     void PlaceOnScreen();
     void ApplyFocusOnShow();
+    void RunModalLoop();
+    void ScaleToScreen();
 
 private:
     friend class TWinControl;
@@ -128,7 +131,6 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     bool tearingDown_ = false;
-    QEventLoop* modalLoop_ = nullptr;
     friend class TApplication;
 };
 
@@ -218,7 +220,9 @@ public:
     void SetCursor(TCursor cursor);
     int Width() const;
     int Height() const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's logical resolution (96 where there is no screen); windows laid out at 96
+    // are scaled to it when first shown.
+    int PixelsPerInch() const;
     TForm* ActiveForm() const;
     TWinControl* ActiveControl() const;
 

@@ -83,6 +83,9 @@ void TMenuItem::Add(TMenuItem* item) {
 void TMenuItem::Click() { FireEvent(OnClick, this); }
 
 void TMenuItem::BuildInto(QMenu* menu) {
+    // Every "-" line is drawn where it stands, a first or a doubled one too, as the class
+    // library's menus draw them; Qt would hide those.
+    menu->setSeparatorsCollapsible(false);
     for (TMenuItem* item : items_) {
         if (!item->visible_) continue;
         if (item->IsSeparator()) {

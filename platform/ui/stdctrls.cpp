@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -89,6 +90,22 @@ private:
     qsizetype accepted_ = 0;
 };
 
+// Qt takes a password box's mask character from the widget's style: a box with a character
+// of its own gets a style that answers with it and leaves everything else to the
+// application's style.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(char32_t ch) : QProxyStyle(QApplication::style()->name()), ch_(ch) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return static_cast<int>(ch_);
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    char32_t ch_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TLabel
@@ -142,6 +159,11 @@ void TLabel::SetWordWrap(bool wrap) {
     wordWrap_ = wrap;
     Render();
 }
+void TLabel::ApplyFont() {
+    TControl::ApplyFont();
+    Render();
+}
+
 void TLabel::SetTransparent(bool transparent) {
     transparent_ = transparent;
     label_->setAutoFillBackground(!transparent);
@@ -200,6 +222,16 @@ void TCustomEdit::SetText(const std::string& text) {
 void TCustomEdit::SetPasswordChar(char32_t ch) {
     passwordChar_ = ch;
     edit_->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+    auto* previous = edit_->findChild<PasswordCharStyle*>(QString(), Qt::FindDirectChildrenOnly);
+    // A control character has no glyph to show: such a box keeps the style's own mark.
+    if (ch >= 32 && ch <= 0xFFFF) {
+        auto* style = new PasswordCharStyle(ch);
+        style->setParent(edit_);
+        edit_->setStyle(style);
+    } else {
+        edit_->setStyle(nullptr);
+    }
+    delete previous;
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase charCase) {

@@ -52,6 +52,8 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // An auto-sized label measures its text again in its new font.
+    void ApplyFont() override;
 
 private:
     void Render();

@@ -86,6 +86,9 @@ int LoginThroughDialog(const std::string& user, const std::string& password, con
 StandInWindow::StandInWindow(const std::string& instanceName, bool withRangeLabels)
     : form_(new TForm(Application))
 {
+    // The real window of that name, when the program has one by now, steps aside meanwhile.
+    if ((shadowed_ = Application->FindComponent(instanceName)))
+        shadowed_->Name = instanceName + "_shadowed";
     form_->Name = instanceName;
     if (withRangeLabels) {
         Tar1 = new TLabel(form_);
@@ -99,6 +102,8 @@ StandInWindow::StandInWindow(const std::string& instanceName, bool withRangeLabe
 
 StandInWindow::~StandInWindow()
 {
+    if (shadowed_)
+        shadowed_->Name = form_->Name;
     delete form_;
 }
 

@@ -42,7 +42,9 @@ int LoginThroughDialog(const std::string& user, const std::string& password, con
                        const std::string& code, const std::string& newPassword = "");
 
 // A plain window under the instance name of a window that a later part of the system
-// provides, so that a test sees whether the main window opens it. Removed on destruction.
+// provides (or that the test wants to see opened without its own work), so that a test sees
+// whether the main window opens it. Removed on destruction, when the real window of that
+// name takes its name back.
 class StandInWindow {
 public:
     explicit StandInWindow(const std::string& instanceName, bool withRangeLabels = false);
@@ -53,6 +55,7 @@ public:
 
 private:
     TForm* form_;
+    TComponent* shadowed_ = nullptr;
 };
 
 }  // namespace apptest

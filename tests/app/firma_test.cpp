@@ -1,7 +1,5 @@
 // The company record window: OK writes the row and the main window takes the new values,
 // Cancel writes nothing, and rows the user could not see as valid are still written.
-#include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 #include "app/screenshot.h"
@@ -16,13 +14,6 @@ namespace {
 
 using apptest::LoggedInFirmTest;
 
-// Replaces the text of a data box the way a user does: select all, type.
-void Retype(TDBEdit& edit, const std::string& text)
-{
-    static_cast<QLineEdit*>(edit.Widget())->selectAll();
-    uitest::TypeText(edit, text);
-}
-
 class CompanyRecord : public LoggedInFirmTest {};
 
 TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
@@ -31,8 +22,8 @@ TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
     std::string shownName;
     driver.On<TFormFirma>([&](TFormFirma& w) {
         shownName = w.EditFIRMAADI->Text();
-        Retype(*w.EditFIRMAADI, "O'Neil A.Ş.");
-        Retype(*w.EditMUHASEBE, "ABC");
+        uitest::RetypeText(*w.EditFIRMAADI, "O'Neil A.Ş.");
+        uitest::RetypeText(*w.EditMUHASEBE, "ABC");
         apptest::PickComboItem(*w.EdTkus, 3);
         EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("company-record-window")));
         uitest::Press(*w.ButOk);
@@ -68,7 +59,7 @@ TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
 {
     uitest::ModalDriver driver;
     driver.On<TFormFirma>([&](TFormFirma& w) {
-        Retype(*w.EditFIRMAADI, "Vazgeçilen Ünvan");
+        uitest::RetypeText(*w.EditFIRMAADI, "Vazgeçilen Ünvan");
         apptest::PickComboItem(*w.EdTkus, 4);
         uitest::Press(*w.ButCancel);
     });
@@ -96,7 +87,7 @@ TEST_F(CompanyRecord, RowsWithAZeroDateOrWithoutARowAreStillWritten)
         uitest::ScriptedMessageBoxes boxes;
         uitest::ModalDriver driver;
         driver.On<TFormFirma>([&](TFormFirma& w) {
-            Retype(*w.EditFIRMAADI, c.name);
+            uitest::RetypeText(*w.EditFIRMAADI, c.name);
             uitest::Press(*w.ButOk);
         });
         Main->Firma1->Click();

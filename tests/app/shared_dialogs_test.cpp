@@ -4,11 +4,13 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/frmac.h"
 #include "app/deknoku.h"
 #include "app/doktar.h"
 #include "program/fat_main.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
 struct StepCase {
@@ -203,4 +205,66 @@ TEST_F(ReportRange, TheCloseBoxCancelsWithoutChecking)
     EXPECT_EQ(driver.Shown(), std::vector<std::string>{"DokTarih"});
     EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+namespace {
+
+// A picker as start-up leaves it: made today and never moved since. Stands in for the
+// program's one instance while it lives.
+class PickerMadeToday {
+public:
+    PickerMadeToday() : saved_(BrDateForm), fresh_(std::make_unique<TBrDateForm>(nullptr))
+    {
+        BrDateForm = fresh_.get();
+    }
+    ~PickerMadeToday() { BrDateForm = saved_; }
+    PickerMadeToday(const PickerMadeToday&) = delete;
+    PickerMadeToday& operator=(const PickerMadeToday&) = delete;
+
+private:
+    TBrDateForm* saved_;
+    std::unique_ptr<TBrDateForm> fresh_;
+};
+
+}  // namespace
+
+// Both boxes start on today, the day the picker was made on: its title must still follow.
+TEST_F(ReportRange, ThePickerOpenedOnTodayFromSonOrFromYeniAcilisTitlesTodaysMonth)
+{
+    struct Case {
+        const char* box;
+        std::function<void(uitest::ModalDriver&)> open;
+    };
+    const Case cases[] = {
+        {"Son of the range dialog",
+         [](uitest::ModalDriver& driver) {
+             driver.On<TDokTarih>([](TDokTarih& w) {
+                 uitest::ClickControl(*w.PopupCalToBtn);
+                 uitest::Press(*w.CancelBtn);
+             });
+             Main->FaturaRaporu1->Click();
+         }},
+        {"Tarih of Yeni Açılış",
+         [](uitest::ModalDriver& driver) {
+             driver.On<TFormAc>([](TFormAc& w) {
+                 uitest::DoubleClickControl(*w.EdTar);
+                 w.Close();
+             });
+             Main->YeniFirma1->Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        PickerMadeToday picker;
+        std::vector<std::string> titles;
+        TDateTime shown = 0;
+        uitest::ModalDriver driver;
+        driver.On<TBrDateForm>([&](TBrDateForm& w) {
+            titles.push_back(w.TitleLabel->Caption());
+            shown = w.PickedDate();
+            uitest::Press(*w.CancelBtn);
+        });
+        c.open(driver);
+        EXPECT_EQ(titles, std::vector<std::string>{"Kasım, 2014"}) << c.box;
+        EXPECT_EQ(shown, EncodeDate(2014, 11, 20)) << c.box;
+    }
 }

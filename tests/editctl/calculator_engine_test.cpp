@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MoneyKeyCase{"DigitGoesOn", "8", 1, false, U'3', false, U'3', "8"},
                     MoneyKeyCase{"BackspaceOnLastCharLeavesZero", "8", 1, false, 8, true, 0, "0"},
                     MoneyKeyCase{"ThousandsDropped", "1234", 4, false, U'.', true, 0, "1234"},
-                    MoneyKeyCase{"SecondCommaDropped", "1,5", 3, false, U',', true, 0, "1,5"},
+                    // Goes on to the edit, whose own rule puts the caret behind the one there.
+                    MoneyKeyCase{"SecondCommaGoesOn", "1,5", 3, false, U',', false, U',', "1,5"},
                     MoneyKeyCase{"FirstCommaGoesOn", "15", 2, false, U',', false, U',', "15"}),
     [](const testing::TestParamInfo<MoneyKeyCase>& info) { return std::string(info.param.name); });
 

@@ -308,4 +308,142 @@ TEST(PasteRules, DotDecimalSettings) {
     EXPECT_EQ(typed.WindowText(), U"1,234.5");
 }
 
+// ---- a numeric box never holds what is not a number
+
+TEST(NumberText, NumbersAndStatesOnTheWay) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        const char32_t* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {U"", true},         {U"-", true},         {U"12,", true},       {U"-12,", true},
+        {U"0", true},        {U"-5,00", true},     {U"1.234,56", true},  {U"1.234.", true},
+        {U",5", true},       {U"1E20", true},      {U"1,5E-7", true},    {U"-1e+5", true},
+        {U"1-5,00", false},  {U"1-23", false},     {U"--5", false},      {U"5-", false},
+        {U",", false},       {U"-,", false},       {U".234", true},       {U"1,2,3", false},
+        {U"1E", false},      {U"1E-", false},      {U"1,E20", false},    {U"1E20,", false},
+        {U"1-5", false},     {U"1E2,5", false},    {U"1,5.000", false},  {U"TL5", false},
+        {U"1 2", false},     {U"E5", false},       {U"1,5E5E5", false},  {U"-E5", false},      {U".", false},        {U"-.,", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editctl::IsNumberOrInBetween(c.value), c.accepted) << Utf32ToUtf8(c.value);
+}
+
+struct RefusedKeyCase {
+    const char* name;
+    Setup setup;
+    const char* prefix;
+    const char* suffix;
+    const char* value;  // set through SetText, so formatted as the program shows it
+    int anchor;         // in the whole window text
+    int caret;
+    const char* keys;   // "\b" Backspace, "\x7f" Delete (the key, not a character)
+    const char* expected;
+};
+
+class RefusedKeys : public testing::TestWithParam<RefusedKeyCase> {
+protected:
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+TEST_P(RefusedKeys, LeaveTheBoxAsItWas) {
+    const RefusedKeyCase& c = GetParam();
+    TypedEditModel edit(c.setup.type, c.setup.precision);
+    edit.Signed = c.setup.isSigned;
+    edit.SetPrefix(c.prefix);
+    edit.SetSuffix(c.suffix);
+    edit.SetText(c.value);
+    edit.SetModified(false);
+    edit.SetSelection(c.anchor, c.caret);
+    const unsigned changes = edit.ChangeCount();
+    for (char32_t key : Utf8ToUtf32(c.keys)) {
+        if (key == 0x7f) {
+            if (!editctl::FilterKeyDown(edit, EditKey::Delete, false)) editctl::DefaultDelete(edit);
+        } else {
+            EXPECT_FALSE(editctl::FilterKeystroke(edit, {key}).Inserted);
+        }
+    }
+    EXPECT_EQ(Utf32ToUtf8(edit.WindowText()), c.expected);
+    EXPECT_EQ(edit.ChangeCount(), changes) << "no change reported";
+    EXPECT_FALSE(edit.Modified());
+}
+
+constexpr Setup kSignedMoney{etMoney, 2, 0, true};
+constexpr Setup kSignedFloat{etFloat, 2, 0, true};
+constexpr Setup kGeneral{etFloat, -1, 0, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Turkish, RefusedKeys,
+    testing::Values(
+        RefusedKeyCase{"DigitBeforeTheMinus", kSignedMoney, "", "", "-5", 0, 0, "1", "-5,00"},
+        RefusedKeyCase{"DigitBeforeTheMinusFloat", kSignedFloat, "", "", "-5", 0, 0, "17", "-5,00"},
+        RefusedKeyCase{"DigitBeforeTheMinusNumeric", {etNumeric, 0, 0, true}, "", "", "-5", 0, 0, "1", "-5"},
+        RefusedKeyCase{"DigitInsidePrefix", kMoney2, "TL ", "", "5", 1, 1, "7", "TL 5,00"},
+        RefusedKeyCase{"BackspaceInsidePrefix", kMoney2, "TL ", "", "5", 2, 2, "\b", "TL 5,00"},
+        RefusedKeyCase{"SelectionIntoPrefix", kMoney2, "TL ", "", "5", 1, 4, "7", "TL 5,00"},
+        RefusedKeyCase{"DigitInsideSuffix", kMoney2, "", " TL", "5", 6, 6, "7", "5,00 TL"},
+        RefusedKeyCase{"StringKeyInsideSuffix", {etString}, "", "]", "ab", 3, 3, "x", "ab]"},
+        RefusedKeyCase{"DeleteInsidePrefix", kMoney2, "TL ", "", "5", 1, 1, "\x7f", "TL 5,00"},
+        RefusedKeyCase{"CommaInAnExponent", kGeneral, "", "", "1E20", 1, 1, ",", "1E20"},
+        RefusedKeyCase{"CommaAfterAnExponent", kGeneral, "", "", "1E20", 4, 4, ",", "1E20"},
+        RefusedKeyCase{"DeleteTheExponentMark", kGeneral, "", "", "1E-5", 1, 1, "\x7f", "1E-5"},
+        RefusedKeyCase{"BackspaceTheExponentMark", kGeneral, "", "", "1E-5", 2, 2, "\b", "1E-5"}),
+    [](const testing::TestParamInfo<RefusedKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(NumberText, MinusTurnsTheSignAndNeverStandsAmongTheDigits) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        ::Setup setup;
+        const char* value;
+        int anchor, caret;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kSignedMoney, "1234,5", 2, 4, "-1.234,50"},  // part selected: the sign turns
+        {kSignedMoney, "-1234,5", 2, 4, "1.234,50"},
+        {kSignedMoney, "12,5", 0, 5, "-"},            // all selected: a new negative number begins
+        {kSignedFloat, "12,5", 1, 2, "-12,50"},
+        {kGeneral, "1E-5", 4, 4, "-1E-5"},            // the exponent's minus is not the sign
+        {kGeneral, "-1E-5", 5, 5, "1E-5"},
+    };
+    for (const Case& c : cases) {
+        TypedEditModel edit(c.setup.type, c.setup.precision);
+        edit.Signed = true;
+        edit.SetText(c.value);
+        edit.SetSelection(c.anchor, c.caret);
+        editctl::FilterKeystroke(edit, {U'-'});
+        EXPECT_EQ(Utf32ToUtf8(edit.WindowText()), c.expected) << c.value;
+    }
+}
+
+TEST(NumberText, PasteThatLeavesNoNumberIsRefused) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        ::Setup setup;
+        const char* value;
+        int anchor, caret;
+        const char* clipboard;
+        bool accepted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{etNumeric, 0, 0, true}, "123", 1, 1, "-", false, "123"},
+        {{etNumeric, 0, 0, true}, "123", 0, 0, "-", true, "-123"},
+        {kGeneral, "123", 1, 1, "-", false, "123"},
+        {kSignedFloat, "12", 0, 5, "-", true, "0,00"},  // a value on the way, shown as the program shows it
+        {kGeneral, "1E20", 1, 1, ",5", false, "1E20"},  // an exponent is pasted whole or not at all
+        {kGeneral, "1E20", 1, 1, ",", false, "1E20"},
+        {kSignedMoney, "5", 0, 0, "1-", false, "5,00"},
+    };
+    for (const Case& c : cases) {
+        TypedEditModel edit(c.setup.type, c.setup.precision);
+        edit.Signed = true;
+        edit.SetText(c.value);
+        edit.SetSelection(c.anchor, c.caret);
+        EXPECT_EQ(editctl::FilterPaste(edit, c.clipboard), c.accepted) << c.value << " + " << c.clipboard;
+        EXPECT_EQ(Utf32ToUtf8(edit.WindowText()), c.expected) << c.value << " + " << c.clipboard;
+    }
+}
+
 }  // namespace

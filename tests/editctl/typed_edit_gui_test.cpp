@@ -22,10 +22,12 @@
 #include "editctl/typed_edit.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/editctl/key_events.h"
 #include "tests/support/ui/input.h"
 
 #ifndef VELMO_SCREENSHOT_DIR
@@ -116,13 +118,7 @@ public:
 
 using uitest::Flush;
 
-// One key press and release as the keyboard delivers it to the widget with the focus.
-void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
+using editctl_test::Key;
 
 QWidget* Focused() { return QApplication::focusWidget(); }
 
@@ -265,6 +261,29 @@ TEST_F(EditBoxes, PasteFollowsTheTypeRules) {
 
     Paste(window->GrupKod, "AB\nCD");
     EXPECT_EQ(Shown(window->GrupKod), "AB");
+}
+
+// Amounts round as the decimals they show, not as the binary double nearest to them.
+TEST_F(EditBoxes, PricesRoundOnTheTypedDecimals) {
+    Paste(window->Fiyat, "2,675");
+    EXPECT_EQ(Shown(window->Fiyat), "2,68");
+    Focus(window->GrupKod);
+    EXPECT_EQ(static_cast<double>(window->Fiyat->GetFloat()), 2.68);
+    // The product card shows a stored price through its text.
+    window->Fiyat->SetText(FloatToStr(2.675));
+    EXPECT_EQ(Shown(window->Fiyat), "2,68");
+    Focus(window->Fiyat);
+    Focus(window->GrupKod);
+    EXPECT_EQ(Shown(window->Fiyat), "2,68") << "leaving the box keeps it";
+    // A digit before the minus of a signed box is refused (reachable after the calculator's ±).
+    window->Fiyat->SetSigned(true);
+    window->Fiyat->SetText("-5");
+    Focus(window->Fiyat);
+    Key(window->Fiyat->LineEdit(), Qt::Key_Home);
+    Type(window->Fiyat, "1");
+    EXPECT_EQ(Shown(window->Fiyat), "-5,00");
+    Focus(window->GrupKod);
+    EXPECT_EQ(static_cast<double>(window->Fiyat->GetFloat()), -5.0);
 }
 
 TEST_F(EditBoxes, ContextMenuPasteFollowsTheSameRules) {
@@ -653,6 +672,75 @@ TEST_F(MoneyEditBox, PicturesOfTheBoxesAndTheCalculator) {
     const QRect button = kur()->DropButton()->geometry();
     EXPECT_EQ(button.right(), kur()->LineEdit()->width() - 3);
     EXPECT_EQ(kur()->LineEdit()->textMargins().right(), 19);
+}
+
+// Emptying the rate box leaves its zero selected, so the next digits replace it rather than
+// standing in front of it. EdKur holds at most 7 characters; a rate box without that limit takes
+// "123,0000".
+TEST_F(MoneyEditBox, AZeroLeftByEmptyingIsReplacedByTheNextDigits) {
+    TMoneyEdit wide(window.get());
+    wide.Name = "Wide";
+    wide.SetParent(window.get());
+    wide.SetBounds(10, 110, 150, 24);
+    wide.SetPrecision(4);
+    struct Case {
+        TMoneyEdit* box;
+        const char* start;  // what the box holds before it is emptied
+        bool byDelete;      // select all and Delete, else Backspace one character at a time
+        const char* typed;
+        const char* shown;
+        double value;
+    };
+    const Case cases[] = {
+        {kur(), "0,0000", true, "2,5", "2,5000", 2.5},
+        {kur(), "0,0000", true, "12", "12,0000", 12},
+        {kur(), "0,0000", true, "123", "12,0000", 12},  // the "3" would make 8 characters
+        {kur(), "1,2345", true, "7", "7,0000", 7},
+        {kur(), "12", false, "2,5", "2,5000", 2.5},  // "12,0000" taken back to "1", then once more
+        {&wide, "0", true, "123", "123,0000", 123},
+        {&wide, "12", false, "123", "123,0000", 123},
+        {&wide, "9", false, "4,25", "4,2500", 4.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box->Name) + " " + c.start + (c.byDelete ? " Delete " : " Backspace ") + c.typed);
+        c.box->SetText(c.start);
+        Focus(c.box);
+        if (c.byDelete) {
+            c.box->SelectAll();
+            Key(c.box->LineEdit(), Qt::Key_Delete);
+        } else {
+            c.box->SetSelStart(static_cast<int>(Shown(c.box).size()));
+            while (Shown(c.box).size() > 1) Key(c.box->LineEdit(), Qt::Key_Backspace, "\b");
+            Key(c.box->LineEdit(), Qt::Key_Backspace, "\b");
+        }
+        EXPECT_EQ(Shown(c.box), "0,0000");
+        EXPECT_EQ(c.box->SelStart(), 0);
+        EXPECT_EQ(c.box->SelLength(), 1) << "the integer zero is selected, the caret before the separator";
+        EXPECT_EQ(c.box->LineEdit()->selectedText(), "0");
+        Type(c.box, c.typed);
+        Focus(window->Tvk_a);
+        EXPECT_EQ(Shown(c.box), c.shown);
+        EXPECT_DOUBLE_EQ(static_cast<double>(c.box->GetValue()), c.value);
+    }
+}
+
+// The calculator's sign button leaves "-5" in the rate box; a digit typed in front of the
+// minus would make a text that reads 0, and is refused.
+TEST_F(MoneyEditBox, ADigitBeforeTheCalculatorsMinusIsRefused) {
+    Focus(kur());
+    kur()->ShowCalculator();
+    CalcKey(Qt::Key_5, "5");
+    CalcButton(cbSign);
+    kur()->CloseCalculator();
+    Flush();
+    ASSERT_EQ(kur()->GetText().substr(0, 2), "-5");
+    const std::string before = Shown(kur());
+    Key(kur()->LineEdit(), Qt::Key_Home);
+    Type(kur(), "1");
+    EXPECT_EQ(Shown(kur()), before);
+    Focus(window->Tvk_a);
+    EXPECT_EQ(Shown(kur()), "-5,0000");
+    EXPECT_EQ(static_cast<double>(kur()->GetValue()), -5.0);
 }
 
 TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {

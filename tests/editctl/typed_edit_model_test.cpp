@@ -7,6 +7,8 @@
 
 #include "editctl/typed_edit_model.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
 
 using editctl::TypedEditModel;
 
@@ -158,6 +160,16 @@ TEST(ValueModel, PrefixAndSuffixAreNotPartOfTheValue) {
     edit.SelectAll();
     EXPECT_EQ(edit.SelStart(), 3);
     EXPECT_EQ(edit.SelLength(), 4);
+    // A suffix goes only from a text that ends with it; a prefix only from one that begins so.
+    struct Case {
+        const char32_t* window;
+        const char* value;
+    };
+    for (const Case& c : {Case{U"TL 5,00 net", "5,00"}, Case{U"TL 5,00", "5,00"}, Case{U"5,00 net", "5,00"},
+                          Case{U"TL 5,00 ne", "5,00 ne"}, Case{U"12345", "12345"}, Case{U" net", ""}}) {
+        edit.WriteWindowText(c.window);
+        EXPECT_EQ(edit.GetText(), c.value) << Utf32ToUtf8(c.window);
+    }
 }
 
 TEST(ValueModel, AutoSeparatorsKeepsTheCaretAmongTheDigitsAndEveryDigit) {
@@ -195,6 +207,44 @@ TEST(ValueModel, FocusExitReformats) {
         EXPECT_EQ(edit.GetText(), c.shown);
         EXPECT_TRUE(edit.Modified() || c.typed.empty()) << c.shown;
     }
+}
+
+// A typed or stored text is read as the nearest extended value and shown through its 18-digit
+// text: "2,675" is 2,68 with two decimals, not the 2,67 of the double 2.67499999999999982.
+TEST(ValueModel, TextsRoundAsTheDecimalsTheyShow) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        TTypedEditType type;
+        int precision;
+        std::u32string text;
+        const char* shown;
+        long double value;
+    };
+    for (const Case& c : {Case{etMoney, 2, U"2,675", "2,68", 2.68L}, Case{etMoney, 2, U"1,005", "1,01", 1.01L},
+                          Case{etMoney, 2, U"1234,565", "1.234,57", 1234.57L},
+                          Case{etMoney, 2, U"-2,675", "-2,68", -2.68L}, Case{etFloat, 2, U"0,995", "1,00", 1.0L},
+                          Case{etFloat, 4, U"1,00005", "1,0001", 1.0001L},
+                          Case{etFloat, 4, U"12,34565", "12,3457", 12.3457L}}) {
+        const std::string text = Utf32ToUtf8(c.text);
+        TypedEditModel program(c.type, c.precision);
+        program.SetText(text);
+        EXPECT_EQ(program.GetText(), c.shown) << text << " through SetText";
+        EXPECT_EQ(program.GetFloat(), c.value) << text;
+
+        TypedEditModel typed(c.type, c.precision);
+        typed.EnterFocus(true);
+        typed.UserSetText(c.text, static_cast<int>(c.text.size()));
+        typed.ExitFocus();
+        EXPECT_EQ(typed.GetText(), c.shown) << text << " typed, then the focus leaves";
+    }
+    // The product card shows a stored price through its text and saves what the box reads.
+    TypedEditModel fiyat(etMoney, 2);
+    fiyat.SetText(FloatToStr(2.675));
+    EXPECT_EQ(fiyat.GetText(), "2,68");
+    EXPECT_EQ(static_cast<double>(fiyat.GetFloat()), 2.68);
+    // A double written by the program keeps its own exact value.
+    fiyat.SetFloat(2.675);
+    EXPECT_EQ(fiyat.GetText(), "2,67");
 }
 
 TEST(ValueModel, FocusEntrySelectsOrPutsCaretBeforeDecimals) {

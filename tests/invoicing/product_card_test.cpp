@@ -122,6 +122,24 @@ TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
     EXPECT_EQ(unknown, (std::vector<std::string>{"", "0,00", "ad", "USD"}));
 }
 
+// A stored price is shown through its text and rounds as that text's decimals: 2.675 shows
+// 2,68 and is saved back as 2.68, not as the 2,67 of the double 2.67499999999999982.
+TEST_F(ProductCard, AStoredPriceRoundsAsItsDecimalsShow)
+{
+    link_->Exec("UPDATE kvrtl SET Fiyat=2.675 WHERE Kodu='VAR1'");
+    std::string shown;
+    RunCard([&](TUrunler& w) {
+        uitest::ShowActive(w);
+        w.GrupKod->SetFocus();
+        uitest::TypeText(*w.GrupKod, "var1");
+        uitest::PressTab(w);
+        shown = w.Fiyat->GetText();
+        uitest::Press(*w.ButKay);
+    });
+    EXPECT_EQ(shown, "2,68");
+    EXPECT_EQ(link_->Scalar("SELECT Fiyat FROM kvrtl WHERE Kodu='VAR1'"), "2.6800");
+}
+
 TEST_F(ProductCard, TumKdvlerSetsEveryProductFromOneTenthUpAndRefusesImpossibleRates)
 {
     struct Case {

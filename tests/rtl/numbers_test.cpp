@@ -151,6 +151,70 @@ TEST(RoundFixedTest, ExtendedSumsRoundOnTheirOwnValue)
     EXPECT_EQ(RoundFixed(std::int64_t{7}, 0), 7.0);
 }
 
+// Extended values are written through their 18-digit text and that text is rounded again; a
+// double keeps its exact expansion.
+TEST(ExtendedTextTest, RoundsTheEighteenDigitText)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    struct Case {
+        long double value;
+        TFloatFormat format;
+        int digits;
+        const char* extended;
+        const char* asDouble;  // the same value read into a double
+    };
+    const Case cases[] = {
+        {2.675L, ffFixed, 2, "2,68", "2,67"},
+        {1.005L, ffFixed, 2, "1,01", "1,00"},
+        {0.125L, ffFixed, 2, "0,13", "0,13"},
+        {-2.675L, ffFixed, 2, "-2,68", "-2,67"},
+        {1234.5675L, ffNumber, 3, "1.234,568", "1.234,568"},
+        {106.2L, ffFixed, 2, "106,20", "106,20"},
+        {0.995L, ffFixed, 2, "1,00", "0,99"},
+        {76.275L - 1e-17L, ffFixed, 2, "76,28", "76,28"},
+        {12.34565L, ffFixed, 4, "12,3457", "12,3456"},
+        {1.0L / 3, ffFixed, 4, "0,3333", "0,3333"},
+        {2.5L, ffFixed, 0, "3", "3"},
+        {-0.001L, ffFixed, 2, "0,00", "0,00"},
+        {1e20L, ffGeneral, 0, "1E20", "1E20"},
+        {0.1L + 0.2L, ffGeneral, 0, "0,3", "0,299999999999999989"},
+        {1.0049999999999999999L, ffFixed, 2, "1,01", "1,00"},  // 18 digits make it 1.00500000000000000
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToStrF(c.value, c.format, 18, c.digits), c.extended) << static_cast<double>(c.value);
+        EXPECT_EQ(FloatToStrF(static_cast<double>(c.value), c.format, 18, c.digits), c.asDouble)
+            << static_cast<double>(c.value);
+    }
+    EXPECT_EQ(ExtendedToStrF(2.675L, ffFixed, 18, 2, DotSettings()), "2.68");
+    EXPECT_EQ(FloatToStr(2.675L), "2,675");
+    EXPECT_EQ(FloatToStrF(std::numeric_limits<long double>::infinity(), ffFixed, 18, 2), "INF");
+}
+
+TEST(ExtendedTextTest, ReadsTheNearestExtended)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    long double value = 0;
+    ASSERT_TRUE(TryStrToFloat("2,675", value));
+    EXPECT_EQ(value, 2.675L);
+    EXPECT_NE(value, static_cast<long double>(2.675));
+    ASSERT_TRUE(TryStrToFloat(" -1,5E3 ", value));
+    EXPECT_EQ(value, -1500.0L);
+    ASSERT_TRUE(TryStrToFloat("1E-5000", value));
+    EXPECT_EQ(value, 0.0L);
+    EXPECT_FALSE(TryStrToFloat("1E5000", value));
+    EXPECT_FALSE(TryStrToFloat("2.675", value));
+    EXPECT_FALSE(TryStrToFloat("", value));
+    ASSERT_TRUE(TryStrToFloat("2.675", value, DotSettings()));
+    EXPECT_EQ(value, 2.675L);
+    // Every extended written to 18 digits reads back to itself when it came from such a text.
+    for (const char* text : {"2,675", "106,2", "0,1", "123456789012345678", "1,00000000000000001"}) {
+        ASSERT_TRUE(TryStrToFloat(text, value)) << text;
+        long double again = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStrF(value, ffGeneral, 18, 0), again)) << text;
+        EXPECT_EQ(again, value) << text;
+    }
+}
+
 TEST(RoundFixedTest, AgreesWithWritingAndReadingTheText)
 {
     std::mt19937_64 rng(5);

@@ -63,17 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{2024, 2, 29, 4, true, 2028, 2, 29},
                       StepCase{2023, 7, 14, 1, true, 2024, 7, 14}));
 
-TEST(CCalendar, EveryDateChangeFiresOnChangeOnce) {
+TEST(CCalendar, EverySetFiresOnChangeOnceTheSameDateToo) {
     ScopedClock clock(EncodeDate(2024, 1, 31));
     TCCalendar calendar(nullptr);
     EXPECT_EQ(calendar.CalendarDate(), EncodeDate(2024, 1, 31));
     std::vector<TDateTime> seen;
     calendar.OnChange = [&](TObject*) { seen.push_back(calendar.CalendarDate()); };
+    calendar.SetCalendarDate(EncodeDate(2024, 1, 31) + 0.75);  // today, as made
     calendar.NextMonth();
     calendar.NextYear();
     calendar.SetCalendarDate(EncodeDate(2025, 2, 28));
     calendar.PrevMonth();
-    EXPECT_EQ(seen, (std::vector<TDateTime>{EncodeDate(2024, 2, 29), EncodeDate(2025, 2, 28),
+    EXPECT_EQ(seen, (std::vector<TDateTime>{EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29),
+                                            EncodeDate(2025, 2, 28), EncodeDate(2025, 2, 28),
                                             EncodeDate(2025, 1, 28)}));
 }
 

@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QScreen>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/ui/calendar.h"
+#include "platform/ui/qt_bridge.h"
 #include "platform/ui/system.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
@@ -207,6 +212,48 @@ TEST(Hints, TooltipsFollowTheWindowsShowHint) {
     form->SetShowHint(false);
     EXPECT_FALSE(form->Edit1->HintShown());
     EXPECT_TRUE(form->ButFatGir->HintShown());  // its own ShowHint
+}
+
+// Windows are laid out for 96 pixels per inch and an 8 point font. On a screen of another
+// logical resolution (this test also runs on one of 120, see CMakeLists.txt) the window, its
+// controls and their fonts grow with it; at 96 nothing moves.
+TEST(ScreenResolution, WindowsControlsAndFontsScaleWithThePixelsPerInch) {
+    const int ppi = Screen->PixelsPerInch();
+    if (const char* expected = std::getenv("VELMO_TEST_SCREEN_PPI")) EXPECT_EQ(ppi, std::atoi(expected));
+    auto scaled = [ppi](int pixels) { return static_cast<int>(std::lround(pixels * ppi / 96.0)); };
+    TSampleDialog dialog(nullptr);
+    dialog.Label1->Font().SetStyle({fsBold});  // a font of its own keeps its point size too
+    struct Placed {
+        TControl* control;
+        QRect design;
+    };
+    std::vector<Placed> placed;
+    for (TControl* c : {static_cast<TControl*>(dialog.FromEdit), static_cast<TControl*>(dialog.ToEdit),
+                        static_cast<TControl*>(dialog.OkBtn), static_cast<TControl*>(dialog.CancelBtn)})
+        placed.push_back({c, QRect(c->Left(), c->Top(), c->Width(), c->Height())});
+    const QSize client(dialog.ClientWidth(), dialog.ClientHeight());
+    const QPoint labelAt(dialog.Label1->Left(), dialog.Label1->Top());
+
+    dialog.Show();
+    for (const Placed& p : placed) {
+        EXPECT_EQ(p.control->Left(), scaled(p.design.left())) << p.control->Name;
+        EXPECT_EQ(p.control->Top(), scaled(p.design.top())) << p.control->Name;
+        EXPECT_EQ(p.control->Width(), scaled(p.design.width())) << p.control->Name;
+        EXPECT_EQ(p.control->Height(), scaled(p.design.height())) << p.control->Name;
+    }
+    EXPECT_EQ(dialog.ClientWidth(), scaled(client.width()));
+    EXPECT_EQ(dialog.ClientHeight(), scaled(client.height()));
+    EXPECT_EQ(dialog.Label1->Left(), scaled(labelAt.x()));
+    EXPECT_EQ(dialog.Label1->Top(), scaled(labelAt.y()));
+    // 8 points at the screen's resolution, for the window and for the label's own font.
+    const int fontPixels = (8 * ppi + 36) / 72;
+    EXPECT_EQ(QFontInfo(dialog.Widget()->font()).pixelSize(), fontPixels);
+    EXPECT_EQ(QFontInfo(dialog.FromEdit->Widget()->font()).pixelSize(), fontPixels);
+    EXPECT_EQ(QFontInfo(dialog.Label1->Widget()->font()).pixelSize(), fontPixels);
+    EXPECT_EQ(dialog.Label1->Font().Size(), 8);
+    const QFontMetrics metrics(dialog.Label1->Widget()->font());
+    EXPECT_LE(metrics.horizontalAdvance(ToQString(dialog.Label1->Caption()).remove('&')), dialog.Label1->Width());
+    dialog.Hide();
 }
 
 }  // namespace

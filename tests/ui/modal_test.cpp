@@ -127,6 +127,30 @@ TEST(Modal, RealEventLoopsNestAndUnwindInOrder) {
     EXPECT_TRUE(Application->ModalStack().empty());
 }
 
+// The real loop with a real message box in the handler: while the box's own loop runs, the
+// dialog must not close on the result the button set before its handler took it back.
+TEST(Modal, RealEventLoopKeepsTheWindowOpenWhenTheHandlerRefusesAfterAMessage) {
+    TSampleDialog dialog(nullptr);
+    uitest::RealMessageBoxAnswers boxes;
+    bool openAfterRefusal = false;
+    TModalResult resultAfterRefusal = -1;
+    QTimer::singleShot(0, [&] {
+        dialog.FromEdit->SetText("");
+        dialog.OkBtn->PushButton()->click();
+        openAfterRefusal = dialog.Widget()->isVisible() && dialog.Modal();
+        resultAfterRefusal = dialog.ModalResult();
+        QTimer::singleShot(0, [&] {
+            dialog.FromEdit->SetText("01.01.2099");
+            dialog.OkBtn->PushButton()->click();
+        });
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(resultAfterRefusal, mrNone);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"  Geçersiz Tarih !"});
+    EXPECT_EQ(dialog.closeCount, 1);
+}
+
 TEST(Modal, RealEventLoopEndsOnTheCloseBox) {
     TSampleDialog dialog(nullptr);
     QTimer::singleShot(0, [&] { dialog.Widget()->close(); });

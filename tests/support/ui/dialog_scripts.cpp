@@ -1,6 +1,14 @@
 // Scripted dialog answers and their records.
 #include "tests/support/ui/dialog_scripts.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/ui/qt_bridge.h"
+
 namespace uitest {
 
 namespace {
@@ -25,6 +33,27 @@ ScriptedMessageBoxes::ScriptedMessageBoxes() {
     });
 }
 ScriptedMessageBoxes::~ScriptedMessageBoxes() { SetMessageBoxHook(previous_); }
+
+RealMessageBoxAnswers::RealMessageBoxAnswers() : context_(std::make_unique<QObject>()) { Watch(); }
+RealMessageBoxAnswers::~RealMessageBoxAnswers() = default;
+
+void RealMessageBoxAnswers::Watch() {
+    // Timers die with the context, so nothing polls once the answerer is gone.
+    QTimer::singleShot(0, context_.get(), [this] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            QCoreApplication::processEvents();
+            if (!box->isVisible()) continue;
+            texts_.push_back(FromQString(box->text()));
+            QAbstractButton* button = box->defaultButton();
+            if (!button && !box->buttons().isEmpty()) button = box->buttons().front();
+            if (button) button->click();
+            break;
+        }
+        Watch();
+    });
+}
 
 ScriptedFileDialogs::ScriptedFileDialogs() {
     previous_ = SetFileDialogHook([this](const FileDialogRequest& request) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,27 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/system.h"
 
+class QObject;
+
 namespace uitest {
+
+// Answers the real message boxes (no hook: the box runs its own event loop) while it lives.
+// Each box is answered from inside that loop once it is up, after the events already queued
+// have run, as they would while a user reads it; its default button (else its first) is
+// pressed. The texts are recorded in order.
+class RealMessageBoxAnswers {
+public:
+    RealMessageBoxAnswers();
+    ~RealMessageBoxAnswers();
+    RealMessageBoxAnswers(const RealMessageBoxAnswers&) = delete;
+    RealMessageBoxAnswers& operator=(const RealMessageBoxAnswers&) = delete;
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    void Watch();
+    std::unique_ptr<QObject> context_;
+    std::vector<std::string> texts_;
+};
 
 class ScriptedMessageBoxes {
 public:

@@ -21,6 +21,12 @@ QWidget* FocusTarget(TWinControl& control) {
 }
 }  // namespace
 
+void RetypeText(TWinControl& control, const std::string& text) {
+    PressKey(control, Qt::Key_A, Qt::ControlModifier);
+    PressKey(control, Qt::Key_Delete);
+    TypeText(control, text);
+}
+
 void ShowActive(TForm& form) {
     form.Show();
     QApplication::setActiveWindow(form.Widget());

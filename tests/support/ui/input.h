@@ -14,6 +14,8 @@ void ShowActive(TForm& form);
 // Types UTF-8 text into the control that has the focus in the control's window (the
 // control itself is focused first).
 void TypeText(TWinControl& control, const std::string& text);
+// Replaces the text of an edit box as a user does: Ctrl+A, Delete, then the new text.
+void RetypeText(TWinControl& control, const std::string& text);
 // One key press and release on the control (focused first).
 void PressKey(TWinControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Tab (or Shift+Tab) from the control with the focus in that window.

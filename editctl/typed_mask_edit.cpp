@@ -1,0 +1,206 @@
+// The typed masked edit and the typed input dialog.
+#include "editctl/typed_mask_edit.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/qt_bridge.h"
+#include "platform/ui/stdctrls.h"
+
+TTypedMaskEdit::TTypedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
+
+void TTypedMaskEdit::ApplyLook() {
+    TColor background = focused_ && focusColor_ != clNone ? focusColor_ : normalColor_;
+    if (!Enabled()) background = disabledColor_;
+    if (flat_ && !focused_ && Parent() && Parent()->Widget())
+        background = FromQColor(Parent()->Widget()->palette().color(QPalette::Window));
+    TColor text = focused_ && focusFontColor_ != clNone ? focusFontColor_ : Font().Color();
+    if (showModified_ && Modified()) text = modifiedColor_;
+    QPalette palette = LineEdit()->palette();
+    const QColor base = ToQColor(background);
+    if (base.isValid()) palette.setColor(QPalette::Base, base);
+    const QColor fore = ToQColor(text);
+    if (fore.isValid()) palette.setColor(QPalette::Text, fore);
+    LineEdit()->setPalette(palette);
+}
+
+void TTypedMaskEdit::SetShowModified(bool on) {
+    showModified_ = on;
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetModifiedColor(TColor color) {
+    modifiedColor_ = color;
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetDisabledColor(TColor color) {
+    disabledColor_ = color;
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetFlat(bool on) {
+    flat_ = on;
+    LineEdit()->setFrame(!on);
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetColor(TColor color) {
+    normalColor_ = color;
+    TMaskEdit::SetColor(color);
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetEnabled(bool enabled) {
+    TMaskEdit::SetEnabled(enabled);
+    label_.FollowEnabled();
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetVisible(bool visible) {
+    TMaskEdit::SetVisible(visible);
+    label_.FollowVisible();
+}
+
+void TTypedMaskEdit::SetBounds(int left, int top, int width, int height) {
+    TMaskEdit::SetBounds(left, top, width, height);
+    label_.Place();
+}
+
+void TTypedMaskEdit::MoveOn() {
+    // As the posted Tab: after the key's own handling has finished.
+    QWidget* widget = LineEdit();
+    QTimer::singleShot(0, widget, [this] {
+        GuardedCall([this] {
+            if (TForm* form = ParentForm()) form->SelectNext(this, true, true);
+        });
+    });
+}
+
+void TTypedMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_RETURN && returnIsTab_) {
+        Key = 0;
+        MoveOn();
+        return;
+    }
+    if (Key == VK_ESCAPE && canUndo_) {
+        // Esc undoes the box to its text of focus entry; the key still reaches the window.
+        SetMaskedText(focusText_);
+    }
+    TMaskEdit::KeyDown(Key, Shift);
+}
+
+void TTypedMaskEdit::KeyPress(char32_t& Key) {
+    if (Key == U'\r' && returnIsTab_) {
+        Key = 0;
+        return;
+    }
+    TMaskEdit::KeyPress(Key);
+    if (Key != 0 && showModified_) ApplyLook();
+}
+
+void TTypedMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
+    TMaskEdit::KeyUp(Key, Shift);
+    if (!IsMasked()) return;
+    const std::u32string shown = Utf8ToUtf32(EditText());
+    const bool blank = shown.find(Mask().Blank()) != std::u32string::npos;
+    const bool atEnd = SelLength() == 0 && SelStart() >= static_cast<int>(shown.size());
+    if (blank || !atEnd) return;
+    bool accept = true;
+    if (OnMaskComplete) OnMaskComplete(this, Text(), accept);
+    if (autoTab_ && accept) MoveOn();
+}
+
+void TTypedMaskEdit::DoEnter() {
+    focused_ = true;
+    focusText_ = MaskedText();
+    TMaskEdit::DoEnter();
+    if (IsMasked() && selectFirstChar_) {
+        SetSelStart(0);
+        SetSelLength(1);
+    }
+    ApplyLook();
+}
+
+void TTypedMaskEdit::DoExit() {
+    focused_ = false;
+    ApplyLook();
+    TMaskEdit::DoExit();
+}
+
+// ---------------------------------------------------------------- TypedInputQuery
+
+TTypedInputForm::TTypedInputForm(TTypedEditType editType, const TQueryParams* params, const std::string& caption,
+                                 const std::string& prompt, const std::string& value)
+    : TForm(nullptr) {
+    Name = "TypedInputQuery";
+    SetCaption(caption);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    // Every size follows the dialog font's average character, as dialog units do.
+    const QFontMetrics metrics(Widget()->font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    CharWidth = metrics.horizontalAdvance(letters) / 52;
+    CharHeight = metrics.height();
+    const int cx = CharWidth;
+    const int cy = CharHeight;
+    SetClientWidth(MulDiv(180, cx, 4));
+    SetClientHeight(MulDiv(63, cy, 8));
+
+    Prompt = new TLabel(this);
+    Prompt->SetParent(this);
+    Prompt->SetAutoSize(true);
+    Prompt->SetCaption(prompt);
+    Prompt->SetBounds(MulDiv(8, cx, 4), MulDiv(8, cy, 8), Prompt->Width(), Prompt->Height());
+
+    Edit = new TTypedEdit(this);
+    Edit->Name = "Edit";
+    Edit->SetParent(this);
+    Edit->SetMaxLength(255);
+    if (params) {
+        Edit->SetPrefix(params->Prefix);
+        Edit->SetSuffix(params->Suffix);
+        Edit->SetEditType(editType);
+        Edit->SetPrecision(params->Precision);
+        Edit->SetLengthLimit(params->LengthLimit);
+        Edit->SetFlat(params->Flat);
+    } else {
+        Edit->SetEditType(editType);
+    }
+    Edit->SetText(value);
+    const int editHeight = Edit->Height() + (params && params->Flat ? 4 : 0);
+    Edit->SetBounds(Prompt->Left(), MulDiv(19, cy, 8), MulDiv(164, cx, 4), editHeight);
+    Edit->SelectAll();
+    SetActiveControl(Edit);
+
+    const int buttonTop = MulDiv(41, cy, 8);
+    const int buttonWidth = MulDiv(50, cx, 4);
+    const int buttonHeight = MulDiv(14, cy, 8);
+    OkButton = new TButton(this);
+    OkButton->Name = "OkButton";
+    OkButton->SetParent(this);
+    OkButton->SetCaption("OK");
+    OkButton->SetModalResult(mrOk);
+    OkButton->SetDefault(true);
+    OkButton->SetBounds(MulDiv(38, cx, 4), buttonTop, buttonWidth, buttonHeight);
+    CancelButton = new TButton(this);
+    CancelButton->Name = "CancelButton";
+    CancelButton->SetParent(this);
+    CancelButton->SetCaption("Cancel");
+    CancelButton->SetModalResult(mrCancel);
+    CancelButton->SetCancel(true);
+    CancelButton->SetBounds(MulDiv(92, cx, 4), buttonTop, buttonWidth, buttonHeight);
+}
+
+bool TypedInputQuery(TTypedEditType editType, const TQueryParams* params, const std::string& caption,
+                     const std::string& prompt, std::string& value) {
+    TTypedInputForm form(editType, params, caption, prompt, value);
+    if (form.ShowModal() != mrOk) return false;
+    value = form.Edit->GetText();
+    return true;
+}

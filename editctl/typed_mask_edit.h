@@ -1,0 +1,101 @@
+// TTypedMaskEdit: the windowing layer's masked edit with the typed edit's conveniences (an
+// attached label, focus and modified colours, a flat look, Enter as Tab) and a move to the
+// next control once the mask is filled; TTypedInputForm: the dialog of TypedInputQuery.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "editctl/attached_label.h"
+#include "editctl/edit_look_rules.h"
+#include "editctl/typed_edit.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/mask_edit.h"
+
+using TMaskCompleteEvent = std::function<void(TObject* Sender, const std::string& Text, bool& Accept)>;
+
+class TTypedMaskEdit : public TMaskEdit {
+public:
+    explicit TTypedMaskEdit(TComponent* AOwner);
+
+    bool AutoTab() const { return autoTab_; }
+    void SetAutoTab(bool on) { autoTab_ = on; }
+    bool ReturnIsTab() const { return returnIsTab_; }
+    void SetReturnIsTab(bool on) { returnIsTab_ = on; }
+    bool SelectFirstChar() const { return selectFirstChar_; }
+    void SetSelectFirstChar(bool on) { selectFirstChar_ = on; }
+    bool CanUndo() const { return canUndo_; }
+    void SetCanUndo(bool on) { canUndo_ = on; }
+    TColor FocusColor() const { return focusColor_; }
+    void SetFocusColor(TColor color) { focusColor_ = color; }
+    TColor FocusFontColor() const { return focusFontColor_; }
+    void SetFocusFontColor(TColor color) { focusFontColor_ = color; }
+    bool ShowModified() const { return showModified_; }
+    void SetShowModified(bool on);
+    TColor ModifiedColor() const { return modifiedColor_; }
+    void SetModifiedColor(TColor color);
+    TColor DisabledColor() const { return disabledColor_; }
+    void SetDisabledColor(TColor color);
+    bool Flat() const { return flat_; }
+    void SetFlat(bool on);
+    void SetColor(TColor color) override;
+    void SetEnabled(bool enabled) override;
+    void SetVisible(bool visible) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    std::string Version() const { return "2.6.2.1"; }
+
+    // The label (see AttachedLabel): lpTopCenter and lpBottomCenter leave it where it is.
+    std::string LabelCaption() const { return label_.Caption(); }
+    void SetLabelCaption(const std::string& caption) { label_.SetCaption(caption); }
+    editctl::TLabelPosition LabelPosition() const { return label_.Position(); }
+    void SetLabelPosition(editctl::TLabelPosition position) { label_.SetPosition(position); }
+    int LabelMargin() const { return label_.Margin(); }
+    void SetLabelMargin(int margin) { label_.SetMargin(margin); }
+    bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
+    void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    TLabel* EditLabel() const { return label_.Label(); }
+
+    // Fires when the mask holds no blank and the caret is at the end; clearing Accept keeps
+    // the focus in the box, else AutoTab moves on.
+    TMaskCompleteEvent OnMaskComplete;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    void ApplyLook();
+    void MoveOn();
+
+    bool autoTab_ = true;
+    bool returnIsTab_ = true;
+    bool selectFirstChar_ = false;
+    bool canUndo_ = false;
+    bool showModified_ = false;
+    bool flat_ = false;
+    bool focused_ = false;
+    TColor focusColor_ = clWindow;
+    TColor focusFontColor_ = clBlack;
+    TColor modifiedColor_ = clRed;
+    TColor disabledColor_ = clSilver;
+    TColor normalColor_ = clWindow;
+    editctl::AttachedLabel label_{*this, false};
+    std::string focusText_;
+};
+
+// The dialog TypedInputQuery shows: the prompt, a typed edit and OK and Cancel.
+class TTypedInputForm : public TForm {
+public:
+    TTypedInputForm(TTypedEditType editType, const TQueryParams* params, const std::string& caption,
+                    const std::string& prompt, const std::string& value);
+    TLabel* Prompt;
+    TTypedEdit* Edit;
+    TButton* OkButton;
+    TButton* CancelButton;
+    // The dialog font's average character width and height, from which every size follows.
+    int CharWidth = 0;
+    int CharHeight = 0;
+};

@@ -1,0 +1,903 @@
+// The invoice window: the document's walk (type and number, firm, date, lines), its totals and
+// words, its save, delete and import, and its moving-average costs.
+#include "invoicing/fat_gir.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "app/Takvim.h"
+#include "app/ado_fat.h"
+#include "app/firma_bul.h"
+#include "invoicing/ev_bilgi.h"
+#include "invoicing/reports/amount_words.h"
+#include "invoicing/reports/moving_average.h"
+#include "invoicing/reports/sql_text.h"
+#include "invoicing/urunplan.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
+
+TFatGir* FatGir = nullptr;
+
+namespace {
+
+constexpr const char* kWarning = "D i k k a t  !";
+
+void Refuse(const std::string& text)
+{
+    MessageBox(text, kWarning, MB_OK);
+}
+
+std::string TwoDecimals(double value)
+{
+    return FormatFloat("###,###,###,###,##0.00", value);
+}
+
+// The n-th field of that name (0 = the first) in a joined result whose tables share column
+// names; null when there is none.
+TField* NthField(TDataSet& data, const std::string& name, int n)
+{
+    for (TField* f : data.Fields)
+        if (SameText(f->FieldName(), name) && n-- == 0)
+            return f;
+    return nullptr;
+}
+
+std::string TextOf(TField* f)
+{
+    return f ? f->AsString() : std::string();
+}
+
+double FloatOf(TField* f)
+{
+    return f ? f->AsFloat() : 0.0;
+}
+
+// A VAT percent the buckets hold: its whole part in 0..99.
+bool RateHasBucket(double kdv)
+{
+    return std::isfinite(kdv) && kdv >= 0 && kdv < 100;
+}
+
+}  // namespace
+
+std::string DocTypeName(int ftp)
+{
+    static const char* const names[14] = {"",   "",   "Alış ", "Satış İadesi ", "Alış İadesi ", "Satış ",
+                                          "İrsaliye ", "Alış İskonto ", "Satış İskonto ", "", "", "", "", "0"};
+    return ftp >= 0 && ftp < 14 ? names[ftp] : "";
+}
+
+TFatGir::TFatGir(TComponent* AOwner) : TForm(AOwner)
+{
+    CreateLayout();
+}
+
+template <class F>
+void TFatGir::InBulk(F&& f)
+{
+    struct Restore {
+        TFatGir* w;
+        int saved;
+        ~Restore() { w->InBulkEdit = saved; }
+    } restore{this, InBulkEdit};
+    InBulkEdit = 1;
+    ScopedDisableControls quiet(MTb);
+    f();
+}
+
+int TFatGir::VatMode() const
+{
+    const int mode = KDVCheck->ItemIndex();
+    return mode < 0 ? 0 : mode;
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TFatGir::FormShow(TObject*)
+{
+    SalesW4 = 0;
+    TablePrm->Close();
+    TablePrm->ParamByName("YTip")->SetAsInteger(5);
+    TablePrm->Open();
+    if (!TablePrm->IsEmpty())
+        SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
+    TablePrm->Close();
+
+    MTb->Open();
+    MTbFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
+    MTbFiyat->EditFormat = MTbFiyat->DisplayFormat;
+    MTbMiktar->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsMiktar)];
+    MTbMiktar->EditFormat = MTbMiktar->DisplayFormat;
+
+    LabTipi->SetCaption("");
+    InBulkEdit = 0;
+    StockProblem = 0;
+    KDVCheck->SetItemIndex(0);
+    YurtCheck->SetChecked(false);
+    ClearDocument();
+    // The window opens on the document's number, not on the grid it was left in: entering
+    // the grid asks for a firm first.
+    SetActiveControl(Ev_Nosu);
+
+    if (!PendingEvNo.empty() && PendingEvType != 0) {
+        Ev_Nosu->SetText(PendingEvNo);
+        Ev_Tip->SetText(IntToStr(PendingEvType));
+        CurFtp = PendingEvType;
+        // The pending values are spent whatever the load does.
+        PendingEvNo.clear();
+        PendingEvType = 0;
+        LoadDocument();
+        LabTipi->SetCaption(DocTypeName(CurFtp));
+        TableAna->Close();
+        TableStk->Close();
+    }
+    PendingEvNo.clear();
+    PendingEvType = 0;
+}
+
+void TFatGir::FormClose(TObject*, TCloseAction&)
+{
+    TableStk->Close();
+    TableAna->Close();
+    Ev_Tip->SetText("");
+    Ev_Nosu->SetText("");
+    CurFtp = 0;
+    KDVCheck->SetItemIndex(0);
+    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
+        MTb->Cancel();
+    MTb->Close();
+}
+
+// ---------------------------------------------------------------- type, number, firm, date
+
+void TFatGir::LabFTNDblClick(TObject*)
+{
+    Ev_Sec->E_Tipi->SetItemIndex(3);
+    if (Ev_Sec->ShowModal() != mrOk)
+        return;
+    if (Ev_Sec->Ev_No->Text().empty()) {
+        Refuse("Bu İşlem için girilen bilgiler eksik !");
+        return;
+    }
+    const int ftp = (Ev_Sec->E_Tipi->ItemIndex() < 0 ? 3 : Ev_Sec->E_Tipi->ItemIndex()) + 2;
+    Ev_Tip->SetText(IntToStr(ftp));
+    Ev_Nosu->SetText(Ev_Sec->Ev_No->Text());
+    CurFtp = ftp;
+    LabTipi->SetCaption(DocTypeName(CurFtp));
+    ClearDocument();
+    LoadDocument();
+    TableAna->Close();
+    TableStk->Close();
+    if (SalesW4 == 0 && CurFtp == 5)
+        ComputeAllStockCosts();
+}
+
+void TFatGir::ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
+                       const std::string& postakod, const std::string& sehir, const std::string& ulke,
+                       const std::string& vergda, const std::string& vergino, const std::string& ekadres1,
+                       const std::string& ekadres2, const std::string& ekadres3, const std::string& ekadres4)
+{
+    FrmAdi->SetCaption(adi);
+    LabAd1->SetCaption(adres1);
+    LabAd2->SetCaption(adres2);
+    LabAd3->SetCaption(postakod + " " + sehir + " " + ulke);
+    LabVerD->SetCaption(vergda);
+    LabVerN->SetCaption(vergino);
+    LabEAd1->SetCaption(ekadres1);
+    LabEAd2->SetCaption(ekadres2);
+    LabEAd3->SetCaption(ekadres3);
+    LabEAd4->SetCaption(ekadres4);
+}
+
+void TFatGir::ShowFirmFrom(TDataSet& row)
+{
+    auto text = [&row](const char* name) { return TextOf(row.FindField(name)); };
+    ShowFirm(text("ADI"), text("ADRES1"), text("ADRES2"), text("POSTAKOD"), text("SEHIR"), text("ULKE"),
+             text("VERGDA"), text("VERGINO"), text("EKADRES1"), text("EKADRES2"), text("EKADRES3"),
+             text("EKADRES4"));
+}
+
+void TFatGir::FrKoduDblClick(TObject*)
+{
+    if (Ev_Nosu->Text().empty() || Ev_Tip->Text().empty()) {
+        Refuse("Fatura Tipi ve No Girişi yapmadan Firma Seçimi yapılamaz !");
+        return;
+    }
+    if (const std::optional<PickedFirmCard> card = PickFirmCard()) {
+        FrKodu->SetText(card->KARTON);
+        ShowFirm(card->ADI, card->ADRES1, card->ADRES2, card->POSTAKOD, card->SEHIR, card->ULKE, card->VERGDA,
+                 card->VERGINO, card->EKADRES1, card->EKADRES2, card->EKADRES3, card->EKADRES4);
+    }
+}
+
+void TFatGir::TarihDblClick(TObject*)
+{
+    if (PickDateInto(Tarih))
+        LoadEuroRate();
+}
+
+void TFatGir::LoadEuroRate()
+{
+    EuroFactor = 1.0;
+    TableKur->Close();
+    TableKur->ParamByName("KTarih")->SetAsDate(StrToDate(Tarih->Text()));
+    TableKur->Open();
+    if (!TableKur->IsEmpty())
+        EuroFactor = TableKur->FieldByName("MerkezSat")->AsFloat();
+    TableKur->Close();
+}
+
+// ---------------------------------------------------------------- lines
+
+void TFatGir::FatGridDblClick(TObject*)
+{
+    auto inRange = [](const TUrunPlan& p) {
+        if (RateHasBucket(p.TableUKDV->AsFloat()))
+            return true;
+        Refuse("Kdv oranı 0 ile 99,99 arasında olmalı !");
+        return false;
+    };
+    PickProductInto(
+        *MTb,
+        [this](const TUrunPlan& p) {
+            MTbCins->SetAsString(p.TableUKodu->AsString());
+            MTbAdi->SetAsString(p.TableUAdi->AsString());
+            MTbHTip->SetAsInteger(p.TableUHesTipi->AsInteger());
+            MTbSimge->SetAsString(p.TableUSimge->AsString());
+            MTbKdv->SetAsFloat(p.TableUKDV->AsFloat());
+            MTbFiyat->SetAsFloat(p.TableUFiyat->AsFloat() * EuroFactor);
+            MTbDetay1->SetAsString(p.TableUDetay1->AsString());
+            MTbDetay2->SetAsString(p.TableUDetay2->AsString());
+            MTbDetay3->SetAsString(p.TableUDetay3->AsString());
+        },
+        inRange);
+}
+
+void TFatGir::FatGridEnter(TObject*)
+{
+    if (FrKodu->Text().empty()) {
+        Refuse("Firma Seçimi yapılmadan Ürün Girişi yapılamaz !");
+        FrKodu->SetFocus();
+    }
+}
+
+void TFatGir::MTbCalcFields(TDataSet*)
+{
+    const double miktar = MTbMiktar->AsFloat();
+    const double fiyat = MTbFiyat->AsFloat();
+    if (miktar > 0.00001 && fiyat > 0.0001) {
+        const long double tutar = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
+        MTbTutar->SetAsFloat(static_cast<double>(tutar));
+        MTbiskTut->SetAsFloat(static_cast<double>(
+            RoundFixed(static_cast<long double>(MTbisk->AsFloat()) * tutar * 0.01L, 2)));
+    } else {
+        MTbiskTut->SetAsFloat(0);
+        MTbTutar->SetAsFloat(0);
+    }
+}
+
+void TFatGir::MTbAfterPost(TDataSet*)
+{
+    if (InBulkEdit == 0)
+        CalcTotals();
+}
+
+// ---------------------------------------------------------------- totals
+
+void TFatGir::CalcTotals()
+{
+    if (MTb->IsEmpty())
+        return;
+    RateSum.fill(0);
+    RateVat.fill(0);
+    RateDiscount.fill(0);
+    RateWithholding.fill(0);
+    int outOfRange = 0;
+    {
+        ScopedDisableControls quiet(MTb);
+        MTb->First();
+        GrossTotal = VatTotal = DiscountTotal = InvoiceTotal = WithholdingTotal = 0;
+        StockProblem = 0;
+        const bool stockControl = SalesW4 == 0 && CurFtp == 5;
+        while (!MTb->Eof()) {
+            const double kdv = MTbKdv->AsFloat();
+            if (!RateHasBucket(kdv)) {
+                ++outOfRange;
+                MTb->Next();
+                continue;
+            }
+            const auto r = static_cast<size_t>(std::trunc(kdv));
+            RateSum[r] += MTbTutar->AsFloat();
+            RateDiscount[r] += MTbiskTut->AsFloat();
+            if (stockControl && MTbHTip->AsInteger() < 4) {
+                const double miktar = MTbMiktar->AsFloat();
+                const double minFiyat = MTbMinFiyat->AsFloat();
+                if (MTbStok->AsFloat() - miktar < 0 || minFiyat < 0.0009 || MTbFiyat->AsFloat() < minFiyat)
+                    StockProblem = 1;
+            }
+            MTb->Next();
+        }
+
+        const int mode = VatMode();
+        const int tvkA = Tvk_a->GetInt();
+        const int tvkB = Tvk_b->GetInt();
+        for (int r = 0; r < 100; ++r) {
+            const auto i = static_cast<size_t>(r);
+            if (!(RateSum[i] > 0.009))
+                continue;
+            GrossTotal += RateSum[i];
+            DiscountTotal += RateDiscount[i];
+            const long double base = static_cast<long double>(RateSum[i]) - RateDiscount[i];
+            const long double vat = base * r * 0.01L;
+            switch (mode) {
+            case 1:
+                RateVat[i] = 0;
+                break;
+            case 2: {
+                const long double net = RoundFixed(base / ((r + 100) * 0.01L), 2);
+                RateSum[i] = static_cast<double>(net);
+                RateVat[i] = static_cast<double>(base - net);
+                break;
+            }
+            case 3:
+                RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
+                if (tvkA > 0 && tvkB > 0)
+                    RateWithholding[i] = static_cast<double>(RoundFixed(tvkA * vat / tvkB, 2));
+                break;
+            default:
+                RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
+                break;
+            }
+            WithholdingTotal += RateWithholding[i];
+            VatTotal += RateVat[i];
+        }
+        VatTotal -= WithholdingTotal;
+        Lab_KdvTop->SetCaption(mode == 2 ? "D A H İ L" : TwoDecimals(VatTotal));
+        InvoiceTotal = mode == 2 ? GrossTotal - DiscountTotal : GrossTotal + VatTotal - DiscountTotal;
+        Lab_Toplam->SetCaption(TwoDecimals(GrossTotal));
+        Lab_iskTop->SetCaption(TwoDecimals(DiscountTotal));
+        Lab_Bakiye->SetCaption(TwoDecimals(GrossTotal - DiscountTotal));
+        Lab_Tvk_top->SetCaption(TwoDecimals(WithholdingTotal));
+        Lab_FatTop->SetCaption(TwoDecimals(InvoiceTotal));
+        const AmountDigits digits = AmountDigitTexts(InvoiceTotal);
+        AmountIntText = digits.intText;
+        AmountCentText = digits.centText;
+        MTb->Last();
+    }
+    if (ComDvz->ItemIndex() > 0 || ComDvz->Text() != "TL")
+        AmountToWordsEn();
+    else
+        AmountToWordsTr();
+    if (outOfRange > 0)
+        Refuse("Kdv oranı 0 ile 99 arasında olmayan " + IntToStr(outOfRange) +
+               " satır toplamlara katılmadı !");
+}
+
+void TFatGir::AmountToWordsTr()
+{
+    AmountWords = AmountInWords(InvoiceTotal, ComDvz->Text(), WordsLanguage::Turkish);
+    Label12->SetCaption(AmountWords);
+}
+
+void TFatGir::AmountToWordsEn()
+{
+    AmountWords = AmountInWords(InvoiceTotal, ComDvz->Text(), WordsLanguage::English);
+    Label12->SetCaption(AmountWords);
+}
+
+void TFatGir::KDVCheckClick(TObject*)
+{
+    if (VatMode() != 3) {
+        Tvk_a->SetInt(0);
+        Tvk_b->SetInt(0);
+    }
+    CalcTotals();
+}
+
+namespace {
+
+// Every line's price through `convert`, lines at 0,009 or less kept as they are.
+template <class Convert>
+void ConvertPrices(TwynMemTable* lines, TFloatField* fiyat, TFloatField* kdv, Convert convert)
+{
+    if (lines->IsEmpty())
+        return;
+    lines->First();
+    while (!lines->Eof()) {
+        if (fiyat->AsFloat() > 0.009) {
+            const long double factor = (static_cast<long double>(kdv->AsFloat()) + 100) * 0.01L;
+            lines->Edit();
+            fiyat->SetAsFloat(static_cast<double>(RoundFixed(convert(fiyat->AsFloat(), factor), 4)));
+            lines->Post();
+        }
+        lines->Next();
+    }
+}
+
+}  // namespace
+
+void TFatGir::PricesToGross()
+{
+    ScopedDisableControls quiet(MTb);
+    ConvertPrices(MTb, MTbFiyat, MTbKdv, [](long double price, long double factor) { return price * factor; });
+}
+
+void TFatGir::PricesToNet()
+{
+    ScopedDisableControls quiet(MTb);
+    ConvertPrices(MTb, MTbFiyat, MTbKdv, [](long double price, long double factor) { return price / factor; });
+}
+
+void TFatGir::But_DahilClick(TObject*)
+{
+    if (VatMode() == 1 || VatMode() == 2)
+        return;
+    InBulk([this] { PricesToGross(); });
+    KDVCheck->SetItemIndex(2);
+    CalcTotals();
+    if (FatGrid->CanFocus())
+        FatGrid->SetFocus();
+}
+
+void TFatGir::But_HaricClick(TObject*)
+{
+    if (VatMode() == 0 || VatMode() == 1)
+        return;
+    InBulk([this] { PricesToNet(); });
+    KDVCheck->SetItemIndex(0);
+    CalcTotals();
+    if (FatGrid->CanFocus())
+        FatGrid->SetFocus();
+}
+
+void TFatGir::ComDvzChange(TObject*)
+{
+    if (ComDvz->Text() == "TL")
+        EdKur->SetFloat(1);
+    // The words follow the currency at once, not at the next posted line.
+    CalcTotals();
+}
+
+void TFatGir::Tvk_aChange(TObject*)
+{
+    if (!MTb->Active() || MTb->IsEmpty())
+        return;
+    if (VatMode() == 3 && Tvk_a->GetInt() > 0 && Tvk_b->GetInt() > 0)
+        CalcTotals();
+}
+
+void TFatGir::But_MaliyetClick(TObject*)
+{
+    ComputeAllStockCosts();
+    CalcTotals();
+}
+
+// ---------------------------------------------------------------- clear and load
+
+void TFatGir::ClearDocument()
+{
+    FrKodu->SetText("");
+    Tarih->SetText(DateToStr(Date()));
+    LoadEuroRate();
+    Edit_ilgi->SetText("");
+    ComDvz->SetItemIndex(0);
+    EdKur->SetFloat(1);
+    for (TLabel* label : {FrmAdi, LabAd1, LabAd2, LabAd3, LabEAd1, LabEAd2, LabEAd3, LabEAd4})
+        label->SetCaption("");
+    for (TEdit* edit : {Izh1, Izh2, Izh3, Izh4, Izh5, Edit_Ref})
+        edit->SetText("");
+    LabVerD->SetCaption("");
+    LabVerN->SetCaption("");
+    Tvk_a->SetInt(0);
+    Tvk_b->SetInt(0);
+    MTb->EmptyTable();
+    for (TLabel* label : {Lab_Toplam, Lab_iskTop, Lab_KdvTop, Lab_FatTop})
+        label->SetCaption("");
+    KDVCheck->SetItemIndex(0);
+    YurtCheck->SetChecked(false);
+}
+
+void TFatGir::LoadDocument()
+{
+    TableAna->Close();
+    TableAna->ParamByName("Fno")->SetAsString(Ev_Nosu->Text());
+    TableAna->ParamByName("Ftip")->SetAsInteger(CurFtp);
+    TableAna->Open();
+    if (!TableAna->IsEmpty()) {
+        TDbReadOnlyQuery& h = *TableAna;
+        auto text = [&h](const char* name) { return h.FieldByName(name)->AsString(); };
+        Tarih->SetText(DateToStr(h.FieldByName("Tarih")->AsDateTime()));
+        FrKodu->SetText(text("Firma"));
+        Izh1->SetText(text("Irsaliye"));
+        Izh2->SetText(text("Dipnot1"));
+        Izh3->SetText(text("Dipnot2"));
+        Edit_Ref->SetText(text("Referans"));
+        Izh4->SetText(text("Dipnot3"));
+        Izh5->SetText(text("Dipnot4"));
+        Edit_ilgi->SetText(text("Ilgi"));
+        ComDvz->SetText(text("Dvz"));
+        EdKur->SetFloat(h.FieldByName("DvKur")->AsFloat());
+        ShowFirmFrom(h);
+        Tvk_a->SetInt(h.FieldByName("tvk_a")->AsInteger());
+        Tvk_b->SetInt(h.FieldByName("tvk_b")->AsInteger());
+        KDVCheck->SetItemIndex(0);
+        const std::string k = text("K");
+        if (!k.empty()) {
+            const int mode = StrToIntDef(k, 0);
+            KDVCheck->SetItemIndex(mode >= 0 && mode <= 3 ? mode : 0);
+        }
+        YurtCheck->SetChecked(text("Y") == "1");
+        // A stored document is priced with the euro rate of its own date.
+        LoadEuroRate();
+    }
+    TableAna->Close();
+
+    TableStk->Close();
+    TableStk->ParamByName("Fno")->SetAsString(Ev_Nosu->Text());
+    TableStk->ParamByName("Ftip")->SetAsInteger(CurFtp);
+    TableStk->Open();
+    TDbReadOnlyQuery& s = *TableStk;
+    if (FrKodu->Text().empty() && !s.IsEmpty())
+        FrKodu->SetText(s.FieldByName("Firma")->AsString());
+    if (!s.IsEmpty()) {
+        // The line side of the join comes first; the product's own columns of the same names
+        // (Kdv, Fiyat, Firma) second.
+        TField* cins = s.FieldByName("Cins");
+        TField* adi = s.FindField("Adi");
+        TField* hesTipi = s.FindField("HesTipi");
+        TField* simge = s.FindField("Simge");
+        TField* detay1 = s.FindField("Detay1");
+        TField* detay2 = s.FindField("Detay2");
+        TField* detay3 = s.FindField("Detay3");
+        TField* ekBilgi = s.FieldByName("EkBilgi");
+        TField* kdv = NthField(s, "Kdv", 0);
+        TField* dvz = s.FieldByName("Dvz");
+        TField* miktar = s.FieldByName("Miktar");
+        TField* fiyat = NthField(s, "Fiyat", 0);
+        TField* isk = s.FieldByName("isk");
+        // One calculation after the last line gives the labels that one after every line would.
+        InBulk([&] {
+            for (; !s.Eof(); s.Next()) {
+                MTb->Append();
+                MTbCins->SetAsString(cins->AsString());
+                MTbAdi->SetAsString(TextOf(adi));
+                MTbHTip->SetAsInteger(hesTipi ? hesTipi->AsInteger() : 0);
+                MTbSimge->SetAsString(TextOf(simge));
+                MTbDetay1->SetAsString(TextOf(detay1));
+                MTbDetay2->SetAsString(TextOf(detay2));
+                MTbDetay3->SetAsString(TextOf(detay3));
+                MTbEkBil->SetAsString(ekBilgi->AsString());
+                MTbKdv->SetAsFloat(FloatOf(kdv));
+                MTbDvz->SetAsString(dvz->AsString());
+                MTbMiktar->SetAsFloat(miktar->AsFloat());
+                MTbFiyat->SetAsFloat(FloatOf(fiyat));
+                MTbisk->SetAsFloat(isk->AsFloat());
+                MTb->Post();
+            }
+        });
+        CalcTotals();
+    }
+    TableStk->Close();
+    MTb->First();
+}
+
+// ---------------------------------------------------------------- moving-average cost
+
+void TFatGir::ComputeAllStockCosts()
+{
+    if (!MTb->Active() || MTb->IsEmpty())
+        return;
+    TableSM->Close();
+    struct CloseHistory {
+        TDbReadOnlyQuery* q;
+        ~CloseHistory() { q->Close(); }
+    } closeHistory{TableSM};
+    InBulk([this] {
+        MTb->First();
+        while (!MTb->Eof()) {
+            // A line with no product code has no history to value.
+            if (MTbHTip->AsInteger() < 4 && MTbCins->AsString() >= "0")
+                ComputeStockCost();
+            MTb->Next();
+        }
+    });
+    MTb->First();
+}
+
+void TFatGir::ComputeStockCost()
+{
+    const std::string code = MTbCins->AsString();
+    const int position = MTb->RecNo();
+
+    TableSM->Close();
+    TableSM->ParamByName("MCins")->SetAsString(code);
+    TableSM->ParamByName("MTarih")->SetAsDate(StrToDate(Tarih->Text()));
+    TableSM->ParamByName("MNo")->SetAsString(Ev_Nosu->Text());
+    TableSM->ParamByName("MFtp")->SetAsInteger(CurFtp);
+    TableSM->Open();
+    MovingAverageWalk walk(ReferenceWalkRules());
+    {
+        TField* ftp = TableSM->FieldByName("Ftp");
+        TField* miktar = TableSM->FieldByName("Miktar");
+        TField* fiyat = TableSM->FieldByName("Fiyat");
+        TField* isk = TableSM->FieldByName("isk");
+        for (; !TableSM->Eof(); TableSM->Next())
+            walk.Apply(StockMovement{ftp->AsInteger(), miktar->AsFloat(), fiyat->AsFloat(), isk->AsFloat(), 1, {}});
+    }
+    TableSM->Close();
+
+    const double cost = walk.Cost() * CostMarkup(MTbHTip->AsInteger());
+    double stock = walk.Stock();
+    // The document's earlier lines of the same product have taken their share already.
+    MTb->First();
+    for (int line = 1; line < position && !MTb->Eof(); ++line) {
+        if (MTbCins->AsString() == code)
+            stock -= MTbMiktar->AsFloat();
+        MTb->Next();
+    }
+    MTb->Edit();
+    MTbMinFiyat->SetAsFloat(RoundFixed(cost, 4));
+    MTbStok->SetAsFloat(stock);
+    MTb->Post();
+}
+
+// ---------------------------------------------------------------- save, delete, import
+
+bool TFatGir::DocumentFitsItsColumns()
+{
+    struct Width {
+        std::string text;
+        int most;
+        const char* refusal;
+    };
+    const Width widths[] = {
+        {Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
+        {ComDvz->Text(), 3, "Döviz kodu en fazla 3 karakter olabilir !"},
+        {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"},
+    };
+    for (const Width& w : widths) {
+        if (Utf8Length(w.text) > w.most) {
+            Refuse(w.refusal);
+            return false;
+        }
+    }
+    TDateTime date = 0;
+    if (!TryStrToDate(Tarih->Text(), date)) {
+        Refuse("Geçersiz Tarih !");
+        return false;
+    }
+    bool finite = std::isfinite(static_cast<double>(EdKur->GetValue()));
+    MTb->First();
+    for (; finite && !MTb->Eof(); MTb->Next())
+        for (TFloatField* f : {MTbKdv, MTbMiktar, MTbFiyat, MTbisk})
+            finite = finite && std::isfinite(f->AsFloat());
+    MTb->First();
+    if (!finite) {
+        Refuse("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
+        return false;
+    }
+    return true;
+}
+
+void TFatGir::But_KaydetClick(TObject*)
+{
+    MTb->CheckBrowseMode();
+    if (FrKodu->Text().empty() || Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
+        Refuse("Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !");
+        return;
+    }
+    if (MTb->IsEmpty()) {
+        Refuse("Ürün Girişi yapılmadan Kayıt yapılamaz !");
+        return;
+    }
+    if (SalesW4 == 0 && CurFtp == 5) {
+        ComputeAllStockCosts();
+        CalcTotals();
+        if (StockProblem == 1) {
+            Refuse("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !");
+            return;
+        }
+    }
+    if (!DocumentFitsItsColumns())
+        return;
+    if (ComDvz->Text() == "TL")
+        EdKur->SetFloat(1);
+    if (VatMode() != 3) {
+        Tvk_a->SetInt(0);
+        Tvk_b->SetInt(0);
+    }
+    try {
+        SaveDocument();
+    } catch (const Exception& e) {
+        Refuse(e.Message + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+        return;
+    }
+    TableStk->Close();
+    TableAna->Close();
+    MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
+}
+
+namespace {
+
+// The statements of a document, every text escaped by the link that runs them.
+class StatementText {
+public:
+    explicit StatementText(TDbConnection* link) : link_(link) {}
+    std::string Quoted(const std::string& text) const { return "'" + link_->EscapeString(text) + "'"; }
+
+private:
+    TDbConnection* link_;
+};
+
+}  // namespace
+
+void TFatGir::SaveDocument()
+{
+    // Every value is read and every statement built before the first one runs: a refusal or a
+    // conversion error leaves the stored document as it was.
+    const StatementText sql(DM->ADOC1);
+    const std::string number = sql.Quoted(Ev_Nosu->Text());
+    const std::string ftp = IntToStr(CurFtp);
+    const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
+    const std::string firm = sql.Quoted(FrKodu->Text());
+    const std::string y = sql.Quoted(YurtCheck->Checked() ? "1" : "");
+    const std::string k = IntToStr(KDVCheck->ItemIndex() < 0 ? 0 : KDVCheck->ItemIndex());
+    const std::string dvz = sql.Quoted(ComDvz->Text());
+    const std::string rate = SqlNumberText(static_cast<double>(EdKur->GetValue()));
+    // An empty withholding box is written as the 0 the totals read from it.
+    const std::string tvk = IntToStr(Tvk_a->GetInt()) + "," + IntToStr(Tvk_b->GetInt());
+
+    std::vector<std::string> script;
+    script.push_back("delete from kvrtn where Fatura=" + number + " and Ftp=" + ftp + ";");
+    script.push_back(
+        "insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Y, K, Dvz, DvKur, "
+        "Referans, Dipnot3, Dipnot4,tvk_a,tvk_b) VALUES(" +
+        number + "," + ftp + "," + date + "," + firm + "," + sql.Quoted(Izh1->Text()) + "," +
+        sql.Quoted(Izh2->Text()) + "," + sql.Quoted(Izh3->Text()) + "," + sql.Quoted(Edit_ilgi->Text()) + "," + y +
+        "," + k + "," + dvz + "," + rate + "," + sql.Quoted(Edit_Ref->Text()) + "," + sql.Quoted(Izh4->Text()) +
+        "," + sql.Quoted(Izh5->Text()) + "," + tvk + ");");
+    script.push_back("delete from kvrtm where Fatno=" + number + " and Ftp=" + ftp + ";");
+    {
+        ScopedDisableControls quiet(MTb);
+        MTb->First();
+        for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
+            script.push_back(
+                "insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, EkBilgi, Y, K, "
+                "DvKur,tvk_a,tvk_b) VALUES(" +
+                sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) + "," +
+                SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
+                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + "," + firm + "," +
+                SqlNumberText(MTbisk->AsFloat()) + "," + sql.Quoted(MTbEkBil->AsString()) + "," + y + "," + k + "," +
+                rate + "," + tvk + ");");
+        }
+    }
+    SQLProces->Script.Clear();
+    for (const std::string& line : script)
+        SQLProces->Script.Add(line);
+    SQLProces->Execute();
+    MTb->First();
+}
+
+void TFatGir::But_SilClick(TObject*)
+{
+    if (FrKodu->Text().empty() || Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
+        Refuse("Fatura No Seçimi yapılmadan Evrak Silme yapılamaz !");
+        return;
+    }
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
+        return;
+    DeleteDocument();
+    ClearDocument();
+    MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
+}
+
+void TFatGir::DeleteDocument()
+{
+    const StatementText sql(DM->ADOC1);
+    const std::string where = "where Fatno=" + sql.Quoted(Ev_Nosu->Text()) + " and Ftp=" + IntToStr(CurFtp) + ";";
+    SQLProces->Script.Clear();
+    SQLProces->Script.Add("delete from kvrtm " + where);
+    SQLProces->Script.Add("delete from kvrtn where Fatura=" + sql.Quoted(Ev_Nosu->Text()) + " and Ftp=" +
+                          IntToStr(CurFtp) + ";");
+    SQLProces->Execute();
+}
+
+void TFatGir::But_AlClick(TObject*)
+{
+    if (Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
+        Refuse("Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !");
+        return;
+    }
+    if (!FrKodu->Text().empty()) {
+        Refuse("Firma Seçimi yapmadan Bilgi Alma yapılmalıdır !");
+        return;
+    }
+    if (!MTb->IsEmpty()) {
+        Refuse("Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !");
+        return;
+    }
+    Ev_Sec->E_Tipi->SetItemIndex(3);
+    if (Ev_Sec->ShowModal() != mrOk || Ev_Sec->Ev_No->Text().empty())
+        return;
+    ImportType = IntToStr((Ev_Sec->E_Tipi->ItemIndex() < 0 ? 3 : Ev_Sec->E_Tipi->ItemIndex()) + 2);
+    ImportNo = StrToFloat(Ev_Sec->Ev_No->Text());
+    if (ImportNo >= 1) {
+        ImportDocument();
+        ComputeAllStockCosts();
+    }
+}
+
+void TFatGir::ImportDocument()
+{
+    const bool salesSide = ImportType > "4";
+    LabEAd4->SetCaption(FloatToStr(ImportNo));
+
+    TableC->Close();
+    TableC->ParamByName("EvGNo")->SetAsFloat(ImportNo);
+    TableC->Open();
+    if (TableC->IsEmpty()) {
+        TableC->Close();
+        Refuse("Evrak Bulunamadı !");
+        return;
+    }
+    const std::string t = TableC->FieldByName("T")->AsString();
+    if (t > "7" || t < "1" || (t > "4" && !salesSide) || (t < "5" && salesSide)) {
+        TableC->Close();
+        Refuse("Seçilen Evrak Tipi uyumsuz !");
+        return;
+    }
+    FrKodu->SetText(TableC->FieldByName("FIRMAKOD")->AsString());
+    Edit_ilgi->SetText(FloatToStr(ImportNo));
+    ShowFirmFrom(*TableC);
+    const long double rate = TableC->FieldByName("KUR")->AsFloat();
+    TableC->Close();
+
+    TableS->Close();
+    TableS->ParamByName("EvGNo")->SetAsFloat(ImportNo);
+    TableS->Open();
+    TDbReadOnlyQuery& s = *TableS;
+    if (!s.IsEmpty()) {
+        // The movement's columns come first, the product's of the same names (Fiyat, KDV) after.
+        TField* hestip = s.FieldByName("hestip");
+        TField* kodu = s.FieldByName("Kodu");
+        TField* adi = s.FieldByName("Adi");
+        TField* hesTipi = s.FieldByName("HesTipi");
+        TField* simge = s.FieldByName("Simge");
+        TField* productKdv = NthField(s, "KDV", 1);
+        TField* lira = s.FieldByName("Lira");
+        TField* detay1 = s.FieldByName("Detay1");
+        TField* detay2 = s.FieldByName("Detay2");
+        TField* detay3 = s.FieldByName("Detay3");
+        TField* fiyat = NthField(s, "Fiyat", 0);
+        TField* giris = s.FieldByName("Giris");
+        TField* cikis = s.FieldByName("Cikis");
+        TField* indirim = s.FieldByName("Indirim");
+        TField* kalitein = s.FieldByName("Kalitein");
+        InBulk([&] {
+            for (; !s.Eof(); s.Next()) {
+                MTb->Append();
+                MTbCins->SetAsString(hestip->AsString());
+                const bool known = !kodu->AsString().empty();
+                MTbAdi->SetAsString(known ? adi->AsString() : "xx");
+                MTbHTip->SetAsInteger(known ? hesTipi->AsInteger() : 0);
+                MTbSimge->SetAsString(known ? simge->AsString() : "");
+                MTbKdv->SetAsFloat(known ? FloatOf(productKdv) : 18);
+                MTbDvz->SetAsString(known ? lira->AsString() : "TL");
+                MTbDetay1->SetAsString(known ? detay1->AsString() : "");
+                MTbDetay2->SetAsString(known ? detay2->AsString() : "");
+                MTbDetay3->SetAsString(known ? detay3->AsString() : "");
+                MTbEkBil->SetAsString("");
+                MTbMiktar->SetAsFloat(giris->AsFloat() + cikis->AsFloat());
+                const long double price = static_cast<long double>(FloatOf(fiyat)) * rate *
+                                          (100 - kalitein->AsFloat()) * 0.01L * (100 - indirim->AsFloat()) * 0.01L;
+                MTbFiyat->SetAsFloat(static_cast<double>(RoundFixed(price, 4)));
+                MTbisk->SetAsFloat(0);
+                MTb->Post();
+            }
+        });
+        CalcTotals();
+    }
+    TableS->Close();
+}

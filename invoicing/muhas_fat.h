@@ -1,0 +1,106 @@
+// The accounting transfer: one day's invoices of one type posted into the accounting
+// program's ledger (another database on the same server) as one voucher.
+#pragma once
+
+#include <string>
+
+#include "app/dbaccess/datasets.h"
+#include "invoicing/report_window.h"
+#include "app/dbaccess/sql_processor.h"
+#include "memtable/wyn_mem_table.h"
+#include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/calendar.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+
+class TMuhAktar : public TForm {
+public:
+    explicit TMuhAktar(TComponent* AOwner);
+
+    TLabel* Label1 = nullptr;
+    TLabel* Label3 = nullptr;
+    TDateTimePicker* Tarih2 = nullptr;
+    TRadioGroup* ETip = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* FisBilgi = nullptr;
+    TBitBtn* ButAktar = nullptr;
+    TLabel* Label5 = nullptr;
+
+    TwynMemTable* MRap = nullptr;
+    // The fields of MRap that the report and the transfer share.
+    InvoiceRateFields MRapRow;
+    TStringField* MRapADI = nullptr;
+    TIntegerField* MRaptvk_a = nullptr;
+    TIntegerField* MRaptvk_b = nullptr;
+    TFloatField* MRapTvkTop = nullptr;
+
+    TDbReadOnlyQuery* QRap = nullptr;
+    TStringField* QRapFatNo = nullptr;
+    TDateTimeField* QRapTarih = nullptr;
+    TIntegerField* QRapFtp = nullptr;
+    TStringField* QRapFirma = nullptr;
+    TStringField* QRapK = nullptr;
+    TFloatField* QRapKdv = nullptr;
+    TFloatField* QRapTopTut = nullptr;
+    TStringField* QRapADI = nullptr;
+    TStringField* QRapY = nullptr;
+    TSmallintField* QRaptvk_a = nullptr;
+    TSmallintField* QRaptvk_b = nullptr;
+
+    TDbReadOnlyQuery* QPrm = nullptr;
+    TDbSQLProcessor* SQLProces = nullptr;
+
+    // The voucher being made (set by RecalcVoucher and the transfer).
+    TDateTime VoucherDate = 0;
+    int VoucherFtp = 0;
+    int VoucherNo = 0;
+    std::string VoucherYear;
+    std::string VoucherDay;
+    std::string LedgerTable;
+    std::string AccountWA;
+    std::string AccountWB;
+    std::string AccountWD;
+    std::string VoucherKind;
+    int NoRows = 0;
+    long double SumBase = 0;
+    long double SumVat = 0;
+    long double SumWithholding = 0;
+
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void ETipClick(TObject* Sender);
+    void Tarih2Change(TObject* Sender);
+    void ButAktarClick(TObject* Sender);
+
+    void RecalcVoucher();
+    void BuildTransferRows();
+    void WritePurchaseVoucher();
+    void WriteSalesVoucher();
+
+private:
+    void CreateLayout();
+    // The parts both writers share: the delete, the walk over the rows with a party line after
+    // each invoice, and the run of the script. `itemLines` adds the item lines of the current
+    // row; `partyLine` the party line of the invoice just finished.
+    template <class ItemLines, class PartyLine>
+    void WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLine partyLine);
+    void AddLedgerLine(const std::string& account, const std::string& explanation, double debit, double credit,
+                       double total, const std::string& kind);
+    // A text spliced between quotes of the voucher, escaped on the open link.
+    std::string Quoted(const std::string& text) const;
+
+    int lineNo_ = 0;
+    // The accounting code LedgerTable was made with.
+    std::string ledgerCode_;
+};
+
+extern TMuhAktar* MuhAktar;
+
+// An amount of the ledger voucher: four fixed decimals, "." as the separator, no thousands
+// separators, whatever the user's locale (1234.5 -> "1234.5000").
+std::string LedgerAmountText(double value);
+
+// The ledger's database may be named only from letters, digits and "_": the accounting code
+// is refused otherwise.
+bool LedgerCodeAcceptable(const std::string& code);

@@ -1,0 +1,52 @@
+// The "Excel" button of every report window: the rows of the report table written as an HTML
+// 4.01 table in ISO-8859-9 bytes, saved under a name the user picks and opened with the
+// desktop's program for it. A report window describes its file with one HtmlReportDescription.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TDataSet;
+class TSaveDialog;
+
+enum class HtmlCellAlign { None, Center, Right };
+
+struct HtmlReportColumn {
+    std::string heading;
+    HtmlCellAlign align = HtmlCellAlign::None;
+    std::string field;  // field of the report table
+};
+
+struct HtmlReportDescription {
+    std::string defaultFileName;  // "evraklistesi.xls"
+    std::string filter;           // of the save dialog; empty for none
+    std::string title;
+    std::string secondHeading;
+    std::string thirdHeading;
+    std::vector<HtmlReportColumn> columns;
+    // Must hold on the report table's current row for the export to do anything.
+    std::function<bool(const TDataSet& report)> gate;
+};
+
+// Gates the report windows use: the field's text is not empty / its value is at least `least`.
+std::function<bool(const TDataSet&)> HtmlGateTextNotEmpty(std::string field);
+std::function<bool(const TDataSet&)> HtmlGateAtLeast(std::string field, double least);
+
+// Sets the save dialog up as the report's layout does: default extension "xls", the default
+// file name and the filter.
+void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& description);
+
+// The whole file text of `report` (every row from the first, each cell the field's edit text)
+// as ISO-8859-9 bytes, written to `out` as it is built. Leaves the report table on its first
+// row with its controls enabled, also when reading a row raises. False when `out` refused
+// bytes (the caller reads errno).
+bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                     const std::string& firmName);
+
+// The export as the button runs it: the gate, the save dialog, the file, the desktop's opener.
+// A file that cannot be created or written is reported in a message box with the reason and
+// is not opened. The current directory is what it was before, on every way out.
+void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
+                      const std::string& firmName);

@@ -1,0 +1,54 @@
+// Valuing a report or transfer row by its VAT mode.
+#include "invoicing/reports/invoice_row_value.h"
+
+#include <cmath>
+
+#include "platform/rtl/numbers.h"
+
+namespace {
+
+int BucketOf(double rate)
+{
+    if (!std::isfinite(rate) || rate < 0 || rate >= VatRateBuckets::kRates)
+        return -1;
+    return static_cast<int>(Trunc(rate));
+}
+
+}  // namespace
+
+InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB)
+{
+    InvoiceRowAmounts row;
+    if (mode.empty() || mode == "0" || mode == "3") {
+        row.valued = true;
+        row.base = RoundFixed(sum, 2);
+        row.vat = RoundFixed(row.base * rate * 0.01, 2);
+        if (mode == "3" && tvkA >= 1 && tvkB >= 1) {
+            row.withholding = RoundFixed(tvkA * row.vat / tvkB, 2);
+            row.vat -= row.withholding;
+        }
+        row.total = row.base + row.vat;
+        row.bucketRate = BucketOf(rate);
+    } else if (mode == "1") {
+        row.valued = true;
+        row.base = RoundFixed(sum, 2);
+        row.total = row.base;
+        row.bucketRate = 0;
+    } else if (mode == "2") {
+        row.valued = true;
+        row.total = RoundFixed(sum, 2);
+        const double net = RoundFixed(row.total / ((rate + 100) * 0.01), 2);
+        row.vat = row.total - net;
+        row.base = net;
+        row.bucketRate = BucketOf(rate);
+    }
+    return row;
+}
+
+void VatRateBuckets::Add(int rate, double base, double vat)
+{
+    if (rate < 0 || rate >= kRates)
+        return;
+    base_[rate] += base;
+    vat_[rate] += vat;
+}

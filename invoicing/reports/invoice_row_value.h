@@ -1,0 +1,33 @@
+// Base, VAT and total of one invoice-and-rate row of the reports and the ledger transfer, from
+// the summed line amount by the VAT mode, and the per-rate buckets of the report's summary.
+#pragma once
+
+#include <array>
+#include <string>
+
+struct InvoiceRowAmounts {
+    bool valued = false;     // false for a mode the rules do not know: the row has no amounts
+    double base = 0;         // taxable base
+    double vat = 0;          // VAT charged: in mode "3" less the withholding
+    double withholding = 0;  // mode "3" only
+    double total = 0;        // what the invoice charges: base + VAT charged (mode "2": the gross)
+    int bucketRate = -1;     // summary bucket: trunc(rate), 0 in mode "1"; -1 outside 0..99
+};
+
+// `sum` is SUM(Miktar * Fiyat * (100 - isk) * 0.01) of the row's lines; every amount is
+// rounded to two decimals with RoundFixed. Mode "" counts as "0". In mode "3" a fraction
+// with a part below 1 withholds nothing.
+InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB);
+
+class VatRateBuckets {
+public:
+    static constexpr int kRates = 100;
+    // A rate outside 0..kRates-1 is not counted.
+    void Add(int rate, double base, double vat);
+    double Base(int rate) const { return base_[rate]; }
+    double Vat(int rate) const { return vat_[rate]; }
+
+private:
+    std::array<double, kRates> base_{};
+    std::array<double, kRates> vat_{};
+};

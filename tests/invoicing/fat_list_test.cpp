@@ -1,0 +1,221 @@
+// The issued-invoice report: the rows, totals and rate summary built from stored lines, and its
+// HTML export compared with the golden file beside this test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/screenshot.h"
+#include "invoicing/fatliste.h"
+#include "platform/rtl/locale.h"
+#include "platform/ui/system.h"
+#include "tests/app/logged_in_firm.h"
+#include "tests/invoicing/report_run.h"
+#include "tests/invoicing/stored_lines.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace {
+
+using invtest::StoredLine;
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One row of the report as the grid shows it: the texts of every column.
+using GridRow = std::vector<std::string>;
+
+class IssuedInvoiceReport : public apptest::LoggedInFirmTest {
+protected:
+    void SetUp() override
+    {
+        LoggedInFirmTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("velmo-fatlist-" + firm_.code);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder_);
+        LoggedInFirmTest::TearDown();
+    }
+
+    // Runs "Fatura Raporu" over the range; `user` works in the shown report.
+    void RunReport(const std::string& from, const std::string& to, const std::function<void(TFatList&)>& user)
+    {
+        invtest::RunRangeReport<TFatList>([] { Main->FaturaRaporu1->Click(); }, from, to, user);
+        EXPECT_FALSE(FatList->MRap->Active());
+        EXPECT_FALSE(FatList->QRap->Active());
+    }
+
+    static std::vector<GridRow> Rows(TFatList& w)
+    {
+        std::vector<GridRow> rows;
+        for (w.MRap->First(); !w.MRap->Eof(); w.MRap->Next()) {
+            GridRow row;
+            for (const char* f : {"FatNo", "Tarih", "Ftp", "Firma", "Kdv", "TopTut", "TopKdv", "TopTop"})
+                row.push_back(w.MRap->FieldByName(f)->DisplayText());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    void StoreMarchInvoices()
+    {
+        invtest::StoreLines(*link_, {
+            // mode 0 at two rates
+            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 18, .miktar = 1, .fiyat = 1234.56},
+            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 8, .miktar = 2, .fiyat = 50},
+            // a purchase return with prices including VAT
+            {.fatNo = "B&<2", .date = "2014-03-06", .ftp = 4, .firma = "320.01", .kdv = 18, .k = "2",
+             .miktar = 1, .fiyat = 118},
+            // no VAT: counted under rate 0
+            {.fatNo = "C-3", .date = "2014-03-07", .firma = "320.01", .kdv = 18, .k = "1", .miktar = 1,
+             .fiyat = 50},
+            // withholding 7/10: the VAT charged is 18 less 12,60
+            {.fatNo = "D-4", .date = "2014-03-31", .firma = "320.02", .kdv = 18, .k = "3", .miktar = 1,
+             .fiyat = 100, .tvkA = 7, .tvkB = 10},
+            // neither a purchase, a sale outside the range, nor a waybill is listed
+            {.fatNo = "E-5", .date = "2014-03-10", .ftp = 2, .firma = "320.01", .fiyat = 999},
+            {.fatNo = "F-6", .date = "2014-04-01", .firma = "320.01", .fiyat = 999},
+            {.fatNo = "G-7", .date = "2014-03-10", .ftp = 6, .firma = "320.01", .fiyat = 999},
+        });
+    }
+
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+    std::filesystem::path folder_;
+};
+
+TEST_F(IssuedInvoiceReport, ListsEachInvoiceAndRateThenTheTotalsAndTheRateSummary)
+{
+    StoreMarchInvoices();
+    std::vector<GridRow> rows;
+    std::string count;
+    RunReport("01.03.2014", "31.03.2014", [&](TFatList& w) {
+        count = w.Label3->Caption();
+        EXPECT_EQ(w.MRap->FieldByName("FatNo")->AsString(), "KDV : 18");  // the last row appended
+        rows = Rows(w);
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("issued-invoice-report")));
+    });
+    EXPECT_EQ(count, "5 Kayıt");
+    const std::vector<GridRow> expected = {
+        {"A-1", "05.03.2014", "5", "şüıİĞ", "08,00", "100,00", "8,00", "108,00"},
+        {"A-1", "05.03.2014", "5", "şüıİĞ", "18,00", "1.234,56", "222,22", "1.456,78"},
+        {"B&<2", "06.03.2014", "4", "320.01", "18,00", "100,00", "18,00", "118,00"},
+        {"C-3", "07.03.2014", "5", "320.01", "18,00", "50,00", "0,00", "50,00"},
+        {"D-4", "31.03.2014", "5", "320.02", "18,00", "100,00", "5,40", "105,40"},
+        {"5 Kayıt", "", "", "", "", "1.584,56", "253,62", "1.838,18"},
+        {"KDV : 0", "", "", "", "", "50,00", "0,00", ""},
+        {"KDV : 8", "", "", "", "", "100,00", "8,00", ""},
+        {"KDV : 18", "", "", "", "", "1.434,56", "245,62", ""},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "K-1", .date = "2014-05-02", .firma = "X", .kdv = 18, .k = "2",
+                                  .miktar = 2, .fiyat = 59}});
+    std::vector<GridRow> rows;
+    RunReport("02.05.2014", "02.05.2014", [&](TFatList& w) { rows = Rows(w); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ((GridRow{rows[0][5], rows[0][6], rows[0][7]}), (GridRow{"100,00", "18,00", "118,00"}));
+    EXPECT_EQ(rows[1][0], "1 Kayıt");
+    EXPECT_EQ(rows[2], (GridRow{"KDV : 18", "", "", "", "", "100,00", "18,00", ""}));
+}
+
+TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHasNoSummaryRow)
+{
+    invtest::StoreLines(*link_, {
+        {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
+        {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
+        // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
+        {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
+        {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
+    });
+    std::vector<GridRow> rows;
+    RunReport("02.06.2014", "02.06.2014", [&](TFatList& w) { rows = Rows(w); });
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], (GridRow{"A-1", "02.06.2014", "5", "X", "18,50", "200,00", "37,00", "237,00"}));
+    EXPECT_EQ(rows[4][0], "4 Kayıt");
+    EXPECT_EQ(rows[5], (GridRow{"KDV : 18", "", "", "", "", "300,00", "55,00", ""}));
+}
+
+TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow)
+{
+    StoreMarchInvoices();
+    std::vector<GridRow> rows;
+    std::string count;
+    RunReport("01.01.2015", "31.12.2015", [&](TFatList& w) {
+        count = w.Label3->Caption();
+        rows = Rows(w);
+    });
+    EXPECT_EQ(count, "0 Kayıt");
+    EXPECT_EQ(rows, (std::vector<GridRow>{{"0 Kayıt", "", "", "", "", "0,00", "0,00", "0,00"}}));
+}
+
+TEST_F(IssuedInvoiceReport, ExcelWritesTheGoldenFileAndOpensIt)
+{
+    StoreMarchInvoices();
+    DM->FirmName = "Deneme Ltd. Şti. <Güneş & Işık>";
+    const std::filesystem::path chosen = folder_ / "mart.xls";
+    uitest::RecordedShellOpens opens;
+    uitest::ScriptedFileDialogs dialogs;
+    uitest::ScriptedMessageBoxes boxes;
+    dialogs.Choose(chosen.string());
+    const std::string startDir = GetCurrentDir();
+    std::string rowAfter;
+    RunReport("01.03.2014", "31.03.2014", [&](TFatList& w) {
+        w.MRap->Last();
+        uitest::Press(*w.ButExcel);
+        rowAfter = w.MRap->FieldByName("FatNo")->AsString();
+    });
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(dialogs.Shown()[0].save);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, "evraklistesi.xls");
+    EXPECT_EQ(dialogs.Shown()[0].defaultExt, "xls");
+    EXPECT_EQ(opens.Opened(), std::vector<std::string>{chosen.string()});
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(rowAfter, "A-1");  // back on the first row
+    EXPECT_EQ(GetCurrentDir(), startDir);
+    const std::string written = ReadBytes(chosen);
+    EXPECT_EQ(written, ReadBytes(std::filesystem::path(VELMO_INVOICING_TEST_DIR) / "fat_list_golden.xls"));
+    size_t rows = 0;
+    for (size_t at = written.find("<tr>"); at != std::string::npos; at = written.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 9u);
+}
+
+TEST_F(IssuedInvoiceReport, ACancelledDialogOrAnUnwritableFolderWritesAndOpensNothing)
+{
+    StoreMarchInvoices();
+    const std::filesystem::path missingFolder = folder_ / "yok" / "rapor.xls";
+    const std::filesystem::path existing = folder_ / "eski.xls";
+    std::ofstream(existing) << "eski";
+    uitest::RecordedShellOpens opens;
+    uitest::ScriptedFileDialogs dialogs;
+    uitest::ScriptedMessageBoxes boxes;
+    dialogs.Cancel();
+    dialogs.Choose(missingFolder.string());
+    const std::string startDir = GetCurrentDir();
+    RunReport("01.03.2014", "31.03.2014", [&](TFatList& w) {
+        uitest::Press(*w.ButExcel);
+        EXPECT_EQ(boxes.Count(), 0);
+        uitest::Press(*w.ButExcel);
+    });
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_TRUE(opens.Opened().empty());
+    EXPECT_FALSE(std::filesystem::exists(missingFolder));
+    EXPECT_EQ(ReadBytes(existing), "eski");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(boxes.Last().text,
+              "Rapor dosyası yazılamadı: " + missingFolder.string() + " (No such file or directory)");
+    EXPECT_EQ(GetCurrentDir(), startDir);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The accounting transfer: a day's invoices of one type written as one voucher into a
+// stand-in of the accounting program's ledger.
+#include <QDateEdit>
+
+#include <gtest/gtest.h>
+
+#include "app/screenshot.h"
+#include "invoicing/muhas_fat.h"
+#include "platform/rtl/locale.h"
+#include "tests/app/logged_in_firm.h"
+#include "tests/invoicing/stored_lines.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace {
+
+using invtest::StoredLine;
+using Line = std::vector<std::string>;  // SNo, HesKodu, Izahat, Borc, Alacak, Toplam, ETip
+
+class LedgerTransfer : public apptest::LoggedInFirmTest {
+protected:
+    void SetUp() override
+    {
+        LoggedInFirmTest::SetUp();
+        code_ = "t" + firm_.code;
+        ledger_ = "qlmz2014" + code_;
+        dropper_->Add(ledger_);
+        link_->Exec("CREATE DATABASE " + ledger_ + " DEFAULT CHARACTER SET latin5");
+        link_->Exec("CREATE TABLE " + ledger_ +
+                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), "
+                    "Borc decimal(18,4), Alacak decimal(18,4), Toplam decimal(18,4), ETip char(2)) "
+                    "ENGINE=MyISAM DEFAULT CHARSET=latin5");
+        DM->FirmMuhasebe = code_;
+        link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('ABC LTD','320.01'),('XYZ A.Ş.','320.02')");
+    }
+
+    // Opens the window, picks the type and the day as the user does and presses "Aktar"
+    // `times` times; `look` sees the window before it closes.
+    void Transfer(int type, int year, int month, int day, int times = 1,
+                  const std::function<void(TMuhAktar&)>& look = nullptr)
+    {
+        uitest::ModalDriver driver;
+        driver.On<TMuhAktar>([&](TMuhAktar& w) {
+            w.ETip->SetItemIndex(type);
+            static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(year, month, day));
+            for (int i = 0; i < times; ++i)
+                uitest::Press(*w.ButAktar);
+            if (look)
+                look(w);
+        });
+        Main->MhsbAktar->Click();
+        ASSERT_EQ(driver.Shown(), std::vector<std::string>{"MuhAktar"});
+    }
+
+    std::vector<Line> Voucher(int fisNo, const std::string& day = "0305")
+    {
+        std::vector<Line> lines;
+        for (const auto& row : link_->Rows("SELECT SNo,HesKodu,Izahat,Borc,Alacak,Toplam,ETip FROM " + ledger_ +
+                                          ".mhsby WHERE FisNo=" + std::to_string(fisNo) + " AND Tarih='" + day +
+                                          "' ORDER BY SNo")) {
+            Line line;
+            for (const auto& cell : row)
+                line.push_back(cell.value_or("NULL"));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string code_;
+    std::string ledger_;
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+TEST_F(LedgerTransfer, OpensOnTodaysSalesVoucher)
+{
+    ScopedClock clock(EncodeDate(2014, 11, 20) + 0.25);
+    std::string type, day, info;
+    uitest::ModalDriver driver;
+    driver.On<TMuhAktar>([&](TMuhAktar& w) {
+        type = w.ETip->Items()[w.ETip->ItemIndex()];
+        day = w.Tarih2->Text();
+        info = w.FisBilgi->Caption();
+        EXPECT_EQ(w.VoucherFtp, 5);
+        EXPECT_EQ(w.LedgerTable, "qlmz2014" + code_ + ".mhsby");
+        w.ETip->SetItemIndex(0);
+        EXPECT_EQ(w.FisBilgi->Caption(), "20.11.2014 / 7102");
+        EXPECT_EQ(w.VoucherFtp, 2);
+        static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(2013, 3, 15));
+        EXPECT_EQ(w.FisBilgi->Caption(), "15.03.2013 / 7102");
+        EXPECT_EQ(w.VoucherDay, "0315");
+        EXPECT_EQ(w.VoucherYear, "2013");
+        EXPECT_EQ(w.LedgerTable, "qlmz2013" + code_ + ".mhsby");
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("ledger-transfer")));
+    });
+    Main->MhsbAktar->Click();
+    EXPECT_EQ(type, "Satış");
+    EXPECT_EQ(day, "20.11.2014");
+    EXPECT_EQ(info, "20.11.2014 / 7105");
+}
+
+TEST_F(LedgerTransfer, AnEmptyDayWritesNothingAndSaysSo)
+{
+    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7105,1,0,'600.018','eski',0,10,0,'X')");
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(3, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    EXPECT_EQ(status, "Bu Parametrelerde Kayıt Bulunamadı.");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Kayıtlar incelenirken HATA oluştu !");
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(Voucher(7105).size(), 1u);
+}
+
+TEST_F(LedgerTransfer, APurchaseAtTwoRatesWritesTheDeleteAndFiveLines)
+{
+    invtest::StoreLines(*link_, {
+        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 2, .fiyat = 100},
+        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 100},
+        // another day and another type stay out
+        {.fatNo = "A-2", .date = "2014-03-06", .ftp = 2, .firma = "320.01", .fiyat = 5},
+        {.fatNo = "A-3", .date = "2014-03-05", .ftp = 5, .firma = "320.01", .fiyat = 5},
+    });
+    // A voucher of the same day and number already there is replaced, another day's stays.
+    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
+                "('0305',7102,9,0,'x','eski',1,0,0,'X'),('0306',7102,1,0,'x','kalır',1,0,0,'X')");
+    std::string status;
+    Transfer(0, 2014, 3, 5, 2, [&](TMuhAktar& w) {
+        status = w.Label5->Caption();
+        EXPECT_EQ(w.VoucherKind, "BA");
+        EXPECT_FALSE(w.MRap->Active());
+    });
+    EXPECT_EQ(status, "Aktarma İşlemi TAMAMLANDI.");
+    const std::string ex = "Ft:05.03.2014-A-1 ABC LTD";
+    const std::vector<Line> expected = {
+        {"1", "191.008", ex, "8.0000", "0.0000", "0.0000", "X"},
+        {"2", "150.008", ex, "100.0000", "0.0000", "0.0000", "X"},
+        {"3", "191.018", ex, "36.0000", "0.0000", "0.0000", "X"},
+        {"4", "150.018", ex, "200.0000", "0.0000", "0.0000", "X"},
+        {"5", "320.01", ex, "0.0000", "344.0000", "300.0000", "BA"},
+    };
+    EXPECT_EQ(Voucher(7102), expected);
+    EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM " + ledger_ + ".mhsby WHERE Madde<>0"), "0");
+    EXPECT_EQ(Voucher(7102, "0306").size(), 1u);
+}
+
+TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped)
+{
+    link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('O''Brien \\\\ Çok Uzun İsimli Ticaret Limited Şirketi','320.03')");
+    link_->Exec("UPDATE kvrtz SET WA='6000', WB='60', WD='391' WHERE A0=5");
+    invtest::StoreLines(*link_, {
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 1234.5},
+        {.fatNo = "S-2", .date = "2014-03-05", .firma = "320.03", .kdv = 18, .k = "1", .miktar = 1, .fiyat = 50,
+         .y = "1"},
+    });
+    // A locale with "." as the decimal separator must not change the amounts' text.
+    TFormatSettings dotted = TurkishFormatSettings();
+    dotted.DecimalSeparator = U'.';
+    dotted.ThousandSeparator = U',';
+    ScopedFormatSettings guard(dotted);
+    Transfer(3, 2014, 3, 5);
+    const std::string ex1 = "Ft:05.03.2014-S-1 XYZ A.Ş.";
+    const std::string ex2 = "Ft:05.03.2014-S-2 O'Brien \\ Çok Uzun İsi";
+    ASSERT_EQ(ex2.size(), 42u);  // 40 characters: Ç and İ take two bytes each
+    const std::vector<Line> expected = {
+        {"1", "391.018", ex1, "0.0000", "222.2100", "0.0000", "X"},
+        {"2", "6000.018", ex1, "0.0000", "1234.5000", "0.0000", "X"},
+        {"3", "320.02", ex1, "1456.7100", "0.0000", "1234.5000", "BS"},
+        // no VAT: the goods line alone, on the foreign goods account (two characters: default)
+        {"4", "601.018", ex2, "0.0000", "50.0000", "0.0000", "X"},
+        {"5", "320.03", ex2, "50.0000", "0.0000", "50.0000", "BS"},
+    };
+    EXPECT_EQ(Voucher(7105), expected);
+}
+
+TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                                  .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10}});
+    Transfer(0, 2014, 3, 5);
+    const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
+    const std::vector<Line> expected = {
+        {"1", "191.018.7-10", ex, "18.0000", "0.0000", "0.0000", "X"},
+        {"2", "360.018.7-10", ex, "0.0000", "12.6000", "0.0000", "X"},
+        {"3", "150.018.7-10", ex, "100.0000", "0.0000", "0.0000", "X"},
+        {"4", "320.01", ex, "0.0000", "105.4000", "100.0000", "BA"},
+    };
+    EXPECT_EQ(Voucher(7102), expected);
+    // The voucher balances.
+    EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+}
+
+TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "R-1", .date = "2014-03-05", .ftp = 4, .firma = "320.01", .kdv = 18,
+                                  .miktar = 1, .fiyat = 10}});
+    Transfer(2, 2014, 3, 5, 1, [](TMuhAktar& w) {
+        EXPECT_EQ(w.AccountWA + " - " + w.AccountWB + " - " + w.AccountWD, "150 - 150 - 191");
+        EXPECT_EQ(w.VoucherNo, 7104);
+        EXPECT_EQ(w.VoucherKind, "BS");
+    });
+    const std::vector<Line> lines = Voucher(7104);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ((Line{lines[0][1], lines[0][4]}), (Line{"191.018", "1.8000"}));
+    EXPECT_EQ((Line{lines[1][1], lines[1][4]}), (Line{"150.018", "10.0000"}));
+    EXPECT_EQ((Line{lines[2][1], lines[2][3], lines[2][6]}), (Line{"320.01", "11.8000", "BS"}));
+}
+
+TEST_F(LedgerTransfer, AnAccountingCodeThatIsNoNameIsRefusedBeforeAnythingIsWritten)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "A-1", .date = "2014-03-05", .firma = "320.01", .fiyat = 10}});
+    DM->FirmMuhasebe = code_ + ".mhsby; drop database x; --";
+    uitest::ScriptedMessageBoxes boxes;
+    Transfer(3, 2014, 3, 5);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_NE(boxes.Last().text.find("Muhasebe kodu geçersiz"), std::string::npos) << boxes.Last().text;
+    EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM " + ledger_ + ".mhsby"), "0");
+}
+
+TEST_F(LedgerTransfer, AMissingLedgerIsTheServersErrorAndTheStatusStaysStarted)
+{
+    invtest::StoreLines(*link_, {{.fatNo = "A-1", .date = "2014-03-05", .firma = "320.01", .fiyat = 10}});
+    link_->Exec("DROP DATABASE " + ledger_);
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(3, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    EXPECT_EQ(status, "Aktarma İşlemi Başlatıldı.");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find(ledger_), std::string::npos) << boxes.Last().text;
+}
+
+}  // namespace
