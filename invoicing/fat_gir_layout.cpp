@@ -325,6 +325,7 @@ void TFatGir::CreateLayout()
     Tvk_b->OnChange = [this](TObject* s) { Tvk_aChange(s); };
     But_Maliyet->OnClick = [this](TObject* s) { But_MaliyetClick(s); };
     But_Kaydet->OnClick = [this](TObject* s) { But_KaydetClick(s); };
+    But_Yaz->OnClick = [this](TObject* s) { But_YazClick(s); };
     But_Sil->OnClick = [this](TObject* s) { But_SilClick(s); };
     But_Al->OnClick = [this](TObject* s) { But_AlClick(s); };
 }
