@@ -1,7 +1,5 @@
 // The print layout editor opened from the main window: the rows of a new database, the type
 // name of each, and changes written through the table's row saving and read by the next print.
-#include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,12 +19,6 @@
 namespace {
 
 using invoicetest::StartsAt;
-
-void Retype(TDBEdit& edit, const std::string& text)
-{
-    static_cast<QLineEdit*>(edit.Widget())->selectAll();
-    uitest::TypeText(edit, text);
-}
 
 TDBEdit& Box(TYazParam& w, const std::string& name)
 {
@@ -116,8 +108,8 @@ TEST_F(PrintLayoutEditor, AnEditedRowIsSavedAndMovesOnlyItsTypesPrint)
     RunEditor([&](TYazParam& w) {
         GoToType(w, 5);
         ASSERT_EQ(w.BelgeTip->Caption(), "Satış");
-        Retype(Box(w, "EditK"), "30");
-        Retype(*w.EditWA, "600.01");
+        uitest::RetypeText(Box(w, "EditK"), "30");
+        uitest::RetypeText(*w.EditWA, "600.01");
         whileEditing = link_->Scalar("SELECT K1 FROM kvrtz WHERE A0=5");
         w.DBNavigator->BtnClick(nbPost);
     });
@@ -166,7 +158,7 @@ TEST_F(PrintLayoutEditor, AZeroPositionTakesTheItemOffThePrint)
 {
     RunEditor([&](TYazParam& w) {
         GoToType(w, 5);
-        Retype(Box(w, "EditX2"), "0");
+        uitest::RetypeText(Box(w, "EditX2"), "0");
         w.DBNavigator->BtnClick(nbPost);
     });
     EXPECT_EQ(link_->Scalar("SELECT X2 FROM kvrtz WHERE A0=5"), "0");
