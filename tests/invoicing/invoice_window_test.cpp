@@ -191,6 +191,14 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
         seen.tvkA = w.Tvk_a->GetInt();
         seen.tvkB = w.Tvk_b->GetInt();
         euroAfterLoad = w.EuroFactor;
+        // One calculation at the end of the load gives what a fresh one gives.
+        const std::vector<std::string> afterLoad = Labels(w);
+        const std::string wordsAfterLoad = w.Label12->Caption();
+        w.CalcTotals();
+        EXPECT_EQ(Labels(w), afterLoad);
+        EXPECT_EQ(w.Label12->Caption(), wordsAfterLoad);
+        // 20 + 22,50 less a discount of 2; VAT 3,24 + 1,80 of which 5/10 is withheld.
+        EXPECT_EQ(afterLoad[5], "43,02");
         for (w.MTb->First(); !w.MTb->Eof(); w.MTb->Next())
             seen.lines.push_back(w.MTbCins->AsString() + "|" + w.MTbAdi->AsString() + "|" + w.MTbEkBil->AsString() +
                                  "|" + w.MTbFiyat->AsString() + "|" + w.MTbDetay1->AsString());
