@@ -3,7 +3,7 @@
 // number or a state on the way to one, and the prefix and suffix are whole.
 //
 // Input: the first byte picks the box (type, precision, sign, prefix/suffix, separators), the
-// rest is read as steps of one to four bytes. Seeds: fuzz/editctl/seeds/.
+// rest is read as steps of one to four bytes. Seeds: fuzz/corpus/editctl_filters_fuzz/.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -35,16 +35,6 @@ std::string TwoDecimals(double value)
     return FormatFloat("###,###,###,###,##0.00", value);
 }
 
-// The n-th field of that name (0 = the first) in a joined result whose tables share column
-// names; null when there is none.
-TField* NthField(TDataSet& data, const std::string& name, int n)
-{
-    for (TField* f : data.Fields)
-        if (SameText(f->FieldName(), name) && n-- == 0)
-            return f;
-    return nullptr;
-}
-
 std::string TextOf(TField* f)
 {
     return f ? f->AsString() : std::string();
@@ -549,7 +539,7 @@ void TFatGir::LoadDocument()
         FrKodu->SetText(s.FieldByName("Firma")->AsString());
     if (!s.IsEmpty()) {
         // The line side of the join comes first; the product's own columns of the same names
-        // (Kdv, Fiyat, Firma) second.
+        // (KDV_1, Fiyat_1, Firma_1) are not read here.
         TField* cins = s.FieldByName("Cins");
         TField* adi = s.FindField("Adi");
         TField* hesTipi = s.FindField("HesTipi");
@@ -558,10 +548,10 @@ void TFatGir::LoadDocument()
         TField* detay2 = s.FindField("Detay2");
         TField* detay3 = s.FindField("Detay3");
         TField* ekBilgi = s.FieldByName("EkBilgi");
-        TField* kdv = NthField(s, "Kdv", 0);
+        TField* kdv = s.FieldByName("Kdv");
         TField* dvz = s.FieldByName("Dvz");
         TField* miktar = s.FieldByName("Miktar");
-        TField* fiyat = NthField(s, "Fiyat", 0);
+        TField* fiyat = s.FieldByName("Fiyat");
         TField* isk = s.FieldByName("isk");
         // One calculation after the last line gives the labels that one after every line would.
         InBulk([&] {
@@ -865,18 +855,18 @@ void TFatGir::ImportDocument()
     TableS->Open();
     TDbReadOnlyQuery& s = *TableS;
     if (!s.IsEmpty()) {
-        // The movement's columns come first, the product's of the same names (Fiyat, KDV) after.
+        // The movement's columns come first; the product's of the same names carry "_1".
         TField* hestip = s.FieldByName("hestip");
         TField* kodu = s.FieldByName("Kodu");
         TField* adi = s.FieldByName("Adi");
         TField* hesTipi = s.FieldByName("HesTipi");
         TField* simge = s.FieldByName("Simge");
-        TField* productKdv = NthField(s, "KDV", 1);
+        TField* productKdv = s.FieldByName("KDV_1");
         TField* lira = s.FieldByName("Lira");
         TField* detay1 = s.FieldByName("Detay1");
         TField* detay2 = s.FieldByName("Detay2");
         TField* detay3 = s.FieldByName("Detay3");
-        TField* fiyat = NthField(s, "Fiyat", 0);
+        TField* fiyat = s.FieldByName("Fiyat");
         TField* giris = s.FieldByName("Giris");
         TField* cikis = s.FieldByName("Cikis");
         TField* indirim = s.FieldByName("Indirim");

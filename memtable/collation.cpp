@@ -13,6 +13,7 @@
 
 #include "memtable/errors.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -175,4 +176,28 @@ std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n) {
     --n;
   }
   return i;
+}
+
+bool RepairUtf8(std::string_view text, std::string& out) {
+  if (IsValidUtf8(text)) return false;
+  out.clear();
+  out.reserve(text.size() + text.size() / 2);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = Utf8SequenceLength(lead);
+    if (lead >= 0x80 && length > 1 && i + length <= text.size() && IsValidUtf8(text.substr(i, length))) {
+      out.append(text.data() + i, length);
+      i += length;
+      continue;
+    }
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+    } else {
+      // A stray byte is most likely latin5 text that was never converted: read it so.
+      AppendLatin5AsUtf8(out, text.substr(i, 1));
+    }
+    ++i;
+  }
+  return true;
 }

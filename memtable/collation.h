@@ -27,3 +27,9 @@ std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n);
 // comparing two keys bytewise (memcmp) orders the texts exactly as that function does.
 // The key ends in one zero byte and holds no other zero byte.
 void AppendCollationSortKey(int32_t localeId, bool caseInsensitive, std::string_view text, std::string& out);
+
+// Text stored in a table is valid UTF-8, so that comparisons (which read UTF-8) and sort keys
+// (built from it) always agree. A byte that begins no valid UTF-8 sequence is taken as the
+// latin5 character it is, the character set of the database link. False, and out untouched,
+// when text is valid already.
+bool RepairUtf8(std::string_view text, std::string& out);

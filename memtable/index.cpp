@@ -285,8 +285,10 @@ int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, 
     TwynRecord* r = At(i);
     if (table_->HookRecalcOnIndex()) table_->HookRecalcRecord(r);
     c = CompareRecords(list, key, r, false, nearest, !nearest);
-    if (c == 0 && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
-    if (c == 0 || (nearest && c < 0)) {
+    const bool hit = c == 0 || (nearest && c < 0);
+    // A nearest hit is filtered like an exact one.
+    if (hit && table_->HookIsFiltered() && respectFilter && !table_->HookFilterRecord(r)) continue;
+    if (hit) {
       position = i;
       found = true;
       return c;
@@ -405,4 +407,21 @@ int TwynIndex::FindRecordNumber(const TwynRecord* record) const {
     if (references_[static_cast<size_t>(i)] == record) return i;
   }
   return -1;
+}
+
+void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced) {
+  if (!RowOrder) {
+    // A sorted index is loaded again from the store; only the row order has to be kept.
+    Clear();
+    return;
+  }
+  std::vector<TwynRecord*> kept;
+  kept.reserve(references_.size());
+  for (TwynRecord* r : references_) {
+    // A slot may have gone back several versions: follow the chain to its end.
+    for (auto it = replaced.find(r); it != replaced.end() && r != nullptr; it = replaced.find(r)) r = it->second;
+    if (r != nullptr) kept.push_back(r);
+  }
+  references_ = std::move(kept);
+  Ordered = false;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "memtable/field_compare.h"
@@ -63,6 +64,9 @@ public:
   TwynRecord* At(int i) const {
     return (i >= 0 && i < Count()) ? references_[static_cast<size_t>(i)] : nullptr;
   }
+  // Replaces references by the map's values, dropping those mapped to null; marks the index
+  // dirty so it is sorted again before use.
+  void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);
   void InsertAt(int i, TwynRecord* r);
   void Append(TwynRecord* r) { references_.push_back(r); }
   void RemoveAt(int i);

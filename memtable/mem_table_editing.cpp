@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "memtable/collation.h"
 #include "memtable/mem_table_helpers.h"
 #include "memtable/wyn_mem_table.h"
 
@@ -37,7 +38,11 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
   // The window's and the calculation's buffers belong to this table alone, and a fixed-size
   // value lies wholly inside them: such a read needs none of the store's lock, which guards
   // what the attached tables share (the records, the long values' blocks).
-  if (TwynRecord* own = OwnBufferInUse(); own != nullptr && !(stored && store_->IsVarLengthField(field->FieldNo()))) {
+  TwynRecord* own = OwnBufferInUse();
+  // A record of the store read while this thread holds the lock (a filter testing it during a
+  // walk) needs no second taking of the lock either.
+  if (own == nullptr && overrideRecord_ != nullptr && store_->HeldByThisThread()) own = overrideRecord_;
+  if (own != nullptr && !(stored && store_->IsVarLengthField(field->FieldNo()))) {
     const uint8_t* slot = FieldSlot(own, field);
     if (slot == nullptr || slot[0] == kValueNull) return false;
     if (buffer == nullptr) return true;
@@ -76,6 +81,18 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
 
 void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (!cursorOpen_) return;
+  std::string repaired;
+  if (buffer != nullptr && IsTextType(field->DataType())) {
+    const auto* text = static_cast<const char*>(buffer);
+    const size_t room = static_cast<size_t>(std::max(field->DataSize(), 1));
+    if (RepairUtf8(std::string_view(text, strnlen(text, room - 1)), repaired)) {
+      // Cut on a character's edge if the repair outgrew the buffer.
+      size_t cut = std::min(repaired.size(), room - 1);
+      while (cut > 0 && cut < repaired.size() && (static_cast<unsigned char>(repaired[cut]) & 0xC0) == 0x80) --cut;
+      repaired.resize(cut);
+      buffer = repaired.c_str();
+    }
+  }
   // A calculated value goes into a buffer of this table's own and touches nothing the
   // attached tables share: it is written without the store's lock (see GetFieldData).
   const bool calculatedKind = field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup;
@@ -199,6 +216,8 @@ void TwynCustomMemTable::SetBlobFieldData(TField* field, const std::string* data
   if (!ignoreReadOnly_ && state != dsSetKey && (field->ReadOnly || ReadOnly)) {
     DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
   }
+  std::string repaired;
+  if (data != nullptr && IsMemoType(field->DataType()) && RepairUtf8(*data, repaired)) data = &repaired;
   TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
   TwynCommon::SetSlotBlock(slot, nullptr);
   if (data != nullptr) {
@@ -323,6 +342,16 @@ void TwynCustomMemTable::InternalDelete() {
 void TwynCustomMemTable::DoOnNewRecord() {
   for (TField* f : Fields) {
     if (f->DataType() != ftLargeint && !f->DefaultExpression.empty()) f->SetAsVariant(Variant(f->DefaultExpression));
+  }
+  // A new detail record belongs to the master's current record.
+  if (MasterDetailActive() && masterLink_->Active()) {
+    const std::vector<TField*>& masterFields = masterLink_->Fields();
+    const TwynFieldList& matched = MatchedFields();
+    const int pairs = std::min(static_cast<int>(masterFields.size()), matched.Count());
+    for (int i = 0; i < pairs; ++i) {
+      auto* field = const_cast<TField*>(static_cast<const TField*>(matched[i].Field));
+      field->SetAsVariant(masterFields[static_cast<size_t>(i)]->AsVariant());
+    }
   }
   TDataSet::DoOnNewRecord();
   if (autoIncField_ != nullptr && !ignoreAutoInc_) {

@@ -35,6 +35,7 @@ inline TIndexOptions ToIndexOptions(TwynIndexOptionBits b) {
 }
 
 inline bool IsTextType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid; }
+inline bool IsMemoType(TFieldType t) { return t == ftMemo || t == ftFmtMemo; }
 
 inline std::string Trimmed(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memtable/mem_table_helpers.h"
+#include "platform/rtl/text.h"
 #include "memtable/wyn_mem_table.h"
 
 using namespace wyn_detail;
@@ -128,6 +129,7 @@ void TwynCustomMemTable::SetIndexDefs(const TIndexDefs& defs) {
 void TwynCustomMemTable::SetStandalone(bool value) {
   if (value == store_->GetStandalone()) return;
   if (Active()) throw EMemTableError("Table must be closed for this operation.");
+  if (IsAttached()) throw EMemTableError("Table is attached to another table.");
   store_->SetStandalone(value);
 }
 
@@ -297,25 +299,19 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
     throw EMemTableError("More fields than values");
   }
   TwynRecord* key = store_->_InternalAllocRecord();
-  FreeKeyRecord(keyRecord_);
-  keyRecord_ = key;
-  TDataSetState saved;
-  SetTempState(dsSetKey, saved);
   try {
-    for (int i = 0; i < list.Count(); ++i) {
-      auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
-      const Variant& v = values.IsArray() ? values[i] : values;
-      if (v.IsNull() || v.IsEmpty()) f->Clear();
-      else f->SetAsVariant(v);
-    }
+    WriteIntoRecord(key, [&] {
+      for (int i = 0; i < list.Count(); ++i) {
+        auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
+        const Variant& v = values.IsArray() ? values[i] : values;
+        if (v.IsNull() || v.IsEmpty()) f->Clear();
+        else f->SetAsVariant(v);
+      }
+    });
   } catch (...) {
-    RestoreState(saved);
-    keyRecord_ = nullptr;
     store_->_InternalFreeRecord(key, true, false);
     throw;
   }
-  RestoreState(saved);
-  keyRecord_ = nullptr;
   return key;
 }
 
@@ -335,6 +331,14 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
   for (int i = 0; i < list.Count(); ++i) {
     if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
     if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
+  }
+  // A text longer than its field matches no stored value; cut to the field it would match a
+  // record it does not equal.
+  for (int i = 0; i < list.Count(); ++i) {
+    const auto* f = static_cast<const TField*>(list[i].Field);
+    if (!IsTextType(f->DataType())) continue;
+    const Variant& v = keyValues.IsArray() ? (i < keyValues.ArrayCount() ? keyValues[i] : keyValues) : keyValues;
+    if (v.IsString() && Utf8Length(v.AsString()) > f->Size()) return -1;
   }
   TwynRecord* key = NewKeyRecord(list, keyValues);
   int position = -1;
@@ -363,11 +367,16 @@ bool TwynCustomMemTable::Locate(const std::string& keyFields, const Variant& key
 Variant TwynCustomMemTable::Lookup(const std::string& keyFields, const Variant& keyValues,
                                    const std::string& resultFields) {
   const int position = LocateRecord(keyFields, keyValues, TLocateOptions{});
+  SetFound(position >= 0);
   if (position < 0) return Variant::Null();
+  return ResultFieldsOf(current_->At(position), resultFields);
+}
+
+Variant TwynCustomMemTable::ResultFieldsOf(TwynRecord* stored, const std::string& resultFields) {
   TwynRecord* temp = store_->_InternalAllocRecord();
   Variant result;
   try {
-    store_->_InternalMoveRecord(current_->At(position), temp);
+    store_->_InternalMoveRecord(stored, temp);
     GetCalcFields(AsBuffer(temp));
     overrideRecord_ = temp;
     const std::vector<TwynNamedField> names = SplitFieldNamesWithOptions(resultFields);

@@ -49,7 +49,7 @@ enum TwynState : uint8_t {
 
 enum TwynProgressCode : uint8_t {
   mtpcLoad, mtpcSave, mtpcEmpty, mtpcPack, mtpcCheckPoint, mtpcSearch, mtpcCopy, mtpcCompress,
-  mtpcUncompress, mtpcSort, mtpcTransaction, mtpcInflate, mtpcDeflate
+  mtpcUncompress, mtpcSort, mtpcTransaction, mtpcInflate, mtpcDeflate, mtpcUpdate
 };
 using TwynProgressCodes = uint32_t;  // bit (1 << code) per code
 constexpr TwynProgressCodes ProgressBit(TwynProgressCode c) { return 1u << c; }

@@ -89,6 +89,10 @@ public:
       lock_.unlock();
     }
   }
+  // True while this thread holds the lock (always while standalone: there is no other).
+  bool HeldByThisThread() const {
+    return standalone_ || lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
   class Guard {
   public:
     explicit Guard(TwynCommon& store) : store_(store) { store_.Lock(); }
@@ -100,6 +104,8 @@ public:
   };
 
   TwynTableHooks* Owner() const { return owner_; }
+  // Set between a table's Lock and Unlock: the tables on the store notify no controls.
+  std::atomic<bool> ThreadProtected{false};
 
   // --- record primitives
   TwynRecord* _InternalAllocRecord();
@@ -246,6 +252,19 @@ public:
   void SetCapacity(int) { Guard g(*this); }
   bool GetIsDataModified() const { return dataModified_; }
   void SetIsDataModified(bool v);
+  // Transactions (versions.cpp). Commit folds the current level into the one below and
+  // drops only the versions made inside it; Rollback puts back, slot by slot, the versions
+  // from before the current level (an insert of the level goes altogether). Both hand every
+  // open table's indexes the records that replaced others, then rebuild them.
+  void Commit();
+  void Rollback();
+  // Puts back the older version of one record (an insert of the record goes altogether).
+  void Undo(TwynRecord* record);
+  // Replaces records in every open table's indexes (null: removed), frees the records that
+  // left the store (with their versions when the flag says so), and rebuilds the indexes.
+  void ReplaceInIndexes(const std::vector<std::pair<TwynRecord*, TwynRecord*>>& replaced,
+                        const std::vector<std::pair<TwynRecord*, bool>>& dead);
+  void RecountDeleted();
   int GetTransactionLevel() const { return transactionLevel_; }
   void IncTransactionLevel();
   void DecTransactionLevel();

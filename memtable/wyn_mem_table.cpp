@@ -1,6 +1,7 @@
 // The memory table's dataset face: construction, record buffers, opening and closing,
 // fetching and navigation, and bookmarks.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "memtable/mem_table_helpers.h"
@@ -17,19 +18,27 @@ constexpr int kWalkPrefetchDistance = 8;
 // ================================================================ construction
 
 TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
-  store_ = std::make_unique<TwynCommon>(this);
+  ownStore_ = std::make_unique<TwynCommon>(this);
+  store_ = ownStore_.get();
   store_->AttachTable(this);
   indexes_ = std::make_unique<TwynIndexes>(this);
   current_ = indexes_->RowOrderIndex();
+  masterLink_ = std::make_unique<TMasterDataLink>(this);
+  masterLink_->OnMasterChange = [this](TObject*) { MasterChanged(); };
+  masterLink_->OnMasterDisable = [this](TObject*) { MasterDisabled(); };
 }
 
 TwynCustomMemTable::~TwynCustomMemTable() {
   destroying_ = true;
+  SetDeltaHandler(nullptr);
   CloseForDestroy();
+  masterLink_.reset();
+  if (!IsAttached()) DetachOthers();
   store_->DeAttachTable(this);
-  FreeKeyRecord(keyRecord_);
+  FreeKeyBuffers();
   indexes_.reset();
-  store_.reset();
+  ownStore_.reset();
+  store_ = nullptr;
 }
 
 void TwynCustomMemTable::Progress(int percent, TwynProgressCode code) {
@@ -82,7 +91,8 @@ void TwynCustomMemTable::InternalInitFieldDefs() {
 
 void TwynCustomMemTable::ResetAutoInc() {
   autoIncField_ = nullptr;
-  store_->SetAutoIncMax(store_->GetAutoIncMin() - 1);
+  // The counter belongs to the store's owner.
+  if (!IsAttached()) store_->SetAutoIncMax(store_->GetAutoIncMin() - 1);
   CheckAutoInc();
 }
 
@@ -97,13 +107,19 @@ bool TwynCustomMemTable::CheckAutoInc() {
 }
 
 void TwynCustomMemTable::InternalOpen() {
+  // An attachment works on its owner's records: the owner opens first and lays them out.
+  if (IsAttached()) {
+    if (!attachedTo_->Active()) attachedTo_->Open();
+    // Field numbers are the owner's: its definitions, in its order.
+    FieldDefs.Assign(attachedTo_->FieldDefs);
+  }
   TwynCommon::Guard guard(*store_);
   // Persistent fields decide the definitions, whatever sizes the definitions held before.
-  InternalInitFieldDefs();
+  if (!IsAttached()) InternalInitFieldDefs();
   if (DefaultFields()) {
     if (FieldDefs.Count() == 0) throw EMemTableError(kMsgNeedOneField);
     CreateFields();
-  } else {
+  } else if (!IsAttached()) {
     CreateFieldDefs();
   }
   BindFields(true);
@@ -123,7 +139,7 @@ void TwynCustomMemTable::InternalOpen() {
       OnSetupField(this, FieldByNumber(fieldNo), flags);
     };
   }
-  store_->LayoutRecord(columns, CalcFieldsSize(), hook);
+  if (!IsAttached()) store_->LayoutRecord(columns, CalcFieldsSize(), hook);
   nativeSizes_.assign(static_cast<size_t>(store_->FieldCount()), 0);
   for (TField* f : Fields) {
     const int no = f->FieldNo();
@@ -148,29 +164,43 @@ void TwynCustomMemTable::DoAfterOpen() {
   UpdateIndexes();
   if (!indexFieldNames_.empty()) SetIndexFieldNames(indexFieldNames_);
   else if (!indexName_.empty()) SetIndexName(indexName_);
+  BuildMasterDetailLists();
+  BuildFilter();
+  SetIsFiltered();
+  if (masterLink_->Active()) MasterChanged();
+  else if (isFiltered_) First();
+  if (Persistent) LoadPersistent();
   TDataSet::DoAfterOpen();
 }
 
 void TwynCustomMemTable::DoBeforeClose() {
   if (State() == dsEdit || State() == dsInsert) Cancel();
   TDataSet::DoBeforeClose();
+  if (Persistent) SavePersistent();
   beforeCloseDone_ = true;
 }
 
 void TwynCustomMemTable::InternalClose() {
   {
     TwynCommon::Guard guard(*store_);
-    // The owner's records go with its closing: a table opened again starts empty.
-    EmptyTable();
-    store_->CloseTables(this);
+    // The owner's records go with its closing: a table opened again starts empty. An
+    // attachment's closing leaves them to the owner.
+    if (!IsAttached()) {
+      EmptyTable();
+      store_->CloseTables(this);
+    }
   }
   cursorPos_ = -1;
   indexes_->Clear();
   current_ = indexes_->RowOrderIndex();
   defaultSortIndex_ = nullptr;
   cursorOpen_ = false;
+  filterTree_.reset();
+  FreeKeyBuffers();
+  detailFieldList_.Clear();
+  indexFieldList_.Clear();
+  isFiltered_ = false;
   BindFields(false);
-  FreeKeyRecord(keyRecord_);
   if (DefaultFields()) DestroyFields();
 }
 
@@ -393,4 +423,24 @@ void TwynCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
   }
   const TBookmark bookmark = GetBookmarkData(buffer);
   if (!bookmark.IsNull()) InternalGotoBookmark(bookmark);
+}
+
+// ================================================================ failures that cannot be raised
+
+namespace {
+TwynExceptionHandler& ExceptionHandler() {
+  static TwynExceptionHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetMemTableExceptionHandler(TwynExceptionHandler handler) { ExceptionHandler() = std::move(handler); }
+
+void HandleMemTableException(const std::exception& e) {
+  if (ExceptionHandler()) {
+    ExceptionHandler()(e);
+    return;
+  }
+  std::fputs(e.what(), stderr);
+  std::fputc('\n', stderr);
 }

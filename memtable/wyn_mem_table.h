@@ -9,15 +9,44 @@
 #include <string>
 #include <vector>
 
+#include "memtable/blob_stream.h"
 #include "memtable/errors.h"
+#include "memtable/filter_expression.h"
 #include "memtable/index_set.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
+#include "memtable/stream_format.h"
 #include "memtable/table_hooks.h"
+#include "memtable/versions.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/fielddefs.h"
 
 class TwynCustomMemTable;
+class TStream;
+
+// What CreateTableAs and LoadFromDataSet take over (a set of bits).
+using TwynMemTableCopyTableOptions = uint32_t;
+enum TwynMemTableCopyTableOption : uint32_t {
+  mtcpoStructure = 1, mtcpoOnlyActiveFields = 2, mtcpoProperties = 4, mtcpoLookup = 8, mtcpoCalculated = 16,
+  mtcpoAppend = 32, mtcpoFieldIndex = 64, mtcpoDontDisableIndexes = 128, mtcpoIgnoreErrors = 256,
+  mtcpoStringAsWideString = 512, mtcpoWideStringUTF8 = 1024,
+};
+// What UpdateToDataSet does with a record: edit the match, append when there is none.
+// mtufDontClear has no effect: fields without a counterpart keep their values anyway.
+using TwynMemTableUpdateFlags = uint8_t;
+enum TwynMemTableUpdateFlag : uint8_t { mtufEdit = 1, mtufAppend = 2, mtufDontClear = 4 };
+enum TwynMemTableStorageType : uint8_t { mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile };
+
+using TwynOnSave = std::function<void(TDataSet* DataSet, TwynMemTableStorageType StorageType, TStream* Stream)>;
+using TwynOnLoad = TwynOnSave;
+using TwynOnRecordAccept = std::function<void(TDataSet* DataSet, bool& Accept)>;
+using TwynOnFieldCopy = std::function<void(TDataSet* DataSet, int FieldNo, TField* Field)>;
+using TwynOnSetupFieldProperties = std::function<void(TDataSet* DataSet, TField* Field)>;
+
+// A stream's bytes as a byte array (cleared on failure), and back.
+void StreamToVariant(TStream& stream, Variant& value);
+void VariantToStream(const Variant& value, TStream& stream);
 
 using TwynOnProgress = std::function<void(TDataSet* DataSet, int Percentage, TwynProgressCode Code)>;
 using TwynOnSetupField = std::function<void(TDataSet* DataSet, TField* Field, uint8_t& FieldFlags)>;
@@ -124,12 +153,183 @@ public:
   bool BookmarkValid(const TBookmark& bookmark) const override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
   void SetRecNo(int value) override;
-  bool IsSequenced() const override { return !Filtered(); }
+  bool IsSequenced() const override { return !HookIsFiltered(); }
   bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
   Variant Lookup(const std::string& keyFields, const Variant& keyValues,
                  const std::string& resultFields) override;
-  // Position of the first match in the current index, -1 when none; the cursor stays.
+  // Position of the first match in the current index, -1 when none; the cursor stays. A text
+  // key longer than its field finds nothing.
   int LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  // The result fields of the first record of the named index matching the values in the
+  // index's field order; Null when none or when the table has no such index. Does not move.
+  Variant LookupByIndex(const std::string& indexName, const Variant& keyValues, const std::string& resultFields,
+                        bool respectFilter);
+
+  // ---- structure, copying and loading (copy_load.cpp) ----
+  // CreateTable: the structure from the table's own data fields (or definitions); closes
+  // every table on the store. CreateTableAs: the structure of another dataset.
+  void CreateTable();
+  void CreateTableAs(TDataSet* source, TwynMemTableCopyTableOptions options);
+  void DeleteTable();
+  TField* CreateFieldAs(TField* source);
+  void CopyFieldProperties(TField* source, TField* dest);
+  void CopyFieldsProperties(TDataSet* source, TDataSet* dest);
+  // Appends source's records from its current one into dest; the number posted. A record
+  // whose post fails is cancelled and not counted (passed over with ignoreErrors).
+  int CopyRecords(TDataSet* source, TDataSet* dest, int limit, bool ignoreErrors, bool wideStringUTF8);
+  // Refuses mtcpoAppend with mtcpoStructure or mtcpoProperties before anything changes.
+  void LoadFromDataSet(TDataSet* source, TwynMemTableCopyTableOptions options);
+  void SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOptions options);
+  void UpdateToDataSet(TDataSet* dest, const std::string& keyFields,
+                       TwynMemTableUpdateFlags flags = mtufEdit | mtufAppend);
+  int UpdateRecords(TDataSet* source, TDataSet* dest, const std::string& keyFields, int count,
+                    TwynMemTableUpdateFlags flags);
+  void AssignRecord(TDataSet* source, TDataSet* dest);
+  // A field x row array (an array of per-field arrays) of up to rows records.
+  Variant GetRows(int rows, const Variant& start, const Variant& fields);
+  int LoadLimit = -1;
+  int SaveLimit = -1;
+  int LoadCount = 0;
+  int SaveCount = 0;
+  bool LoadedCompletely = false;
+  TwynOnSave OnSave;
+  TwynOnLoad OnLoad;
+  TwynOnRecordAccept OnSaveRecord, OnLoadRecord;
+  TwynOnFieldCopy OnSaveField, OnLoadField;
+  TwynOnSetupFieldProperties OnSetupFieldProperties;
+
+  // ---- blob streams (blob_stream.cpp) ----
+  std::unique_ptr<TwynBlobStream> CreateBlobStream(TField* field, TBlobStreamMode mode) {
+    return std::make_unique<TwynBlobStream>(field, mode);
+  }
+  // Compression of blob streams: From holds the bytes given, To receives the result.
+  std::function<void(TDataSet* DataSet, TStream* From, TStream* To)> OnCompressBlobStream, OnDecompressBlobStream;
+
+  // ---- attached tables and utilities (attachments.cpp) ----
+  // A table attached to another works on the other's records with its own cursor, indexes,
+  // filter and range. Attaching closes the table and drops its own store (tables attached to
+  // it are detached first); detaching (null) closes it and gives it a new, empty store. A
+  // failed attach leaves the table detached with an empty store of its own.
+  TwynCustomMemTable* AttachedTo() const { return attachedTo_; }
+  void SetAttachedTo(TwynCustomMemTable* value);
+  // The store's lock across several operations; meanwhile no table on the store notifies
+  // its controls.
+  void Lock();
+  void Unlock();
+  // Writes a value into a record of the store's layout through the field's conversions.
+  void PopulateField(TwynRecord* record, TField* field, const Variant& value);
+  void PopulateRecord(TwynRecord* record, const std::string& fieldNames, const Variant& values);
+  // 1-based positions in row order; false when the current index is another or a position
+  // is outside. The table does not resynchronise.
+  bool MoveRecord(int from, int to);
+  bool MoveCurRecord(int to) { return MoveRecord(RecNo(), to); }
+  void SetRecordTag(int32_t value);
+  int32_t GetRecordTag() const;
+  // Closes the table and forgets its fields, definitions, indexes, filter and master link.
+  void Reset();
+  void DataEvent(TDataEvent event, std::intptr_t info) override;
+
+  // ---- stream formats and the persistent file (stream_format.cpp) ----
+  // Every save and load without a format fails with "No format specified."; writing
+  // CommaText or AllData refuses a missing format or a table without fields before it
+  // empties anything. The persistent file is written to a temporary file renamed over the
+  // old one (kept under the backup name first when PersistentBackup).
+  void SaveToFile(const std::string& fileName) { SaveToFileViaFormat(fileName, DefaultFormat); }
+  void SaveToStream(TStream& stream) { SaveToStreamViaFormat(stream, DefaultFormat); }
+  void LoadFromFile(const std::string& fileName) { LoadFromFileViaFormat(fileName, DefaultFormat); }
+  void LoadFromStream(TStream& stream) { LoadFromStreamViaFormat(stream, DefaultFormat); }
+  void SaveToFileViaFormat(const std::string& fileName, TwynCustomStreamFormat* format);
+  void SaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  void LoadFromFileViaFormat(const std::string& fileName, TwynCustomStreamFormat* format);
+  void LoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  virtual void InternalSaveToStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  virtual void InternalLoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format);
+  std::string CommaText();
+  void SetCommaText(const std::string& text);
+  Variant GetAllData();
+  void SetAllData(const Variant& value);
+  void SavePersistent();
+  void LoadPersistent();
+  bool Exists() const;
+  TwynCustomStreamFormat* DefaultFormat = nullptr;
+  TwynCustomStreamFormat* CommaTextFormat = nullptr;
+  TwynCustomStreamFormat* PersistentFormat = nullptr;
+  TwynCustomStreamFormat* AllDataFormat = nullptr;
+  TwynCustomStreamFormat* FormFormat = nullptr;
+  bool Persistent = false;
+  std::string PersistentFile;
+  bool PersistentBackup = false;
+  std::string PersistentBackupExt = ".bak";
+
+  // ---- versions and transactions (versions.cpp) ----
+  // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
+  // do nothing. Rollback and Undo free records and rebuild the indexes of every open table
+  // on the store; a checkpoint forgets every version and drops the deleted records.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  void Undo();
+  void CheckPoint();
+  void CheckPointRecord(int slot);
+  // Versions of the current record, itself included; "No current record." without one.
+  int GetVersionCount() const;
+  Variant GetVersionFieldData(TField* field, int version);
+  Variant SetVersionFieldData(TField* field, int version, const Variant& value);
+  TUpdateStatus GetVersionStatus(int version) const;
+  TUpdateStatus SetVersionStatus(int version, TUpdateStatus status);
+  bool GetIsVersioning() const { return store_->GetEnableVersioning(); }
+  void SetDeltaHandler(TwynCustomDeltaHandler* handler);
+  TwynCustomDeltaHandler* DeltaHandler() const { return deltaHandler_; }
+  // A field's value (Null when null) in a record of the store.
+  Variant FieldValueOf(TwynRecord* record, TField* field);
+
+  // ---- filters (mem_table_filter.cpp) ----
+  // Five tests in this order: status filter, range, master/detail, OnFilterRecord and the
+  // filter expression (the last two only while Filtered). Changing any of them recomputes
+  // the is-filtered switch; a filter text is parsed once per change, never per record.
+  // Invalidates: the cursor's window (the table refreshes and goes to its first record).
+  void SetFilterText(const std::string& text) override;
+  void SetFiltered(bool value) override;
+  void SetOnFilterRecord(TFilterRecordEvent handler) override;
+  TwynStatusSet StatusFilter() const { return statusFilter_; }
+  void SetStatusFilter(TwynStatusSet statuses);
+  // Evaluates text for the active record; an empty text gives whether the table is open.
+  bool TestFilter(const std::string& text, TFilterOptions options);
+  bool FilterRecord(TwynRecord* record, bool force);
+  void SetIsFiltered();
+  bool IsFilteredSwitch() const { return isFiltered_; }
+
+  // ---- master/detail, keys and ranges (mem_table_keys.cpp) ----
+  // A detail shows the records whose DetailFields (or, when empty, current index fields)
+  // equal the master's MasterFields, pair by pair; a new detail record takes the master's
+  // values. Invalidates the cursor's window on every change of the master's record.
+  TDataSource* GetDataSource() const override;
+  void SetMasterSource(TDataSource* source);
+  TDataSource* MasterSource() const { return GetDataSource(); }
+  const std::string& MasterFields() const;
+  void SetMasterFields(const std::string& names);
+  const std::string& DetailFields() const { return detailFields_; }
+  void SetDetailFields(const std::string& names);
+  // Key searches on the current index through the key buffer (set-key state writes into it).
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+  bool FindKey(const std::vector<Variant>& values);
+  bool FindNearest(const std::vector<Variant>& values);
+  // Ranges on the current index; bounds hold field by field, low to high whatever the
+  // index's direction; a null bound field bounds nothing while RangeIgnoreNullKeyValues.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  void ApplyRange();
+  // Keeps the current record current when it is still in the index.
+  void CancelRange();
+  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
+  bool RangeActive() const { return rangeActive_; }
+  bool RangeIgnoreNullKeyValues = true;
+  bool FilterRange(TwynRecord* record);
+  bool FilterMasterDetail(TwynRecord* record);
   bool GetFieldData(TField* field, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
   // Memo and blob values: the bytes of the field's heap block.
@@ -169,9 +369,9 @@ public:
   void HookSetState(TwynState s) override { tableState_ = s; }
   bool HookRecalcOnIndex() const override { return RecalcOnIndex; }
   void HookRecalcRecord(TwynRecord* record) override;
-  // Filtering by OnFilterRecord (the filter expression is not evaluated here).
-  bool HookIsFiltered() const override { return Filtered() && static_cast<bool>(OnFilterRecord()); }
-  bool HookFilterRecord(TwynRecord* record) override { return FilterRecordAccepted(AsBuffer(record)); }
+  // Deleted records kept by versioning are tested as well.
+  bool HookIsFiltered() const override { return isFiltered_ || store_->GetDeletedCount() > 0; }
+  bool HookFilterRecord(TwynRecord* record) override { return FilterRecord(record, false); }
   bool HookHasIndexFilterEvent() const override { return static_cast<bool>(OnFilterIndex); }
   bool HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) override;
   bool HookEnableVersioning() const override { return store_->GetEnableVersioning(); }
@@ -224,6 +424,9 @@ protected:
   void DoAfterPost() override;
   void DoAfterDelete() override;
   void DoOnNewRecord() override;
+  void PostKeyBuffer(bool commit) override;
+  virtual void MasterChanged();
+  virtual void MasterDisabled();
 
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
@@ -236,6 +439,7 @@ protected:
   TwynRecord* StoredAtCursor() const { return current_->At(cursorPos_); }
 
 private:
+  friend class TwynBlobStream;
   static TwynRecord* AsRecord(TRecordBuffer b) { return reinterpret_cast<TwynRecord*>(b); }
   // Bytes a stored field moves between its slot and the framework's buffer.
   size_t NativeSize(int fieldNo) const {
@@ -288,9 +492,19 @@ private:
   int PositionOfRecord(TwynRecord* record) const;
   TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
   void FreeKeyRecord(TwynRecord*& r);
+  // The result fields' values (one value or an array) of a stored record, its calculated
+  // fields computed; the cursor does not move.
+  Variant ResultFieldsOf(TwynRecord* stored, const std::string& resultFields);
   void ApplyCurrentIndexNames();
 
-  std::unique_ptr<TwynCommon> store_;
+  // The store this table uses: its own, or the one of the table it is attached to.
+  std::unique_ptr<TwynCommon> ownStore_;
+  TwynCommon* store_ = nullptr;
+  TwynCustomMemTable* attachedTo_ = nullptr;
+  bool IsAttached() const { return attachedTo_ != nullptr; }
+  void TakeNewStore();
+  // Detaches every other table that uses this table's store.
+  void DetachOthers();
   std::unique_ptr<TwynIndexes> indexes_;
   int attachSlot_ = 0;
   TwynIndex* current_ = nullptr;
@@ -307,7 +521,48 @@ private:
   TField* autoIncField_ = nullptr;
   std::vector<size_t> nativeSizes_;  // by field number - 1
   TwynRecord* overrideRecord_ = nullptr;
-  TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (Locate's key)
+  TwynRecord* keyRecord_ = nullptr;  // the record set-key state writes (one of the buffers below, or Locate's key)
+  // Key and range buffers: search key, range start, range end, master key. Allocated on
+  // first use, freed when the table closes.
+  enum { kSearchKey, kRangeStart, kRangeEnd, kMasterKey, kKeyBufferCount };
+  TwynRecord* keyBuffers_[kKeyBufferCount] = {};
+  void PrepareKeyRecord(int n, bool clear);
+  void FreeKeyBuffers();
+  // Writes values into the current index's fields of the key buffer n (set-key state).
+  void AssignKeyValues(int n, const std::vector<Variant>& values);
+  bool MasterDetailActive() const;
+  // The fields a detail matches: the detail list, else the index list.
+  const TwynFieldList& MatchedFields() const { return detailFieldList_.Count() > 0 ? detailFieldList_ : current_->FieldList; }
+  void BuildMasterDetailLists();
+  friend class TwynCustomStreamFormat;
+  void CheckLoadable(TwynCustomStreamFormat* format) const;
+  bool persistentSaveRunning_ = false;
+  void CloseStoreTables();
+  void DestroyAllFields();
+  void CopyValue(TField* from, TField* to, bool wideStringUTF8);
+  // Around a copy into dest: OnSave, controls off, both sides open and browsing, this table
+  // at its first record; dest's controls and open state given back on every way out.
+  void WriteToDataSet(TDataSet* dest, const std::function<void()>& copy);
+  // Progress every 100th record and OnSaveRecord; false: the record is passed over.
+  bool CopyStepAccepted(TDataSet* source, int total, int& seen);
+  // Each mapped field of dest from source as text (null clears), with the field events.
+  void CopyFieldsAsText(TDataSet* source, TDataSet* dest, const std::vector<int>& map);
+  // Runs write with record as the record the set-key state writes (keys, master key,
+  // values put into records), restoring state and record on every way out.
+  void WriteIntoRecord(TwynRecord* record, const std::function<void()>& write);
+  TwynRecord* VersionOf(int version) const;
+  void AfterVersionsReplaced();
+  TwynCustomDeltaHandler* deltaHandler_ = nullptr;
+  std::unique_ptr<TwynFilterExpression> filterTree_;
+  void BuildFilter();
+  TwynStatusSet statusFilter_ = 0;
+  bool isFiltered_ = false;
+  bool rangeActive_ = false;
+  bool masterLinkUsed_ = true;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  std::string detailFields_;
+  TwynFieldList detailFieldList_;
+  TwynFieldList indexFieldList_;
   std::string indexFieldNames_;
   std::string indexName_;
   std::string sortFieldNames_;

@@ -10,6 +10,7 @@ PACKAGES=(
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
+  clang libclang-rt-dev
   poppler-utils
 )
 

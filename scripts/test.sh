@@ -44,5 +44,9 @@ if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -L '^(rtl|data|memtable|editctl|dbaccess|invoicing)$' -LE '^(db|gui)$') || status=$?
   fi
+  # The fuzz harnesses, a bounded number of inputs each (VELMO_FUZZ_RUNS, 20000 by default).
+  if [ $status -eq 0 ]; then
+    bash scripts/fuzz.sh || status=$?
+  fi
 fi
 exit $status

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/dbaccess/row_statements.h"
 #include "platform/rtl/text.h"
 
 namespace velmo::db {
@@ -23,20 +24,14 @@ void InitClientLibraryOnce() {
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-// Table and column names as the generated statements and the metadata queries write them.
-std::string QuoteNameIfNeeded(const std::string& name) {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-    for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) plain = false;
-    }
-    if (plain) return name;
-    std::string quoted = "`";
-    for (char c : name) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
+// The last error on a link. The server words its messages in the link's character set,
+// latin5, quoting the offending value in it ("Duplicate entry '\xC7elik'"); the client
+// library's own (numbers 2000 to 2999) quote what we passed it, UTF-8.
+std::string LinkErrorText(MYSQL* handle) {
+    const unsigned code = mysql_errno(handle);
+    const char* message = mysql_error(handle);
+    if (code >= 2000 && code <= 2999) return Trim(message);
+    return Trim(Latin5ToUtf8(message));
 }
 
 std::string CellText(MYSQL_ROW row, const unsigned long* lengths, unsigned i) {
@@ -93,7 +88,7 @@ void TDbConnection::Connect() {
     // so "no row matched" really means the row is gone.
     if (!mysql_real_connect(handle, host.empty() ? nullptr : host.c_str(), User.c_str(), Password.c_str(),
                             Database.empty() ? nullptr : Database.c_str(), port, nullptr, CLIENT_FOUND_ROWS)) {
-        const std::string message = Trim(mysql_error(handle));
+        const std::string message = LinkErrorText(handle);
         const unsigned code = mysql_errno(handle);
         mysql_close(handle);
         if (message.empty()) throw EDatabaseError("Cannot connect to SQL server");
@@ -131,7 +126,7 @@ void TDbConnection::Disconnect() {
 }
 
 void TDbConnection::RaiseLinkError(const char* fallback) {
-    const std::string message = Trim(mysql_error(handle_));
+    const std::string message = LinkErrorText(handle_);
     const unsigned code = mysql_errno(handle_);
     if (message.empty() && fallback) throw EDatabaseError(fallback);
     throw EDbSqlError("SQL Error: " + message, code);
@@ -209,7 +204,7 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
         bare = table.substr(dot + 1);
     }
     {
-        auto keys = OpenResult("SHOW KEYS FROM " + QuoteNameIfNeeded(schema) + "." + QuoteNameIfNeeded(bare));
+        auto keys = OpenResult("SHOW KEYS FROM " + velmo::db::SqlIdentifier(schema) + "." + velmo::db::SqlIdentifier(bare));
         const unsigned n = mysql_num_fields(keys.get());
         int keyNameCol = -1, columnCol = -1;
         MYSQL_FIELD* fields = mysql_fetch_fields(keys.get());

@@ -12,9 +12,16 @@ namespace {
 
 struct SortValue {
     bool null = true;
+    bool integral = false;  // integer holds the value, not number
     double number = 0;
+    std::int64_t integer = 0;
     std::string key;
 };
+
+int CompareNumbers(const SortValue& x, const SortValue& y) {
+    if (x.integral && y.integral) return x.integer < y.integer ? -1 : (x.integer > y.integer ? 1 : 0);
+    return x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+}
 
 }  // namespace
 
@@ -128,6 +135,7 @@ void TDbAbstractRODataset::SortVisible() {
             }
             v.null = false;
             if (k.text) v.key = collation.Key(reinterpret_cast<const char*>(data));
+            else if (velmo::db::NativeToInt64(s.field->DataType(), data, v.integer)) v.integral = true;
             else v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
         }
     }
@@ -140,7 +148,7 @@ void TDbAbstractRODataset::SortVisible() {
             int c = 0;
             if (x.null || y.null) c = x.null == y.null ? 0 : (x.null ? -1 : 1);
             else if (k.text) c = x.key.compare(y.key);
-            else c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+            else c = CompareNumbers(x, y);
             if (c != 0) return k.descending ? c > 0 : c < 0;
         }
         return false;

@@ -188,6 +188,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.type = kind.type;
         c.size = kind.size;
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
+        c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
         columns_.push_back(std::move(c));
     }
 }
@@ -200,7 +201,13 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
         ReadColumns(probe.get());
     }
     FieldDefs.Clear();
-    for (const auto& c : columns_) FieldDefs.Add(c.name, c.type, c.size, c.required);
+    // A join can return two columns of one name (kvrtm.Kdv and kvrtl.KDV): the later one is
+    // named with "_1" (then "_2"...), so that every column has a field of its own.
+    for (const auto& c : columns_) {
+        std::string name = c.name;
+        for (int n = 1; FieldDefs.IndexOf(name) >= 0; ++n) name = c.name + "_" + std::to_string(n);
+        FieldDefs.Add(name, c.type, c.size, c.required);
+    }
     FieldDefs.Updated = true;
 }
 
@@ -280,14 +287,14 @@ void TDbAbstractRODataset::ClearCalcFields(TRecordBuffer buffer) {
     std::memset(CalcArea(buffer), 0, static_cast<std::size_t>(CalcFieldsSize()));
 }
 
-void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<bool>* zeroDates) {
+void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<UnreadValue>* unread) {
     const StoredRow& row = rows_[static_cast<std::size_t>(rowId)];
     WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
-    if (zeroDates) zeroDates->assign(slots_.size(), false);
+    if (unread) unread->assign(slots_.size(), std::nullopt);
     if (row.owned) {
         std::memcpy(buffer + dataOffset_, row.owned->data.data(), static_cast<std::size_t>(dataSize_));
         if (blobCount_ > 0) blobValues_[buffer] = row.owned->blobs;
-        if (zeroDates) *zeroDates = row.owned->zeroDate;
+        if (unread) *unread = row.owned->unread;
         return;
     }
     std::vector<std::string>* blobs = nullptr;
@@ -296,8 +303,11 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
         blobs->assign(static_cast<std::size_t>(blobCount_), std::string());
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        const bool zeroDate = DecodeSlot(buffer, row, slots_[i], blobs);
-        if (zeroDate && zeroDates) (*zeroDates)[i] = true;
+        const bool readAsNull = DecodeSlot(buffer, row, slots_[i], blobs);
+        if (readAsNull && unread) {
+            const Slot& s = slots_[i];
+            (*unread)[i] = Latin5ToUtf8(std::string_view(row.raw[s.column], lengths_[row.rawIndex + static_cast<std::size_t>(s.column)]));
+        }
     }
 }
 
@@ -337,7 +347,7 @@ bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row
     }
     const bool present = velmo::db::ServerTextToNative(type, s.field->Size(), text, length, true, p + 1);
     p[0] = present ? 1 : 0;
-    return !present && velmo::db::IsZeroDateText(std::string_view(text, length));
+    return !present;
 }
 
 TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {

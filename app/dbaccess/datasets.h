@@ -7,11 +7,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/dbaccess/connection.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_lines.h"
 #include "app/dbaccess/sort_order.h"
 #include "platform/data/dataset.h"
@@ -29,6 +31,7 @@ struct ResultColumn {
     TFieldType type = ftUnknown;
     int size = 0;
     bool required = false;  // NOT NULL and not filled by the server's counter
+    bool singleFloat = false;  // a FLOAT column: the server keeps its values in single precision
 };
 
 }  // namespace velmo::db
@@ -130,10 +133,13 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
     // ---- the fetched rows, for the writing datasets ----
+    // The server's text (UTF-8) of a value that reads as NULL although it is not: a row is
+    // matched by what it stores, not by "IS NULL". Empty when the value read as it is.
+    using UnreadValue = std::optional<std::string>;
     struct OwnedRow {
         std::vector<std::uint8_t> data;  // the data area of a record buffer
         std::vector<std::string> blobs;
-        std::vector<bool> zeroDate;      // per slot: the server holds a zero date here
+        std::vector<UnreadValue> unread;  // per slot: a value that read as NULL
     };
     struct StoredRow {
         char** raw = nullptr;            // the fetched cells (latin5 text), or null
@@ -155,8 +161,9 @@ protected:
     const Slot* SlotOf(const TField* field) const;
     // Row id of a buffer, and whether it holds a stored row.
     std::int64_t RowIdOf(TRecordBuffer buffer) const;
-    // The stored row in a record buffer; zero dates reported per slot when asked.
-    void FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<bool>* zeroDates = nullptr);
+    // The stored row in a record buffer; the values that read as NULL although the server
+    // holds one (a zero date, "2014-03-00") reported per slot when asked.
+    void FillBuffer(TRecordBuffer buffer, std::int64_t rowId, std::vector<UnreadValue>* unread = nullptr);
     // Only the given slots of a stored row (a search reads the few columns it compares, not
     // every column of every row); the other slots of the buffer are left as they were.
     void FillSlots(TRecordBuffer buffer, std::int64_t rowId, const std::vector<const Slot*>& only);
@@ -166,7 +173,7 @@ protected:
     Variant SlotVariant(TRecordBuffer buffer, const Slot& slot);
     void WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data, const std::string* blob);
     // Replace / add a stored row with a buffer's values; keeps the cursor on it when visible.
-    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<bool> zeroDates);
+    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread);
     std::int64_t StoreInsertedRow(TRecordBuffer buffer, bool append);
     void RemoveStoredRow(std::int64_t rowId);
     // Scratch buffer for old values.
@@ -176,7 +183,8 @@ protected:
 private:
     friend class TDbSQLProcessor;
     void ReadColumns(st_mysql_res* result);
-    // One slot of a fetched row into a buffer; true when the server sent a zero date there.
+    // One slot of a fetched row into a buffer; true when the server sent a value there that
+    // reads as NULL.
     bool DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& slot, std::vector<std::string>* blobs);
     void BuildLayout();
     void CheckFieldKinds();
@@ -239,6 +247,9 @@ protected:
 private:
     struct Target;
     Target ResolveTarget();
+    // The WHERE conditions that find the stored row whose values as read are in old.
+    std::vector<velmo::db::KeyCondition> KeyConditions(const Target& t, TRecordBuffer old,
+                                                       const std::vector<UnreadValue>& unread);
 };
 
 class TDbReadOnlyQuery : public TDbAbstractRODataset {

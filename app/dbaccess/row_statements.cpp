@@ -13,21 +13,11 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-std::string QuotePart(const std::string& part) {
-    if (IsPlainName(part)) return part;
-    std::string quoted = "`";
-    for (char c : part) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
-}
-
 std::string WhereClause(const std::vector<KeyCondition>& key) {
     std::string where;
     for (std::size_t i = 0; i < key.size(); ++i) {
         where += i == 0 ? " WHERE " : " AND ";
-        where += SqlName(key[i].column);
+        where += SqlIdentifier(key[i].column);
         if (key[i].literal) where += "=" + *key[i].literal;
         else where += " IS NULL ";
     }
@@ -39,8 +29,18 @@ std::string WhereClause(const std::vector<KeyCondition>& key) {
 std::string SqlName(const std::string& name) {
     const auto dot = name.find('.');
     if (dot != std::string::npos && name.find('.', dot + 1) == std::string::npos && dot > 0 && dot + 1 < name.size())
-        return QuotePart(name.substr(0, dot)) + "." + QuotePart(name.substr(dot + 1));
-    return QuotePart(name);
+        return SqlIdentifier(name.substr(0, dot)) + "." + SqlIdentifier(name.substr(dot + 1));
+    return SqlIdentifier(name);
+}
+
+std::string SqlIdentifier(const std::string& part) {
+    if (IsPlainName(part)) return part;
+    std::string quoted = "`";
+    for (char c : part) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
 }
 
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
@@ -51,7 +51,7 @@ std::string InsertStatement(const std::string& table, const std::vector<ColumnLi
             names += ",";
             literals += ",";
         }
-        names += SqlName(values[i].column);
+        names += SqlIdentifier(values[i].column);
         literals += values[i].literal;
     }
     return "INSERT INTO " + SqlName(table) + " (" + names + ") VALUES (" + literals + ")";
@@ -63,7 +63,7 @@ std::string UpdateStatement(const std::string& table, const std::vector<ColumnLi
     std::string sets;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (i) sets += ",";
-        sets += SqlName(changes[i].column) + "=" + changes[i].literal;
+        sets += SqlIdentifier(changes[i].column) + "=" + changes[i].literal;
     }
     return "UPDATE " + SqlName(table) + " SET " + sets + WhereClause(key);
 }

@@ -12,6 +12,10 @@ namespace velmo::db {
 // digits and "_" and does not begin with a digit, otherwise in backquotes. A qualified name
 // "db.table" is written part by part.
 std::string SqlName(const std::string& name);
+// One identifier (a column, or a database or table without qualifier) as written in a
+// statement: bare or in backquotes as SqlName writes each part, a dot included ("a.b" is
+// one column named so, written `a.b`).
+std::string SqlIdentifier(const std::string& name);
 
 struct ColumnLiteral {
     std::string column;

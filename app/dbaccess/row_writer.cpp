@@ -39,8 +39,11 @@ bool IsAutoIncrement(const velmo::db::TableInfo& info, const std::string& column
                        [&](const std::string& c) { return SameName(c, column); });
 }
 
-std::string ZeroDateLiteral(TFieldType type) {
-    return type == ftDate ? "'0000-00-00'" : "'0000-00-00 00:00:00'";
+// The literal a key condition compares a column with: a FLOAT column holds its value in
+// single precision, so the double read back (0.1) equals it only as the same float.
+std::string KeyLiteral(std::string literal, const velmo::db::ResultColumn& column) {
+    if (column.singleFloat && literal != "NULL") return "CAST(" + literal + " AS FLOAT)";
+    return literal;
 }
 
 }  // namespace
@@ -174,8 +177,8 @@ void TDbAbstractDataset::InternalPost() {
 
     const std::int64_t rowId = RowIdOf(buffer);
     TRecordBuffer old = ScratchBuffer();
-    std::vector<bool> zeroDates;
-    FillBuffer(old, rowId, &zeroDates);
+    std::vector<UnreadValue> unread;
+    FillBuffer(old, rowId, &unread);
     std::vector<ColumnLiteral> changes;
     std::vector<bool> changed(slots.size(), false);
     for (std::size_t i : t.slots) {
@@ -193,44 +196,29 @@ void TDbAbstractDataset::InternalPost() {
         changes.push_back({orgName(i), newNull && hasDefault[i] ? defaultLiteral(i) : literalOf(SlotVariant(buffer, s), i)});
     }
     if (changes.empty()) return;
-    std::vector<KeyCondition> key;
-    for (std::size_t i : t.keySlots) {
-        // A zero date reads as NULL but is stored as zeros: match what is stored.
-        if (zeroDates[i]) key.push_back({orgName(i), ZeroDateLiteral(slots[i].field->DataType())});
-        else if (SlotIsNull(old, slots[i])) key.push_back({orgName(i), std::nullopt});
-        else key.push_back({orgName(i), literalOf(SlotVariant(old, slots[i]), i)});
-    }
+    const std::vector<KeyCondition> key = KeyConditions(t, old, unread);
     const std::uint64_t matched = connection->ExecuteStatement(velmo::db::UpdateStatement(t.table, changes, key));
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (changed[i]) zeroDates[i] = false;
+        if (changed[i]) unread[i].reset();
         if (changed[i] && SlotIsNull(buffer, slots[i]) && hasDefault[i]) {
             if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &defaultBlobs[i]);
             else WriteSlot(buffer, slots[i], defaults[i].data(), nullptr);
         }
     }
-    StoreEditedRow(rowId, buffer, std::move(zeroDates));
+    StoreEditedRow(rowId, buffer, std::move(unread));
 }
 
 void TDbAbstractDataset::InternalDelete() {
     TRecordBuffer buffer = ActiveBuffer();
     const std::int64_t rowId = RowIdOf(buffer);
     const Target t = ResolveTarget();
-    const auto& slots = Slots();
-    const auto& columns = Columns();
     TDbConnection* connection = Connection();
-    const velmo::db::SqlEscaper escape = [connection](std::string_view s) { return connection->EscapeString(s); };
     TRecordBuffer old = ScratchBuffer();
-    std::vector<bool> zeroDates;
-    FillBuffer(old, rowId, &zeroDates);
-    std::vector<KeyCondition> key;
-    for (std::size_t i : t.keySlots) {
-        const std::string& name = columns[static_cast<std::size_t>(slots[i].column)].orgName;
-        if (zeroDates[i]) key.push_back({name, ZeroDateLiteral(slots[i].field->DataType())});
-        else if (SlotIsNull(old, slots[i])) key.push_back({name, std::nullopt});
-        else key.push_back({name, velmo::db::SqlLiteral(SlotVariant(old, slots[i]), slots[i].field->DataType(), escape)});
-    }
-    const std::uint64_t matched = connection->ExecuteStatement(velmo::db::DeleteStatement(t.table, key));
+    std::vector<UnreadValue> unread;
+    FillBuffer(old, rowId, &unread);
+    const std::uint64_t matched =
+        connection->ExecuteStatement(velmo::db::DeleteStatement(t.table, KeyConditions(t, old, unread)));
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     RemoveStoredRow(rowId);
 }
@@ -238,12 +226,33 @@ void TDbAbstractDataset::InternalDelete() {
 // ---------------------------------------------------------------------------------------------
 // The stored rows after a write
 
-void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<bool> zeroDates) {
+std::vector<KeyCondition> TDbAbstractDataset::KeyConditions(const Target& t, TRecordBuffer old,
+                                                            const std::vector<UnreadValue>& unread) {
+    const auto& slots = Slots();
+    const auto& columns = Columns();
+    TDbConnection* connection = Connection();
+    const velmo::db::SqlEscaper escape = [connection](std::string_view s) { return connection->EscapeString(s); };
+    std::vector<KeyCondition> key;
+    for (std::size_t i : t.keySlots) {
+        const auto& column = columns[static_cast<std::size_t>(slots[i].column)];
+        // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is matched
+        // by its stored text: "IS NULL" would find no row.
+        if (unread[i]) key.push_back({column.orgName, "'" + escape(*unread[i]) + "'"});
+        else if (SlotIsNull(old, slots[i])) key.push_back({column.orgName, std::nullopt});
+        else
+            key.push_back({column.orgName, KeyLiteral(velmo::db::SqlLiteral(SlotVariant(old, slots[i]),
+                                                                            slots[i].field->DataType(), escape),
+                                                      column)});
+    }
+    return key;
+}
+
+void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread) {
     auto owned = std::make_unique<OwnedRow>();
     owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) owned->blobs = it->second;
     owned->blobs.resize(static_cast<std::size_t>(blobCount_));
-    owned->zeroDate = std::move(zeroDates);
+    owned->unread = std::move(unread);
     rows_[static_cast<std::size_t>(rowId)].owned = std::move(owned);
 
     const auto pos = positionOf_[static_cast<std::size_t>(rowId)];
@@ -266,7 +275,7 @@ std::int64_t TDbAbstractRODataset::StoreInsertedRow(TRecordBuffer buffer, bool a
     row.owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) row.owned->blobs = it->second;
     row.owned->blobs.resize(static_cast<std::size_t>(blobCount_));
-    row.owned->zeroDate.assign(slots_.size(), false);
+    row.owned->unread.assign(slots_.size(), std::nullopt);
     rows_.push_back(std::move(row));
     const auto rowId = static_cast<std::int64_t>(rows_.size() - 1);
     positionOf_.push_back(-1);

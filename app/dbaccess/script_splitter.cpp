@@ -29,12 +29,17 @@ std::vector<std::string> SplitSqlScript(std::string_view script, std::string_vie
         const SqlToken& tok = tokens[i];
         if (tok.kind == SqlTokenKind::Whitespace || tok.kind == SqlTokenKind::Comment) continue;
         if (tok.kind != SqlTokenKind::Quoted && script.compare(tok.begin, delimiter.size(), delimiter) == 0) {
-            // A delimiter of several characters spans several tokens: skip the rest of it.
+            // A delimiter of several characters may span several tokens, but it must end
+            // where a token ends: "GO" does not end a statement inside "GOODS".
             const std::size_t delimiterEnd = tok.begin + delimiter.size();
-            finish(i);
-            while (i + 1 < tokens.size() && tokens[i + 1].begin < delimiterEnd) ++i;
-            first = i + 1;
-            continue;
+            std::size_t last = i;
+            while (tokens[last].begin + tokens[last].length < delimiterEnd) ++last;
+            if (tokens[last].begin + tokens[last].length == delimiterEnd) {
+                finish(i);
+                i = last;
+                first = i + 1;
+                continue;
+            }
         }
         hasCode = true;
     }

@@ -22,14 +22,19 @@ std::string TDbSqlLines::Text() const {
 
 void TDbSqlLines::SetText(const std::string& text) {
     lines_.clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::size_t cut = end;
-        if (cut > start && text[cut - 1] == '\r') --cut;
-        lines_.push_back(text.substr(start, cut - start));
-        start = end + 1;
+    if (!text.empty()) {
+        // Every line break starts a line, a last one too, and a carriage return stays with its
+        // line: setting the text that Text() gave gives back the same lines.
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                lines_.push_back(text.substr(start));
+                break;
+            }
+            lines_.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
     }
     Changed();
 }

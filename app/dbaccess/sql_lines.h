@@ -14,7 +14,9 @@ public:
     void Clear();
     // The lines joined with line breaks.
     std::string Text() const;
-    // Replaces the lines by the text cut at its line breaks.
+    // Replaces the lines by the text cut at its line breaks ("\n"; a "\r" before one stays
+    // in its line, and the statement text keeps it as given). SetText(Text()) keeps the lines,
+    // a last empty one and one ending in "\r" included; an empty text is no line at all.
     void SetText(const std::string& text);
     TDbSqlLines& operator=(const std::string& text) {
         SetText(text);

@@ -1,8 +1,10 @@
 // Literal writer for parameters and generated statements.
 #include "app/dbaccess/sql_literals.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/rtl/exceptions.h"
 
@@ -18,6 +20,9 @@ std::string TwoDigits(int v) {
 std::string DatePart(TDateTime value) {
     int y, m, d;
     DecodeDate(value, y, m, d);
+    // The server knows the years 1 to 9999 only; a date outside them is no date it can
+    // store, and "-291-09-02" would not even read as one.
+    if (y < 1 || y > 9999) throw EConvertError("Invalid argument to date encode");
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return buf;
@@ -57,6 +62,12 @@ std::string FloatLiteral(double value) {
     // %G chooses the exponent form exactly where the class library's general format does
     // (exponent below -4 or at least the precision); only the exponent's look differs.
     std::snprintf(buf, sizeof buf, "%.15G", value);
+    double reread = 0;
+    if (std::from_chars(buf, buf + std::strlen(buf), reread).ec == std::errc::result_out_of_range) {
+        // The largest doubles round up past the largest double at fifteen digits
+        // (1.79769313486232E308): no reader takes that, so they are written whole.
+        std::snprintf(buf, sizeof buf, "%.17G", value);
+    }
     std::string text = buf;
     const auto e = text.find('E');
     if (e == std::string::npos) return text;

@@ -17,7 +17,8 @@ using SqlEscaper = std::function<std::string(std::string_view)>;
 // The shortest general form with up to 15 significant digits, "." as the decimal
 // separator and no thousands separators: 2.5, 1E-5, -1234.5678, 1E15.
 std::string FloatLiteral(double value);
-// 'yyyy-mm-dd', 'hh:nn:ss' and 'yyyy-mm-dd hh:nn:ss'.
+// 'yyyy-mm-dd', 'hh:nn:ss' and 'yyyy-mm-dd hh:nn:ss'. A date outside the years 1 to 9999
+// raises EConvertError "Invalid argument to date encode".
 std::string DateLiteral(TDateTime value);
 std::string TimeLiteral(TDateTime value);
 std::string DateTimeLiteral(TDateTime value);

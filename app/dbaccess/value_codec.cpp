@@ -2,12 +2,14 @@
 #include "app/dbaccess/value_codec.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/text.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 
 namespace velmo::db {
 namespace {
@@ -26,27 +28,56 @@ T Get(const void* src) {
     return value;
 }
 
-bool ParseInt(std::string_view text, std::int64_t& value) {
+[[noreturn]] void NotAnInteger(std::string_view text) {
+    throw EConvertError("'" + Latin5ToUtf8(text) + "' is not a valid integer value");
+}
+
+// The server's text of an integer column. False for text that holds no number (it reads
+// as NULL); a number that the field cannot hold raises the conversion error rather than
+// reading as a wrapped or clipped value.
+bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
+    const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto dot = text.find('.');
     const auto digits = dot == std::string_view::npos ? text : text.substr(0, dot);
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (r.ec == std::errc()) return true;
-    // Wider than 64 bits or not a plain integer: go through the float reading.
-    double d = 0;
-    const auto rf = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (rf.ec != std::errc()) return false;
-    value = static_cast<std::int64_t>(d);
+    if (r.ec == std::errc::result_out_of_range) NotAnInteger(whole);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+        // Not a plain integer ("1e3", ".5"): the float reading, when it is a finite number
+        // inside the range of a 64-bit integer.
+        double d = 0;
+        const auto rf = std::from_chars(text.data(), text.data() + text.size(), d);
+        if (rf.ec == std::errc::result_out_of_range) NotAnInteger(whole);
+        if (rf.ec != std::errc()) return false;
+        if (!std::isfinite(d) || !(d >= -0x1p63 && d < 0x1p63)) NotAnInteger(whole);
+        value = static_cast<std::int64_t>(d);
+    }
+    if (value < min || value > max) NotAnInteger(whole);
     return true;
 }
 
-double ParseFloat(std::string_view text) {
+// The server's text of a float column. False for text that holds no number, "inf" and "nan"
+// included (the server stores neither); a number past the range of a double raises the
+// conversion error rather than reading as 0.
+bool ParseFloat(std::string_view text, double& value) {
+    const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double d = 0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
-    return d;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a double is 0; too large is no value a double can hold.
+        const auto e = text.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') {
+            value = 0;
+            return true;
+        }
+        throw EConvertError("'" + Latin5ToUtf8(whole) + "' is not a valid floating point value");
+    }
+    if (r.ec != std::errc() || !std::isfinite(d)) return false;
+    value = d;
+    return true;
 }
 
 int Digits(std::string_view text, std::size_t pos, std::size_t count, bool& ok) {
@@ -61,22 +92,52 @@ int Digits(std::string_view text, std::size_t pos, std::size_t count, bool& ok) 
     return v;
 }
 
+// The fraction ".ffffff" at pos (none: 0) in whole milliseconds.
+int Milliseconds(std::string_view text, std::size_t pos) {
+    int frac = 0;
+    if (pos < text.size() && text[pos] == '.') {
+        int scale = 100;
+        for (std::size_t i = pos + 1; i < text.size() && scale > 0 && text[i] >= '0' && text[i] <= '9'; ++i) {
+            frac += (text[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    return frac;
+}
+
 // "hh:mm:ss[.ffffff]" from pos into milliseconds of the day.
 bool ParseTimeOfDay(std::string_view text, std::size_t pos, std::int64_t& ms) {
     bool ok = true;
     const int h = Digits(text, pos, 2, ok);
     const int n = Digits(text, pos + 3, 2, ok);
     const int s = Digits(text, pos + 6, 2, ok);
-    if (!ok || h > 23 || n > 59 || s > 59) return false;
-    int frac = 0;
-    if (pos + 8 < text.size() && text[pos + 8] == '.') {
-        int scale = 100;
-        for (std::size_t i = pos + 9; i < text.size() && scale > 0 && text[i] >= '0' && text[i] <= '9'; ++i) {
-            frac += (text[i] - '0') * scale;
-            scale /= 10;
-        }
+    if (!ok || h > 23 || n > 59 || s > 59 || text[pos + 2] != ':' || text[pos + 5] != ':') return false;
+    ms = (static_cast<std::int64_t>(h) * 3600 + n * 60 + s) * 1000 + Milliseconds(text, pos + 8);
+    return true;
+}
+
+// A TIME column: "[-]h...h:mm:ss[.ffffff]", up to 838 hours either way. A field holds a time
+// of day, so whole days are dropped: the hours count modulo 24, and a negative time is the
+// time of day that far before midnight ("-01:00:00" is 23:00).
+bool ParseTimeColumn(std::string_view text, std::int64_t& ms) {
+    std::size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) pos = 1;
+    const std::size_t colon = text.find(':', pos);
+    if (colon == std::string_view::npos || colon == pos || colon - pos > 9) return false;
+    std::int64_t hours = 0;
+    for (std::size_t i = pos; i < colon; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        hours = hours * 10 + (text[i] - '0');
     }
-    ms = (static_cast<std::int64_t>(h) * 3600 + n * 60 + s) * 1000 + frac;
+    bool ok = true;
+    const int n = Digits(text, colon + 1, 2, ok);
+    const int s = Digits(text, colon + 4, 2, ok);
+    if (!ok || n > 59 || s > 59 || text[colon + 3] != ':') return false;
+    constexpr std::int64_t day = 86400000;
+    std::int64_t value = ((hours % 24) * 3600 + n * 60 + s) * 1000 + Milliseconds(text, colon + 6);
+    if (negative) value = (day - value % day) % day;
+    ms = value;
     return true;
 }
 
@@ -91,38 +152,46 @@ bool ParseDay(std::string_view text, std::int32_t& day) {
     return true;
 }
 
+// Bytes of the longest start of utf8 that holds at most maxChars characters in at most
+// maxBytes bytes, cut between characters. An invalid byte counts as one character, as the
+// text helpers count it.
+std::size_t CutPoint(std::string_view utf8, std::size_t maxChars, std::size_t maxBytes) {
+    std::size_t i = 0;
+    std::size_t chars = 0;
+    while (i < utf8.size() && chars < maxChars) {
+        std::size_t step = 1;
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) step = Utf8ByteOffset(utf8.substr(i), 2);
+        if (i + step > maxBytes) break;
+        i += step;
+        ++chars;
+    }
+    return i;
+}
+
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
-// 0). The field's buffer holds four bytes per character, so the text always fits.
-void PutString(void* dest, int size, const char* text, std::size_t length, bool latin5) {
+// 0) and never past the field's buffer, which ends after capacity bytes.
+void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
     auto* out = static_cast<char*>(dest);
     const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
-    std::size_t chars = 0;
+    const std::size_t room = capacity - 1;
+    std::string converted;
+    std::string_view utf8(text, length);
     if (latin5) {
-        // Every latin5 byte is one character, so the cut is a byte count; the letters above
-        // 0x7F take two or three UTF-8 bytes.
+        // Every latin5 byte is one character; the letters above 0x7F take two or three
+        // UTF-8 bytes, so only a text with such letters needs converting.
         const std::size_t n = length < limit ? length : limit;
+        utf8 = utf8.substr(0, n);
         std::size_t ascii = 0;
         while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-        std::memcpy(out, text, ascii);
-        out += ascii;
         if (ascii < n) {
-            std::string rest;
-            AppendLatin5AsUtf8(rest, std::string_view(text + ascii, n - ascii));
-            std::memcpy(out, rest.data(), rest.size());
-            out += rest.size();
-        }
-        *out = '\0';
-        return;
-    }
-    std::size_t i = 0;
-    for (; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == limit) break;
-            ++chars;
+            converted.reserve(n * 2);
+            AppendLatin5AsUtf8(converted, utf8);
+            utf8 = converted;
         }
     }
-    std::memcpy(out, text, i);
-    out[i] = '\0';
+    const std::size_t cut = CutPoint(utf8, limit, room);
+    std::memcpy(out, utf8.data(), cut);
+    out[cut] = '\0';
 }
 
 }  // namespace
@@ -150,41 +219,47 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid:
-            PutString(dest, size, text, length, latin5);
+        case ftGuid: {
+            const std::size_t capacity =
+                size > 0 ? static_cast<std::size_t>(NativeDataSize(type, size)) : static_cast<std::size_t>(-1);
+            PutString(dest, capacity, size, text, length, latin5);
             return true;
+        }
         case ftSmallint:
         case ftBoolean: {
             std::int64_t v = 0;
-            if (!ParseInt(t, v)) return false;
+            if (!ParseInt(t, INT16_MIN, INT16_MAX, v)) return false;
             Put(dest, static_cast<std::int16_t>(v));
             return true;
         }
         case ftWord: {
             std::int64_t v = 0;
-            if (!ParseInt(t, v)) return false;
+            if (!ParseInt(t, 0, UINT16_MAX, v)) return false;
             Put(dest, static_cast<std::uint16_t>(v));
             return true;
         }
         case ftInteger:
         case ftAutoInc: {
             std::int64_t v = 0;
-            if (!ParseInt(t, v)) return false;
+            if (!ParseInt(t, INT32_MIN, INT32_MAX, v)) return false;
             Put(dest, static_cast<std::int32_t>(v));
             return true;
         }
         case ftLargeint: {
             std::int64_t v = 0;
-            if (!ParseInt(t, v)) return false;
+            if (!ParseInt(t, INT64_MIN, INT64_MAX, v)) return false;
             Put(dest, v);
             return true;
         }
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
-            Put(dest, ParseFloat(t));
+        case ftFMTBcd: {
+            double d = 0;
+            if (!ParseFloat(t, d)) return false;
+            Put(dest, d);
             return true;
+        }
         case ftDate: {
             std::int32_t day = 0;
             if (IsZeroDateText(t) || !ParseDay(t, day)) return false;
@@ -193,14 +268,7 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         }
         case ftTime: {
             std::int64_t ms = 0;
-            // A TIME column may hold more than a day or a sign; the day part is dropped.
-            std::size_t pos = 0;
-            if (t.size() > 8 && t[2] != ':') {
-                const auto colon = t.find(':');
-                if (colon == std::string_view::npos || colon < 2) return false;
-                pos = colon - 2;
-            }
-            if (!ParseTimeOfDay(t, pos, ms)) return false;
+            if (!ParseTimeColumn(t, ms)) return false;
             Put(dest, static_cast<std::int32_t>(ms));
             return true;
         }
@@ -284,6 +352,27 @@ double NativeToDouble(TFieldType type, const void* data) {
         }
         default:
             return 0;
+    }
+}
+
+bool NativeToInt64(TFieldType type, const void* data, std::int64_t& value) {
+    switch (type) {
+        case ftSmallint:
+        case ftBoolean:
+            value = Get<std::int16_t>(data);
+            return true;
+        case ftWord:
+            value = Get<std::uint16_t>(data);
+            return true;
+        case ftInteger:
+        case ftAutoInc:
+            value = Get<std::int32_t>(data);
+            return true;
+        case ftLargeint:
+            value = Get<std::int64_t>(data);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,14 @@ namespace velmo::db {
 bool IsZeroDateText(std::string_view text);
 
 // Converts the server's text of a non-blob value into the native form of a field of the
-// given type and size (characters, for strings) at dest. Strings arrive in latin5 when
-// latin5 is true, otherwise in UTF-8, and are cut to size characters. Returns false (and
-// writes nothing) when the value reads as NULL: a zero or impossible date.
+// given type and size (characters, for strings) at dest, which holds NativeDataSize(type,
+// size) bytes; nothing is written past them. Strings arrive in latin5 when latin5 is true,
+// otherwise in UTF-8, and are cut to size characters. Returns false (and writes nothing)
+// when the value reads as NULL: a zero or impossible date, a time or number that is no
+// time or number ("inf" and "nan" neither). A number that the field cannot hold (wider than
+// 64 bits, 70000 for a small integer, -1 for a word, NaN) raises EConvertError "'<text>' is
+// not a valid integer value", one past the range of a double "'<text>' is not a valid
+// floating point value"; a TIME of 24 hours or more reads as its time of day.
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
 
 // The value of a native form as a Variant: strings as text, numbers in their kind, dates
@@ -26,6 +32,9 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
 Variant NativeToVariant(TFieldType type, const void* data);
 // The same as a double (numbers and dates), for ordering.
 double NativeToDouble(TFieldType type, const void* data);
+// The value of an integer field kind; false for the other kinds. Ordering integers through
+// a double would tie 900719925474099201 and 900719925474099202.
+bool NativeToInt64(TFieldType type, const void* data, std::int64_t& value);
 
 // True when two native values of a field are the same value (strings up to their end).
 bool SameNative(TFieldType type, int dataSize, const void* a, const void* b);

@@ -1,6 +1,7 @@
 // Format: the class library's "%" specifiers over a list of Variant arguments.
 #include "platform/rtl/format.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/exceptions.h"
@@ -9,6 +10,8 @@
 #include "platform/rtl/text.h"
 
 namespace {
+
+constexpr int kMaxWidth = 100000;
 
 [[noreturn]] void Invalid(std::string_view format)
 {
@@ -61,17 +64,20 @@ std::string Format(std::string_view format, const std::vector<Variant>& args, co
             Invalid(format);
         return args[index];
     };
+    // Widths and precisions, typed or taken from an argument by "*", stop at kMaxWidth: a
+    // larger one would build a text of gigabytes from a format of a few bytes.
     auto readNumber = [&](int& value) -> bool {
         if (i < format.size() && format[i] == '*') {
             ++i;
-            value = static_cast<int>(IntegerArgument(argument(next++), format));
+            const std::int64_t v = IntegerArgument(argument(next++), format);
+            value = static_cast<int>(std::clamp<std::int64_t>(v, -kMaxWidth, kMaxWidth));
             return true;
         }
         if (i >= format.size() || format[i] < '0' || format[i] > '9')
             return false;
         long long v = 0;
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            v = std::min(v * 10 + (format[i] - '0'), 100000LL);
+            v = std::min<long long>(v * 10 + (format[i] - '0'), kMaxWidth);
             ++i;
         }
         value = static_cast<int>(v);
@@ -128,8 +134,8 @@ std::string Format(std::string_view format, const std::vector<Variant>& args, co
             if (type == 'u' && value < 0)
                 value = static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
             std::string digits = std::to_string(value < 0 ? -(value + 1) + 1ULL : static_cast<unsigned long long>(value));
-            while (precision > 0 && static_cast<int>(digits.size()) < precision)
-                digits.insert(digits.begin(), '0');
+            if (precision > static_cast<int>(digits.size()))
+                digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
             text = value < 0 ? "-" + digits : digits;
             break;
         }

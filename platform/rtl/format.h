@@ -20,6 +20,7 @@
 //   g     general, precision significant digits (default 15)
 //   s     text; precision = most characters
 // Width pads with spaces on the left ("-": on the right), counted in characters. "%%" is "%".
+// A width or precision, typed or given by "*", counts as 100000 at most.
 // A bad specifier, a missing argument or a non-number for a number raises EConvertError
 // "Format '<format>' invalid or incompatible with argument".
 std::string Format(std::string_view format, std::initializer_list<Variant> args);

@@ -265,22 +265,30 @@ int PosEx(std::string_view sub, std::string_view s, int offset)
 {
     if (sub.empty() || offset < 1)
         return 0;
-    const size_t start = Utf8ByteOffset(s, offset);
-    if (start >= s.size())
-        return 0;
-    const size_t found = s.find(sub, start);
-    if (found == std::string_view::npos)
-        return 0;
-    // A match that starts inside a character is no match of whole characters; look further.
-    int index = 1;
+    // Walk the characters once, along with the byte search: i is the byte where character
+    // `index` starts.
     size_t i = 0;
-    while (i < found) {
+    int index = 1;
+    while (index < offset && i < s.size()) {
         i += static_cast<size_t>(DecodeOne(s.substr(i)).length);
         ++index;
     }
-    if (i != found)
-        return PosEx(sub, s, index);
-    return index;
+    size_t from = i;
+    while (from < s.size()) {
+        const size_t found = s.find(sub, from);
+        if (found == std::string_view::npos)
+            return 0;
+        while (i < found) {
+            i += static_cast<size_t>(DecodeOne(s.substr(i)).length);
+            ++index;
+        }
+        if (i == found)
+            return index;
+        // A match that starts inside a character is no match of whole characters; look on
+        // from the next character.
+        from = i;
+    }
+    return 0;
 }
 
 int Pos(std::string_view sub, std::string_view s) { return PosEx(sub, s, 1); }

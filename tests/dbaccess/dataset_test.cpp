@@ -403,3 +403,48 @@ TEST_F(DbTest, SortedRowsAgreeWithTheLocaleComparisonOfTheRuntime) {
     t->SetIndexFieldNames("KARTON");
     EXPECT_EQ(Column(t, "KARTON"), codes);
 }
+
+TEST_F(DbTest, WideIntegersSortAsIntegersNotThroughADouble) {
+    // Next to each other above 2^53, where a double holds only every second integer.
+    Db().Execute("CREATE TABLE wide(d decimal(18,0) NULL, b bigint NULL)ENGINE=MyISAM");
+    Db().Execute("INSERT INTO wide VALUES (900719925474099203, 900719925474099202), "
+                 "(900719925474099201, 900719925474099203), (900719925474099202, 900719925474099201)");
+    auto* t = Table("wide", "TWide");
+    t->Open();
+    ASSERT_EQ(t->FieldByName("d")->DataType(), ftLargeint);
+    const std::vector<std::string> ascending = {"900719925474099201", "900719925474099202", "900719925474099203"};
+    for (const char* column : {"d", "b"}) {
+        t->SetIndexFieldNames(column);
+        EXPECT_EQ(Column(t, column), ascending) << column;
+        t->SetIndexFieldNames(std::string(column) + " Desc");
+        EXPECT_EQ(Column(t, column), std::vector<std::string>(ascending.rbegin(), ascending.rend())) << column;
+    }
+}
+
+TEST_F(DbTest, ANumberWiderThanItsFieldRaisesTheConversionError) {
+    auto* q = ReadQuery("SELECT CAST(99999999999999999999 AS DECIMAL(20,0)) AS n");
+    try {
+        q->Open();
+        ADD_FAILURE() << "read as " << q->FieldByName("n")->AsString();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, "'99999999999999999999' is not a valid integer value");
+    }
+    // The same number as a float column reads as a float.
+    auto* f = ReadQuery("SELECT CAST(99999999999999999999 AS DOUBLE) AS n", "QFloat");
+    f->Open();
+    EXPECT_DOUBLE_EQ(f->FieldByName("n")->AsFloat(), 1e20);
+}
+
+TEST_F(Firms, AJoinsSecondColumnOfANameIsReadAsNameWithASuffix) {
+    Db().Execute("CREATE TABLE t2 (ADI char(61), SEHIR char(20), Sehir_1 char(5))");
+    Db().Execute("INSERT INTO t2 VALUES ('Bora', 'Ankara', 'x')");
+    auto* q = ReadQuery("SELECT kvrtf.ADI, kvrtf.SEHIR, t2.* FROM kvrtf JOIN t2 ON t2.ADI = kvrtf.ADI");
+    q->Open();
+    std::vector<std::string> names;
+    for (TField* f : q->Fields) names.push_back(f->FieldName());
+    // The first of a name keeps it; a suffix already taken moves on to the next number.
+    EXPECT_EQ(names, (std::vector<std::string>{"ADI", "SEHIR", "ADI_1", "SEHIR_1", "Sehir_1_1"}));
+    EXPECT_EQ(q->FieldByName("SEHIR")->AsString(), "İzmir");
+    EXPECT_EQ(q->FieldByName("SEHIR_1")->AsString(), "Ankara");
+    EXPECT_EQ(q->FieldByName("Sehir_1_1")->AsString(), "x");
+}

@@ -11,6 +11,8 @@
 #include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_literals.h"
 #include "app/dbaccess/value_codec.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 
 namespace db = velmo::db;
@@ -36,6 +38,9 @@ TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
         {-1234.5678, "-1234.5678"}, {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
         {0.1 + 0.2, "0.3"},    {1.0 / 3, "0.333333333333333"}, {0, "0"},
         {-0.000012345, "-1.2345E-5"}, {1e100, "1E100"},    {100, "100"},
+        // Fifteen digits of the largest doubles would overflow: they are written whole.
+        {1.7976931348623157e308, "1.7976931348623157E308"}, {-1.7976931348623157e308, "-1.7976931348623157E308"},
+        {1.79769313486231e308, "1.79769313486231E308"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(db::FloatLiteral(value), text) << value;
 }
@@ -183,4 +188,29 @@ TEST(ServerText, ValuesAsReadWhateverTheLocale) {
     char text[4 * 5 + 1];
     ASSERT_TRUE(db::ServerTextToNative(ftString, 3, "\xDE\xDD\xDE" "LI", 5, true, text));
     EXPECT_STREQ(text, "ŞİŞ");
+}
+
+TEST(RowStatements, AColumnNameWithADotIsOneQuotedName) {
+    EXPECT_EQ(db::InsertStatement("t", {{"a.b", "1"}, {"c", "2"}}), "INSERT INTO t (`a.b`,c) VALUES (1,2)");
+    EXPECT_EQ(db::UpdateStatement("t", {{"a.b", "3"}}, {{"a.b", "1"}, {"x.y", std::nullopt}}),
+              "UPDATE t SET `a.b`=3 WHERE `a.b`=1 AND `x.y` IS NULL ");
+    EXPECT_EQ(db::DeleteStatement("kvrtd2099abc.t", {{"a.b", "1"}}), "DELETE FROM kvrtd2099abc.t WHERE `a.b`=1");
+}
+
+TEST(DateLiterals, OnlyTheYearsOneToNineThousandNineHundredNinetyNine) {
+    const TDateTime first = EncodeDate(1, 1, 1);
+    const TDateTime last = EncodeDateTime(9999, 12, 31, 23, 59, 59, 0);
+    EXPECT_EQ(db::DateLiteral(first), "'0001-01-01'");
+    EXPECT_EQ(db::DateTimeLiteral(last), "'9999-12-31 23:59:59'");
+    const std::vector<TDateTime> impossible = {first - 1, last + 1, -800000.0, EncodeDate(1, 1, 1) - 112000.0};
+    for (TDateTime value : impossible) {
+        for (TFieldType type : {ftDate, ftDateTime}) {
+            try {
+                db::SqlLiteral(Variant::FromDateTime(value), type, TestEscape);
+                ADD_FAILURE() << value << " was written";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message, "Invalid argument to date encode");
+            }
+        }
+    }
 }

@@ -81,6 +81,21 @@ TEST_F(Saving, DuplicateKeySurfacesAndTheDatasetKeepsItsStateAndValues) {
     EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='A'"), "Van");
 }
 
+TEST_F(Saving, ServerMessagesQuoteTurkishTextAsTyped) {
+    Db().Execute("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('Çelik', 'Iğdır')");
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("Çelik");
+    EXPECT_EQ(ErrorOf([&] { t->Post(); }), "SQL Error: Duplicate entry 'Çelik' for key 'PRIMARY'");
+    t->Cancel();
+    auto* q = Make<TDbQuery>("DataAc");
+    q->SQL.SetText("INSERT INTO kvrtf (ADI) VALUES ('Şahin'), ('Şahin')");
+    EXPECT_EQ(ErrorOf([&] { q->ExecSQL(); }), "SQL Error: Duplicate entry 'Şahin' for key 'PRIMARY'");
+    q->SQL.SetText("SELECT * FROM Şube");
+    EXPECT_EQ(ErrorOf([&] { q->Open(); }), "SQL Error: Table '" + Db().Name() + ".Şube' doesn't exist");
+}
+
 TEST_F(Saving, UpdateOfARowThatIsGoneFailsInsteadOfReportingSuccess) {
     auto* t = Table("kvrtf", "Adr");
     t->Open();
@@ -169,6 +184,70 @@ TEST_F(CompanyRecord, KeylessRowWithAZeroDateIsStillFound) {
     EXPECT_EQ(Db().Scalar("SELECT KSTUT FROM kvrta"), "4");
     t->Delete();
     EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrta"), "0");
+}
+
+TEST_F(CompanyRecord, KeylessRowWithADateOfZeroMonthOrDayIsFoundByItsStoredText) {
+    auto* t = Table("kvrta", "TableFirma");
+    for (const std::string stored : {"2014-03-00 00:00:00", "2014-00-05 00:00:00", "2014-00-00 00:00:00",
+                                     "0000-00-00 00:00:00"}) {
+        Db().Execute("DELETE FROM kvrta");
+        Db().Execute("INSERT INTO kvrta (FIRMAADI, Tarih, KSTUT) VALUES ('Eski', '" + stored + "', 2)");
+        t->Close();
+        t->Open();
+        EXPECT_TRUE(t->FieldByName("Tarih")->IsNull()) << stored;
+        t->Edit();
+        t->FieldByName("FIRMAADI")->SetAsString("Yeni");
+        EXPECT_EQ(ErrorOf([&] { t->Post(); }), "") << stored;
+        EXPECT_EQ(Db().Scalar("SELECT CONCAT(FIRMAADI, '/', Tarih) FROM kvrta"), "Yeni/" + stored);
+        // Still found after the edit, and by the delete.
+        t->Edit();
+        t->FieldByName("KSTUT")->SetAsInteger(4);
+        EXPECT_EQ(ErrorOf([&] { t->Post(); }), "") << stored;
+        EXPECT_EQ(Db().Scalar("SELECT KSTUT FROM kvrta"), "4");
+        EXPECT_EQ(ErrorOf([&] { t->Delete(); }), "") << stored;
+        EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrta"), "0");
+    }
+}
+
+TEST_F(DbTest, KeylessFloatColumnIsMatchedAsTheServerStoresIt) {
+    // The document number counter: one FLOAT column, no key.
+    Db().Execute("CREATE TABLE kvrtq(SIRA float NULL)ENGINE=MyISAM DEFAULT CHARSET=latin5;");
+    Db().Execute("INSERT INTO kvrtq(SIRA) VALUES(0.1)");
+    auto* t = Table("kvrtq", "TSira");
+    t->Open();
+    EXPECT_DOUBLE_EQ(t->FieldByName("SIRA")->AsFloat(), 0.1);
+    t->Edit();
+    t->FieldByName("SIRA")->SetAsFloat(2.7);
+    EXPECT_EQ(ErrorOf([&] { t->Post(); }), "");
+    EXPECT_EQ(Db().Scalar("SELECT SIRA FROM kvrtq"), "2.7");
+    // The value this dataset wrote is found again as the server rounded it.
+    t->Edit();
+    t->FieldByName("SIRA")->SetAsFloat(3);
+    EXPECT_EQ(ErrorOf([&] { t->Post(); }), "");
+    EXPECT_EQ(Db().Scalar("SELECT SIRA FROM kvrtq"), "3");
+    t->Close();
+    t->Open();
+    EXPECT_EQ(ErrorOf([&] { t->Delete(); }), "");
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrtq"), "0");
+}
+
+TEST_F(DbTest, ColumnNamesWithADotAreQuotedInEveryStatement) {
+    Db().Execute("CREATE TABLE dotted(id int NOT NULL, `a.b` int NULL, PRIMARY KEY (id))ENGINE=MyISAM");
+    Db().Execute("CREATE TABLE dottedfree(`a.b` int NULL, c char(3) NULL)ENGINE=MyISAM");
+    for (const std::string table : {"dotted", "dottedfree"}) {
+        auto* t = Table(table, "T" + table);
+        t->Open();
+        t->Append();
+        if (table == "dotted") t->FieldByName("id")->SetAsInteger(1);
+        t->FieldByName("a.b")->SetAsInteger(5);
+        EXPECT_EQ(ErrorOf([&] { t->Post(); }), "") << table;
+        t->Edit();
+        t->FieldByName("a.b")->SetAsInteger(6);
+        EXPECT_EQ(ErrorOf([&] { t->Post(); }), "") << table;
+        EXPECT_EQ(Db().Scalar("SELECT `a.b` FROM " + table), "6");
+        EXPECT_EQ(ErrorOf([&] { t->Delete(); }), "") << table;
+        EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM " + table), "0");
+    }
 }
 
 TEST_F(DbTest, RowsOfTwoTablesOrOfNoTableCannotBeSaved) {

@@ -7,6 +7,7 @@
 
 #include "app/dbaccess/parameter_scanner.h"
 #include "app/dbaccess/script_splitter.h"
+#include "app/dbaccess/sql_lines.h"
 #include "app/dbaccess/sql_tokens.h"
 #include "platform/rtl/exceptions.h"
 
@@ -122,3 +123,42 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"INSERT INTO t VALUES('it''s;', 'back\\';slash');C", {"INSERT INTO t VALUES('it''s;', 'back\\';slash')", "C"}},
         SplitCase{"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0' ;\nALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0' ;",
                   {"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0'", "ALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0'"}}));
+
+TEST(ScriptSplitDelimiters, ADelimiterCountsOnlyWhereATokenEnds) {
+    struct Case {
+        const char* script;
+        const char* delimiter;
+        std::vector<std::string> statements;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT GOODS FROM t GO SELECT 2", "GO", {"SELECT GOODS FROM t", "SELECT 2"}},
+        {"SELECT GO FROM t GO", "GO", {"SELECT", "FROM t"}},
+        {"SELECT 1 $$ SELECT '$$' $$", "$$", {"SELECT 1", "SELECT '$$'"}},
+        {"SELECT a$$b FROM t $$ SELECT 2", "$$", {"SELECT a$$b FROM t", "SELECT 2"}},
+        {"SELECT 1//SELECT 2", "//", {"SELECT 1", "SELECT 2"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitSqlScript(c.script, c.delimiter), c.statements) << c.script;
+}
+
+TEST(SqlLines, SettingTheTextItGaveKeepsEveryLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"SELECT 1", ""},
+        {"SELECT 1\r"},
+        {"a\r", "b\r", ""},
+        {"", "", "x"},
+        {"one"},
+        {},
+    };
+    for (const auto& lines : cases) {
+        TDbSqlLines sql;
+        for (const auto& line : lines) sql.Add(line);
+        TDbSqlLines copy;
+        copy.SetText(sql.Text());
+        EXPECT_EQ(std::vector<std::string>(copy.begin(), copy.end()), lines) << sql.Text();
+        EXPECT_EQ(copy.Text(), sql.Text());
+    }
+    TDbSqlLines crlf;
+    crlf.SetText("SELECT *\r\nFROM kvrtf");
+    EXPECT_EQ(crlf.Count(), 2);
+    EXPECT_EQ(crlf.Text(), "SELECT *\r\nFROM kvrtf");
+}

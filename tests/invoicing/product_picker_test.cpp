@@ -204,7 +204,7 @@ TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine)
     EXPECT_EQ(lines.cins->AsString(), "SİLİNECEK");
 }
 
-TEST_F(ProductPicker, OnAnEmptyTableOkStillAnswersAndTheLineTakesEmptyValues)
+TEST_F(ProductPicker, OkOnAnEmptyListPicksNothingAndAddsNoLine)
 {
     link_->Exec("DELETE FROM kvrtl");
     CallerLines lines;
@@ -213,10 +213,26 @@ TEST_F(ProductPicker, OnAnEmptyTableOkStillAnswersAndTheLineTakesEmptyValues)
         uitest::TypeText(*w.Edit1, "ab");
         uitest::Press(*w.ButDevir);
     });
-    EXPECT_TRUE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
-    ASSERT_EQ(lines.table->RecordCount(), 1);
-    EXPECT_EQ(lines.cins->AsString(), "");
-    EXPECT_DOUBLE_EQ(lines.fiyat->AsFloat(), 0);
+    EXPECT_FALSE(PickProductInto(*lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); }));
+    EXPECT_EQ(lines.table->RecordCount(), 0);
+    EXPECT_EQ(lines.table->State(), dsBrowse);
+    EXPECT_FALSE(UrunPlan->TableU->Active());
+}
+
+TEST_F(ProductPicker, AProductTheCallerRefusesFillsNoLine)
+{
+    CallerLines lines;
+    uitest::ModalDriver driver;
+    driver.On<TUrunPlan>([&](TUrunPlan& w) { uitest::Press(*w.ButDevir); });
+    std::string asked;
+    EXPECT_FALSE(PickProductInto(
+        *lines.table, [&](const TUrunPlan& p) { lines.CopyFrom(p); },
+        [&](const TUrunPlan& p) {
+            asked = p.TableUKodu->AsString();
+            return false;
+        }));
+    EXPECT_EQ(asked, "XAB");
+    EXPECT_EQ(lines.table->RecordCount(), 0);
 }
 
 }  // namespace

@@ -8,18 +8,9 @@
 
 #include "platform/data/datasource.h"
 #include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
 
 namespace {
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
-}
 
 TEST(MemTable, OpenRebuildsDefinitionsFromPersistentFieldsAndStartsEmpty) {
   LineTable t;

@@ -92,4 +92,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatErrorTest,
                                            BadFormat{"%", {1}}, BadFormat{"%s %s", {"a"}},
                                            BadFormat{"%5:s", {"a"}}));
 
+TEST(FormatLimitsTest, StarWidthsAndPrecisionsAreCappedLikeTypedOnes)
+{
+    EXPECT_EQ(Format("%*d", {2000000000, 5}).size(), 100000u);
+    EXPECT_EQ(Format("%999999999d", {5}).size(), 100000u);
+    const std::string zeros = Format("%.*d", {2000000000, -42});
+    EXPECT_EQ(zeros.size(), 100001u);
+    EXPECT_EQ(zeros.substr(0, 3), "-00");
+    EXPECT_EQ(zeros.substr(zeros.size() - 3), "042");
+    EXPECT_EQ(Format("%.*s", {3, "Çağrı"}), "Çağ");
+    EXPECT_EQ(Format("[%*d]", {-5, 7}), "[7]");
+}
+
 }  // namespace

@@ -274,3 +274,21 @@ TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut)
     for (const auto& c : cases)
         EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " / " << c.text;
 }
+
+TEST(PosTest, MatchesInsideACharacterAreSkippedWithoutRecursion)
+{
+    // "\xA9" is the second byte of "é": every match inside a character is skipped, and a
+    // match of the lone byte at the end is the third character.
+    EXPECT_EQ(Pos("\xA9", "éé\xA9"), 3);
+    EXPECT_EQ(PosEx("\xA9", "é\xA9é\xA9", 3), 4);
+    EXPECT_EQ(PosEx("é", "aéé", 3), 3);
+    EXPECT_EQ(PosEx("é", "aéé", 4), 0);
+    EXPECT_EQ(PosEx("a", "aaa", 0), 0);
+    // Two hundred thousand matches that start inside a character: one walk over the text,
+    // where a call per match overflowed the stack.
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "é";
+    EXPECT_EQ(Pos("\xA9", many), 0);
+    EXPECT_EQ(Pos("\xA9", many + "\xA9"), 200001);
+}

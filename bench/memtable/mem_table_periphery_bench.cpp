@@ -1,0 +1,245 @@
+// Speed of the memory table's periphery against plain C++ doing the same work in the same
+// run: a filtered walk and RecordCount under a filter expression, key seeks and a range walk
+// on an ordered index at two sizes, and save and load through the tests' text format.
+// Ratios (median of three runs each) are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memtable/wyn_mem_table.h"
+#include "platform/data/field.h"
+#include "tests/memtable/test_stream_format.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kSeeks = 2000;
+
+struct Row {
+  std::string cins;
+  double miktar, kdv;
+  int sr;
+};
+
+Row MakeRow(int i) {
+  const auto u = static_cast<unsigned>(i);
+  return Row{"Ürün-" + std::to_string((u * 7919u) % 99991u), static_cast<double>(1 + u % 17), (u % 3 == 0) ? 8.0 : 18.0, i};
+}
+
+struct Table {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  TStringField* cins;
+  TFloatField* miktar;
+  TFloatField* kdv;
+  TIntegerField* sr;
+  explicit Table(int rows) {
+    table = new TwynMemTable(form.get());
+    cins = AddPersistentField<TStringField>(form.get(), table, "Cins", 25);
+    miktar = AddPersistentField<TFloatField>(form.get(), table, "Miktar");
+    kdv = AddPersistentField<TFloatField>(form.get(), table, "Kdv");
+    sr = AddPersistentField<TIntegerField>(form.get(), table, "Sr");
+    table->Open();
+    table->DisableControls();
+    for (int i = 0; i < rows; ++i) {
+      const Row r = MakeRow(i);
+      table->Append();
+      cins->SetAsString(r.cins);
+      miktar->SetAsFloat(r.miktar);
+      kdv->SetAsFloat(r.kdv);
+      sr->SetAsInteger(r.sr);
+      table->Post();
+    }
+    table->EnableControls();
+  }
+};
+
+std::vector<Row>& Rows() {
+  static std::vector<Row> rows = [] {
+    std::vector<Row> v;
+    for (int i = 0; i < kRows; ++i) v.push_back(MakeRow(i));
+    return v;
+  }();
+  return rows;
+}
+
+Table& Shared() {
+  static Table t(kRows);
+  return t;
+}
+
+// ---------------------------------------------------------------- filtered walk
+
+void BM_FilteredWalk_MemTable(benchmark::State& state) {
+  Table& t = Shared();
+  t.table->SetFilter("(Miktar > 8) and (Kdv = 18)");
+  t.table->SetFiltered(true);
+  for (auto _ : state) {
+    double sum = 0;
+    t.table->First();
+    while (!t.table->Eof()) {
+      sum += t.miktar->AsFloat();
+      t.table->Next();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(t.table->RecordCount());
+  }
+  t.table->SetFiltered(false);
+}
+
+// The same walk without a filter: what navigation itself costs.
+void BM_PlainWalk_MemTable(benchmark::State& state) {
+  Table& t = Shared();
+  for (auto _ : state) {
+    double sum = 0;
+    t.table->First();
+    while (!t.table->Eof()) {
+      sum += t.miktar->AsFloat();
+      t.table->Next();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(t.table->RecordCount());
+  }
+}
+
+void BM_FilteredWalk_Vector(benchmark::State& state) {
+  const std::vector<Row>& rows = Rows();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const Row& r : rows) {
+      if (r.miktar > 8 && r.kdv == 18) sum += r.miktar;
+    }
+    int count = 0;
+    for (const Row& r : rows) count += (r.miktar > 8 && r.kdv == 18);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(count);
+  }
+}
+
+// ---------------------------------------------------------------- key seeks and ranges
+
+// A table of n records ordered by Sr, made once per size.
+template <int N>
+Table& OrderedBySr() {
+  static Table t(N);
+  static const bool indexed = [] {
+    t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+    t.table->SetIndexName("BySr");
+    return true;
+  }();
+  (void)indexed;
+  return t;
+}
+
+template <int N>
+void BM_FindKey(benchmark::State& state) {
+  Table& t = OrderedBySr<N>();
+  for (auto _ : state) {
+    int found = 0;
+    for (int i = 0; i < kSeeks; ++i) found += t.table->FindKey({Variant((i * 7919) % N)});
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+void BM_RangeWalk_MemTable(benchmark::State& state) {
+  Table& t = OrderedBySr<kRows>();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int start = 0; start < kRows; start += kRows / 20) {
+      t.table->SetRange({Variant(start)}, {Variant(start + 99)});
+      while (!t.table->Eof()) {
+        sum += t.miktar->AsFloat();
+        t.table->Next();
+      }
+    }
+    t.table->CancelRange();
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// ---------------------------------------------------------------- save and load
+
+std::string SavedBytes() {
+  static std::string bytes = [] {
+    TestTextFormat format;
+    TMemoryStream stream;
+    Shared().table->SaveToStreamViaFormat(stream, &format);
+    return std::string(stream.Memory(), static_cast<size_t>(stream.Size()));
+  }();
+  return bytes;
+}
+
+void BM_SaveLoad_MemTable(benchmark::State& state) {
+  Table& t = Shared();
+  TestTextFormat format;
+  for (auto _ : state) {
+    TMemoryStream stream;
+    t.table->SaveToStreamViaFormat(stream, &format);
+    Table back(0);
+    stream.SetPosition(0);
+    back.table->LoadFromStreamViaFormat(stream, &format);
+    benchmark::DoNotOptimize(back.table->RecordCount());
+  }
+}
+
+void BM_SaveLoad_RawBytes(benchmark::State& state) {
+  const std::string bytes = SavedBytes();
+  for (auto _ : state) {
+    TMemoryStream stream;
+    stream.WriteString(bytes);
+    stream.SetPosition(0);
+    std::string back(bytes.size(), '\0');
+    stream.ReadBuffer(back.data(), static_cast<std::int64_t>(back.size()));
+    benchmark::DoNotOptimize(back.data());
+  }
+}
+
+#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+VELMO_BENCH(BM_FilteredWalk_MemTable);
+VELMO_BENCH(BM_FilteredWalk_Vector);
+VELMO_BENCH(BM_PlainWalk_MemTable);
+VELMO_BENCH(BM_FindKey<10000>);
+VELMO_BENCH(BM_FindKey<100000>);
+VELMO_BENCH(BM_RangeWalk_MemTable);
+VELMO_BENCH(BM_SaveLoad_MemTable);
+VELMO_BENCH(BM_SaveLoad_RawBytes);
+
+// Keeps the median of each benchmark's repetitions.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Rows();
+  Shared();
+  SavedBytes();
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& m = reporter.times;
+  auto ratio = [&](const char* label, const std::string& a, const std::string& b) {
+    if (m.count(a) && m.count(b) && m.at(b) > 0) std::printf("  %-48s %8.2fx\n", label, m.at(a) / m.at(b));
+  };
+  std::printf("\nRatios (median of three):\n");
+  ratio("filtered walk + RecordCount / vector predicate", "BM_FilteredWalk_MemTable", "BM_FilteredWalk_Vector");
+  ratio("filtered walk / the same walk unfiltered", "BM_FilteredWalk_MemTable", "BM_PlainWalk_MemTable");
+  ratio("FindKey at 100,000 / at 10,000 (10 would be linear)", "BM_FindKey<100000>", "BM_FindKey<10000>");
+  ratio("save + load / the same bytes raw", "BM_SaveLoad_MemTable", "BM_SaveLoad_RawBytes");
+  if (m.count("BM_RangeWalk_MemTable")) std::printf("  20 ranges of 100 on 100,000 records: %.2f ms\n", m.at("BM_RangeWalk_MemTable"));
+  benchmark::Shutdown();
+  return 0;
+}

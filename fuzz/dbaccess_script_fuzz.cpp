@@ -1,0 +1,100 @@
+// The script splitter: the statements are the script's own text in order, and what lies
+// between them is only blanks, comments and delimiters, so no statement text is lost.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dbaccess/script_splitter.h"
+#include "app/dbaccess/sql_tokens.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+using velmo::db::SqlToken;
+using velmo::db::SqlTokenKind;
+
+struct Script {
+    std::string_view text;
+    std::string_view delimiter;
+    std::vector<SqlToken> tokens;
+    std::vector<int> tokenAt;  // byte offset -> the token starting there, or -1
+
+    const SqlToken* TokenAt(std::size_t pos) const {
+        return pos < text.size() && tokenAt[pos] >= 0 ? &tokens[static_cast<std::size_t>(tokenAt[pos])] : nullptr;
+    }
+    // A delimiter at pos: outside quotes, starting and ending where tokens do. Its end, or 0.
+    std::size_t DelimiterEnd(std::size_t pos) const {
+        const SqlToken* t = TokenAt(pos);
+        if (!t || t->kind == SqlTokenKind::Quoted || t->kind == SqlTokenKind::Comment ||
+            text.compare(pos, delimiter.size(), delimiter) != 0)
+            return 0;
+        const std::size_t end = pos + delimiter.size();
+        return end == text.size() || tokenAt[end] >= 0 ? end : 0;
+    }
+    // Past blanks and delimiters.
+    std::size_t Skip(std::size_t pos) const {
+        for (;;) {
+            const SqlToken* t = TokenAt(pos);
+            if (!t) return pos;
+            if (t->kind == SqlTokenKind::Whitespace) pos += t->length;
+            else if (const std::size_t end = DelimiterEnd(pos)) pos = end;
+            else return pos;
+        }
+    }
+    // Past a piece of blanks and comments only and the delimiter that ends it (or the end of
+    // the text); pos itself when there is no such piece.
+    std::size_t SkipCommentPiece(std::size_t pos) const {
+        std::size_t p = pos;
+        while (const SqlToken* t = TokenAt(p)) {
+            if (t->kind != SqlTokenKind::Whitespace && t->kind != SqlTokenKind::Comment) break;
+            p += t->length;
+        }
+        if (p == text.size()) return p;
+        const std::size_t end = DelimiterEnd(p);
+        return end ? Skip(end) : pos;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const char* const delimiters[] = {";", "GO", "$$", "//", ";;"};
+    Script s;
+    s.delimiter = delimiters[data[0] % 5];
+    s.text = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
+    s.tokens = velmo::db::TokenizeSql(s.text);
+    s.tokenAt.assign(s.text.size() + 1, -1);
+    for (std::size_t i = 0; i < s.tokens.size(); ++i) s.tokenAt[s.tokens[i].begin] = static_cast<int>(i);
+
+    const std::vector<std::string> statements = velmo::db::SplitSqlScript(s.text, s.delimiter);
+    std::size_t at = 0;
+    for (const auto& statement : statements) {
+        FUZZ_CHECK(!statement.empty());
+        // The statement starts after blanks and delimiters, or, when a piece of comments only
+        // stands before it, after that piece and its delimiter.
+        // Its text stands there, ending where a token ends.
+        const auto standsAt = [&](std::size_t p) {
+            const std::size_t end = p + statement.size();
+            return s.text.compare(p, statement.size(), statement) == 0 && (end == s.text.size() || s.tokenAt[end] >= 0);
+        };
+        std::size_t pos = s.Skip(at);
+        while (!standsAt(pos)) {
+            const std::size_t next = s.SkipCommentPiece(pos);
+            FUZZ_CHECK(next > pos && next < s.text.size());  // else text was lost or moved
+            pos = next;
+        }
+        at = pos + statement.size();
+        // Not ending on blanks.
+        FUZZ_CHECK(velmo::db::TokenizeSql(statement).back().kind != SqlTokenKind::Whitespace);
+    }
+    // After the last statement: blanks, delimiters and pieces of comments only.
+    for (std::size_t pos = s.Skip(at); pos < s.text.size();) {
+        const std::size_t next = s.SkipCommentPiece(pos);
+        FUZZ_CHECK(next > pos);
+        pos = next;
+    }
+    return 0;
+}

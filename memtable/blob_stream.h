@@ -1,0 +1,70 @@
+// TwynBlobStream: one blob value of a memory table's current record as a memory stream. A
+// stream for writing puts its bytes back into the record's work buffer when it is destroyed,
+// and the table's post stores them; an empty value is stored as null.
+// TwynThreadDataSet: lets threads take turns on one dataset (one holder at a time).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <semaphore>
+
+#include "platform/data/field.h"
+#include "platform/rtl/component.h"
+#include "platform/rtl/streams.h"
+
+class TwynCustomMemTable;
+struct TwynRecord;
+
+enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
+
+class TwynBlobStream : public TMemoryStream {
+public:
+  // Writing needs a field that is not read only and a table in edit or insert
+  // ("Field %s is read only", "Dataset is not in edit mode.").
+  TwynBlobStream(TField* field, TBlobStreamMode mode);
+  // Writes back only while the table is still editing the same buffer; a failure goes to
+  // the memory table's exception handler, never out of the destructor.
+  ~TwynBlobStream() override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  void Truncate();
+  void ReadBlobData();
+  void WriteBlobData();
+  bool Modified() const { return modified_; }
+
+private:
+  uint8_t* WorkSlot() const;
+  TwynCustomMemTable* table_ = nullptr;
+  TField* field_;
+  TBlobStreamMode mode_;
+  TwynRecord* workBuffer_ = nullptr;
+  int32_t recordId_ = -1;
+  int32_t uniqueId_ = -1;
+  bool modified_ = false;
+};
+
+class TwynThreadDataSet : public TComponent {
+public:
+  explicit TwynThreadDataSet(TComponent* owner = nullptr);
+  ~TwynThreadDataSet() override;
+  TDataSet* Dataset() const { return dataset_; }
+  // Refused while locked: "Dataset is locked and cant be changed.".
+  void SetDataset(TDataSet* dataset);
+  // The dataset once this thread holds it, or null when the wait timed out (negative
+  // milliseconds: wait as long as it takes).
+  TDataSet* TryLock(int milliseconds);
+  TDataSet* Lock() { return TryLock(-1); }
+  // Gives the dataset up; nothing when nobody holds or waits for it.
+  void Unlock();
+  bool IsLocked() const { return lockCount_.load() > 0; }
+  int LockCount() const { return lockCount_.load(); }
+
+protected:
+  // The dataset going away while locked is reported through the memory table's exception
+  // handler ("Dataset being removed while locked."): it happens inside a destructor.
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  TDataSet* dataset_ = nullptr;
+  std::atomic<int> lockCount_{0};
+  std::binary_semaphore semaphore_{1};
+};

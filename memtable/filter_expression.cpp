@@ -1,0 +1,409 @@
+// Evaluation of a filter tree: one recursive walk over the nodes for each record.
+#include "memtable/filter_expression.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "memtable/errors.h"
+#include "platform/data/dataset.h"
+#include "platform/data/exprparser.h"
+#include "platform/data/field.h"
+#include "platform/data/mask.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+[[noreturn]] void FilterError(const std::string& message) { throw EMemTableFilterError(message); }
+[[noreturn]] void FilterErrorNumber(const char* format, int n) {
+  std::string m = format;
+  m.replace(m.find("%d"), 2, std::to_string(n));
+  FilterError(m);
+}
+[[noreturn]] void Malformed() { FilterError("Invalid filter expression"); }
+
+bool IsClear(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
+
+bool IsIntegral(const Variant& v) {
+  const TVarType t = v.VarType();
+  return t == varSmallint || t == varInteger || t == varInt64 || t == varBoolean;
+}
+
+// A date against a text: the text is read as a date, as the Variant comparison of the class
+// library does.
+Variant AlignDate(const Variant& v, const Variant& other) {
+  if (v.VarType() == varString && other.VarType() == varDate) {
+    TDateTime d = 0;
+    if (TryStrToDateTime(v.AsString(), d)) return Variant::FromDateTime(d);
+  }
+  return v;
+}
+
+TVariantRelationship Relation(const Variant& a, const Variant& b) {
+  const bool mixed = (a.VarType() == varString && b.VarType() == varDate) ||
+                     (a.VarType() == varDate && b.VarType() == varString);
+  if (!mixed) return VarCompareValue(a, b);
+  return VarCompareValue(AlignDate(a, b), AlignDate(b, a));
+}
+
+bool CompareHolds(int op, const Variant& a, const Variant& b) {
+  const TVariantRelationship r = Relation(a, b);
+  switch (op) {
+    case coEQ: return r == vrEqual;
+    case coNE: return r != vrEqual;
+    case coGT: return r == vrGreaterThan;
+    case coLT: return r == vrLessThan;
+    case coGE: return r == vrGreaterThan || r == vrEqual;
+    case coLE: return r == vrLessThan || r == vrEqual;
+    default: return false;
+  }
+}
+
+Variant IntegerResult(int64_t v) {
+  if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+    return Variant(static_cast<int>(v));
+  }
+  return Variant(static_cast<long long>(v));
+}
+
+// + - * / mod of two values that are not null. Integers stay integers, checked for overflow;
+// a division or modulo by zero is a filter error, never a trap.
+Variant Arithmetic(int op, const Variant& a, const Variant& b) {
+  if (op == coADD && a.VarType() == varString && b.VarType() == varString) return Variant(a.AsString() + b.AsString());
+  if (op == coMOD || op == coREM) {
+    const int64_t x = a.AsInt64(), y = b.AsInt64();
+    if (y == 0) FilterError("Division by zero");
+    if (y == -1) return IntegerResult(0);
+    return IntegerResult(x % y);
+  }
+  if (op != coDIV && IsIntegral(a) && IsIntegral(b)) {
+    const int64_t x = a.AsInt64(), y = b.AsInt64();
+    int64_t r = 0;
+    bool overflow = false;
+    switch (op) {
+      case coADD: overflow = __builtin_add_overflow(x, y, &r); break;
+      case coSUB: overflow = __builtin_sub_overflow(x, y, &r); break;
+      case coMUL: overflow = __builtin_mul_overflow(x, y, &r); break;
+      default: break;
+    }
+    if (overflow) FilterError("Integer overflow");
+    return IntegerResult(r);
+  }
+  const double x = a.AsFloat(), y = b.AsFloat();
+  double r = 0;
+  switch (op) {
+    case coADD: r = x + y; break;
+    case coSUB: r = x - y; break;
+    case coMUL: r = x * y; break;
+    case coDIV:
+      if (y == 0) FilterError("Division by zero");
+      r = x / y;
+      break;
+    default: break;
+  }
+  // A date moved by a number of days is still a date; two dates apart are a number.
+  const bool dateA = a.VarType() == varDate, dateB = b.VarType() == varDate;
+  if ((op == coADD && (dateA != dateB)) || (op == coSUB && dateA && !dateB)) return Variant::FromDateTime(r);
+  return Variant(r);
+}
+
+Variant Negate(const Variant& v) {
+  if (IsIntegral(v) && v.VarType() != varBoolean) {
+    const int64_t x = v.AsInt64();
+    if (x == std::numeric_limits<int64_t>::min()) FilterError("Integer overflow");
+    return IntegerResult(-x);
+  }
+  return Variant(-v.AsFloat());
+}
+
+Variant Not(const Variant& v) {
+  if (v.VarType() == varBoolean) return Variant(!v.AsBoolean());
+  if (IsIntegral(v)) return IntegerResult(~v.AsInt64());
+  return Variant(!v.AsBoolean());
+}
+
+// The elements of an argument or list value: an array's items up to the first unassigned one.
+std::vector<Variant> ItemsOf(const Variant& v) {
+  std::vector<Variant> out;
+  if (!v.IsArray()) {
+    out.push_back(v);
+    return out;
+  }
+  for (const Variant& item : v.Items()) {
+    if (item.IsEmpty()) break;
+    out.push_back(item);
+  }
+  return out;
+}
+
+const Variant& Arg(const std::vector<Variant>& args, size_t i, const std::string& name) {
+  if (i >= args.size()) FilterError("Invalid or missing parameter for function " + name);
+  return args[i];
+}
+
+// Runs f with FormatSettings' field temporarily set to format, restored on every way out.
+template <typename F>
+TDateTime WithFormat(std::string& setting, const std::string& format, F&& f) {
+  const std::string saved = setting;
+  setting = format;
+  try {
+    const TDateTime r = f();
+    setting = saved;
+    return r;
+  } catch (...) {
+    setting = saved;
+    throw;
+  }
+}
+
+}  // namespace
+
+TwynFilterExpression::TwynFilterExpression(const std::string& text, TFilterOptions options)
+    : data_(TExprParser(text, options).FilterData()) {
+  uint16_t start = 0;
+  std::memcpy(&start, data_.data() + 8, 2);
+  literalStart_ = start;
+  fields_.assign(data_.size(), nullptr);
+}
+
+Variant TwynFilterExpression::Evaluate(TDataSet& table) const { return Node(table, 0); }
+
+const uint8_t* TwynFilterExpression::NodeAt(uint16_t offset, int operands) const {
+  const size_t at = kExprHeaderSize + static_cast<size_t>(offset);
+  if (offset == kExprNoNode || at + 8 + 2 * static_cast<size_t>(operands) > literalStart_) Malformed();
+  return data_.data() + at;
+}
+
+uint16_t TwynFilterExpression::Operand(uint16_t offset, int i) const {
+  const uint8_t* node = NodeAt(offset, i + 1);
+  uint16_t v = 0;
+  std::memcpy(&v, node + 8 + 2 * i, 2);
+  return v;
+}
+
+const uint8_t* TwynFilterExpression::LiteralAt(uint16_t literal, size_t size) const {
+  const size_t at = literalStart_ + literal;
+  if (at + size > data_.size()) Malformed();
+  return data_.data() + at;
+}
+
+std::string TwynFilterExpression::LiteralText(uint16_t literal) const {
+  const auto* p = reinterpret_cast<const char*>(LiteralAt(literal, 1));
+  const size_t room = data_.size() - (literalStart_ + literal);
+  return std::string(p, strnlen(p, room));
+}
+
+Variant TwynFilterExpression::Node(TDataSet& table, uint16_t offset) const {
+  const uint8_t* node = NodeAt(offset, 0);
+  const int cls = node[0];
+  const int op = node[4];
+  switch (cls) {
+    case nodeFIELD: {
+      if (op != coFIELD2) FilterErrorNumber("Unknown operator (%d)", op);
+      TField*& field = fields_[offset];
+      if (field == nullptr) field = table.FieldByName(LiteralText(Operand(offset, 1)));
+      return field->AsVariant();
+    }
+    case nodeCONST:
+      if (op != coCONST2) return Variant();
+      return Constant(offset);
+    case nodeUNARY: {
+      const Variant v = Node(table, Operand(offset, 0));
+      switch (op) {
+        case coISBLANK: return Variant(IsClear(v));
+        case coNOTBLANK: return Variant(!IsClear(v));
+        case coNOT: return IsClear(v) ? Variant::Null() : Not(v);
+        case coMINUS: return IsClear(v) ? Variant::Null() : Negate(v);
+        case coUPPER: return IsClear(v) ? Variant::Null() : Variant(UpperCase(v.AsString()));
+        case coLOWER: return IsClear(v) ? Variant::Null() : Variant(LowerCase(v.AsString()));
+        default: return Variant();
+      }
+    }
+    case nodeBINARY: {
+      const Variant a = Node(table, Operand(offset, 0));
+      const Variant b = Node(table, Operand(offset, 1));
+      const bool anyNull = IsClear(a) || IsClear(b);
+      switch (op) {
+        case coEQ: case coNE: case coGT: case coLT: case coGE: case coLE:
+          return Variant(!anyNull && CompareHolds(op, a, b));
+        case coAND: return Variant(!anyNull && a.AsBoolean() && b.AsBoolean());
+        case coOR: return Variant(!anyNull && (a.AsBoolean() || b.AsBoolean()));
+        case coADD: case coSUB: case coMUL: case coDIV: case coMOD: case coREM:
+          return anyNull ? Variant::Null() : Arithmetic(op, a, b);
+        case coLIKE: return Variant(!anyNull && MatchesMask(a.AsString(), b.AsString()));
+        case coIN: {
+          if (anyNull) return Variant(false);
+          if (!b.IsArray()) return Variant(Relation(a, b) == vrEqual);
+          for (const Variant& item : ItemsOf(b)) {
+            if (Relation(a, item) == vrEqual) return Variant(true);
+          }
+          return Variant(false);
+        }
+        default: FilterErrorNumber("Operator not supported (%d).", op);
+      }
+    }
+    case nodeCOMPARE: {
+      const bool caseInsensitive = Operand(offset, 0) == 1;
+      const int partial = Operand(offset, 1);
+      const Variant a = Node(table, Operand(offset, 2));
+      const Variant b = Node(table, Operand(offset, 3));
+      if (IsClear(a) || IsClear(b)) return Variant(false);
+      if (op == coLIKE) return Variant(MatchesMask(a.AsString(), b.AsString()));
+      if (op != coEQ && op != coNE) FilterErrorNumber("Operator not supported (%d).", op);
+      std::string x = a.AsString(), y = b.AsString();
+      if (caseInsensitive) {
+        x = AnsiUpperCase(x);
+        y = AnsiUpperCase(y);
+      }
+      if (partial > 0) {
+        x = Utf8Left(x, partial);
+        y = Utf8Left(y, partial);
+      }
+      return Variant((x == y) == (op == coEQ));
+    }
+    case nodeFUNC:
+      if (op != coFUNC2) FilterErrorNumber("Operator not supported (%d).", op);
+      return Function(table, offset);
+    case nodeLISTELEM:
+      if (op != coLISTELEM2) FilterErrorNumber("Operator not supported (%d).", op);
+      return List(table, offset);
+    default: FilterErrorNumber("iClass Out of range (%d)", cls);
+  }
+}
+
+Variant TwynFilterExpression::Constant(uint16_t offset) const {
+  const int type = Operand(offset, 0);
+  const uint16_t literal = Operand(offset, 2);
+  switch (static_cast<TFieldType>(type)) {
+    case ftSmallint: {
+      int16_t v;
+      std::memcpy(&v, LiteralAt(literal, 2), 2);
+      return Variant(static_cast<int>(v));
+    }
+    case ftWord: {
+      uint16_t v;
+      std::memcpy(&v, LiteralAt(literal, 2), 2);
+      return Variant(static_cast<int>(v));
+    }
+    case ftInteger: case ftAutoInc: {
+      int32_t v;
+      std::memcpy(&v, LiteralAt(literal, 4), 4);
+      return Variant(static_cast<int>(v));
+    }
+    case ftFloat: case ftCurrency: {
+      double v;
+      std::memcpy(&v, LiteralAt(literal, 8), 8);
+      return Variant(v);
+    }
+    case ftString: case ftFixedChar: case ftWideString: case ftGuid: return Variant(LiteralText(literal));
+    case ftBoolean: {
+      int16_t v;
+      std::memcpy(&v, LiteralAt(literal, 2), 2);
+      return Variant(v != 0);
+    }
+    case ftDate: {
+      int32_t days;
+      std::memcpy(&days, LiteralAt(literal, 4), 4);
+      return Variant::FromDateTime(static_cast<double>(days) - DateDelta);
+    }
+    case ftTime: {
+      int32_t ms;
+      std::memcpy(&ms, LiteralAt(literal, 4), 4);
+      return Variant::FromDateTime(static_cast<double>(ms) / MSecsPerDay);
+    }
+    case ftDateTime: {
+      double ms;
+      std::memcpy(&ms, LiteralAt(literal, 8), 8);
+      return Variant::FromDateTime(ms / MSecsPerDay - DateDelta);
+    }
+    default: FilterErrorNumber("Unknown fieldtype (%d)", type);
+  }
+}
+
+Variant TwynFilterExpression::List(TDataSet& table, uint16_t offset) const {
+  std::vector<Variant> items;
+  // The chain is walked in a loop: a long list costs no depth.
+  for (uint16_t at = offset;;) {
+    const Variant v = Node(table, Operand(at, 0));
+    if (v.IsArray()) {
+      for (Variant& item : ItemsOf(v)) items.push_back(std::move(item));
+    } else {
+      items.push_back(v);
+    }
+    const uint16_t next = Operand(at, 1);
+    if (next == kExprNoNode || NodeAt(next, 0)[0] != nodeLISTELEM) break;
+    at = next;
+  }
+  if (items.size() == 1) return IsClear(items[0]) ? Variant::Null() : Variant(items[0].AsString());
+  return Variant::ArrayOf(std::move(items));
+}
+
+Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
+  // a to z only: under Turkish rules "substring" would become "SUBSTRİNG" and name nothing.
+  const std::string name = UpperCase(LiteralText(Operand(offset, 0)));
+  if (name == "GETDATE") return Variant::FromDateTime(Now());
+  const uint16_t argNode = Operand(offset, 1);
+  const Variant arg = argNode == kExprNoNode ? Variant::Null() : Node(table, argNode);
+  auto missing = [&]() -> Variant { FilterError("Invalid or missing parameter for function " + name); };
+  if (name == "UPPER" || name == "LOWER") {
+    if (IsClear(arg)) return Variant::Null();
+    return Variant(name == "UPPER" ? UpperCase(arg.AsString()) : LowerCase(arg.AsString()));
+  }
+  if (name == "SUBSTRING") {
+    if (IsClear(arg)) return Variant::Null();
+    const std::vector<Variant> args = ItemsOf(arg);
+    std::string text;
+    int start = 0, length = 0;
+    try {
+      text = Arg(args, 0, name).AsString();
+      start = Arg(args, 1, name).AsInteger();
+      if (args.size() > 2) length = args[2].AsInteger();
+    } catch (const EVariantError&) {
+      missing();
+    }
+    if (length == 0) {
+      const std::string second = args[1].AsString();
+      const size_t comma = second.find(',');
+      length = comma == std::string::npos ? Utf8Length(text) : std::atoi(second.c_str() + comma + 1);
+    }
+    return Variant(Copy(text, start, length));
+  }
+  if (name == "TRIM" || name == "TRIMLEFT" || name == "TRIMRIGHT") {
+    if (IsClear(arg)) return Variant::Null();
+    const std::string s = arg.AsString();
+    return Variant(name == "TRIM" ? Trim(s) : (name == "TRIMLEFT" ? TrimLeft(s) : TrimRight(s)));
+  }
+  if (name == "YEAR" || name == "MONTH" || name == "DAY") {
+    if (IsClear(arg)) return Variant::Null();
+    int y = 0, m = 0, d = 0;
+    DecodeDate(arg.AsDateTime(), y, m, d);
+    return Variant(static_cast<int>(static_cast<uint16_t>(name == "YEAR" ? y : (name == "MONTH" ? m : d))));
+  }
+  if (name == "HOUR" || name == "MINUTE" || name == "SECOND") {
+    if (IsClear(arg)) return Variant::Null();
+    int h = 0, mi = 0, s = 0, ms = 0;
+    DecodeTime(arg.AsDateTime(), h, mi, s, ms);
+    return Variant(static_cast<int>(static_cast<uint16_t>(name == "HOUR" ? h : (name == "MINUTE" ? mi : s))));
+  }
+  if (name == "DATE" || name == "TIME") {
+    const bool date = name == "DATE";
+    if (!arg.IsArray()) {
+      const double v = arg.AsDateTime();
+      if (date) return IntegerResult(static_cast<int64_t>(std::trunc(v)));
+      return Variant(v - std::trunc(v));
+    }
+    const std::vector<Variant> args = ItemsOf(arg);
+    std::string text, format;
+    try {
+      text = Arg(args, 0, name).AsString();
+      format = Arg(args, 1, name).AsString();
+    } catch (const EVariantError&) {
+      missing();
+    }
+    if (date) return Variant::FromDateTime(WithFormat(FormatSettings.ShortDateFormat, format, [&] { return StrToDate(text); }));
+    return Variant::FromDateTime(WithFormat(FormatSettings.ShortTimeFormat, format, [&] { return StrToTime(text); }));
+  }
+  FilterError("Invalid function name " + name);
+}

@@ -1,0 +1,154 @@
+// Blob streams over a memory table's current record, and the thread data set.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
+
+namespace {
+
+struct MemoTable : LineTable {
+  TMemoField* notlar;
+  MemoTable() {
+    notlar = new TMemoField(form.get());
+    notlar->SetFieldName("Notlar");
+    notlar->SetDataSet(table);
+    table->Open();
+    AppendLine("A");
+  }
+  std::string Stored() {
+    std::string bytes;
+    return table->GetBlobFieldData(notlar, bytes) ? bytes : std::string("<null>");
+  }
+};
+
+void WriteBlob(TwynCustomMemTable* table, TField* field, const std::string& bytes,
+               TBlobStreamMode mode = bmWrite) {
+  auto stream = table->CreateBlobStream(field, mode);
+  if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST(MemTableBlob, WrittenBytesAreStoredAtPost) {
+  MemoTable t;
+  t.table->Edit();
+  WriteBlob(t.table, t.notlar, "abc");
+  EXPECT_EQ(t.notlar->AsString(), "abc");
+  EXPECT_TRUE(t.table->Modified());
+  t.table->Post();
+  EXPECT_EQ(t.Stored(), "abc");
+  // Reading in browse state gives the stored bytes.
+  auto reader = t.table->CreateBlobStream(t.notlar, bmRead);
+  EXPECT_EQ(reader->Size(), 3);
+  std::string back(3, '\0');
+  reader->ReadBuffer(back.data(), 3);
+  EXPECT_EQ(back, "abc");
+}
+
+TEST(MemTableBlob, NothingWrittenLeavesNull) {
+  MemoTable t;
+  t.table->Edit();
+  WriteBlob(t.table, t.notlar, "eski");
+  t.table->Post();
+  // A write stream that receives nothing empties the value: null, not an empty value.
+  t.table->Edit();
+  WriteBlob(t.table, t.notlar, "");
+  t.table->Post();
+  EXPECT_TRUE(t.notlar->IsNull());
+  EXPECT_EQ(t.Stored(), "<null>");
+  // In insert state before anything was written the stream is empty.
+  t.table->Append();
+  EXPECT_EQ(t.table->CreateBlobStream(t.notlar, bmRead)->Size(), 0);
+  t.table->Cancel();
+}
+
+TEST(MemTableBlob, WritingNeedsAnEditAndAWritableField) {
+  MemoTable t;
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.table->CreateBlobStream(t.notlar, bmWrite); }),
+            "MTb: Dataset is not in edit mode.");
+  EXPECT_EQ(t.table->CreateBlobStream(t.notlar, bmRead)->Size(), 0);
+  t.notlar->ReadOnly = true;
+  t.table->Edit();
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.table->CreateBlobStream(t.notlar, bmReadWrite); }),
+            "Field Notlar is read only");
+  t.table->Cancel();
+  EXPECT_THROW(t.table->CreateBlobStream(t.cins, bmRead), EDatabaseError);
+}
+
+TEST(MemTableBlob, AStreamOutlivingItsEditWritesNothingBack) {
+  MemoTable t;
+  t.table->Edit();
+  auto stream = t.table->CreateBlobStream(t.notlar, bmReadWrite);
+  stream->WriteBuffer("late", 4);
+  t.table->Cancel();
+  t.table->Next();
+  stream.reset();
+  EXPECT_EQ(t.Stored(), "<null>");
+  EXPECT_EQ(t.table->State(), dsBrowse);
+}
+
+TEST(MemTableBlob, ReadWriteAppendsToTheValue) {
+  MemoTable t;
+  t.table->Edit();
+  WriteBlob(t.table, t.notlar, "ab");
+  t.table->Post();
+  t.table->Edit();
+  {
+    auto stream = t.table->CreateBlobStream(t.notlar, bmReadWrite);
+    stream->Seek(0, soEnd);
+    stream->WriteBuffer("\xFD", 1);  // a latin5 byte in memo text
+  }
+  t.table->Post();
+  EXPECT_EQ(t.Stored(), "abı");
+}
+
+TEST(MemTableThreadDataSet, OneHolderAtATime) {
+  LineTable t;
+  TwynThreadDataSet guard(nullptr);
+  guard.SetDataset(t.table);
+  EXPECT_EQ(guard.Lock(), t.table);
+  EXPECT_TRUE(guard.IsLocked());
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { guard.SetDataset(nullptr); }), "Dataset is locked and cant be changed.");
+  EXPECT_EQ(guard.Dataset(), t.table);
+  std::atomic<bool> got{true};
+  int countSeen = -1;
+  std::thread other([&] {
+    got = guard.TryLock(0) != nullptr;
+    countSeen = guard.LockCount();
+  });
+  other.join();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(countSeen, 1);
+  guard.Unlock();
+  EXPECT_FALSE(guard.IsLocked());
+  // Unlocking what nobody holds changes nothing, and the next lock still waits its turn.
+  guard.Unlock();
+  EXPECT_EQ(guard.LockCount(), 0);
+  std::thread taker([&] { got = guard.TryLock(1000) != nullptr; });
+  taker.join();
+  EXPECT_TRUE(got);
+  EXPECT_EQ(guard.TryLock(0), nullptr);
+  guard.Unlock();
+  guard.SetDataset(nullptr);
+  EXPECT_EQ(guard.Dataset(), nullptr);
+}
+
+TEST(MemTableThreadDataSet, DatasetDestroyedWhileLockedIsReported) {
+  std::vector<std::string> reported;
+  SetMemTableExceptionHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+  TwynThreadDataSet guard(nullptr);
+  {
+    LineTable t;
+    guard.SetDataset(t.table);
+    guard.Lock();
+  }
+  SetMemTableExceptionHandler(nullptr);
+  EXPECT_EQ(guard.Dataset(), nullptr);
+  EXPECT_FALSE(guard.IsLocked());
+  EXPECT_EQ(reported, std::vector<std::string>{"Dataset being removed while locked."});
+}
+
+}  // namespace

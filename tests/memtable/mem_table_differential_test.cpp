@@ -1,0 +1,151 @@
+// A long seeded run of appends, edits, deletes, transactions (rolled back or committed),
+// checkpoints, filters and ranges against a plain model of the rows, checked after every step.
+// VELMO_DIFF_STEPS sets a longer run by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/memtable/line_table.h"
+
+namespace {
+
+struct Row {
+  std::string cins;
+  std::optional<double> miktar;
+  bool operator==(const Row&) const = default;
+};
+using Model = std::map<int, Row>;  // by Sr
+
+std::string Describe(const Model& m) {
+  std::ostringstream out;
+  for (const auto& [sr, r] : m) out << sr << ":" << r.cins << ":" << (r.miktar ? std::to_string(*r.miktar) : "null") << " ";
+  return out.str();
+}
+
+Model Read(LineTable& t) {
+  Model m;
+  t.table->First();
+  while (!t.table->Eof()) {
+    Row r{t.cins->AsString(), t.miktar->IsNull() ? std::nullopt : std::optional<double>(t.miktar->AsFloat())};
+    m.emplace(t.sr->AsInteger(), r);
+    t.table->Next();
+  }
+  return m;
+}
+
+std::vector<int> Shown(LineTable& t) {
+  std::vector<int> out;
+  t.table->First();
+  while (!t.table->Eof()) {
+    out.push_back(t.sr->AsInteger());
+    t.table->Next();
+  }
+  return out;
+}
+
+TEST(MemTableDifferential, SeededRunAgainstAPlainModel) {
+  const char* env = std::getenv("VELMO_DIFF_STEPS");
+  const int steps = env != nullptr ? std::atoi(env) : 1500;
+  std::mt19937 random(16);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  LineTable t;
+  t.table->SetEnableVersioning(true);
+  t.table->SetVersioningMode(mtvmAllSinceCheckPoint);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{ixUnique});
+  t.table->Open();
+  t.table->SetIndexName("BySr");
+  Model model;
+  int nextSr = 1;
+  const std::vector<std::string> codes = {"a", "B", "ç", "İ", "ı", "z"};
+
+  auto randomRow = [&]() { return Row{codes[static_cast<size_t>(below(6))], below(5) == 0 ? std::nullopt : std::optional<double>(below(100))}; };
+  auto write = [&](const Row& r) {
+    t.cins->SetAsString(r.cins);
+    if (r.miktar) t.miktar->SetAsFloat(*r.miktar);
+    else t.miktar->Clear();
+  };
+  auto pickSr = [&]() {
+    auto it = model.begin();
+    std::advance(it, below(static_cast<int>(model.size())));
+    return it->first;
+  };
+  // One change to table and model alike.
+  auto change = [&](Model& m) {
+    // Half appends, so that the table grows into the hundreds.
+    const int kind = m.empty() ? 0 : std::max(0, below(4) - 1);
+    if (kind == 0) {
+      const Row r = randomRow();
+      t.table->Append();
+      t.sr->SetAsInteger(nextSr);
+      write(r);
+      t.table->Post();
+      m[nextSr++] = r;
+    } else {
+      const int sr = pickSr();
+      ASSERT_TRUE(t.table->Locate("Sr", Variant(sr), {})) << sr;
+      if (kind == 1) {
+        const Row r = randomRow();
+        t.table->Edit();
+        write(r);
+        t.table->Post();
+        m[sr] = r;
+      } else {
+        t.table->Delete();
+        m.erase(sr);
+      }
+    }
+  };
+
+  for (int step = 0; step < steps; ++step) {
+    const int op = below(10);
+    if (op < 6) {
+      change(model);
+    } else if (op == 6) {
+      const Model before = model;
+      t.table->StartTransaction();
+      const int n = 1 + below(5);
+      for (int i = 0; i < n; ++i) change(model);
+      if (below(2) == 0) {
+        t.table->Rollback();
+        model = before;
+      } else {
+        t.table->Commit();
+      }
+      ASSERT_EQ(t.table->TransactionLevel(), 0);
+    } else if (op == 7) {
+      const int limit = below(100);
+      t.table->SetFilter("Miktar > " + std::to_string(limit));
+      t.table->SetFiltered(true);
+      std::vector<int> expected;
+      for (const auto& [sr, r] : model) {
+        if (r.miktar && *r.miktar > limit) expected.push_back(sr);
+      }
+      ASSERT_EQ(Shown(t), expected) << "step " << step;
+      ASSERT_EQ(t.table->RecordCount(), static_cast<int>(expected.size()));
+      t.table->SetFiltered(false);
+    } else if (op == 8) {
+      const int a = below(nextSr + 1), b = a + below(20);
+      t.table->SetRange({Variant(a)}, {Variant(b)});
+      std::vector<int> expected;
+      for (const auto& [sr, r] : model) {
+        if (sr >= a && sr <= b) expected.push_back(sr);
+      }
+      ASSERT_EQ(Shown(t), expected) << "step " << step;
+      t.table->CancelRange();
+    } else {
+      t.table->CheckPoint();
+      ASSERT_EQ(t.table->Store().GetDeletedCount(), 0);
+    }
+    ASSERT_EQ(Read(t), model) << "step " << step << " op " << op << "\n" << Describe(Read(t)) << "\n" << Describe(model);
+    ASSERT_EQ(t.table->RecordCount(), static_cast<int>(model.size())) << "step " << step;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Finding and restricting records: key searches, ranges, Locate and Lookup at their edges,
+// LookupByIndex, and master/detail between two memory tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/datasource.h"
+#include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
+
+namespace {
+
+using Codes = std::vector<std::string>;
+
+// Rows (code, line number, quantity), the quantity of "E" missing.
+void Fill(LineTable& t) {
+  t.table->Open();
+  struct Row {
+    const char* cins;
+    int sr;
+    Variant miktar;
+  };
+  for (const Row& r : std::vector<Row>{{"C", 3, Variant(30.0)}, {"A", 1, Variant(10.0)}, {"E", 5, Variant::Null()},
+                                       {"B", 2, Variant(20.0)}, {"D", 4, Variant(40.0)}, {"F", 6, Variant(10.0)}}) {
+    t.table->Append();
+    t.cins->SetAsString(r.cins);
+    t.sr->SetAsInteger(r.sr);
+    t.miktar->SetAsVariant(r.miktar);
+    t.table->Post();
+  }
+}
+
+TEST(MemTableKeys, GotoKeyWithoutSetKeyDoesNotMove) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  t.GoTo("C");
+  EXPECT_FALSE(t.table->GotoKey());
+  EXPECT_FALSE(t.table->Found());
+  EXPECT_EQ(t.cins->AsString(), "C");
+  // With a key set through the fields in set-key state.
+  t.table->SetKey();
+  EXPECT_EQ(t.table->State(), dsSetKey);
+  t.sr->SetAsInteger(5);
+  EXPECT_TRUE(t.table->GotoKey());
+  EXPECT_EQ(t.table->State(), dsBrowse);
+  EXPECT_EQ(t.cins->AsString(), "E");
+  t.table->EditKey();
+  t.sr->SetAsInteger(9);
+  EXPECT_FALSE(t.table->GotoKey());
+  EXPECT_EQ(t.cins->AsString(), "E");
+}
+
+TEST(MemTableKeys, FindKeyNeedsANamedIndexAndMatchesMissingFieldsAsNull) {
+  LineTable t;
+  Fill(t);
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { t.table->FindKey({Variant(1)}); }), "There must be at least one field");
+  t.table->AddIndex("ByMiktarSr", "Miktar;Sr", TIndexOptions{});
+  t.table->SetIndexName("ByMiktarSr");
+  EXPECT_TRUE(t.table->FindKey({Variant(10.0), Variant(6)}));
+  EXPECT_EQ(t.cins->AsString(), "F");
+  // Sr left out: only a record whose Sr is null would match.
+  EXPECT_FALSE(t.table->FindKey({Variant(10.0)}));
+  EXPECT_EQ(t.cins->AsString(), "F");
+  EXPECT_TRUE(t.table->FindKey({Variant::Null(), Variant(5)}));
+  EXPECT_EQ(t.cins->AsString(), "E");
+}
+
+TEST(MemTableKeys, FindNearestLandsOnTheNextRecordOrTheLast) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  t.table->SetFilter("Sr <> 4");
+  t.table->SetFiltered(true);
+  struct Case {
+    int key;
+    const char* lands;
+  };
+  // 3.5 lies between C and D; D is filtered out, so the nearest shown record is E.
+  for (const Case& c : std::vector<Case>{{0, "A"}, {2, "B"}, {4, "E"}, {99, "F"}}) {
+    EXPECT_TRUE(t.table->FindNearest({Variant(c.key)})) << c.key;
+    EXPECT_EQ(t.cins->AsString(), c.lands) << c.key;
+  }
+}
+
+TEST(MemTableKeys, RangesBoundFieldByFieldLowToHigh) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySrMiktar", "Sr;Miktar", TIndexOptions{});
+  t.table->SetIndexName("BySrMiktar");
+  // A null bound field bounds nothing.
+  t.table->SetRange({Variant(2), Variant::Null()}, {Variant(5), Variant::Null()});
+  EXPECT_TRUE(t.table->RangeActive());
+  EXPECT_EQ(t.Codes(), (Codes{"B", "C", "D", "E"}));
+  EXPECT_EQ(t.table->RecordCount(), 4);
+  // Both fields bounded: each record's fields lie within the bounds of that field.
+  t.table->SetRange({Variant(2), Variant(15.0)}, {Variant(6), Variant(35.0)});
+  EXPECT_EQ(t.Codes(), (Codes{"B", "C"}));
+  t.table->CancelRange();
+  EXPECT_EQ(t.table->RecordCount(), 6);
+
+  t.table->AddIndex("BySrDesc", "Sr", TIndexOptions{ixDescending});
+  t.table->SetIndexName("BySrDesc");
+  t.table->SetRange({Variant(2)}, {Variant(4)});
+  EXPECT_EQ(t.Codes(), (Codes{"D", "C", "B"}));
+  t.table->SetRange({Variant(4)}, {Variant(2)});
+  EXPECT_EQ(t.table->RecordCount(), 0);
+}
+
+TEST(MemTableKeys, RangeBuffersWrittenThroughTheFields) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  t.table->SetRangeStart();
+  t.sr->SetAsInteger(3);
+  t.table->SetRangeEnd();
+  t.sr->SetAsInteger(4);
+  t.table->ApplyRange();
+  EXPECT_EQ(t.Codes(), (Codes{"C", "D"}));
+  t.table->EditRangeEnd();
+  t.sr->SetAsInteger(6);
+  t.table->ApplyRange();
+  EXPECT_EQ(t.Codes(), (Codes{"C", "D", "E", "F"}));
+}
+
+TEST(MemTableKeys, CancelRangeKeepsTheCurrentRecord) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  t.table->SetRange({Variant(3)}, {Variant(5)});
+  t.GoTo("D");
+  t.table->CancelRange();
+  EXPECT_FALSE(t.table->RangeActive());
+  EXPECT_EQ(t.cins->AsString(), "D");
+  EXPECT_EQ(t.table->RecNo(), 4);
+  EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
+TEST(MemTableKeys, LocateAndLookupAtTheirEdges) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"xyz", "ABC", "İnci", "abd", "çay"}) t.AppendLine(c);
+  struct Case {
+    std::string key;
+    TLocateOptions options;
+    const char* finds;  // null: nothing
+  };
+  const std::vector<Case> cases = {
+      {"ab", {loCaseInsensitive, loPartialKey}, "ABC"},
+      {"ab", {loPartialKey}, "abd"},
+      {"i", {loCaseInsensitive, loPartialKey}, "İnci"},
+      {"İNCİ", {loCaseInsensitive}, "İnci"},
+      {"inci", {}, nullptr},
+      {"Ç", {loCaseInsensitive, loPartialKey}, "çay"},
+      {"ABC", {}, "ABC"},
+  };
+  for (const Case& c : cases) {
+    t.GoTo("xyz");
+    EXPECT_EQ(t.table->Locate("Cins", Variant(c.key), c.options), c.finds != nullptr) << c.key;
+    EXPECT_EQ(t.cins->AsString(), c.finds != nullptr ? c.finds : "xyz") << c.key;
+  }
+  // A key longer than the field (25 characters) finds nothing, not its cut prefix.
+  const std::string full(25, 'K');
+  t.AppendLine(full);
+  t.GoTo("xyz");
+  EXPECT_TRUE(t.table->Locate("Cins", Variant(full), {}));
+  t.GoTo("xyz");
+  EXPECT_FALSE(t.table->Locate("Cins", Variant(full + "K"), {}));
+  EXPECT_TRUE(t.table->Lookup("Cins", Variant(full + "K"), "Cins").IsNull());
+  EXPECT_EQ(t.cins->AsString(), "xyz");
+  // Lookup: a miss gives Null and leaves the cursor; a hit reads without moving.
+  EXPECT_TRUE(t.table->Lookup("Cins", Variant("yok"), "Miktar").IsNull());
+  EXPECT_EQ(t.cins->AsString(), "xyz");
+  EXPECT_EQ(t.table->Lookup("Cins", Variant("abd"), "Cins").AsString(), "abd");
+  EXPECT_EQ(t.cins->AsString(), "xyz");
+}
+
+TEST(MemTableKeys, LookupByIndexReadsThroughTheNamedIndex) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.GoTo("A");
+  const Variant hit = t.table->LookupByIndex("BySr", Variant(4), "Cins;Miktar", true);
+  ASSERT_TRUE(hit.IsArray());
+  EXPECT_EQ(hit[0].AsString(), "D");
+  EXPECT_DOUBLE_EQ(hit[1].AsFloat(), 40);
+  EXPECT_TRUE(t.table->LookupByIndex("BySr", Variant(7), "Cins", true).IsNull());
+  EXPECT_TRUE(t.table->LookupByIndex("Yok", Variant(4), "Cins", true).IsNull());
+  EXPECT_EQ(t.cins->AsString(), "A");
+  t.table->SetFilter("Sr <> 4");
+  t.table->SetFiltered(true);
+  t.GoTo("B");
+  EXPECT_TRUE(t.table->LookupByIndex("BySr", Variant(4), "Cins", true).IsNull());
+  EXPECT_EQ(t.table->LookupByIndex("BySr", Variant(4), "Cins", false).AsString(), "D");
+  EXPECT_EQ(t.cins->AsString(), "B");
+}
+
+// A master table of documents and a detail table of their lines.
+struct MasterDetail {
+  LineTable master;
+  LineTable detail;
+  TDataSource* source;
+  MasterDetail() {
+    master.table->Open();
+    for (const char* c : {"F1", "F2", "F3"}) master.AppendLine(c);
+    source = new TDataSource(master.form.get());
+    source->SetDataSet(master.table);
+    detail.table->Name = "MTbDetay";
+    detail.table->Open();
+    struct Line {
+      const char* doc;
+      int sr;
+    };
+    for (const Line& l : std::vector<Line>{{"F1", 1}, {"F2", 1}, {"F1", 2}, {"F3", 1}, {"F1", 3}}) {
+      detail.table->Append();
+      detail.cins->SetAsString(l.doc);
+      detail.sr->SetAsInteger(l.sr);
+      detail.table->Post();
+    }
+  }
+  std::vector<int> Lines() {
+    std::vector<int> out;
+    detail.table->First();
+    while (!detail.table->Eof()) {
+      out.push_back(detail.sr->AsInteger());
+      detail.table->Next();
+    }
+    return out;
+  }
+};
+
+TEST(MemTableKeys, DetailShowsItsMastersRowsAndNewRowsTakeTheMastersValues) {
+  MasterDetail md;
+  md.detail.table->SetDetailFields("Cins");
+  md.detail.table->SetMasterFields("Cins");
+  md.detail.table->SetMasterSource(md.source);
+  md.master.GoTo("F1");
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(md.detail.table->RecordCount(), 3);
+  md.master.GoTo("F3");
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1}));
+  md.detail.table->Append();
+  EXPECT_EQ(md.detail.cins->AsString(), "F3");
+  md.detail.sr->SetAsInteger(2);
+  md.detail.table->Post();
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1, 2}));
+  md.master.GoTo("F2");
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1}));
+  // Without a master the detail shows everything again.
+  md.detail.table->SetMasterSource(nullptr);
+  EXPECT_EQ(md.detail.table->RecordCount(), 6);
+}
+
+TEST(MemTableKeys, DetailMatchesTheIndexFieldsWhenNoDetailFieldsAreGiven) {
+  MasterDetail md;
+  md.detail.table->AddIndex("ByCinsSr", "Cins;Sr", TIndexOptions{});
+  md.detail.table->SetIndexName("ByCinsSr");
+  md.detail.table->SetMasterFields("Cins");
+  md.detail.table->SetMasterSource(md.source);
+  md.master.GoTo("F1");
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1, 2, 3}));
+  // A closed master has no record to follow: the detail shows all its rows.
+  md.master.table->Close();
+  EXPECT_EQ(md.detail.table->RecordCount(), 5);
+}
+
+TEST(MemTableKeys, ATableCannotBeItsOwnMaster) {
+  LineTable t;
+  t.table->Open();
+  auto* own = new TDataSource(t.form.get());
+  own->SetDataSet(t.table);
+  EXPECT_EQ(MessageOf<EDatabaseError>([&] { t.table->SetMasterSource(own); }),
+            "MTb: Selfreferencing master/detail relations not allowed.");
+  EXPECT_EQ(t.table->MasterSource(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Saving and loading through stream formats: the refusals, a round trip field for field, the
+// base format's empty output, filters around a save, comma text, all data, the persistent file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/files.h"
+#include "tests/memtable/line_table.h"
+#include "tests/memtable/messages.h"
+#include "tests/memtable/test_stream_format.h"
+
+namespace {
+
+using Codes = std::vector<std::string>;
+
+std::vector<std::string> Everything(LineTable& t) {
+  std::vector<std::string> out;
+  t.table->First();
+  while (!t.table->Eof()) {
+    std::string row;
+    for (TField* f : t.table->Fields) row += (f->IsNull() ? std::string("<null>") : f->AsString()) + "|";
+    out.push_back(row);
+    t.table->Next();
+  }
+  return out;
+}
+
+void FillSample(LineTable& t) {
+  t.table->Open();
+  t.AppendLine("ŞEKER", 1.5, 2.25);
+  t.table->Append();
+  t.cins->SetAsString("İğne\tiplik");
+  t.adi->SetAsString("satır\nsonu \\ ters");
+  t.tarih->SetAsDateTime(45000);
+  t.table->Post();
+  t.table->Append();
+  t.cins->SetAsString("boş");
+  t.table->Post();
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    path = std::filesystem::temp_directory_path() / ("velmo-mt-" + std::to_string(::getpid()) + "-" +
+                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string File(const std::string& name) const { return (path / name).string(); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST(MemTableStream, NoFormatIsRefusedBeforeAnythingIsEmptied) {
+  LineTable t;
+  FillSample(t);
+  TMemoryStream stream;
+  for (auto call : std::vector<std::function<void()>>{
+           [&] { t.table->SaveToStream(stream); }, [&] { t.table->LoadFromStream(stream); },
+           [&] { t.table->SetCommaText("x"); }, [&] { t.table->SetAllData(VarArrayOf({Variant(1)})); },
+           [&] { t.table->CommaText(); }}) {
+    EXPECT_EQ(MessageOf<EMemTableError>(call), "No format specified.");
+    EXPECT_EQ(t.table->RecordCount(), 3);
+    EXPECT_EQ(t.table->TableState(), mtstBrowse);
+  }
+  // A null AllData changes nothing either.
+  t.table->SetAllData(Variant::Null());
+  EXPECT_EQ(t.table->RecordCount(), 3);
+}
+
+TEST(MemTableStream, LoadIntoATableWithoutFieldsIsRefused) {
+  TComponent form(nullptr);
+  auto* t = new TwynMemTable(&form);
+  TestTextFormat format;
+  TMemoryStream stream;
+  stream.WriteString("F\n");
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { t->LoadFromStreamViaFormat(stream, &format); }),
+            "Couldnt determine field count for load.");
+  // The store was given back: the table can be used.
+  t->FieldDefs.Add("Kodu", ftString, 5);
+  t->Open();
+  t->AppendRecord({Variant("a")});
+  EXPECT_EQ(t->RecordCount(), 1);
+  t->AllDataFormat = &format;
+  LineTable empty;
+  empty.table->AllDataFormat = &format;
+  TComponent form2(nullptr);
+  auto* bare = new TwynMemTable(&form2);
+  bare->AllDataFormat = &format;
+  EXPECT_EQ(MessageOf<EMemTableError>([&] { bare->SetAllData(VarArrayOf({Variant(70)})); }),
+            "Couldnt determine field count for load.");
+}
+
+TEST(MemTableStream, SaveThenLoadGivesTheSameRecordsFieldForField) {
+  LineTable t;
+  FillSample(t);
+  TestTextFormat format;
+  t.table->DefaultFormat = &format;
+  TMemoryStream stream;
+  t.table->SaveToStream(stream);
+  EXPECT_GT(stream.Size(), 0);
+  LineTable u;
+  u.table->DefaultFormat = &format;
+  u.table->Open();
+  stream.SetPosition(0);
+  u.table->LoadFromStream(stream);
+  EXPECT_EQ(Everything(u), Everything(t));
+  EXPECT_EQ(u.table->TableState(), mtstBrowse);
+  EXPECT_TRUE(u.table->EnableIndexes);
+  // Through a file, and as all data.
+  TempDir dir;
+  t.table->SaveToFile(dir.File("tablo.txt"));
+  LineTable v;
+  v.table->DefaultFormat = &format;
+  v.table->LoadFromFile(dir.File("tablo.txt"));
+  EXPECT_EQ(Everything(v), Everything(t));
+  t.table->AllDataFormat = &format;
+  v.table->AllDataFormat = &format;
+  v.table->SetAllData(t.table->GetAllData());
+  EXPECT_EQ(Everything(v), Everything(t));
+}
+
+TEST(MemTableStream, TheBaseFormatWritesAndReadsNothing) {
+  LineTable t;
+  FillSample(t);
+  TwynCustomStreamFormat base;
+  TMemoryStream stream;
+  stream.WriteString("eski");
+  t.table->SaveToStreamViaFormat(stream, &base);
+  EXPECT_EQ(stream.Size(), 0);
+  base.sfAppend = sfSaveAppend;
+  stream.WriteString("eski");
+  t.table->SaveToStreamViaFormat(stream, &base);
+  EXPECT_EQ(stream.Size(), 4);
+  t.table->LoadFromStreamViaFormat(stream, &base);
+  EXPECT_EQ(t.table->RecordCount(), 3);
+}
+
+TEST(MemTableStream, ASaveIncludesFilteredRecordsAndTheFilterStays) {
+  LineTable t;
+  FillSample(t);
+  t.table->SetFilter("Cins = 'boş'");
+  t.table->SetFiltered(true);
+  EXPECT_EQ(t.table->RecordCount(), 1);
+  TestTextFormat format;
+  t.table->CommaTextFormat = &format;
+  const std::string text = t.table->CommaText();
+  EXPECT_NE(text.find("ŞEKER"), std::string::npos);
+  EXPECT_TRUE(t.table->Filtered());
+  EXPECT_EQ(t.table->RecordCount(), 1);
+  LineTable u;
+  u.table->CommaTextFormat = &format;
+  u.table->Open();
+  u.AppendLine("silinir");
+  u.table->SetCommaText(text);
+  EXPECT_EQ(u.table->RecordCount(), 3);
+  EXPECT_EQ(u.Codes(), (Codes{"ŞEKER", "İğne\tiplik", "boş"}));
+}
+
+TEST(MemTableStream, PersistentFileKeepsABackupAndNoTemporaryFile) {
+  TempDir dir;
+  TestTextFormat format;
+  const std::string file = dir.File("kalici.txt");
+  for (bool backup : {false, true}) {
+    std::filesystem::remove_all(dir.path);
+    std::filesystem::create_directories(dir.path);
+    WriteFileAtomically(file, "eski içerik");
+    LineTable t;
+    t.table->PersistentFormat = &format;
+    t.table->PersistentFile = file;
+    t.table->PersistentBackup = backup;
+    t.table->Open();
+    t.table->Persistent = true;  // after the open: the old file is no table to load
+    t.AppendLine("A");
+    t.table->SavePersistent();
+    EXPECT_EQ(dir.Names(), backup ? Codes({"kalici.bak", "kalici.txt"}) : Codes({"kalici.txt"})) << backup;
+    if (backup) {
+      EXPECT_EQ(ReadWholeFile(dir.File("kalici.bak")), "eski içerik");
+    }
+    // Once per opening: a second call writes nothing.
+    t.AppendLine("B");
+    t.table->SavePersistent();
+    EXPECT_EQ(ReadWholeFile(file).find("\tB\t"), std::string::npos);
+  }
+  // Persistent: saved at close, loaded at open.
+  LineTable p;
+  p.table->PersistentFormat = &format;
+  p.table->PersistentFile = file;
+  p.table->Persistent = true;
+  p.table->Open();
+  EXPECT_EQ(p.Codes(), Codes{"A"});
+  p.AppendLine("C");
+  p.table->Close();
+  p.table->Open();
+  EXPECT_EQ(p.Codes(), (Codes{"A", "C"}));
+  EXPECT_TRUE(p.table->Exists());
+}
+
+TEST(MemTableStream, AnInterruptedSaveLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string file = dir.File("kalici.txt");
+  WriteFileAtomically(file, "eski içerik");
+  TestTextFormat format;
+  format.FailAfterRecords = 1;
+  LineTable t;
+  t.table->PersistentFormat = &format;
+  t.table->PersistentFile = file;
+  t.table->PersistentBackup = true;
+  FillSample(t);
+  t.table->Persistent = true;
+  EXPECT_THROW(t.table->SavePersistent(), EWriteError);
+  EXPECT_EQ(dir.Names(), Codes{"kalici.txt"});
+  EXPECT_EQ(ReadWholeFile(file), "eski içerik");
+  // The table was given back: unlocked, browsing, usable.
+  EXPECT_EQ(t.table->TableState(), mtstBrowse);
+  EXPECT_FALSE(t.table->ControlsDisabled());
+  t.AppendLine("D");
+  EXPECT_EQ(t.table->RecordCount(), 4);
+  t.table->Persistent = false;
+}
+
+}  // namespace
