@@ -21,7 +21,10 @@
 
 namespace {
 
+using invoicetest::EndsAt;
 using invoicetest::GridHas;
+using invoicetest::StartsAt;
+using invoicetest::TextAt;
 using uitest::RecordingPrintTarget;
 
 class InvoiceWindowPrint : public apptest::LoggedInFirmTest {
@@ -34,7 +37,8 @@ protected:
                     "'Çankaya','1234567890','Depo: Sanayi Sit. 4. Blok')");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Detay1,Detay2) VALUES "
                     "('MASA-01','Çalışma Masası','ad',3,18,1250,'TL','Meşe kaplama','120 x 60 cm'),"
-                    "('SAN-02','Sandalye','ad',3,18,300,'TL','','')");
+                    "('SAN-02','Sandalye','ad',3,18,300,'TL','',''),"
+                    "('URUN1','Ürün','ad',4,18,100,'TL','','')");
         driver_.On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText(number_);
             d.E_Tipi->SetItemIndex(type_);
@@ -187,6 +191,58 @@ TEST_F(InvoiceWindowPrint, CancellingOrAnEmptyDocumentPrintsNoFigures)
     EXPECT_FALSE(GridHas(rows, "4.224,40"));
     EXPECT_FALSE(GridHas(rows, "DÖRTBİN"));
     EXPECT_TRUE(GridHas(rows, "Fatura Toplamı  :"));
+}
+
+TEST_F(InvoiceWindowPrint, TheVatListTakesTheBucketsOfTheWindowsLastCalculation)
+{
+    // One line of 100,00 at 18 % with 10 % discount; the list's row 56 starts at column 10, its
+    // base ends at 34, its VAT at 50 and the withholding at 65.
+    struct Case {
+        int mode;
+        int tvkA;
+        int tvkB;
+        const char* base;
+        const char* vat;
+        bool withheld;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "90,00", "16,20", false},
+        {1, 0, 0, nullptr, nullptr, false},
+        {2, 0, 0, "76,27", "13,73", false},
+        {3, 5, 10, "90,00", "8,10", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        uitest::ScopedRecordingPrinter recording(300);
+        uitest::ScriptedPrintDialog dialog(true);
+        uitest::ScriptedMessageBoxes boxes;
+        Run([&](TFatGir& w) {
+            type_ = 3;
+            number_ = "K-1";
+            uitest::DoubleClickControl(*w.LabFTN);
+            uitest::DoubleClickControl(*w.FrKodu);
+            w.KDVCheck->SetItemIndex(c.mode);
+            w.Tvk_a->SetInt(c.tvkA);
+            w.Tvk_b->SetInt(c.tvkB);
+            AddLine(w, "URUN1", 1, 10, "");
+            uitest::Press(*w.But_Yaz);
+        });
+        EXPECT_EQ(boxes.Count(), 0);
+        ASSERT_EQ(recording.Target().Documents().size(), 1u);
+        const auto& page = recording.Target().Last().pages.at(0);
+        EXPECT_EQ(page.texts.at(0).fontHeight, -38);  // 300 pixels per inch
+        const auto rows = RecordingPrintTarget::Grid(page);
+        if (!c.base) {
+            EXPECT_FALSE(GridHas(rows, "Kdv : "));
+        } else {
+            EXPECT_TRUE(StartsAt(rows, 56, 10, "Kdv : 18")) << TextAt(rows, 56, 0, 70);
+            EXPECT_TRUE(EndsAt(rows, 56, 34, c.base)) << TextAt(rows, 56, 0, 70);
+            EXPECT_TRUE(EndsAt(rows, 56, 50, c.vat)) << TextAt(rows, 56, 0, 70);
+        }
+        EXPECT_EQ(EndsAt(rows, 56, 65, "Tvk: 8,10"), c.withheld);
+        EXPECT_EQ(EndsAt(rows, 61, 90, "Tevkifat Toplamı:"), c.withheld);
+        EXPECT_EQ(EndsAt(rows, 61, 110, "8,10"), c.withheld);
+    }
 }
 
 }  // namespace
