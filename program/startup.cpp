@@ -24,6 +24,7 @@
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
+#include "memtable/errors.h"
 
 void CreateSystemWindows()
 {
@@ -64,6 +65,9 @@ int RunVelmoFatura()
         SplashForm->Repaint();
         Application->ProcessMessages();
         Application->Initialize();
+        // A failure the memory table meets where it cannot raise (inside a destructor) is shown
+        // as every other failure is, not written where no user looks.
+        SetMemTableExceptionHandler([](const std::exception& e) { Application->ShowException(e); });
         CreateSystemWindows();
         Application->Run();
     } catch (const Exception& e) {

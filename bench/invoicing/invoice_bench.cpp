@@ -7,6 +7,8 @@
 //   same history rows fetched by raw Connector/C queries (goal: within 2x).
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/window_bench.h"
+
 #include <QApplication>
 
 #include <mysql.h>
@@ -28,41 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Sample {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-// Baseline and subject one after the other, three rounds; the median ratio and its spread.
-Sample MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject)
-{
-    std::vector<double> ratios;
-    for (int round = 0; round < 3; ++round) {
-        const double base = Seconds(baseline);
-        ratios.push_back(Seconds(subject) / base);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return {ratios[1], ratios[0], ratios[2]};
-}
-
-Sample MedianSeconds(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int round = 0; round < 3; ++round)
-        times.push_back(Seconds(work));
-    std::sort(times.begin(), times.end());
-    return {times[1], times[0], times[2]};
-}
+using windowbench::MedianRatio;
+using windowbench::MedianSeconds;
+using windowbench::Sample;
 
 // A firm database with its tables, the window and DM on it, and a raw link beside them.
 class Fixture {
@@ -239,13 +209,5 @@ BENCHMARK(BM_MaliyetAl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qt(argc, argv);
-    Application->Initialize();
-    FormatSettings = TurkishFormatSettings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Application->DestroyComponents();
-    return 0;
+    return windowbench::RunWindowBenchmarks(argc, argv);
 }
