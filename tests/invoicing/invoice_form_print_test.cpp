@@ -8,9 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/dbaccess/datasets.h"
 #include "invoicing/fat_yazdir.h"
@@ -29,22 +27,6 @@ using invoicetest::GridHas;
 using invoicetest::StartsAt;
 using invoicetest::TextAt;
 using uitest::RecordingPrintTarget;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string JoinRows(const std::vector<std::string>& rows)
-{
-    std::string text;
-    for (const std::string& row : rows)
-        text += row + "\n";
-    return text;
-}
 
 class InvoiceFormPrint : public apptest::LoggedInFirmTest {
 protected:
@@ -101,10 +83,9 @@ TEST_F(InvoiceFormPrint, TwoLineSaleOnTheDefaultLayoutMatchesTheGoldenPage)
     EXPECT_TRUE(EndsAt(rows, 59, 90, "Fatura Toplamı  :"));
     EXPECT_TRUE(StartsAt(rows, 62, 10, "YALNIZ/DÖRTBİNİKİYÜZYİRMİDÖRT/TL/KIRK/KR."));
 
-    const std::filesystem::path golden =
-        std::filesystem::path(VELMO_INVOICING_TEST_DIR) / "invoice_print_default_layout.txt";
-    const std::string actual = JoinRows(rows);
-    if (ReadFile(golden) != actual) {
+    const auto golden = invoicetest::GoldenPagePath();
+    const std::string actual = invoicetest::PageText(rows);
+    if (invoicetest::GoldenPage() != actual) {
         const auto written = std::filesystem::path(VELMO_SCREENSHOT_DIR).parent_path() /
                              "invoice_print_default_layout.actual.txt";
         std::ofstream(written, std::ios::binary) << actual;

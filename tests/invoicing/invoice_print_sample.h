@@ -2,6 +2,9 @@
 // character grid by cell.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,29 @@ inline bool GridHas(const std::vector<std::string>& rows, const std::string& tex
         if (row.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// A printed page's rows as one text, a line break after each row.
+inline std::string PageText(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+// The golden page beside the tests: the two-line sale on the default layout of a new database.
+inline std::filesystem::path GoldenPagePath()
+{
+    return std::filesystem::path(VELMO_INVOICING_TEST_DIR) / "invoice_print_default_layout.txt";
+}
+
+inline std::string GoldenPage()
+{
+    std::ifstream in(GoldenPagePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace invoicetest

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
@@ -100,14 +98,6 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm)
 {
     uitest::ScopedRecordingPrinter recording(600);
@@ -125,10 +115,7 @@ TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm)
     const auto& doc = recording.Target().Last();
     EXPECT_EQ(doc.title, "Fatura-Evrak");
     ASSERT_EQ(doc.pages.size(), 1u);
-    std::string page;
-    for (const std::string& row : RecordingPrintTarget::Grid(doc.pages[0]))
-        page += row + "\n";
-    EXPECT_EQ(page, ReadFile(std::filesystem::path(VELMO_INVOICING_TEST_DIR) / "invoice_print_default_layout.txt"));
+    EXPECT_EQ(invoicetest::PageText(RecordingPrintTarget::Grid(doc.pages[0])), invoicetest::GoldenPage());
     EXPECT_EQ(cursorAfter, "MASA-01");  // the print leaves the line table where it was
 }
 
