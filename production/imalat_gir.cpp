@@ -15,6 +15,7 @@
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
+#include "production/imalat_yazdir.h"
 #include "production/production_lines.h"
 
 TImalatGir* ImalatGir = nullptr;
@@ -565,13 +566,42 @@ void TImalatGir::ImportDocument()
     TableS->Close();
 }
 
+namespace {
+
+std::vector<ProductionPrintLine> PrintLines(TwynMemTable* table)
+{
+    std::vector<ProductionPrintLine> lines;
+    ScopedDisableControls quiet(table);
+    for (table->First(); !table->Eof(); table->Next())
+        lines.push_back({table->FieldByName("Cins")->AsString(), table->FieldByName("Adi")->AsString(),
+                         Quantity(table->FieldByName("Miktar")->AsFloat()), table->FieldByName("Simge")->AsString(),
+                         Quantity(table->FieldByName("Fiyat")->AsFloat()),
+                         Amount(table->FieldByName("Tutar")->AsFloat())});
+    table->First();
+    return lines;
+}
+
+}  // namespace
+
 void TImalatGir::But_YazClick(TObject*)
 {
-    PostAndRecalc();
     if (Ev_Nosu->Text() < "1")
         return;
     if (MTb->IsEmpty() || MTb2->IsEmpty()) {
         RefuseDocument("Ürün bilgileri eksik!");
         return;
     }
+    ProductionPrintDocument doc;
+    doc.date = Tarih->Text();
+    doc.number = Ev_Nosu->Text();
+    doc.reference = Edit_ilgi->Text();
+    doc.notes[0] = Izh1->Text();
+    doc.notes[1] = Izh2->Text();
+    doc.notes[2] = Izh3->Text();
+    doc.consumedTotal = Lab_Toplam->Caption();
+    doc.outputTotal = Lab_Toplam2->Caption();
+    doc.outputQuantity = Mik_Top2->Caption();
+    doc.consumed = PrintLines(MTb);
+    doc.made = PrintLines(MTb2);
+    PrintProductionDocument(*PrintDialog1, doc);
 }
