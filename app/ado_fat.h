@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "app/dbaccess/datasets.h"
@@ -65,3 +66,7 @@ extern TDM* DM;
 // Windows created before the data module name its connection through this: the binding runs
 // at once when DM exists, else right after DM is created (in the order of registration).
 void WhenDataModuleExists(std::function<void(TDM&)> bind);
+
+// A window's read-only query on DM's connection: named, its statement given line by line.
+TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
+                                     std::initializer_list<const char*> lines);

@@ -33,16 +33,6 @@ TLabel* Total(TForm* form, const char* name, int left, int top)
     return label;
 }
 
-TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<const char*> lines)
-{
-    auto* query = new TDbReadOnlyQuery(form);
-    query->Name = name;
-    for (const char* line : lines)
-        query->SQL.Add(line);
-    WhenDataModuleExists([query](TDM& dm) { query->SetConnection(dm.ADOC1); });
-    return query;
-}
-
 TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, int top)
 {
     auto* grid = new TDBGrid(form);
@@ -181,21 +171,22 @@ void TImalatGir::CreateLayout()
     // The statements carry their values as literals: a colon in a note is text, not a parameter.
     SQLProces->ParamCheck = false;
     WhenDataModuleExists([this](TDM& dm) { SQLProces->SetConnection(dm.ADOC1); });
-    TableAna = Query(this, "TableAna",
-                     {"select kvrtn.*, kvrtf.* from kvrtn", " left join kvrtf on kvrtf.karton=kvrtn.firma",
-                      " where kvrtn.fatura=:Fno and kvrtn.ftp=17"});
-    TableStk = Query(this, "TableStk",
-                     {"select kvrtm.*, kvrtl.* from kvrtm", " left join kvrtl on kvrtl.kodu=kvrtm.cins",
-                      " where kvrtm.fatno=:Fno", " order by kvrtm.sr"});
+    TableAna = NewDataModuleQuery(this, "TableAna",
+                                  {"select kvrtn.*, kvrtf.* from kvrtn", " left join kvrtf on kvrtf.karton=kvrtn.firma",
+                                   " where kvrtn.fatura=:Fno and kvrtn.ftp=17"});
+    TableStk = NewDataModuleQuery(this, "TableStk",
+                                  {"select kvrtm.*, kvrtl.* from kvrtm", " left join kvrtl on kvrtl.kodu=kvrtm.cins",
+                                   " where kvrtm.fatno=:Fno", " order by kvrtm.sr"});
     // The open document's own lines are left out by number and type together: an invoice of
     // the same number is history like any other.
-    TableSM = Query(this, "TableSM",
-                    {"select * from kvrtm where Cins =:MCins and Tarih <=:MTarih",
-                     " and (FatNo <>:MNo or (Ftp <> 1 and Ftp <> 7))", " order by Tarih,Ftp"});
-    TableC = Query(this, "TableC", {"select EVRAK,T, TARIH from kvrtc", " where EVRAK=:EvGNo"});
-    TableS = Query(this, "TableS",
-                   {"select kvrts.*, kvrtu.hestip, kvrtl.* from kvrts, kvrtu , kvrtl",
-                    " where kvrts.EvrakNo=:EvGNo and kvrts.grupkodu=kvrtu.grupkodu and kvrtl.kodu=kvrtu.hestip"});
+    TableSM = NewDataModuleQuery(this, "TableSM",
+                                 {"select * from kvrtm where Cins =:MCins and Tarih <=:MTarih",
+                                  " and (FatNo <>:MNo or (Ftp <> 1 and Ftp <> 7))", " order by Tarih,Ftp"});
+    TableC = NewDataModuleQuery(this, "TableC", {"select EVRAK,T, TARIH from kvrtc", " where EVRAK=:EvGNo"});
+    TableS = NewDataModuleQuery(
+        this, "TableS",
+        {"select kvrts.*, kvrtu.hestip, kvrtl.* from kvrts, kvrtu , kvrtl",
+         " where kvrts.EvrakNo=:EvGNo and kvrts.grupkodu=kvrtu.grupkodu and kvrtl.kodu=kvrtu.hestip"});
 
     // ---- wiring ----
     for (TLabel* label : {LabFTN, Label1, Label5})

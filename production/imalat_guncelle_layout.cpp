@@ -5,16 +5,6 @@
 
 namespace {
 
-TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<const char*> lines)
-{
-    auto* query = new TDbReadOnlyQuery(form);
-    query->Name = name;
-    for (const char* line : lines)
-        query->SQL.Add(line);
-    WhenDataModuleExists([query](TDM& dm) { query->SetConnection(dm.ADOC1); });
-    return query;
-}
-
 TDateTimePicker* DatePicker(TForm* form, const char* name, int left, int top)
 {
     auto* picker = new TDateTimePicker(form);
@@ -83,17 +73,17 @@ void TImGuncel::CreateLayout()
 
     // Documents in date order, so a document made from another's output comes after it when
     // it is dated after it.
-    TListe = Query(this, "TListe",
-                   {"select Fatura from kvrtn where Ftp=17 and Tarih >=:FTar1 and Tarih <=:FTar2",
-                    " order by Tarih, Fatura"});
-    TableFtr = Query(this, "TableFtr",
-                     {"select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm",
-                      " right join kvrtl on kvrtl.Kodu=kvrtm.Cins",
-                      " where kvrtm.FatNo=:FNosu and (kvrtm.Ftp=1 or kvrtm.Ftp=7)", " order by kvrtm.Ftp, kvrtm.Sr"});
+    TListe = NewDataModuleQuery(
+        this, "TListe",
+        {"select Fatura from kvrtn where Ftp=17 and Tarih >=:FTar1 and Tarih <=:FTar2", " order by Tarih, Fatura"});
+    TableFtr = NewDataModuleQuery(
+        this, "TableFtr",
+        {"select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm", " right join kvrtl on kvrtl.Kodu=kvrtm.Cins",
+         " where kvrtm.FatNo=:FNosu and (kvrtm.Ftp=1 or kvrtm.Ftp=7)", " order by kvrtm.Ftp, kvrtm.Sr"});
     // The document's own lines are left out by number and type together, as in the window.
-    TableSM = Query(this, "TableSM",
-                    {"select * from kvrtm where Cins=:FCins and Tarih <=:FTar2",
-                     " and (FatNo !=:FNosu or (Ftp <> 1 and Ftp <> 7))", " order by Tarih,Ftp"});
+    TableSM = NewDataModuleQuery(this, "TableSM",
+                                 {"select * from kvrtm where Cins=:FCins and Tarih <=:FTar2",
+                                  " and (FatNo !=:FNosu or (Ftp <> 1 and Ftp <> 7))", " order by Tarih,Ftp"});
     TKay = new TDbQuery(this);
     TKay->Name = "TKay";
     TKay->SetParamCheck(false);
