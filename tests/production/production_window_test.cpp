@@ -91,7 +91,6 @@ protected:
 TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
 {
     uitest::ScriptedMessageBoxes boxes;
-    boxes.Answer(IDYES);
     bool focusOnNumber = false;
     Run([&](TImalatGir& w) {
         uitest::ShowActive(w);
@@ -100,6 +99,7 @@ TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
         focusOnNumber = w.Ev_Nosu->Focused();
         uitest::Press(*w.But_Kaydet);                        // 1 no number
         uitest::Press(*w.But_Sil);                           // delete without a number
+        uitest::Press(*w.But_Al);                            // import without a number
         uitest::Press(*w.But_Yaz);                           // print without a number: nothing
         Choose(w, "P-9");
         uitest::Press(*w.But_Kaydet);                        // 2 no consumption
@@ -129,6 +129,7 @@ TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
                   "KAYIT: Evrak No Girilmemiş !",
                   std::string(kWarning) + ": İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
                   std::string(kWarning) + ": İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
+                  std::string(kWarning) + ": İmalat No Seçimi yapılmadan Bilgi Alma yapılamaz !",
                   std::string(kWarning) + ": Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
                   std::string(kWarning) + ": Ürün bilgileri eksik!",
                   std::string(kWarning) + ": Ürün Girişi yapılmadan Kayıt yapılamaz !",
@@ -295,9 +296,11 @@ TEST_F(ProductionWindow, AnInvoiceAndAProductionDocumentOfOneNumberStayApart)
     const Rows invoice = link_->Rows("SELECT * FROM kvrtm WHERE Ftp=2 AND FatNo='100' ORDER BY Sr");
     const std::string invoiceHeader = link_->Scalar("SELECT CONCAT_WS('|',Fatura,Ftp,Firma,Irsaliye) FROM kvrtn");
     uitest::ScriptedMessageBoxes boxes;
-    boxes.Answer(IDYES);
+    for (const int answer : {IDOK, IDNO, IDYES})
+        boxes.Answer(answer);
     std::vector<std::string> loaded;
-    Rows afterSave, afterSecondLoad;
+    Rows afterSave;
+    std::string linesAfterNo;
     Run([&](TImalatGir& w) {
         Choose(w, "100");
         loaded = Lines(*w.MTb);
@@ -310,11 +313,18 @@ TEST_F(ProductionWindow, AnInvoiceAndAProductionDocumentOfOneNumberStayApart)
         Choose(w, "100");
         loaded.push_back(Lines(*w.MTb).at(0));
         loaded.push_back(Lines(*w.MTb2).at(0));
+        uitest::Press(*w.But_Sil);  // answered No: nothing happens
+        linesAfterNo = link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='100'") + "|" +
+                       std::to_string(w.MTb->RecordCount());
         uitest::Press(*w.But_Sil);
+        loaded.push_back(w.Ev_Nosu->Text() + "|" + std::to_string(w.MTb->RecordCount() + w.MTb2->RecordCount()) +
+                         "|" + w.Lab_Toplam->Caption());
     });
-    EXPECT_EQ(loaded, (std::vector<std::string>{"0", "HZ01|Hizmet|2|5", "MM01|Mamul|1|10"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"0", "HZ01|Hizmet|2|5", "MM01|Mamul|1|10", "100|0|"}));
+    EXPECT_EQ(linesAfterNo, "4|1");
     EXPECT_EQ(afterSave, (Rows{{"1", "1", "MM01"}, {"2", "1", "TM01"}, {"2", "2", "HM01"}, {"7", "1001", "HZ01"}}));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"KAYIT: Kayıt işlemi tamamlandı !",
+                                                      "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?",
                                                       "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?",
                                                       "KAYIT: Evrak Silme işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm WHERE FatNo='100' ORDER BY Sr"), invoice);
