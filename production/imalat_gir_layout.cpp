@@ -103,13 +103,7 @@ void TImalatGir::CreateLayout()
     // ---- consumption side ----
     MTb = new TwynMemTable(this);
     MTb->Name = "MTb";
-    const ProductionLineFields consumed = AddProductionLineFields(this, MTb);
-    MTbCins = consumed.Cins;
-    MTbAdi = consumed.Adi;
-    MTbMiktar = consumed.Miktar;
-    MTbSimge = consumed.Simge;
-    MTbFiyat = consumed.Fiyat;
-    MTbTutar = consumed.Tutar;
+    AddProductionLineFields(this, MTb, MTbCins, MTbAdi, MTbMiktar, MTbSimge, MTbFiyat, MTbTutar);
     MTbMinFiyat = AddPersistentField<TFloatField>(this, MTb, "MinFiyat");
     MTbStok = AddPersistentField<TFloatField>(this, MTb, "Stok");
     MTbStok->DisplayFormat = "###,###,##0.000";
@@ -137,13 +131,7 @@ void TImalatGir::CreateLayout()
     // ---- output side ----
     MTb2 = new TwynMemTable(this);
     MTb2->Name = "MTb2";
-    const ProductionLineFields made = AddProductionLineFields(this, MTb2);
-    MTb2Cins = made.Cins;
-    MTb2Adi = made.Adi;
-    MTb2Miktar = made.Miktar;
-    MTb2Simge = made.Simge;
-    MTb2Fiyat = made.Fiyat;
-    MTb2Tutar = made.Tutar;
+    AddProductionLineFields(this, MTb2, MTb2Cins, MTb2Adi, MTb2Miktar, MTb2Simge, MTb2Fiyat, MTb2Tutar);
     MTb2->AfterPost = [this](TDataSet* d) { MTb2AfterPost(d); };
     MTb2->OnCalcFields = [this](TDataSet* d) { MTb2CalcFields(d); };
     DSMem2 = new TDataSource(this);

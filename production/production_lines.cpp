@@ -11,23 +11,22 @@ constexpr const char* kAmountFormat = "###,###,###,##0.00";
 
 }  // namespace
 
-ProductionLineFields AddProductionLineFields(TComponent* owner, TwynMemTable* table)
+void AddProductionLineFields(TComponent* owner, TwynMemTable* table, TStringField*& cins, TStringField*& adi,
+                             TFloatField*& miktar, TStringField*& simge, TFloatField*& fiyat, TFloatField*& tutar)
 {
-    ProductionLineFields f;
-    f.Cins = AddPersistentField<TStringField>(owner, table, "Cins", 25);
-    f.Adi = AddPersistentField<TStringField>(owner, table, "Adi", 50);
-    f.Miktar = AddPersistentField<TFloatField>(owner, table, "Miktar");
-    f.Simge = AddPersistentField<TStringField>(owner, table, "Simge", 4);
-    f.Fiyat = AddPersistentField<TFloatField>(owner, table, "Fiyat");
-    f.Tutar = AddPersistentField<TFloatField>(owner, table, "Tutar");
-    f.Tutar->SetFieldKind(fkCalculated);
-    for (TFloatField* number : {f.Miktar, f.Fiyat}) {
+    cins = AddPersistentField<TStringField>(owner, table, "Cins", 25);
+    adi = AddPersistentField<TStringField>(owner, table, "Adi", 50);
+    miktar = AddPersistentField<TFloatField>(owner, table, "Miktar");
+    simge = AddPersistentField<TStringField>(owner, table, "Simge", 4);
+    fiyat = AddPersistentField<TFloatField>(owner, table, "Fiyat");
+    tutar = AddPersistentField<TFloatField>(owner, table, "Tutar");
+    tutar->SetFieldKind(fkCalculated);
+    for (TFloatField* number : {miktar, fiyat}) {
         number->DisplayFormat = kQuantityDisplay;
         number->EditFormat = kQuantityEdit;
     }
-    f.Tutar->DisplayFormat = kAmountFormat;
-    f.Tutar->EditFormat = kAmountFormat;
-    return f;
+    tutar->DisplayFormat = kAmountFormat;
+    tutar->EditFormat = kAmountFormat;
 }
 
 double ProductionLineAmount(double miktar, double fiyat)

@@ -8,17 +8,10 @@
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 
-// Cins, Adi, Miktar, Simge, Fiyat and the calculated Tutar, in this order, with the line
-// windows' formats.
-struct ProductionLineFields {
-    TStringField* Cins = nullptr;
-    TStringField* Adi = nullptr;
-    TFloatField* Miktar = nullptr;
-    TStringField* Simge = nullptr;
-    TFloatField* Fiyat = nullptr;
-    TFloatField* Tutar = nullptr;
-};
-ProductionLineFields AddProductionLineFields(TComponent* owner, TwynMemTable* table);
+// Makes Cins, Adi, Miktar, Simge, Fiyat and the calculated Tutar on `table`, in this order,
+// with the line windows' formats, into the window's members.
+void AddProductionLineFields(TComponent* owner, TwynMemTable* table, TStringField*& cins, TStringField*& adi,
+                             TFloatField*& miktar, TStringField*& simge, TFloatField*& fiyat, TFloatField*& tutar);
 
 // Miktar × Fiyat when the quantity is above 0.00001 and the price above 0.0001, else 0.
 double ProductionLineAmount(double miktar, double fiyat);
