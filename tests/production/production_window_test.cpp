@@ -11,6 +11,7 @@
 #include "app/screenshot.h"
 #include "platform/rtl/datetime.h"
 #include "production/imalat_gir.h"
+#include "production/production_lines.h"
 #include "tests/production/production_fixture.h"
 
 namespace {
@@ -346,6 +347,33 @@ TEST_F(ProductionWindow, TheInvoiceOfTheSameNumberIsHistoryToTheCost)
     EXPECT_EQ(cost, "7,5|20,001");  // (15 × 6 + 5 × 12) ÷ 20
 }
 
+TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesTakeTheirShare)
+{
+    std::vector<std::string> seen;
+    Run([&](TImalatGir& w) {
+        Choose(w, "P-3");
+        w.Tarih->SetText("20.01.2014");
+        Consume(w, "HM01", 4);
+        Consume(w, "HM01", 6);
+        w.MTb->Append();
+        w.MTbMiktar->SetAsFloat(1);
+        w.MTb->Post();
+        uitest::Press(*w.But_Maliyet);  // the cursor stands on the line without a code
+        w.MTb->First();
+        seen.push_back(w.MTbFiyat->AsString() + "|" + w.MTbStok->AsString());
+        w.MTb->Last();
+        w.MTb->Prior();
+        w.MTb->Prior();
+        uitest::Press(*w.But_Maliyet);
+        for (w.MTb->First(); !w.MTb->Eof(); w.MTb->Next())
+            seen.push_back(w.MTbFiyat->AsString() + "|" + w.MTbStok->AsString());
+        seen.push_back(std::to_string(w.StockProblem));
+    });
+    // The list price stays; then the first line sees 15, the second 15 less the first's 4; the
+    // line without a code has no history (cost 0, stock 0,001) and asks for 1.
+    EXPECT_EQ(seen, (std::vector<std::string>{"10|", "6|15,001", "6|11,001", "0|0,001", "1"}));
+}
+
 TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayBeIncomplete)
 {
     uitest::ScriptedMessageBoxes boxes;
@@ -478,6 +506,24 @@ TEST_F(ProductionWindow, PictureWithBothSidesFilled)
         saved = SaveWindowPicture(w, apptest::PicturePath("production-window"));
     });
     EXPECT_TRUE(saved);
+}
+
+}  // namespace
+
+namespace {
+
+struct AmountCase {
+    double miktar;
+    double fiyat;
+    double tutar;
+};
+
+// A line has an amount only above both thresholds.
+TEST(ProductionLineAmount, IsTheProductAboveBothThresholds)
+{
+    for (const AmountCase& c : {AmountCase{0.00001, 5, 0}, AmountCase{0.000011, 5, 0.000055}, AmountCase{5, 0.0001, 0},
+                                AmountCase{5, 0.00011, 0.00055}, AmountCase{4, 6, 24}, AmountCase{-1, 6, 0}})
+        EXPECT_DOUBLE_EQ(ProductionLineAmount(c.miktar, c.fiyat), c.tutar) << c.miktar << " x " << c.fiyat;
 }
 
 }  // namespace
