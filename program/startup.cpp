@@ -23,6 +23,12 @@
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
+#include "production/ev_panel.h"
+#include "production/fat_devir.h"
+#include "production/maliyet_gir.h"
+#include "production/stkenvprm.h"
+#include "production/stokenvan.h"
+#include "production/urpanel.h"
 
 void CreateSystemWindows()
 {
@@ -35,12 +41,18 @@ void CreateSystemWindows()
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
     Application->CreateForm(Ev_Sec);       // 4
+    Application->CreateForm(EvPanel);      // 5
+    Application->CreateForm(FatDevir);     // 6
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
     Application->CreateForm(KodAktar);     // 10
+    Application->CreateForm(MaliyetGir);   // 11
     Application->CreateForm(FatGir);       // 12
     Application->CreateForm(FatList);      // 13
+    Application->CreateForm(StokFlt);      // 18
+    Application->CreateForm(StkEnvan);     // 19
     Application->CreateForm(BrDateForm);   // 20
+    Application->CreateForm(UrunPanel);    // 21
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
     Application->CreateForm(UrunPlan);     // 24

@@ -1,0 +1,125 @@
+// The product stock card: the movements of the current product, their valuation and the
+// opening of a movement's document.
+#include "production/urpanel.h"
+
+#include "app/Takvim.h"
+#include "app/ado_fat.h"
+#include "invoicing/reports/moving_average.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
+#include "production/open_document.h"
+
+TUrunPanel* UrunPanel = nullptr;
+
+namespace {
+
+std::string Figure(long double value)
+{
+    return FloatToStrF(static_cast<double>(value), ffNumber, 18, 3);
+}
+
+}  // namespace
+
+TUrunPanel::TUrunPanel(TComponent* AOwner) : TForm(AOwner)
+{
+    CreateLayout();
+}
+
+void TUrunPanel::FormShow(TObject*)
+{
+    TableFtrFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
+    TableFtrFiyat->EditFormat = TableFtrFiyat->DisplayFormat;
+    TableFtrMiktar->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsMiktar)];
+    TableFtrMiktar->EditFormat = TableFtrMiktar->DisplayFormat;
+    EdTarih->SetText(DateToStr(Date()));
+    LabUyar->SetCaption("");
+    TableHp->Open();
+    LoadMovements();
+}
+
+void TUrunPanel::FormClose(TObject*, TCloseAction&)
+{
+    TableFtr->Close();
+    TableHp->Close();
+}
+
+void TUrunPanel::TableHpAfterScroll(TDataSet*)
+{
+    LoadMovements();
+}
+
+void TUrunPanel::LoadMovements()
+{
+    // The date box is read-only and written only with dates, so its text converts.
+    if (EdTarih->Text().empty())
+        return;
+    TableFtr->Close();
+    TableFtr->ParamByName("FCins")->SetAsString(TableHp->IsEmpty() ? std::string() : TableHpKodu->AsString());
+    TableFtr->ParamByName("Ftarih")->SetAsDateTime(StrToDate(EdTarih->Text()));
+    TableFtr->Open();
+    TableFtr->First();
+    CalcProductCard();
+}
+
+void TUrunPanel::CalcProductCard()
+{
+    LabUyar->SetCaption("");
+    MovingAverageWalk walk(StockCardWalkRules());
+    {
+        ScopedDisableControls quiet(TableFtr);
+        TField* ftp = TableFtr->FieldByName("Ftp");
+        TField* fatNo = TableFtr->FieldByName("FatNo");
+        TField* fiyat = TableFtr->FieldByName("Fiyat");
+        TField* isk = TableFtr->FieldByName("isk");
+        TField* dvKur = TableFtr->FieldByName("DvKur");
+        for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next()) {
+            StockMovement line;
+            line.Ftp = ftp->AsInteger();
+            line.Miktar = TableFtrMiktar->AsFloat();
+            line.Fiyat = fiyat->AsFloat();
+            line.isk = isk->AsFloat();
+            // A line stored without a rate (a cost transfer) is in the home currency.
+            line.DvKur = dvKur->IsNull() ? 1.0 : dvKur->AsFloat();
+            line.FatNo = fatNo->AsString();
+            walk.Apply(line);
+        }
+        TableFtr->First();
+    }
+    if (walk.Flagged())
+        LabUyar->SetCaption("! " + walk.FirstNegativeDocument());
+    LabGirTop->SetCaption(Figure(walk.TotalIn()));
+    LabCikTop->SetCaption(Figure(walk.TotalOut()));
+    LabBakiye->SetCaption(Figure(walk.TotalIn() - walk.TotalOut()));
+    LabMaliyet->SetCaption(Figure(walk.Cost()));
+}
+
+void TUrunPanel::But_AraClick(TObject*)
+{
+    if (Edit_Ara->Text().empty())
+        return;
+    TableHp->Locate("Kodu", Variant(Edit_Ara->Text()), TLocateOptions{loCaseInsensitive, loPartialKey});
+}
+
+void TUrunPanel::EdTarihDblClick(TObject*)
+{
+    PickDateInto(EdTarih);
+    LoadMovements();
+}
+
+void TUrunPanel::DBGrid2DblClick(TObject*)
+{
+    const int ftp = TableFtr->IsEmpty() ? 0 : TableFtr->FieldByName("Ftp")->AsInteger();
+    if (ftp <= 0)
+        return;
+    const std::string number = TableFtr->FieldByName("FatNo")->AsString();
+    TBookmark mark = TableFtr->GetBookmark();
+    ScopedDisableControls quiet(TableFtr);
+    OpenStoredDocument(ftp, number);
+    // The document may have changed: the movements and totals are read again.
+    LoadMovements();
+    if (TableFtr->BookmarkValid(mark))
+        TableFtr->GotoBookmark(mark);
+    else
+        TableFtr->First();
+    TableFtr->FreeBookmark(mark);
+}
