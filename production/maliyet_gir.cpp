@@ -50,6 +50,8 @@ void TMaliyetGir::FormShow(TObject*)
     CostTotal = 0;
     MTb->Open();
     ClearDocument();
+    // The window opens on its number, not on the grid it was left in.
+    SetActiveControl(Ev_Nosu);
     if (!PendingEvNo.empty()) {
         Ev_Nosu->SetText(PendingEvNo);
         // Spent whatever the load does.
@@ -150,9 +152,10 @@ void TMaliyetGir::CalcTotals()
 
 void TMaliyetGir::LabFTNDblClick(TObject*)
 {
-    if (Evrak_No->ShowModal() != mrOk || Evrak_No->Ev_No->Text().empty())
+    const std::string number = AskDocumentNumber();
+    if (number.empty())
         return;
-    Ev_Nosu->SetText(Evrak_No->Ev_No->Text());
+    Ev_Nosu->SetText(number);
     ClearDocument();
     LoadDocument();
     TableAna->Close();
@@ -175,7 +178,8 @@ void TMaliyetGir::FatGridDblClick(TObject*)
 
 void TMaliyetGir::FatGridEnter(TObject*)
 {
-    if (!Ev_Nosu->Text().empty())
+    // A closed window's grid can still hear of a late focus change; nobody is entering it.
+    if (!Ev_Nosu->Text().empty() || !Visible())
         return;
     MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
     Ev_Nosu->SetFocus();

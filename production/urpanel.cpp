@@ -112,14 +112,14 @@ void TUrunPanel::DBGrid2DblClick(TObject*)
     if (ftp <= 0)
         return;
     const std::string number = TableFtr->FieldByName("FatNo")->AsString();
-    TBookmark mark = TableFtr->GetBookmark();
+    // Reading the movements again draws new rows, so the line is found again by its place.
+    const int line = TableFtr->RecNo();
     ScopedDisableControls quiet(TableFtr);
     OpenStoredDocument(ftp, number);
     // The document may have changed: the movements and totals are read again.
     LoadMovements();
-    if (TableFtr->BookmarkValid(mark))
-        TableFtr->GotoBookmark(mark);
+    if (line >= 1 && line <= TableFtr->RecordCount())
+        TableFtr->SetRecNo(line);
     else
         TableFtr->First();
-    TableFtr->FreeBookmark(mark);
 }
