@@ -71,12 +71,19 @@ void TUrunPanel::CreateLayout()
     DBGrid1->SetBounds(8, 8, 380, 540);
     DBGrid1->SetDataSource(DSHp);
     DBGrid1->SetReadOnly(true);
-    const std::pair<const char*, const char*> products[] = {{"Kodu", "Ürün Kodu"}, {"Adi", "Adı"}, {"HesTipi", "Tip"}};
-    for (const auto& [field, title] : products) {
+    struct ProductColumn {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    for (const ProductColumn& spec : {ProductColumn{"Kodu", "Ürün Kodu", 110}, ProductColumn{"Adi", "Adı", 190},
+                                      ProductColumn{"HesTipi", "Tip", 40}}) {
+        const std::string field = spec.field;
         TColumn* column = DBGrid1->Columns().Add();
         column->FieldName = field;
-        column->Title.Caption = title;
-        if (std::string(field) == "HesTipi")
+        column->Title.Caption = spec.title;
+        column->Width = spec.width;
+        if (field == "HesTipi")
             column->Title.Alignment = taRightJustify;
     }
 

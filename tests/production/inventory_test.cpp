@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ado_fat.h"
+#include "app/screenshot.h"
 #include "platform/rtl/numbers.h"
 #include "platform/ui/system.h"
 #include "production/stkenvprm.h"
@@ -69,6 +70,7 @@ TEST_F(Inventory, TheRowsOfARangeCarryOpeningInOutBalanceCostAndWorth)
     Open([&](TStkEnvan& w) {
         label = w.Label1->Caption();
         rows = Rows(w);
+        EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("stock-inventory")));
     });
     EXPECT_EQ(label, "00 - ZZZ Hesapları Grup Stok Envanteri Tarih: 15.01.2014 - 31.01.2014");
     // FX01 bought at rate 3 is worth three times its price; AC has only a waybill: no row.
