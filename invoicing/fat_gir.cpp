@@ -10,6 +10,7 @@
 #include "app/ado_fat.h"
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
+#include "invoicing/fat_yazdir.h"
 #include "invoicing/reports/amount_words.h"
 #include "invoicing/reports/moving_average.h"
 #include "invoicing/reports/sql_text.h"
@@ -462,6 +463,11 @@ void TFatGir::But_MaliyetClick(TObject*)
 {
     ComputeAllStockCosts();
     CalcTotals();
+}
+
+void TFatGir::But_YazClick(TObject*)
+{
+    PrintInvoiceOf(*this);
 }
 
 // ---------------------------------------------------------------- clear and load

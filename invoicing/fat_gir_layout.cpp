@@ -27,6 +27,33 @@ TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, in
     return button;
 }
 
+// A withholding part: a whole number of at most three digits, starting at 0.
+TTypedEdit* FractionPart(TForm* form, TWinControl* parent, const char* name, int left)
+{
+    auto* edit = new TTypedEdit(form);
+    edit->Name = name;
+    edit->SetParent(parent);
+    edit->SetBounds(left, 180, 40, 24);
+    edit->SetEditType(etNumeric);
+    edit->SetMaxLength(3);
+    edit->SetText("0");
+    return edit;
+}
+
+// A read-only box showing a working value of the current line.
+TDBEdit* LineValue(TForm* form, TWinControl* parent, TDataSource* source, const char* name, const char* field,
+                   int left)
+{
+    auto* edit = new TDBEdit(form);
+    edit->Name = name;
+    edit->SetParent(parent);
+    edit->SetBounds(left, 231, 90, 24);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    edit->SetReadOnly(true);
+    return edit;
+}
+
 TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<const char*> lines)
 {
     auto* query = new TDbReadOnlyQuery(form);
@@ -130,21 +157,9 @@ void TFatGir::CreateLayout()
     EdKur->SetText("0,0000");
 
     Label16 = NewLabel(Panel1, "Label16", "Tevkifat Oranı", 500, 184, 90);
-    Tvk_a = new TTypedEdit(this);
-    Tvk_a->Name = "Tvk_a";
-    Tvk_a->SetParent(Panel1);
-    Tvk_a->SetBounds(596, 180, 40, 24);
-    Tvk_a->SetEditType(etNumeric);
-    Tvk_a->SetMaxLength(3);
-    Tvk_a->SetText("0");
+    Tvk_a = FractionPart(this, Panel1, "Tvk_a", 596);
     Label17 = NewLabel(Panel1, "Label17", " / ", 640, 184, 16);
-    Tvk_b = new TTypedEdit(this);
-    Tvk_b->Name = "Tvk_b";
-    Tvk_b->SetParent(Panel1);
-    Tvk_b->SetBounds(660, 180, 40, 24);
-    Tvk_b->SetEditType(etNumeric);
-    Tvk_b->SetMaxLength(3);
-    Tvk_b->SetText("0");
+    Tvk_b = FractionPart(this, Panel1, "Tvk_b", 660);
 
     // ---- the line table ----
     MTb = new TwynMemTable(this);
@@ -231,21 +246,9 @@ void TFatGir::CreateLayout()
     But_Maliyet->SetBounds(252, 230, 90, 26);
     But_Maliyet->SetCaption("Maliyet Al");
     Label4 = NewLabel(Panel2, "Label4", "Maliyet", 350, 235, 50);
-    DBEdit1 = new TDBEdit(this);
-    DBEdit1->Name = "DBEdit1";
-    DBEdit1->SetParent(Panel2);
-    DBEdit1->SetBounds(404, 231, 90, 24);
-    DBEdit1->SetDataSource(DSMem);
-    DBEdit1->SetDataField("MinFiyat");
-    DBEdit1->SetReadOnly(true);
+    DBEdit1 = LineValue(this, Panel2, DSMem, "DBEdit1", "MinFiyat", 404);
     Label5 = NewLabel(Panel2, "Label5", "Stok", 502, 235, 36);
-    DBEdit2 = new TDBEdit(this);
-    DBEdit2->Name = "DBEdit2";
-    DBEdit2->SetParent(Panel2);
-    DBEdit2->SetBounds(540, 231, 90, 24);
-    DBEdit2->SetDataSource(DSMem);
-    DBEdit2->SetDataField("Stok");
-    DBEdit2->SetReadOnly(true);
+    DBEdit2 = LineValue(this, Panel2, DSMem, "DBEdit2", "Stok", 540);
     Label6 = NewLabel(Panel2, "Label6", "İlgi", 640, 235, 30);
     Edit_ilgi = NewEdit(Panel2, "Edit_ilgi", 672, 231, 120);
     Edit_ilgi->SetReadOnly(true);
@@ -325,6 +328,7 @@ void TFatGir::CreateLayout()
     Tvk_b->OnChange = [this](TObject* s) { Tvk_aChange(s); };
     But_Maliyet->OnClick = [this](TObject* s) { But_MaliyetClick(s); };
     But_Kaydet->OnClick = [this](TObject* s) { But_KaydetClick(s); };
+    But_Yaz->OnClick = [this](TObject* s) { But_YazClick(s); };
     But_Sil->OnClick = [this](TObject* s) { But_SilClick(s); };
     But_Al->OnClick = [this](TObject* s) { But_AlClick(s); };
 }

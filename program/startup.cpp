@@ -15,6 +15,7 @@
 #include "app/servadr.h"
 #include "app/splash.h"
 #include "invoicing/ev_bilgi.h"
+#include "invoicing/fat_dizayn.h"
 #include "invoicing/fat_gir.h"
 #include "invoicing/fatliste.h"
 #include "invoicing/hesapkodual.h"
@@ -23,6 +24,7 @@
 #include "invoicing/urungenel.h"
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
+#include "memtable/errors.h"
 #include "production/ev_panel.h"
 #include "production/fat_devir.h"
 #include "production/maliyet_gir.h"
@@ -43,6 +45,7 @@ void CreateSystemWindows()
     Application->CreateForm(Ev_Sec);       // 4
     Application->CreateForm(EvPanel);      // 5
     Application->CreateForm(FatDevir);     // 6
+    Application->CreateForm(YazParam);     // 7
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
     Application->CreateForm(KodAktar);     // 10
@@ -74,6 +77,9 @@ int RunVelmoFatura()
         SplashForm->Repaint();
         Application->ProcessMessages();
         Application->Initialize();
+        // A failure the memory table meets where it cannot raise (inside a destructor) is shown
+        // as every other failure is, not written where no user looks.
+        SetMemTableExceptionHandler([](const std::exception& e) { Application->ShowException(e); });
         CreateSystemWindows();
         Application->Run();
     } catch (const Exception& e) {

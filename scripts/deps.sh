@@ -5,12 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins fonts-dejavu-core fonts-liberation2
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
   clang libclang-rt-dev
+  poppler-utils
 )
 
 missing=()

@@ -4,6 +4,8 @@
 // what opening the picker's table costs a caller.
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/window_bench.h"
+
 #include <QApplication>
 
 #include <chrono>
@@ -137,13 +139,5 @@ BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qt(argc, argv);
-    Application->Initialize();
-    FormatSettings = TurkishFormatSettings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Application->DestroyComponents();
-    return 0;
+    return windowbench::RunWindowBenchmarks(argc, argv);
 }

@@ -7,6 +7,8 @@
 //   the file's size (goal: at most 2).
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/window_bench.h"
+
 #include <QApplication>
 
 #include <mysql.h>
@@ -52,23 +54,9 @@ const char* const FillLines =
     "CONCAT('320.', seq % 50), seq % 3, ELT(1 + (seq DIV 4) % 3, '0', '1', '2'), '0', 'TL', 1 "
     "FROM seq_1_to_100000";
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs baseline and subject one after the other, three times; the median ratio.
 double MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject)
 {
-    std::vector<double> ratios;
-    for (int round = 0; round < 3; ++round) {
-        const double base = Seconds(baseline);
-        ratios.push_back(Seconds(subject) / base);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[1];
+    return windowbench::MedianRatio(baseline, subject).median;
 }
 
 long PeakKilobytes()
@@ -194,13 +182,5 @@ BENCHMARK(BM_HtmlExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qt(argc, argv);
-    Application->Initialize();
-    FormatSettings = TurkishFormatSettings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Application->DestroyComponents();
-    return 0;
+    return windowbench::RunWindowBenchmarks(argc, argv);
 }

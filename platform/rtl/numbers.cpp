@@ -797,9 +797,11 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 
 namespace {
 
-// Writing x with n fixed decimals (at most 18 significant digits) in the user's settings and
-// reading the text back gives the float nearest to the rounded decimal; that decimal is built
-// here directly, with no separators to go wrong.
+// Writing x with n fixed decimals in the user's settings and reading the text back, as the
+// text conversion does it: the value is first written to 18 significant digits, and that text
+// is rounded to the decimals asked, halves away from zero. An extended sum just below a half
+// (28.574999999999999999) is thus 28.58, as its 18-digit text 28.5750000000000000 is. The
+// decimal is built here directly, with no separators to go wrong.
 template <typename Float>
 Float RoundFixedOf(Float value, int decimals)
 {
@@ -807,6 +809,8 @@ Float RoundFixedOf(Float value, int decimals)
         throw EConvertError("'" + NonFinite(static_cast<double>(value)) + "' is not a valid floating point value");
     decimals = std::clamp(decimals, 0, 18);
     Decimal d = ExactDecimalOf(value);
+    if (!d.IsZero())
+        RoundDigits(d, 18);
     if (!d.IsZero())
         RoundDigits(d, std::min(18, d.exponent + decimals));
     if (d.IsZero())

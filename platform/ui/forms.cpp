@@ -524,7 +524,9 @@ void TApplication::Initialize() {
     QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
     QFont::insertSubstitution("Tahoma", "DejaVu Sans");
     QFont::insertSubstitution("Arial", "DejaVu Sans");
-    QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+    // Printed forms are laid out in cells of the print font's "5": a serif of the same widths
+    // keeps column 110 on an A4 page, where the wider DejaVu Serif pushes it off the paper.
+    QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
     QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
     terminated_ = false;
 }

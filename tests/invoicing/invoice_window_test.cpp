@@ -172,6 +172,8 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
                 "('TM01','2014-03-05',2,'A-7',2,8,'USD',3,7.5,'120.01',0,''),"
                 "('HM01','2014-03-05',2,'A-7',1,18,'USD',2,10,'120.01',10,'Rustik'),"
                 "('HM01','2014-03-05',5,'A-7',1,18,'TL',99,1,'120.01',0,'')");
+    link_->Exec("INSERT INTO kvrte(Tarih,Doviz,MerkezSat) VALUES ('2014-03-05','EUR',35.5)");
+    double euroAfterLoad = 0;
     struct Seen {
         std::vector<std::string> header;
         std::vector<std::string> lines;
@@ -188,6 +190,15 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
         seen.foreign = w.YurtCheck->Checked();
         seen.tvkA = w.Tvk_a->GetInt();
         seen.tvkB = w.Tvk_b->GetInt();
+        euroAfterLoad = w.EuroFactor;
+        // One calculation at the end of the load gives what a fresh one gives.
+        const std::vector<std::string> afterLoad = Labels(w);
+        const std::string wordsAfterLoad = w.Label12->Caption();
+        w.CalcTotals();
+        EXPECT_EQ(Labels(w), afterLoad);
+        EXPECT_EQ(w.Label12->Caption(), wordsAfterLoad);
+        // 20 + 22,50 less a discount of 2; VAT 3,24 + 1,80 of which 5/10 is withheld.
+        EXPECT_EQ(afterLoad[5], "43,02");
         for (w.MTb->First(); !w.MTb->Eof(); w.MTb->Next())
             seen.lines.push_back(w.MTbCins->AsString() + "|" + w.MTbAdi->AsString() + "|" + w.MTbEkBil->AsString() +
                                  "|" + w.MTbFiyat->AsString() + "|" + w.MTbDetay1->AsString());
@@ -204,6 +215,7 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
     EXPECT_TRUE(seen.foreign);
     EXPECT_EQ(seen.tvkA, 5);
     EXPECT_EQ(seen.tvkB, 10);
+    EXPECT_DOUBLE_EQ(euroAfterLoad, 35.5);  // the rate of the document's own date
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"HM01|Hammadde|Rustik|10|İnce", "TM01|Ticari||7,5|"}));
     EXPECT_EQ(fresh.header, (std::vector<std::string>{"", "", DateToStr(Date())}));
     EXPECT_EQ(fresh.mode, 0);
@@ -614,6 +626,46 @@ TEST_F(InvoiceImport, RefusalsInTheirOrder)
                                                "Seçilen Evrak Tipi uyumsuz !"}));
 }
 
+TEST_F(InvoiceWindow, AStoredLineWithAVatOutsideTheBucketsCountsForNothingAndIsNamed)
+{
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
+                "('HM01','2014-03-05',2,'K-1',1,-5,1,40,'120.01'),('TM01','2014-03-05',2,'K-1',2,8,1,100,'120.01')");
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> labels;
+    Run([&](TFatGir& w) {
+        Choose(w, 0, "K-1");
+        labels = Labels(w);
+    });
+    EXPECT_EQ(labels, (std::vector<std::string>{"100,00", "0,00", "100,00", "8,00", "0,00", "108,00"}));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Kdv oranı 0 ile 99 arasında olmayan 1 satır toplamlara katılmadı !");
+}
+
+TEST_F(InvoiceWindow, AFailedMaliyetAlLeavesTheTotalsWorking)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    int bulkAfterFailure = -1;
+    bool controlsDisabled = true;
+    std::string totalAfterPost;
+    Run([&](TFatGir& w) {
+        Choose(w, 3, "M-1");
+        PickFirm(w, "ABC LTD");
+        TypeLine(w, "HM01", 18, 1, 100);
+        link_->Exec("RENAME TABLE kvrtm TO kvrtm_kapali");
+        uitest::Press(*w.But_Maliyet);
+        link_->Exec("RENAME TABLE kvrtm_kapali TO kvrtm");
+        bulkAfterFailure = w.InBulkEdit;
+        controlsDisabled = w.MTb->ControlsDisabled();
+        TypeLine(w, "TM01", 18, 1, 50);
+        totalAfterPost = w.Lab_FatTop->Caption();
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_EQ(bulkAfterFailure, 0);
+    EXPECT_FALSE(controlsDisabled);
+    EXPECT_EQ(totalAfterPost, "177,00");
+}
+
 TEST_F(InvoiceWindow, APendingDocumentOpensOnShowAndThePendingValuesAreSpent)
 {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('B-1',6,'2014-03-05','320.01')");
@@ -628,6 +680,11 @@ TEST_F(InvoiceWindow, APendingDocumentOpensOnShowAndThePendingValuesAreSpent)
     Run([&](TFatGir& w) { seen = {w.Ev_Nosu->Text(), w.FrKodu->Text()}; });
     EXPECT_EQ(seen, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(FatGir->PendingEvNo, "");
+    // A type no name table holds has an empty name.
+    FatGir->PendingEvNo = "B-1";
+    FatGir->PendingEvType = 20;
+    Run([&](TFatGir& w) { seen = {w.Ev_Nosu->Text(), w.LabTipi->Caption()}; });
+    EXPECT_EQ(seen, (std::vector<std::string>{"B-1", ""}));
 }
 
 TEST_F(InvoiceWindow, PictureOfThreeLinesWithWithholding)

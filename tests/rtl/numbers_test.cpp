@@ -138,13 +138,18 @@ TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
     }
 }
 
-TEST(RoundFixedTest, ExtendedSumsRoundOnTheirOwnValue)
+TEST(RoundFixedTest, ValuesRoundThroughTheirEighteenDigitText)
 {
     ScopedFormatSettings tr(TurkishFormatSettings());
-    // 76.275 as a double is 76.27500000000000568...; the extended value just below it is not.
-    const long double below = 76.275L - 1e-17L;
-    EXPECT_EQ(RoundFixed(below, 2), 76.27L);
-    EXPECT_EQ(RoundFixed(static_cast<double>(below), 2), 76.28);
+    // An extended value just below a half writes as the half at 18 digits and rounds up; one
+    // further below does not. A double keeps its own nearest text (2.675 is 2.67499999...).
+    EXPECT_EQ(RoundFixed(76.275L - 1e-17L, 2), 76.28L);
+    EXPECT_EQ(RoundFixed(76.275L - 1e-15L, 2), 76.27L);
+    EXPECT_EQ(RoundFixed(158.75L * 18 * 0.01L, 2), 28.58L);
+    EXPECT_EQ(RoundFixed(2.675L, 2), 2.68L);
+    EXPECT_EQ(RoundFixed(2.675, 2), 2.67);
+    EXPECT_EQ(RoundFixed(1.005, 2), 1.0);
+    EXPECT_EQ(RoundFixed(static_cast<double>(76.275L - 1e-17L), 2), 76.28);
     EXPECT_EQ(RoundFixed(0.125L, 2), 0.13L);
     EXPECT_EQ(RoundFixed(-0.125L, 2), -0.13L);
     EXPECT_EQ(RoundFixed(5, 2), 5.0);

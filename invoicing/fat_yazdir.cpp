@@ -1,0 +1,258 @@
+// The invoice print: items A to X of the layout row on the character grid, the lines with
+// their continuation rows, the VAT list, the totals and the words.
+#include "invoicing/fat_yazdir.h"
+
+#include "app/dbaccess/datasets.h"
+#include "invoicing/fat_gir.h"
+#include "invoicing/reports/char_grid_print.h"
+#include "platform/rtl/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/printers.h"
+
+namespace {
+
+constexpr int kHeadingGap = 20;
+
+// Amounts of the VAT list: the locale's separators, two decimals.
+std::string ListAmount(double value)
+{
+    return FloatToStrF(value, ffNumber, 18, 2);
+}
+
+class InvoiceForm {
+public:
+    InvoiceForm(CharGridPrint& grid, const InvoiceLayout& layout) : grid_(grid), layout_(layout) {}
+
+    bool Visible(LayoutItem item) const
+    {
+        return CharGridPrint::InVisibleRange(layout_[item].row, layout_[item].column);
+    }
+    // The item's text at its own position, aligned as the layout table says, when visible.
+    void Put(LayoutItem item, const std::string& text, int rowsBelow = 0)
+    {
+        if (!Visible(item))
+            return;
+        const GridPosition& at = layout_[item];
+        if (kLayoutColumns[item].endsThere)
+            grid_.Right(at.row + rowsBelow, at.column, text);
+        else
+            grid_.Left(at.row + rowsBelow, at.column, text);
+    }
+
+private:
+    CharGridPrint& grid_;
+    const InvoiceLayout& layout_;
+};
+
+void PrintVatList(CharGridPrint& grid, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
+{
+    const GridPosition& g = layout[liVatList];
+    int k = 0;
+    for (int rate = 0; rate < 100; ++rate) {
+        if (!(doc.rateSum[rate] > 0.001))
+            continue;
+        // In mode 2 the calculation has already put the net after discount into the sum.
+        const double base = doc.vatMode == 2 ? doc.rateSum[rate] : doc.rateSum[rate] - doc.rateDiscount[rate];
+        grid.Left(g.row + k, g.column, "Kdv : " + IntToStr(rate));
+        grid.Right(g.row + k, g.column + 24, ListAmount(base));
+        grid.Right(g.row + k, g.column + 40, ListAmount(doc.rateVat[rate] - doc.rateWithholding[rate]));
+        if (doc.vatMode == 3)
+            grid.Right(g.row + k, g.column + 55, "Tvk: " + ListAmount(doc.rateWithholding[rate]));
+        ++k;
+    }
+}
+
+void PrintLines(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
+{
+    const bool nameVisible = form.Visible(liName);
+    const GridPosition& l = layout[liName];
+    const int detailColumn = layout[liCode].column >= 1 ? layout[liCode].column + 2 : l.column;
+    int k = 0;
+    for (const InvoicePrintLine& line : doc.lines) {
+        form.Put(liCode, line.code, k);
+        form.Put(liUnit, line.unit, k);
+        form.Put(liPrice, line.price, k);
+        form.Put(liDiscount, line.discount, k);
+        form.Put(liQuantity, line.quantity, k);
+        form.Put(liVatPercent, line.vat, k);
+        form.Put(liAmount, line.amount, k);
+        if (nameVisible) {
+            if (layout.W3 == 0) {
+                grid.Left(l.row + k, l.column, line.name + " " + line.extra);
+            } else {
+                grid.Left(l.row + k, l.column, line.name);
+                if (!line.extra.empty()) {
+                    ++k;
+                    grid.Left(l.row + k, l.column, line.extra);
+                }
+            }
+            if (layout.W2 != 0) {
+                for (const std::string& detail : line.details) {
+                    if (detail.empty())
+                        continue;
+                    ++k;
+                    grid.Left(l.row + k, detailColumn, detail);
+                }
+            }
+        }
+        ++k;
+    }
+}
+
+void PrintTotals(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& layout, const InvoicePrintDocument& doc,
+                 bool withFigures)
+{
+    struct Total {
+        LayoutItem item;
+        const std::string& caption;
+        const char* heading;
+    };
+    const Total totals[] = {
+        {liGross, doc.grossTotal, "Tutar  :"},
+        {liDiscountTotal, doc.discountTotal, "İskonto Toplamı  :"},
+        {liBalance, doc.balance, "Toplam  :"},
+        {liVatTotal, doc.vatTotal, "KDV Toplamı  :"},
+        {liDocumentTotal, doc.invoiceTotal, "Fatura Toplamı  :"},
+    };
+    for (const Total& total : totals) {
+        if (!form.Visible(total.item))
+            continue;
+        const GridPosition& at = layout[total.item];
+        if (withFigures)
+            grid.Right(at.row, at.column, total.caption);
+        if (layout.W1 < 1)
+            grid.Right(at.row, at.column - kHeadingGap, total.heading);
+    }
+    const GridPosition& z = layout[liDocumentTotal];
+    if (withFigures && form.Visible(liDocumentTotal) && doc.withholdingAmount > 0.009) {
+        grid.Right(z.row + 2, z.column - kHeadingGap, "Tevkifat Toplamı:");
+        grid.Right(z.row + 2, z.column, doc.withholdingTotal);
+    }
+}
+
+}  // namespace
+
+void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
+{
+    CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
+    if (!grid.Start(dialog))
+        return;
+    InvoiceForm form(grid, layout);
+    // The buckets, labels and words outlive the lines they were computed from.
+    const bool withFigures = !doc.lines.empty();
+
+    form.Put(liDate, doc.date);
+    form.Put(liTypeName, doc.typeName);
+    form.Put(liFirmCode, doc.firmCode);
+    if (form.Visible(liFirm)) {
+        // Row D1 + 1 stays free on the form.
+        form.Put(liFirm, doc.firmName);
+        for (size_t i = 0; i < doc.address.size(); ++i)
+            form.Put(liFirm, doc.address[i], 2 + static_cast<int>(i));
+        for (size_t i = 0; i < doc.extraAddress.size(); ++i)
+            form.Put(liFirm, doc.extraAddress[i], 5 + static_cast<int>(i));
+    }
+    form.Put(liTaxOffice, doc.taxOffice);
+    form.Put(liTaxNumber, doc.taxNumber);
+    if (withFigures && doc.vatMode != 1 && form.Visible(liVatList))
+        PrintVatList(grid, layout, doc);
+    form.Put(liNote1, doc.notes[0]);
+    form.Put(liNote2, doc.notes[1]);
+    form.Put(liNote3, doc.notes[2]);
+    form.Put(liReference, doc.reference);
+    form.Put(liNote4, doc.notes[3]);
+    form.Put(liNote5, doc.notes[4]);
+    PrintLines(grid, form, layout, doc);
+    PrintTotals(grid, form, layout, doc, withFigures);
+    const std::string words = withFigures ? doc.amountWords : std::string();
+    form.Put(liWords, layout.W1 > 0 ? words : "YALNIZ/" + words);
+    grid.Finish();
+}
+
+void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ftp, int stockProblem,
+                        const InvoicePrintDocument& document)
+{
+    tablePrm.Close();
+    tablePrm.ParamByName("YTip")->SetAsInteger(ftp);
+    tablePrm.Open();
+    const InvoiceLayout layout = ReadInvoiceLayout(tablePrm);
+    tablePrm.Close();
+    // A stock problem left by an earlier document's lines says nothing of an empty one.
+    if (layout.W4 == 0 && stockProblem == 1 && ftp == 5 && !document.lines.empty()) {
+        MessageBox("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !", "D i k k a t  !", MB_OK);
+        return;
+    }
+    PrintInvoice(dialog, layout, document);
+}
+
+namespace {
+
+InvoicePrintLine CurrentLine(const TFatGir& w)
+{
+    InvoicePrintLine line;
+    line.code = w.MTbCins->AsString();
+    line.name = w.MTbAdi->AsString();
+    line.extra = w.MTbEkBil->AsString();
+    line.unit = w.MTbSimge->AsString();
+    // The figures as the grid edits them, in the formats the window set on show.
+    line.price = w.MTbFiyat->Text();
+    line.discount = w.MTbisk->Text();
+    line.quantity = w.MTbMiktar->Text();
+    line.vat = w.MTbKdv->Text();
+    line.amount = w.MTbTutar->Text();
+    line.details = {w.MTbDetay1->AsString(), w.MTbDetay2->AsString(), w.MTbDetay3->AsString()};
+    return line;
+}
+
+}  // namespace
+
+InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& w)
+{
+    InvoicePrintDocument d;
+    d.date = w.Tarih->Text();
+    d.typeName = w.LabTipi->Caption();
+    d.firmCode = w.FrKodu->Text();
+    d.firmName = w.FrmAdi->Caption();
+    d.address = {w.LabAd1->Caption(), w.LabAd2->Caption(), w.LabAd3->Caption()};
+    d.extraAddress = {w.LabEAd1->Caption(), w.LabEAd2->Caption(), w.LabEAd3->Caption(), w.LabEAd4->Caption()};
+    d.taxOffice = w.LabVerD->Caption();
+    d.taxNumber = w.LabVerN->Caption();
+    d.notes = {w.Izh1->Text(), w.Izh2->Text(), w.Izh3->Text(), w.Izh4->Text(), w.Izh5->Text()};
+    d.reference = w.Edit_Ref->Text();
+    d.vatMode = w.VatMode();
+
+    TwynMemTable& lines = *w.MTb;
+    if (lines.Active() && !lines.IsEmpty()) {
+        const TBookmark place = lines.GetBookmark();
+        lines.DisableControls();
+        try {
+            for (lines.First(); !lines.Eof(); lines.Next())
+                d.lines.push_back(CurrentLine(w));
+            if (lines.BookmarkValid(place))
+                lines.GotoBookmark(place);
+        } catch (...) {
+            lines.EnableControls();
+            throw;
+        }
+        lines.EnableControls();
+    }
+
+    d.rateSum = w.RateSum;
+    d.rateDiscount = w.RateDiscount;
+    d.rateVat = w.RateVat;
+    d.rateWithholding = w.RateWithholding;
+    d.grossTotal = w.Lab_Toplam->Caption();
+    d.discountTotal = w.Lab_iskTop->Caption();
+    d.balance = w.Lab_Bakiye->Caption();
+    d.vatTotal = w.Lab_KdvTop->Caption();
+    d.invoiceTotal = w.Lab_FatTop->Caption();
+    d.withholdingTotal = w.Lab_Tvk_top->Caption();
+    d.withholdingAmount = w.WithholdingTotal;
+    d.amountWords = w.AmountWords;
+    return d;
+}
+
+void PrintInvoiceOf(TFatGir& w)
+{
+    PrintInvoiceOnForm(*w.TablePrm, *w.PrintDialog1, w.CurFtp, w.StockProblem, InvoicePrintDocumentOf(w));
+}
