@@ -13,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "production/stock_prints.h"
 
 TMaliyetGir* MaliyetGir = nullptr;
 
@@ -294,5 +295,17 @@ void TMaliyetGir::But_YazClick(TObject*)
         Refuse("Ürün bilgileri eksik!");
         return;
     }
-    // The character-grid print of the document joins here with the shared print.
+    CostTransferPrintDocument doc;
+    doc.date = Tarih->Text();
+    doc.number = Ev_Nosu->Text();
+    doc.notes = {Izh1->Text(), Izh2->Text(), Izh3->Text()};
+    doc.total = Lab_Toplam->Caption();
+    {
+        ScopedDisableControls quiet(MTb);
+        for (MTb->First(); !MTb->Eof(); MTb->Next())
+            doc.lines.push_back(
+                {MTbCins->AsString(), MTbAdi->AsString(), MTbMiktar->AsFloat(), MTbFiyat->AsFloat(), MTbTutar->AsFloat()});
+        MTb->First();
+    }
+    PrintCostTransfer(*PrintDialog1, doc);
 }

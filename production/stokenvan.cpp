@@ -7,6 +7,7 @@
 #include "invoicing/reports/moving_average.h"
 #include "platform/rtl/numbers.h"
 #include "production/stkenvprm.h"
+#include "production/stock_prints.h"
 
 TStkEnvan* StkEnvan = nullptr;
 
@@ -219,5 +220,13 @@ void TStkEnvan::But_ExcelClick(TObject*)
 
 void TStkEnvan::ButYazClick(TObject*)
 {
-    // The character-grid print of the inventory joins here with the shared print.
+    std::vector<InventoryPrintRow> rows;
+    {
+        ScopedDisableControls quiet(Env);
+        for (Env->First(); !Env->Eof(); Env->Next())
+            rows.push_back({EnvUrunKodu->AsString(), EnvStok->AsFloat(), EnvGiris->AsFloat(), EnvCikis->AsFloat(),
+                            EnvBakiye->AsFloat(), EnvMaliyet->AsFloat(), EnvTutar->AsFloat()});
+        Env->First();
+    }
+    PrintInventory(*PrintDialog1, Label1->Caption(), rows);
 }
