@@ -6,6 +6,7 @@
 #include "invoicing/reports/html_report.h"
 #include "invoicing/reports/moving_average.h"
 #include "platform/rtl/numbers.h"
+#include "production/movement_reader.h"
 #include "production/stkenvprm.h"
 #include "production/stock_prints.h"
 
@@ -108,12 +109,7 @@ void TStkEnvan::BuildInventory()
         TField* cins = q.FieldByName("Cins");
         TField* adi = q.FieldByName("Adi");
         TField* tarih = q.FieldByName("Tarih");
-        TField* ftpField = q.FieldByName("Ftp");
-        TField* fatNo = q.FieldByName("FatNo");
-        TField* miktar = q.FieldByName("Miktar");
-        TField* fiyat = q.FieldByName("Fiyat");
-        TField* isk = q.FieldByName("isk");
-        TField* dvKur = q.FieldByName("DvKur");
+        const StockMovementReader reader(q);
         run.Start(cins->AsString(), adi->AsString());
         for (; !q.Eof(); q.Next()) {
             const std::string code = cins->AsString();
@@ -121,14 +117,7 @@ void TStkEnvan::BuildInventory()
                 emitRow();
                 run.Start(code, adi->AsString());
             }
-            StockMovement line;
-            line.Ftp = ftpField->AsInteger();
-            line.Miktar = miktar->AsFloat();
-            line.Fiyat = fiyat->AsFloat();
-            line.isk = isk->AsFloat();
-            // A line stored without a rate (a cost transfer) is in the home currency.
-            line.DvKur = dvKur->IsNull() ? 1.0 : dvKur->AsFloat();
-            line.FatNo = fatNo->AsString();
+            const StockMovement line = reader.Read();
             run.walk.Apply(line);
             if (tarih->AsDateTime() < FirstDate || line.Ftp == 0) {
                 if (line.Ftp >= 0 && line.Ftp <= 3)

@@ -7,6 +7,7 @@
 #include "invoicing/reports/moving_average.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
+#include "production/movement_reader.h"
 #include "production/open_document.h"
 
 TUrunPanel* UrunPanel = nullptr;
@@ -67,22 +68,9 @@ void TUrunPanel::CalcProductCard()
     MovingAverageWalk walk(StockCardWalkRules());
     {
         ScopedDisableControls quiet(TableFtr);
-        TField* ftp = TableFtr->FieldByName("Ftp");
-        TField* fatNo = TableFtr->FieldByName("FatNo");
-        TField* fiyat = TableFtr->FieldByName("Fiyat");
-        TField* isk = TableFtr->FieldByName("isk");
-        TField* dvKur = TableFtr->FieldByName("DvKur");
-        for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next()) {
-            StockMovement line;
-            line.Ftp = ftp->AsInteger();
-            line.Miktar = TableFtrMiktar->AsFloat();
-            line.Fiyat = fiyat->AsFloat();
-            line.isk = isk->AsFloat();
-            // A line stored without a rate (a cost transfer) is in the home currency.
-            line.DvKur = dvKur->IsNull() ? 1.0 : dvKur->AsFloat();
-            line.FatNo = fatNo->AsString();
-            walk.Apply(line);
-        }
+        const StockMovementReader reader(*TableFtr);
+        for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next())
+            walk.Apply(reader.Read());
         TableFtr->First();
     }
     if (walk.Flagged())

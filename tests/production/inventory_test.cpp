@@ -80,6 +80,14 @@ TEST_F(Inventory, TheRowsOfARangeCarryOpeningInOutBalanceCostAndWorth)
     EXPECT_FALSE(StkEnvan->Env->Active());
 }
 
+TEST_F(Inventory, ARangeWithoutMovementsHasOnlyTheGrandTotal)
+{
+    range_ = {"X", "XZ", "01.01.2014", "31.01.2014"};
+    std::vector<InventoryRow> rows;
+    Open([&](TStkEnvan& w) { rows = Rows(w); });
+    EXPECT_EQ(rows, (std::vector<InventoryRow>{{"    Genel Toplam", "", "", 0, 0, 0, 0, 0, 0}}));
+}
+
 TEST_F(Inventory, TheParameterDialogOffersItsDefaultsOnlyInEmptyBoxes)
 {
     for (TEdit* e : {StokFlt->IlkHes, StokFlt->SonHes, StokFlt->IlkTar, StokFlt->SonTar})
