@@ -23,6 +23,17 @@ void WhenDataModuleExists(std::function<void(TDM&)> bind)
         PendingBindings().push_back(std::move(bind));
 }
 
+TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
+                                     std::initializer_list<const char*> lines)
+{
+    auto* query = new TDbReadOnlyQuery(owner);
+    query->Name = name;
+    for (const char* line : lines)
+        query->SQL.Add(line);
+    WhenDataModuleExists([query](TDM& dm) { query->SetConnection(dm.ADOC1); });
+    return query;
+}
+
 TDM::TDM(TComponent* AOwner) : TDataModule(AOwner)
 {
     CreateLayout();

@@ -65,3 +65,7 @@ extern TDM* DM;
 // Windows created before the data module name its connection through this: the binding runs
 // at once when DM exists, else right after DM is created (in the order of registration).
 void WhenDataModuleExists(std::function<void(TDM&)> bind);
+
+// A read-only query of a window on DM's connection, its SQL text given line by line.
+TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
+                                     std::initializer_list<const char*> lines);

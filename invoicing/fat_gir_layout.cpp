@@ -54,16 +54,6 @@ TDBEdit* LineValue(TForm* form, TWinControl* parent, TDataSource* source, const 
     return edit;
 }
 
-TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<const char*> lines)
-{
-    auto* query = new TDbReadOnlyQuery(form);
-    query->Name = name;
-    for (const char* line : lines)
-        query->SQL.Add(line);
-    WhenDataModuleExists([query](TDM& dm) { query->SetConnection(dm.ADOC1); });
-    return query;
-}
-
 }  // namespace
 
 void TFatGir::CreateLayout()
@@ -282,27 +272,27 @@ void TFatGir::CreateLayout()
     // ---- non-visual ----
     PrintDialog1 = new TPrintDialog(this);
     PrintDialog1->Name = "PrintDialog1";
-    TableAna = Query(this, "TableAna",
+    TableAna = NewDataModuleQuery(this, "TableAna",
                      {"select kvrtn.*, kvrtf.* from kvrtn", " left join kvrtf on kvrtf.karton=kvrtn.firma",
                       " where kvrtn.fatura=:Fno and kvrtn.ftp=:Ftip"});
-    TableStk = Query(this, "TableStk",
+    TableStk = NewDataModuleQuery(this, "TableStk",
                      {"select kvrtm.*, kvrtl.* from kvrtm", " left join kvrtl on kvrtl.kodu=kvrtm.cins",
                       " where kvrtm.fatno=:Fno and kvrtm.ftp=:Ftip", " order by kvrtm.sr"});
     // The open document's own stored lines are left out by number and type together: another
     // type's document of the same number is history like any other.
-    TableSM = Query(this, "TableSM",
+    TableSM = NewDataModuleQuery(this, "TableSM",
                     {"select * from kvrtm where Cins =:MCins and Tarih <=:MTarih and (FatNo <>:MNo or Ftp <>:MFtp)",
                      " order by Tarih,Ftp"});
     // A movement whose group names a product that is missing still comes, as an "xx" line.
-    TableS = Query(this, "TableS",
+    TableS = NewDataModuleQuery(this, "TableS",
                    {"select kvrts.*, kvrtu.hestip, kvrtl.* from kvrts",
                     " join kvrtu on kvrts.grupkodu=kvrtu.grupkodu", " left join kvrtl on kvrtl.kodu=kvrtu.hestip",
                     " where kvrts.EvrakNo=:EvGNo "});
-    TableC = Query(this, "TableC",
+    TableC = NewDataModuleQuery(this, "TableC",
                    {"select kvrtc.*, kvrtf.* from kvrtc", " left join kvrtf on kvrtf.karton=kvrtc.FIRMAKOD",
                     " where kvrtc.evrak=:EvGNo"});
-    TablePrm = Query(this, "TablePrm", {"select * from kvrtz where A0=:YTip"});
-    TableKur = Query(this, "TableKur", {"select MerkezSat from kvrte where Doviz='EUR' and Tarih=:KTarih"});
+    TablePrm = NewDataModuleQuery(this, "TablePrm", {"select * from kvrtz where A0=:YTip"});
+    TableKur = NewDataModuleQuery(this, "TableKur", {"select MerkezSat from kvrte where Doviz='EUR' and Tarih=:KTarih"});
     SQLProces = new TDbSQLProcessor(this);
     SQLProces->Name = "SQLProces";
     SQLProces->Delimiter = ";";

@@ -30,11 +30,9 @@ void TEvPanel::CreateLayout()
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
-    TableFts = new TDbReadOnlyQuery(this);
-    TableFts->Name = "TableFts";
+    TableFts = NewDataModuleQuery(this, "TableFts", {});
     // A colon in the statement, typed firm text included, is text, never a parameter.
     TableFts->SetParamCheck(false);
-    WhenDataModuleExists([this](TDM& dm) { TableFts->SetConnection(dm.ADOC1); });
     TableFtsFatura = AddPersistentField<TStringField>(this, TableFts, "Fatura", 16);
     TableFtsFatura->Required = true;
     TableFtsFtp = AddPersistentField<TIntegerField>(this, TableFts, "Ftp");

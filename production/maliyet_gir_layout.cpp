@@ -14,16 +14,6 @@ TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, in
     return button;
 }
 
-TDbReadOnlyQuery* Query(TForm* form, const char* name, std::initializer_list<const char*> lines)
-{
-    auto* query = new TDbReadOnlyQuery(form);
-    query->Name = name;
-    for (const char* line : lines)
-        query->SQL.Add(line);
-    WhenDataModuleExists([query](TDM& dm) { query->SetConnection(dm.ADOC1); });
-    return query;
-}
-
 }  // namespace
 
 void TMaliyetGir::CreateLayout()
@@ -108,8 +98,8 @@ void TMaliyetGir::CreateLayout()
     PrintDialog1 = new TPrintDialog(this);
     PrintDialog1->Name = "PrintDialog1";
 
-    TableAna = Query(this, "TableAna", {"select *  from kvrtn", " where Ftp=9 and Fatura=:FFat"});
-    TableStk = Query(this, "TableStk",
+    TableAna = NewDataModuleQuery(this, "TableAna", {"select *  from kvrtn", " where Ftp=9 and Fatura=:FFat"});
+    TableStk = NewDataModuleQuery(this, "TableStk",
                      {"select kvrtm.*, kvrtl.Adi, kvrtl.Simge  from kvrtm",
                       " left join kvrtl on kvrtl.Kodu=kvrtm.Cins", " where kvrtm.Ftp=9 and kvrtm.FatNo=:FFat"});
     TableKay = new TDbSQLProcessor(this);

@@ -33,13 +33,10 @@ void TStkEnvan::CreateLayout()
     DSMem->Name = "DSMem";
     DSMem->SetDataSet(Env);
 
-    TableFtr = new TDbReadOnlyQuery(this);
-    TableFtr->Name = "TableFtr";
-    for (const char* line : {"select kvrtm.* , kvrtl.Adi from kvrtm", " left join kvrtl on kvrtl.Kodu=kvrtm.Cins",
-                             " where kvrtm.Cins >=:Hesap1 and kvrtm.Cins <=:Hesap2 and kvrtm.Tarih <=:FSTar",
-                             " order by kvrtm.Cins,kvrtm.Tarih,kvrtm.Ftp"})
-        TableFtr->SQL.Add(line);
-    WhenDataModuleExists([this](TDM& dm) { TableFtr->SetConnection(dm.ADOC1); });
+    TableFtr = NewDataModuleQuery(this, "TableFtr",
+                                  {"select kvrtm.* , kvrtl.Adi from kvrtm", " left join kvrtl on kvrtl.Kodu=kvrtm.Cins",
+                                   " where kvrtm.Cins >=:Hesap1 and kvrtm.Cins <=:Hesap2 and kvrtm.Tarih <=:FSTar",
+                                   " order by kvrtm.Cins,kvrtm.Tarih,kvrtm.Ftp"});
 
     Label1 = NewLabel(this, "Label1", "", 8, 10, 600);
     Edit1 = NewEdit(this, "Edit1", 8, 34, 160);

@@ -38,11 +38,8 @@ void TUrunPanel::CreateLayout()
     DSHp->Name = "DSHp";
     DSHp->SetDataSet(TableHp);
 
-    TableFtr = new TDbReadOnlyQuery(this);
-    TableFtr->Name = "TableFtr";
-    TableFtr->SQL.Add("select * from kvrtm where cins=:FCins and Tarih<=:Ftarih");
-    TableFtr->SQL.Add(" order by Tarih,Ftp");
-    WhenDataModuleExists([this](TDM& dm) { TableFtr->SetConnection(dm.ADOC1); });
+    TableFtr = NewDataModuleQuery(this, "TableFtr",
+                                  {"select * from kvrtm where cins=:FCins and Tarih<=:Ftarih", " order by Tarih,Ftp"});
     AddPersistentField<TStringField>(this, TableFtr, "Cins", 25);
     TableFtrTarih = AddPersistentField<TDateTimeField>(this, TableFtr, "Tarih");
     AddPersistentField<TIntegerField>(this, TableFtr, "Ftp");

@@ -113,6 +113,13 @@ double PeakMegabytes()
 }
 
 
+void ReportRatio(benchmark::State& state, const Sample& ratio)
+{
+    state.counters["x_raw_fetch"] = ratio.median;
+    state.counters["x_raw_fetch_low"] = ratio.low;
+    state.counters["x_raw_fetch_high"] = ratio.high;
+}
+
 void BM_Inventory(benchmark::State& state)
 {
     Fixture f;
@@ -141,9 +148,7 @@ void BM_Inventory(benchmark::State& state)
         ratio = MedianRatio(raw, inventory);
         seconds = MedianSeconds(inventory);
     }
-    state.counters["x_raw_fetch"] = ratio.median;
-    state.counters["x_raw_fetch_low"] = ratio.low;
-    state.counters["x_raw_fetch_high"] = ratio.high;
+    ReportRatio(state, ratio);
     state.counters["ms_inventory"] = seconds.median * 1e3;
     state.counters["rows"] = rows;
     state.counters["peak_MB"] = PeakMegabytes();
@@ -168,9 +173,7 @@ void BM_OpeningStock(benchmark::State& state)
         ratio = MedianRatio([&] { f.Fetch("select * from kvrtm"); }, window);
         seconds = MedianSeconds(window);
     }
-    state.counters["x_raw_fetch"] = ratio.median;
-    state.counters["x_raw_fetch_low"] = ratio.low;
-    state.counters["x_raw_fetch_high"] = ratio.high;
+    ReportRatio(state, ratio);
     state.counters["ms_open"] = seconds.median * 1e3;
     state.counters["rows_visible"] = visible;
 }
@@ -198,9 +201,7 @@ void BM_DocumentBrowser(benchmark::State& state)
         ratio = MedianRatio(raw, window);
         seconds = MedianSeconds(window);
     }
-    state.counters["x_raw_fetch"] = ratio.median;
-    state.counters["x_raw_fetch_low"] = ratio.low;
-    state.counters["x_raw_fetch_high"] = ratio.high;
+    ReportRatio(state, ratio);
     state.counters["ms_open"] = seconds.median * 1e3;
     state.counters["headers"] = listed;
 }
@@ -233,9 +234,7 @@ void BM_StockCardScroll(benchmark::State& state)
         ratio = MedianRatio(raw, card);
         seconds = MedianSeconds(card);
     }
-    state.counters["x_raw_fetch"] = ratio.median;
-    state.counters["x_raw_fetch_low"] = ratio.low;
-    state.counters["x_raw_fetch_high"] = ratio.high;
+    ReportRatio(state, ratio);
     state.counters["ms_100_products"] = seconds.median * 1e3;
 }
 
