@@ -90,6 +90,27 @@ TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
     EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Ftp=9"), (Rows{{"0"}}));
 }
 
+TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    bool focusOnNumber = false;
+    Open([&](TMaliyetGir& w) {
+        uitest::ShowActive(w);
+        uitest::ClickControl(*w.FatGrid);
+        uitest::Flush();
+        focusOnNumber = w.Ev_Nosu->Focused();
+        uitest::Press(*w.But_Yaz);  // no number: nothing at all
+        Choose(w, "M-2");
+        uitest::Press(*w.But_Yaz);
+    });
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Shown()[0].text, "Evrak No Girilmemiş !");
+    EXPECT_EQ(boxes.Shown()[0].caption, "KAYIT");
+    EXPECT_EQ(boxes.Shown()[1].text, "Ürün bilgileri eksik!");
+    EXPECT_EQ(boxes.Shown()[1].caption, kWarning);
+    EXPECT_TRUE(focusOnNumber);
+}
+
 TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
 {
     uitest::ScriptedMessageBoxes boxes;

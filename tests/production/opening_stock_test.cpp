@@ -2,6 +2,7 @@
 // same product and date refused by the server, the code filter, the total and the date change.
 #include <gtest/gtest.h>
 
+#include "app/ado_fat.h"
 #include "invoicing/urunplan.h"
 #include "production/fat_devir.h"
 #include "tests/production/stock_fixture.h"
@@ -133,6 +134,32 @@ TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
     EXPECT_EQ(link_->Rows("SELECT Cins,Tarih FROM kvrtm WHERE Ftp=0 AND Cins LIKE 'AB%' ORDER BY Cins,Tarih"),
               (Rows{{"AB", "2014-03-01 00:00:00"}, {"AB9", "2014-01-01 00:00:00"}, {"AB9", "2014-03-01 00:00:00"}}));
     EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Ftp=2 AND Cins='AB'"), (Rows{{"2014-01-05 00:00:00"}}));
+}
+
+TEST_F(OpeningStock, ExWritesTheVisibleRows)
+{
+    StoreFilterOpenings();
+    DM->FirmName = "Deneme Ltd. Şti.";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmo-devir-" + firm_.code);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path chosen = folder / "devir.xls";
+    uitest::RecordedShellOpens opens;
+    uitest::ScriptedFileDialogs dialogs;
+    dialogs.Choose(chosen.string());
+    Open([&](TFatDevir& w) {
+        FilterBy(w, "AB");
+        uitest::Press(*w.Button2);
+    });
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, "faturadevir.xls");
+    const std::string written = stocktest::ReadBytes(chosen);
+    size_t rows = 0;
+    for (size_t at = written.find("<tr>"); at != std::string::npos; at = written.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u);
+    EXPECT_NE(written.find("<tr><td>AB9</td><td align=center>01.03.2014</td>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("<td>AC</td>"), std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // run, and a movement's document opened in its own window from the movement list.
 #include <gtest/gtest.h>
 
+#include "app/Takvim.h"
 #include "app/screenshot.h"
 #include "invoicing/fat_gir.h"
 #include "production/maliyet_gir.h"
@@ -70,6 +71,30 @@ TEST_F(StockCard, TotalsAndCostFollowTheProductAndTheDate)
                         {"HM01", "20,000", "5,000", "15,000", "6,000", ""},
                         {"HM01", "20,000", "0,000", "20,000", "6,000", ""}}));
     EXPECT_EQ(movementsUpToDate, 2);
+}
+
+TEST_F(StockCard, TheDatePickReloadsTheMovementsAlsoWhenCancelled)
+{
+    ScopedClock clock(EncodeDate(2014, 1, 12));
+    bool confirm = true;
+    driver_->On<TBrDateForm>([&](TBrDateForm& d) {
+        d.NextMonthBtn->Click();
+        uitest::Press(confirm ? *d.OkBtn : *d.CancelBtn);
+    });
+    std::vector<std::string> seen;
+    Open([&](TUrunPanel& w) {
+        Find(w, "HM01");
+        seen.push_back(w.EdTarih->Text() + " " + w.LabCikTop->Caption());
+        uitest::DoubleClickControl(*w.EdTarih);
+        seen.push_back(w.EdTarih->Text() + " " + w.LabCikTop->Caption());
+        // A sale dated within the picked month appears after the pick, cancelled or not.
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+                    "('HM01','2014-02-01',5,'S-5',1,2,9,'0',1)");
+        confirm = false;
+        uitest::DoubleClickControl(*w.EdTarih);
+        seen.push_back(w.EdTarih->Text() + " " + w.LabCikTop->Caption());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"12.01.2014 0,000", "12.02.2014 5,000", "12.02.2014 7,000"}));
 }
 
 TEST_F(StockCard, ADoubleClickOpensTheMovementsDocumentInItsWindow)
