@@ -54,6 +54,8 @@ void TUrunPanel::LoadMovements()
     // The date box is read-only and written only with dates, so its text converts.
     if (EdTarih->Text().empty())
         return;
+    // The movement grid is redrawn once, with the new rows, not at every step of the reload.
+    ScopedDisableControls quiet(TableFtr);
     TableFtr->Close();
     TableFtr->ParamByName("FCins")->SetAsString(TableHp->IsEmpty() ? std::string() : TableHpKodu->AsString());
     TableFtr->ParamByName("Ftarih")->SetAsDateTime(StrToDate(EdTarih->Text()));
