@@ -88,6 +88,22 @@ TEST_F(Inventory, ARangeWithoutMovementsHasOnlyTheGrandTotal)
     EXPECT_EQ(rows, (std::vector<InventoryRow>{{"    Genel Toplam", "", "", 0, 0, 0, 0, 0, 0}}));
 }
 
+TEST_F(Inventory, AFailingWalkSaysSoAndAddsNoGrandTotal)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<InventoryRow> rows;
+    Open([&](TStkEnvan& w) {
+        w.Env->EmptyTable();
+        // The movement lines are gone before the walk reads them.
+        w.TableFtr->Close();
+        w.BuildInventory();
+        rows = Rows(w);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.find("TableFtr"), std::string::npos) << boxes.Last().text;
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(Inventory, TheParameterDialogOffersItsDefaultsOnlyInEmptyBoxes)
 {
     for (TEdit* e : {StokFlt->IlkHes, StokFlt->SonHes, StokFlt->IlkTar, StokFlt->SonTar})
