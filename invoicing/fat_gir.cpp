@@ -259,10 +259,23 @@ void TFatGir::MTbCalcFields(TDataSet*)
     const double miktar = MTbMiktar->AsFloat();
     const double fiyat = MTbFiyat->AsFloat();
     if (miktar > 0.00001 && fiyat > 0.0001) {
-        const long double tutar = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
-        MTbTutar->SetAsFloat(static_cast<double>(tutar));
-        MTbiskTut->SetAsFloat(static_cast<double>(
-            RoundFixed(static_cast<long double>(MTbisk->AsFloat()) * tutar * 0.01L, 2)));
+        // The framework asks for a line's amounts again at every fetch of it, and for those of
+        // the lines around it while a line is added; the rounding is the costly part, so the
+        // amounts of the last few dozen inputs are kept.
+        const double isk = MTbisk->AsFloat();
+        const LineAmounts* found = nullptr;
+        for (const LineAmounts& a : lastAmounts_)
+            if (a.valid && a.miktar == miktar && a.fiyat == fiyat && a.isk == isk)
+                found = &a;
+        if (!found) {
+            const long double tutar = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
+            LineAmounts& a = lastAmounts_[nextAmounts_++ % lastAmounts_.size()];
+            a = {true, miktar, fiyat, isk, static_cast<double>(tutar),
+                 isk == 0 ? 0.0 : static_cast<double>(RoundFixed(static_cast<long double>(isk) * tutar * 0.01L, 2))};
+            found = &a;
+        }
+        MTbTutar->SetAsFloat(found->tutar);
+        MTbiskTut->SetAsFloat(found->iskTut);
     } else {
         MTbiskTut->SetAsFloat(0);
         MTbTutar->SetAsFloat(0);
@@ -568,8 +581,9 @@ void TFatGir::LoadDocument()
                 MTbKdv->SetAsFloat(FloatOf(kdv));
                 MTbDvz->SetAsString(dvz->AsString());
                 MTbMiktar->SetAsFloat(miktar->AsFloat());
-                MTbFiyat->SetAsFloat(FloatOf(fiyat));
                 MTbisk->SetAsFloat(isk->AsFloat());
+                // The price last: the line's amount is worked out once it has all three.
+                MTbFiyat->SetAsFloat(FloatOf(fiyat));
                 MTb->Post();
             }
         });

@@ -199,6 +199,14 @@ public:
     int VatMode() const;
 
 private:
+    struct LineAmounts {
+        bool valid = false;
+        double miktar = 0, fiyat = 0, isk = 0;
+        double tutar = 0, iskTut = 0;
+    };
+    std::array<LineAmounts, 32> lastAmounts_{};
+    size_t nextAmounts_ = 0;
+
     void CreateLayout();
     // The firm labels from a firm card's columns (the firm pick, the load and the import).
     void ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
