@@ -212,6 +212,17 @@ void TMaliyetGir::But_KaydetClick(TObject*)
         Refuse("Geçersiz Tarih !");
         return;
     }
+    bool finite = true;
+    {
+        ScopedDisableControls quiet(MTb);
+        for (MTb->First(); finite && !MTb->Eof(); MTb->Next())
+            finite = std::isfinite(MTbMiktar->AsFloat()) && std::isfinite(MTbFiyat->AsFloat());
+        MTb->First();
+    }
+    if (!finite) {
+        Refuse("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
+        return;
+    }
     try {
         SaveDocument();
     } catch (const Exception& e) {

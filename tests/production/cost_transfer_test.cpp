@@ -142,6 +142,26 @@ TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
                      std::nullopt}}));
 }
 
+TEST_F(CostTransfer, ALineTheServerRefusesLeavesTheDocumentIncompleteAndSaysSo)
+{
+    link_->Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "
+                "IF NEW.Cins = 'AC' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; END IF");
+    uitest::ScriptedMessageBoxes boxes;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-3");
+        AddLine(w, "HM01", 1, 2);
+        AddLine(w, "AC", 1, 2);
+        uitest::Press(*w.But_Kaydet);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find("eksik kalmış olabilir"), std::string::npos) << boxes.Last().text;
+    // The header and the line before the refused one stay stored.
+    EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Fatura='M-3' AND Ftp=9"), (Rows{{"1"}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), (Rows{{"HM01"}}));
+}
+
 TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber)
 {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-1',9,'2014-01-20','Maliyet'),"
