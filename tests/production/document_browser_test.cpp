@@ -70,7 +70,8 @@ TEST_F(DocumentBrowser, TheListFollowsTypeFirmAndReference)
         apptest::PickComboItem(*w.Secim, 0);     // Hepsi
         Refresh(w, "320", 0);
         lists.push_back(Listed(w));
-        apptest::PickComboItem(*w.Secim, 5);
+        apptest::PickComboItem(*w.Secim, 0);
+        Refresh(w, "", 0);
         EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("document-browser")));
     });
     EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{
