@@ -67,6 +67,6 @@ extern TDM* DM;
 // at once when DM exists, else right after DM is created (in the order of registration).
 void WhenDataModuleExists(std::function<void(TDM&)> bind);
 
-// A window's read-only query on DM's connection: named, its statement given line by line.
+// A read-only query of a window on DM's connection, its SQL text given line by line.
 TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
                                      std::initializer_list<const char*> lines);

@@ -25,9 +25,15 @@
 #include "invoicing/urunler.h"
 #include "invoicing/urunplan.h"
 #include "memtable/errors.h"
+#include "production/ev_panel.h"
+#include "production/fat_devir.h"
 #include "production/imalat_gir.h"
 #include "production/imalat_guncelle.h"
 #include "production/imliste.h"
+#include "production/maliyet_gir.h"
+#include "production/stkenvprm.h"
+#include "production/stokenvan.h"
+#include "production/urpanel.h"
 
 void CreateSystemWindows()
 {
@@ -40,17 +46,23 @@ void CreateSystemWindows()
     Application->CreateForm(Evrak_No);     // 2
     Application->CreateForm(DokTarih);     // 3
     Application->CreateForm(Ev_Sec);       // 4
+    Application->CreateForm(EvPanel);      // 5
+    Application->CreateForm(FatDevir);     // 6
     Application->CreateForm(YazParam);     // 7
     Application->CreateForm(FormFirma);    // 8
     Application->CreateForm(FirmaBul);     // 9
     Application->CreateForm(KodAktar);     // 10
+    Application->CreateForm(MaliyetGir);   // 11
     Application->CreateForm(FatGir);       // 12
     Application->CreateForm(FatList);      // 13
     Application->CreateForm(ImalatGir);    // 14
     Application->CreateForm(ImGuncel);     // 15
     Application->CreateForm(ImGList, kConsumptionList);  // 16
     Application->CreateForm(ImList, kOutputList);        // 17
+    Application->CreateForm(StokFlt);      // 18
+    Application->CreateForm(StkEnvan);     // 19
     Application->CreateForm(BrDateForm);   // 20
+    Application->CreateForm(UrunPanel);    // 21
     Application->CreateForm(UrunPl);       // 22
     Application->CreateForm(Urunler);      // 23
     Application->CreateForm(UrunPlan);     // 24

@@ -10,7 +10,7 @@
 #include "app/firma.h"
 #include "app/kimlik.h"
 #include "app/servadr.h"
-#include "app/window_protocols.h"
+#include "production/stkenvprm.h"
 #include "platform/rtl/registry.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
@@ -410,13 +410,6 @@ TEST(MainWindowFrame, CloseOtherFormsClosesEveryOtherVisibleWindow)
 namespace {
 
 // The inventory parameters window as the main window sees it: it takes the period start.
-class StandInStockFilter : public TForm, public PeriodStartReceiver {
-public:
-    explicit StandInStockFilter(TComponent* owner) : TForm(owner) { Name = "StokFlt"; }
-    void SetPeriodStart(TDateTime periodStart) override { received = periodStart; }
-    TDateTime received = -1;
-};
-
 }  // namespace
 
 TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
@@ -424,19 +417,18 @@ TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
     apptest::EnsureProgramStarted();
     Main->LoggedIn = 1;
     DM->FirmDate = EncodeDate(2014, 1, 1);
-    auto* parameters = new StandInStockFilter(Application);
     StandInWindow inventory("StkEnvan");
     for (const TModalResult answer : {mrCancel, mrOk}) {
+        StokFlt->PeriodStart = -1;
         uitest::ModalDriver driver;
         driver.OnName("StokFlt", [answer](TForm& f) { f.SetModalResult(answer); });
         Main->ButMizan->Click();
-        EXPECT_EQ(parameters->received, EncodeDate(2014, 1, 1));
+        EXPECT_EQ(StokFlt->PeriodStart, EncodeDate(2014, 1, 1));
         if (answer == mrOk)
             EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"StokFlt", "StkEnvan"}));
         else
             EXPECT_EQ(driver.Shown(), std::vector<std::string>{"StokFlt"});
     }
-    delete parameters;
     Main->LoggedIn = 0;
 }
 

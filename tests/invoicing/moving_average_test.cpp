@@ -101,3 +101,37 @@ TEST(MovingAverage, InventoryLeavesAStarvedOutLineAloneWhereTheInvoiceResets)
 }
 
 }  // namespace
+
+// Where the inventory and the card part: a sales return once an average below 0.0009 exists,
+// and a final average below 0.0009.
+struct InventoryCardCase {
+    const char* name;
+    std::vector<StockMovement> lines;
+    double inventoryCost;
+    double cardCost;
+};
+
+class InventoryAndCard : public ::testing::TestWithParam<InventoryCardCase> {};
+
+TEST_P(InventoryAndCard, EndOnTheirOwnCost)
+{
+    MovingAverageWalk inventory(InventoryWalkRules());
+    MovingAverageWalk card(StockCardWalkRules());
+    for (const StockMovement& line : GetParam().lines) {
+        inventory.Apply(line);
+        card.Apply(line);
+    }
+    EXPECT_NEAR(inventory.Cost(), GetParam().inventoryCost, 1e-12);
+    EXPECT_NEAR(card.Cost(), GetParam().cardCost, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, InventoryAndCard,
+    ::testing::Values(
+        // 10 at 0.0005, then a return of 10 priced 0.1: the inventory takes it at the average.
+        InventoryCardCase{"ReturnBelowTheCardsThreshold", {M(2, 10, 0.0005), M(3, 10, 0.1)}, 0.0005, 0.05025},
+        InventoryCardCase{"TinyFinalAverage", {M(2, 10, 0.0005)}, 0.0005, 0},
+        // Worth without quantity leaves the average alone until stock comes in.
+        InventoryCardCase{"CostTransferBeforeStock", {M(9, 1, 30), M(2, 10, 5)}, 8, 8},
+        InventoryCardCase{"CostTransferRaisesTheAverage", {M(2, 10, 5), M(9, 1, 30)}, 8, 8}),
+    [](const auto& info) { return std::string(info.param.name); });

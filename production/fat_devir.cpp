@@ -1,0 +1,147 @@
+// The opening-stock window: the row stamp, the code filter, the total and the date change.
+#include "production/fat_devir.h"
+
+#include "app/Takvim.h"
+#include "app/ado_fat.h"
+#include "invoicing/reports/html_report.h"
+#include "invoicing/urunplan.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
+
+TFatDevir* FatDevir = nullptr;
+
+TFatDevir::TFatDevir(TComponent* AOwner) : TForm(AOwner)
+{
+    CreateLayout();
+}
+
+void TFatDevir::FormShow(TObject*)
+{
+    TopEdit->SetCaption("");
+    EditFil->SetText("");
+    FilKon->SetChecked(false);
+    TableFtr->Open();
+    TableHp->Open();
+    TableFtr->First();
+    Tarih->SetText(DateToStr(TableFtr->IsEmpty() ? Date() : TableFtrTarih->AsDateTime()));
+}
+
+void TFatDevir::CloseTables()
+{
+    TableHp->Close();
+    TableFtr->Close();
+}
+
+void TFatDevir::FormClose(TObject*, TCloseAction&)
+{
+    CloseTables();
+}
+
+void TFatDevir::ButonSonClick(TObject*)
+{
+    CloseTables();
+    Close();
+}
+
+void TFatDevir::TableFtrCalcFields(TDataSet*)
+{
+    TableFtrTutar->SetAsFloat(TableFtrMiktar->AsFloat() * TableFtrFiyat->AsFloat());
+}
+
+void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
+{
+    const int ftp = TableFtrFtp->AsInteger();
+    if (FilKon->Checked() && !EditFil->Text().empty()) {
+        const std::string code = TableFtrCins->AsString();
+        Accept = !(code < FilterFrom || code > FilterTo || ftp > 0);
+        return;
+    }
+    Accept = ftp == 0;
+}
+
+void TFatDevir::TableFtrBeforePost(TDataSet*)
+{
+    TableFtrTarih->SetAsDateTime(StrToDate(Tarih->Text()));
+    TableFtrFatNo->SetAsString("");
+    TableFtrSr->SetAsInteger(0);
+    TableFtrFtp->SetAsInteger(0);
+    TableFtrDvz->SetAsString("TL");
+    TableFtrisk->SetAsFloat(0);
+    TableFtrKdv->SetAsFloat(0);
+    TableFtrY->SetAsString("");
+    TableFtrK->SetAsString("1");
+    TableFtrDvKur->SetAsFloat(1);
+}
+
+void TFatDevir::EditFilExit(TObject*)
+{
+    FilterFrom = EditFil->Text();
+    FilterTo = FilterFrom + "z";
+}
+
+void TFatDevir::FilKonClick(TObject*)
+{
+    if (TableFtr->Active())
+        TableFtr->Refresh();
+}
+
+void TFatDevir::TarihClick(TObject*)
+{
+    PickDateInto(Tarih);
+}
+
+void TFatDevir::DevirGridDblClick(TObject*)
+{
+    PickProductInto(*TableFtr,
+                    [this](const TUrunPlan& picker) { TableFtrCins->SetAsString(picker.TableUKodu->AsString()); });
+}
+
+void TFatDevir::ButTarDegClick(TObject*)
+{
+    const TDateTime date = StrToDate(Tarih->Text());
+    ScopedDisableControls quiet(TableFtr);
+    TableFtr->First();
+    while (!TableFtr->Eof()) {
+        try {
+            TableFtr->Edit();
+            TableFtrTarih->SetAsDateTime(date);
+            TableFtr->Post();
+        } catch (const std::exception& e) {
+            // The failed row is given up here, so that no later scroll posts it again.
+            TableFtr->Cancel();
+            Application->ShowException(e);
+            return;
+        }
+        TableFtr->Next();
+    }
+}
+
+void TFatDevir::Button1Click(TObject*)
+{
+    long double sum = 0;
+    {
+        ScopedDisableControls quiet(TableFtr);
+        for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next())
+            sum += TableFtrTutar->AsFloat();
+        TableFtr->First();
+    }
+    TopEdit->SetCaption(FloatToStrF(static_cast<double>(sum), ffNumber, 18, 2));
+}
+
+void TFatDevir::Button2Click(TObject*)
+{
+    // The visible opening rows as the other exports write theirs.
+    HtmlReportDescription description;
+    description.defaultFileName = "faturadevir.xls";
+    description.filter = "Excel|xls";
+    description.title = "Muhasebe Stok Devirleri";
+    description.secondHeading = "Muhasebe Stok Devirleri";
+    description.thirdHeading = Tarih->Text();
+    description.columns = {{"Kodu", HtmlCellAlign::None, "Cins"},
+                           {"Tarih", HtmlCellAlign::Center, "Tarih"},
+                           {"Fiyat", HtmlCellAlign::Right, "Fiyat"},
+                           {"Miktar", HtmlCellAlign::Right, "Miktar"},
+                           {"Tutar", HtmlCellAlign::Right, "Tutar"}};
+    description.gate = HtmlGateTextNotEmpty("Cins");
+    HtmlReportExport(*TableFtr, *SDlg, description, DM->FirmName);
+}

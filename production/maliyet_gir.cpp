@@ -1,0 +1,322 @@
+// The cost-transfer window: number and date, lines picked from the products, the total, and
+// the document's save and delete.
+#include "production/maliyet_gir.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/Takvim.h"
+#include "app/ado_fat.h"
+#include "app/deknoku.h"
+#include "invoicing/reports/sql_text.h"
+#include "invoicing/urunplan.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
+#include "production/stock_prints.h"
+
+TMaliyetGir* MaliyetGir = nullptr;
+
+namespace {
+
+constexpr const char* kWarning = "D i k k a t  !";
+
+void Refuse(const std::string& text)
+{
+    MessageBox(text, kWarning, MB_OK);
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + DM->ADOC1->EscapeString(text) + "'";
+}
+
+// A number text below "1" in ordinal order is no number chosen.
+bool NoNumber(const std::string& number)
+{
+    return number < "1";
+}
+
+}  // namespace
+
+TMaliyetGir::TMaliyetGir(TComponent* AOwner) : TForm(AOwner)
+{
+    CreateLayout();
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TMaliyetGir::FormShow(TObject*)
+{
+    CostTotal = 0;
+    MTb->Open();
+    ClearDocument();
+    // The window opens on its number, not on the grid it was left in.
+    SetActiveControl(Ev_Nosu);
+    if (!PendingEvNo.empty()) {
+        Ev_Nosu->SetText(PendingEvNo);
+        // Spent whatever the load does.
+        PendingEvNo.clear();
+        LoadDocument();
+        TableAna->Close();
+        TableStk->Close();
+    }
+    PendingEvNo.clear();
+}
+
+void TMaliyetGir::FormClose(TObject*, TCloseAction&)
+{
+    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
+        MTb->Cancel();
+    MTb->Close();
+    TableAna->Close();
+    TableStk->Close();
+    Ev_Nosu->SetText("");
+}
+
+// ---------------------------------------------------------------- the document
+
+void TMaliyetGir::ClearDocument()
+{
+    Tarih->SetText(DateToStr(Date()));
+    Izh1->SetText("");
+    Izh2->SetText("");
+    Izh3->SetText("");
+    MTb->EmptyTable();
+    Lab_Toplam->SetCaption("");
+}
+
+void TMaliyetGir::LoadDocument()
+{
+    const std::string number = Ev_Nosu->Text();
+    TableAna->Close();
+    TableAna->ParamByName("FFat")->SetAsString(number);
+    TableAna->Open();
+    if (!TableAna->IsEmpty()) {
+        Tarih->SetText(DateToStr(TableAna->FieldByName("Tarih")->AsDateTime()));
+        Izh1->SetText(TableAna->FieldByName("Irsaliye")->AsString());
+        Izh2->SetText(TableAna->FieldByName("Dipnot1")->AsString());
+        Izh3->SetText(TableAna->FieldByName("Dipnot2")->AsString());
+    }
+    TableAna->Close();
+
+    TableStk->Close();
+    TableStk->ParamByName("FFat")->SetAsString(number);
+    TableStk->Open();
+    if (TableStk->IsEmpty()) {
+        TableStk->Close();
+        return;
+    }
+    TField* cins = TableStk->FieldByName("Cins");
+    TField* adi = TableStk->FieldByName("Adi");
+    TField* simge = TableStk->FieldByName("Simge");
+    TField* miktar = TableStk->FieldByName("Miktar");
+    TField* fiyat = TableStk->FieldByName("Fiyat");
+    for (; !TableStk->Eof(); TableStk->Next()) {
+        MTb->Append();
+        MTbCins->SetAsString(cins->AsString());
+        MTbAdi->SetAsString(adi->AsString());
+        MTbSimge->SetAsString(simge->AsString());
+        MTbMiktar->SetAsFloat(miktar->AsFloat());
+        MTbFiyat->SetAsFloat(fiyat->AsFloat());
+        MTb->Post();
+    }
+    TableStk->Close();
+    MTb->First();
+}
+
+void TMaliyetGir::MTbCalcFields(TDataSet*)
+{
+    const double miktar = MTbMiktar->AsFloat();
+    const double fiyat = MTbFiyat->AsFloat();
+    MTbTutar->SetAsFloat(miktar > 0.00001 && fiyat > 0.0001 ? miktar * fiyat : 0.0);
+}
+
+void TMaliyetGir::MTbAfterPost(TDataSet*)
+{
+    CalcTotals();
+}
+
+void TMaliyetGir::CalcTotals()
+{
+    if (MTb->IsEmpty())
+        return;
+    ScopedDisableControls quiet(MTb);
+    CostTotal = 0;
+    for (MTb->First(); !MTb->Eof(); MTb->Next())
+        CostTotal += MTbTutar->AsFloat();
+    Lab_Toplam->SetCaption(FloatToStrF(static_cast<double>(CostTotal), ffNumber, 18, 2));
+    MTb->Last();
+}
+
+// ---------------------------------------------------------------- number, date, products
+
+void TMaliyetGir::LabFTNDblClick(TObject*)
+{
+    const std::string number = AskDocumentNumber();
+    if (number.empty())
+        return;
+    Ev_Nosu->SetText(number);
+    ClearDocument();
+    LoadDocument();
+    TableAna->Close();
+    TableStk->Close();
+}
+
+void TMaliyetGir::TarihDblClick(TObject*)
+{
+    PickDateInto(Tarih);
+}
+
+void TMaliyetGir::FatGridDblClick(TObject*)
+{
+    PickProductInto(*MTb, [this](const TUrunPlan& picker) {
+        MTbCins->SetAsString(picker.TableUKodu->AsString());
+        MTbAdi->SetAsString(picker.TableUAdi->AsString());
+        MTbSimge->SetAsString(picker.TableUSimge->AsString());
+    });
+}
+
+void TMaliyetGir::FatGridEnter(TObject*)
+{
+    // A closed window's grid can still hear of a late focus change; nobody is entering it.
+    if (!Ev_Nosu->Text().empty() || !Visible())
+        return;
+    MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
+    Ev_Nosu->SetFocus();
+}
+
+// ---------------------------------------------------------------- save and delete
+
+void TMaliyetGir::But_KaydetClick(TObject*)
+{
+    MTb->CheckBrowseMode();
+    if (NoNumber(Ev_Nosu->Text())) {
+        Refuse("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
+        return;
+    }
+    if (MTb->IsEmpty()) {
+        Refuse("Ürün Çıkışı yapılmadan Kayıt yapılamaz !");
+        return;
+    }
+    if (CostTotal < 0.0009L) {
+        Refuse("Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !");
+        return;
+    }
+    if (Utf8Length(Ev_Nosu->Text()) > 14) {
+        Refuse("Evrak No en fazla 14 karakter olabilir !");
+        return;
+    }
+    TDateTime date = 0;
+    if (!TryStrToDate(Tarih->Text(), date)) {
+        Refuse("Geçersiz Tarih !");
+        return;
+    }
+    bool finite = true;
+    {
+        ScopedDisableControls quiet(MTb);
+        for (MTb->First(); finite && !MTb->Eof(); MTb->Next())
+            finite = std::isfinite(MTbMiktar->AsFloat()) && std::isfinite(MTbFiyat->AsFloat());
+        MTb->First();
+    }
+    if (!finite) {
+        Refuse("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
+        return;
+    }
+    try {
+        SaveDocument();
+    } catch (const Exception& e) {
+        Refuse(e.Message + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+        return;
+    }
+    TableAna->Close();
+    TableStk->Close();
+    MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
+}
+
+std::string TMaliyetGir::DeleteHeaderStatement() const
+{
+    return "delete from kvrtn where Fatura=" + Quoted(Ev_Nosu->Text()) + " and Ftp=9;";
+}
+
+std::string TMaliyetGir::DeleteLinesStatement() const
+{
+    return "delete from kvrtm where Fatno=" + Quoted(Ev_Nosu->Text()) + " and Ftp=9;";
+}
+
+void TMaliyetGir::SaveDocument()
+{
+    // Every value is read and every statement built before the first one runs: a value that
+    // does not convert leaves the stored document as it was.
+    const std::string number = Quoted(Ev_Nosu->Text());
+    const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
+    std::vector<std::string> script;
+    script.push_back(DeleteHeaderStatement());
+    script.push_back("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi) VALUES(" +
+                     number + ",9," + date + ",'Maliyet'," + Quoted(Izh1->Text()) + "," + Quoted(Izh2->Text()) +
+                     "," + Quoted(Izh3->Text()) + ",'');");
+    script.push_back(DeleteLinesStatement());
+    {
+        ScopedDisableControls quiet(MTb);
+        MTb->First();
+        for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
+            script.push_back(
+                "insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) VALUES(" +
+                Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
+                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0);");
+        }
+        MTb->First();
+    }
+    TableKay->Script.Clear();
+    for (const std::string& statement : script)
+        TableKay->Script.Add(statement);
+    TableKay->Execute();
+}
+
+void TMaliyetGir::But_SilClick(TObject*)
+{
+    if (NoNumber(Ev_Nosu->Text())) {
+        Refuse("İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !");
+        return;
+    }
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
+        return;
+    DeleteDocument();
+    ClearDocument();
+    TableAna->Close();
+    TableStk->Close();
+    MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
+}
+
+void TMaliyetGir::DeleteDocument()
+{
+    TableKay->Script.Clear();
+    TableKay->Script.Add(DeleteHeaderStatement());
+    TableKay->Script.Add(DeleteLinesStatement());
+    TableKay->Execute();
+}
+
+// ---------------------------------------------------------------- print
+
+void TMaliyetGir::But_YazClick(TObject*)
+{
+    if (NoNumber(Ev_Nosu->Text()))
+        return;
+    if (MTb->IsEmpty()) {
+        Refuse("Ürün bilgileri eksik!");
+        return;
+    }
+    CostTransferPrintDocument doc;
+    doc.date = Tarih->Text();
+    doc.number = Ev_Nosu->Text();
+    doc.notes = {Izh1->Text(), Izh2->Text(), Izh3->Text()};
+    doc.total = Lab_Toplam->Caption();
+    {
+        ScopedDisableControls quiet(MTb);
+        for (MTb->First(); !MTb->Eof(); MTb->Next())
+            doc.lines.push_back(
+                {MTbCins->AsString(), MTbAdi->AsString(), MTbMiktar->AsFloat(), MTbFiyat->AsFloat(), MTbTutar->AsFloat()});
+        MTb->First();
+    }
+    PrintCostTransfer(*PrintDialog1, doc);
+}

@@ -1,0 +1,221 @@
+// The cost-transfer window driven as a user drives it: its refusals, the stored document
+// column for column, saving again, deleting, and opening a stored document from elsewhere.
+#include <gtest/gtest.h>
+
+#include "app/deknoku.h"
+#include "invoicing/fat_gir.h"
+#include "invoicing/urunplan.h"
+#include "production/maliyet_gir.h"
+#include "production/open_document.h"
+#include "tests/production/stock_fixture.h"
+
+namespace {
+
+using stocktest::Rows;
+
+const char* const kWarning = "D i k k a t  !";
+
+class CostTransfer : public stocktest::StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        driver_->On<TEvrak_No>([this](TEvrak_No& d) {
+            d.Ev_No->SetText(number_);
+            uitest::Press(*d.ButOk);
+        });
+        driver_->On<TUrunPlan>([this](TUrunPlan& p) {
+            p.Edit1->SetText("");
+            uitest::TypeText(*p.Edit1, product_);
+            uitest::Press(*p.ButDevir);
+        });
+    }
+
+    void Open(const std::function<void(TMaliyetGir&)>& user)
+    {
+        Run<TMaliyetGir>([] { Main->ButMaliyet->Click(); }, user);
+    }
+
+    void Choose(TMaliyetGir& w, const std::string& number)
+    {
+        number_ = number;
+        uitest::DoubleClickControl(*w.LabFTN);
+    }
+
+    void AddLine(TMaliyetGir& w, const std::string& code, double quantity, double price)
+    {
+        if (!w.MTb->IsEmpty())
+            w.MTb->Append();
+        product_ = code;
+        w.FatGridDblClick(w.FatGrid);
+        w.MTb->Edit();
+        w.MTbMiktar->SetAsFloat(quantity);
+        w.MTbFiyat->SetAsFloat(price);
+        w.MTb->Post();
+    }
+
+    std::string number_;
+    std::string product_;
+};
+
+TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp");
+    Open([&](TMaliyetGir& w) {
+        uitest::Press(*w.But_Kaydet);
+        uitest::Press(*w.But_Sil);
+        Choose(w, "M-1");
+        uitest::Press(*w.But_Kaydet);
+        // A picked product keeps an empty quantity and price: its value is 0.
+        AddLine(w, "HM01", 0, 0);
+        uitest::Press(*w.But_Kaydet);
+        w.MTb->Edit();
+        w.MTbMiktar->SetAsFloat(0.000001);
+        w.MTbFiyat->SetAsFloat(50);
+        w.MTb->Post();
+        uitest::Press(*w.But_Kaydet);
+    });
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest& box : boxes.Shown()) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, kWarning) << box.text;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
+                                               "İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
+                                               "Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
+                                               "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",
+                                               "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !"}));
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp"), before);
+    EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Ftp=9"), (Rows{{"0"}}));
+}
+
+TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    bool focusOnNumber = false;
+    Open([&](TMaliyetGir& w) {
+        uitest::ShowActive(w);
+        uitest::ClickControl(*w.FatGrid);
+        uitest::Flush();
+        focusOnNumber = w.Ev_Nosu->Focused();
+        uitest::Press(*w.But_Yaz);  // no number: nothing at all
+        Choose(w, "M-2");
+        uitest::Press(*w.But_Yaz);
+    });
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Shown()[0].text, "Evrak No Girilmemiş !");
+    EXPECT_EQ(boxes.Shown()[0].caption, "KAYIT");
+    EXPECT_EQ(boxes.Shown()[1].text, "Ürün bilgileri eksik!");
+    EXPECT_EQ(boxes.Shown()[1].caption, kWarning);
+    EXPECT_TRUE(focusOnNumber);
+}
+
+TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    std::string total;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-1");
+        w.Tarih->SetText("20.01.2014");
+        w.Izh1->SetText("Nakliye 'Ocak'");
+        w.Izh2->SetText("Not: 2");
+        w.Izh3->SetText("Son\\satır");
+        AddLine(w, "HM01", 15, 2);
+        AddLine(w, "AB", 1.5, 3.25);
+        total = w.Lab_Toplam->Caption();
+        uitest::Press(*w.But_Kaydet);
+        uitest::Press(*w.But_Kaydet);
+    });
+    EXPECT_EQ(total, "34,88");
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Shown()[0].text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(boxes.Shown()[0].caption, "KAYIT");
+    EXPECT_EQ(link_->Rows("SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Dvz,DvKur FROM kvrtn "
+                          "WHERE Ftp=9"),
+              (Rows{{"M-1", "9", "2014-01-20 00:00:00", "Maliyet", "Nakliye 'Ocak'", "Not: 2", "Son\\satır", "",
+                     std::nullopt, std::nullopt}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur FROM kvrtm "
+                          "WHERE Ftp=9 ORDER BY Sr"),
+              (Rows{{"HM01", "2014-01-20 00:00:00", "9", "M-1", "1", "0.00", "TL", "15.0000", "2.000000", "Maliyet", "0.0000", std::nullopt},
+                    {"AB", "2014-01-20 00:00:00", "9", "M-1", "2", "0.00", "TL", "1.5000", "3.250000", "Maliyet", "0.0000",
+                     std::nullopt}}));
+}
+
+TEST_F(CostTransfer, ALineTheServerRefusesLeavesTheDocumentIncompleteAndSaysSo)
+{
+    link_->Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "
+                "IF NEW.Cins = 'AC' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; END IF");
+    uitest::ScriptedMessageBoxes boxes;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-3");
+        AddLine(w, "HM01", 1, 2);
+        AddLine(w, "AC", 1, 2);
+        uitest::Press(*w.But_Kaydet);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find("eksik kalmış olabilir"), std::string::npos) << boxes.Last().text;
+    // The header and the line before the refused one stay stored.
+    EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Fatura='M-3' AND Ftp=9"), (Rows{{"1"}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), (Rows{{"HM01"}}));
+}
+
+TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-1',9,'2014-01-20','Maliyet'),"
+                "('M-1',2,'2014-01-20','320.01')");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+                "('HM01','2014-01-20',9,'M-1',1,1,30),('AB','2014-01-20',9,'M-1',2,1,5),"
+                "('AB','2014-01-20',2,'M-1',1,4,5)");
+    uitest::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    std::vector<std::string> loaded;
+    int linesAfterDelete = -1;
+    std::string numberAfterDelete;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-1");
+        for (w.MTb->First(); !w.MTb->Eof(); w.MTb->Next())
+            loaded.push_back(w.MTbCins->AsString() + "|" + w.MTbAdi->AsString() + "|" + w.MTbSimge->AsString());
+        uitest::Press(*w.But_Sil);
+        EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtm WHERE Ftp=9"), (Rows{{"2"}}));
+        uitest::Press(*w.But_Sil);
+        linesAfterDelete = w.MTb->RecordCount();
+        numberAfterDelete = w.Ev_Nosu->Text();
+    });
+    EXPECT_EQ(loaded, (std::vector<std::string>{"HM01|Hammadde|KG", "AB|Ab ürün|AD"}));
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.Shown()[0].text, "Bu Evrak kayıtlardan silinsin mi ?");
+    EXPECT_EQ(boxes.Shown()[0].caption, kWarning);
+    EXPECT_EQ(boxes.Shown()[2].text, "Evrak Silme işlemi tamamlandı !");
+    EXPECT_EQ(linesAfterDelete, 0);
+    EXPECT_EQ(numberAfterDelete, "M-1");
+    EXPECT_EQ(link_->Rows("SELECT Fatura,Ftp FROM kvrtn WHERE Fatura='M-1'"), (Rows{{"M-1", "2"}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins,Ftp FROM kvrtm WHERE FatNo='M-1'"), (Rows{{"AB", "2"}}));
+}
+
+TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('M-7',9,'2014-02-03','Maliyet','Navlun')");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES ('HM01','2014-02-03',9,'M-7',1,2,4)");
+    std::vector<std::string> cost, invoice;
+    driver_->On<TMaliyetGir>([&](TMaliyetGir& w) {
+        cost = {w.Ev_Nosu->Text(), w.Tarih->Text(), w.Izh1->Text(), w.MTbCins->AsString(), w.Lab_Toplam->Caption(),
+                w.PendingEvNo};
+        uitest::CloseBox(w);
+    });
+    driver_->On<TFatGir>([&](TFatGir& w) {
+        invoice = {w.Ev_Nosu->Text(), w.Ev_Tip->Text(), w.FrKodu->Text(), w.MTbCins->AsString()};
+        uitest::CloseBox(w);
+    });
+    EXPECT_TRUE(OpenStoredDocument(9, "M-7"));
+    EXPECT_TRUE(OpenStoredDocument(2, "A-1"));
+    EXPECT_FALSE(OpenStoredDocument(0, ""));
+    EXPECT_FALSE(OpenStoredDocument(-1, "A-1"));
+    EXPECT_EQ(cost, (std::vector<std::string>{"M-7", "03.02.2014", "Navlun", "HM01", "8,00", ""}));
+    EXPECT_EQ(invoice, (std::vector<std::string>{"A-1", "2", "320.01", "HM01"}));
+    EXPECT_EQ(driver_->Shown(), (std::vector<std::string>{"MaliyetGir", "FatGir"}));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The opening-stock window: a picked product posted as an opening row, a second opening of the
+// same product and date refused by the server, the code filter, the total and the date change.
+#include <gtest/gtest.h>
+
+#include "app/ado_fat.h"
+#include "invoicing/urunplan.h"
+#include "production/fat_devir.h"
+#include "tests/production/stock_fixture.h"
+
+namespace {
+
+using stocktest::Rows;
+
+class OpeningStock : public stocktest::StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        driver_->On<TUrunPlan>([this](TUrunPlan& p) {
+            p.Edit1->SetText("");
+            uitest::TypeText(*p.Edit1, product_);
+            uitest::Press(*p.ButDevir);
+        });
+    }
+
+    void Open(const std::function<void(TFatDevir&)>& user)
+    {
+        Run<TFatDevir>([] { Main->StokDevirGir->Click(); }, user);
+    }
+
+    // A new row with its quantity and price typed, then the product picked (which posts).
+    void AddOpening(TFatDevir& w, const std::string& code, double quantity, double price)
+    {
+        w.TableFtr->Append();
+        w.TableFtrMiktar->SetAsFloat(quantity);
+        w.TableFtrFiyat->SetAsFloat(price);
+        product_ = code;
+        uitest::DoubleClickControl(*w.DevirGrid);
+    }
+
+    static std::vector<std::string> Visible(TFatDevir& w)
+    {
+        std::vector<std::string> codes;
+        for (w.TableFtr->First(); !w.TableFtr->Eof(); w.TableFtr->Next())
+            codes.push_back(w.TableFtrCins->AsString() + "@" + DateToStr(w.TableFtrTarih->AsDateTime()));
+        w.TableFtr->First();
+        return codes;
+    }
+
+    void StoreFilterOpenings()
+    {
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+                    "('AB','2014-01-01',0,'',0,2,3,'1',1),('AB9','2014-01-01',0,'',0,1,4,'1',1),"
+                    "('AB9','2014-03-01',0,'',0,5,1,'1',1),('AC','2014-01-01',0,'',0,1,1,'1',1),"
+                    "('A','2014-01-01',0,'',0,1,1,'1',1),('AB','2014-01-05',2,'A-2',1,9,9,'0',1)");
+    }
+
+    void FilterBy(TFatDevir& w, const std::string& prefix)
+    {
+        uitest::ShowActive(w);
+        uitest::RetypeText(*w.EditFil, prefix);
+        uitest::PressTab(w);
+        w.FilKon->SetChecked(true);
+    }
+
+    std::string product_;
+};
+
+TEST_F(OpeningStock, APickedProductIsWrittenAsAnOpeningRowWithTheWindowsDate)
+{
+    std::string shownDate, productName;
+    Open([&](TFatDevir& w) {
+        shownDate = w.Tarih->Text();
+        w.Tarih->SetText("05.01.2014");
+        AddOpening(w, "AB", 4, 2.5);
+        productName = w.DBEdit1->Text();
+    });
+    EXPECT_EQ(shownDate, "01.01.2014");  // the first visible row's date
+    EXPECT_EQ(productName, "Ab ürün");
+    EXPECT_EQ(link_->Rows("SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,Y,K,DvKur FROM kvrtm WHERE "
+                          "Cins='AB'"),
+              (Rows{{"AB", "2014-01-05 00:00:00", "0", "", "0", "0.00", "TL", "4.0000", "2.500000", "0.0000", "",
+                     "1", "1.0000"}}));
+}
+
+TEST_F(OpeningStock, ASecondOpeningOfTheSameProductAndDateIsRefusedAndLosesNothing)
+{
+    const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
+    uitest::ScriptedMessageBoxes boxes;
+    bool stillEditing = false;
+    Open([&](TFatDevir& w) {
+        AddOpening(w, "HM01", 1, 1);
+        stillEditing = w.TableFtr->State() == dsInsert;
+        w.TableFtr->Cancel();
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_TRUE(stillEditing);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), before);
+}
+
+TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
+{
+    StoreFilterOpenings();
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> all, filtered, afterChange;
+    std::string total, rowAfterTotal, name;
+    bool browsing = false;
+    Open([&](TFatDevir& w) {
+        all = Visible(w);
+        FilterBy(w, "AB");
+        filtered = Visible(w);
+        name = w.DBEdit1->Text();
+        uitest::Press(*w.Button1);
+        total = w.TopEdit->Caption();
+        rowAfterTotal = w.TableFtrCins->AsString();
+        w.Tarih->SetText("01.03.2014");
+        uitest::Press(*w.ButTarDeg);
+        browsing = w.TableFtr->State() == dsBrowse;
+        afterChange = Visible(w);
+    });
+    // The whole table in the server's order, only the opening rows visible.
+    EXPECT_EQ(all, (std::vector<std::string>{"HM01@01.01.2014", "AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014",
+                                             "AC@01.01.2014", "A@01.01.2014"}));
+    EXPECT_EQ(filtered, (std::vector<std::string>{"AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014"}));
+    EXPECT_EQ(name, "Ab ürün");
+    EXPECT_EQ(total, "15,00");
+    EXPECT_EQ(rowAfterTotal, "AB");
+    // AB9 of 01.01 would clash with AB9 of 01.03: shown, that row given up, the walk ended.
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
+    EXPECT_TRUE(browsing);
+    EXPECT_EQ(afterChange, (std::vector<std::string>{"AB@01.03.2014", "AB9@01.01.2014", "AB9@01.03.2014"}));
+    EXPECT_EQ(link_->Rows("SELECT Cins,Tarih FROM kvrtm WHERE Ftp=0 AND Cins LIKE 'AB%' ORDER BY Cins,Tarih"),
+              (Rows{{"AB", "2014-03-01 00:00:00"}, {"AB9", "2014-01-01 00:00:00"}, {"AB9", "2014-03-01 00:00:00"}}));
+    EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Ftp=2 AND Cins='AB'"), (Rows{{"2014-01-05 00:00:00"}}));
+}
+
+TEST_F(OpeningStock, ExWritesTheVisibleRows)
+{
+    StoreFilterOpenings();
+    DM->FirmName = "Deneme Ltd. Şti.";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmo-devir-" + firm_.code);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path chosen = folder / "devir.xls";
+    uitest::RecordedShellOpens opens;
+    uitest::ScriptedFileDialogs dialogs;
+    dialogs.Choose(chosen.string());
+    Open([&](TFatDevir& w) {
+        FilterBy(w, "AB");
+        uitest::Press(*w.Button2);
+    });
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, "faturadevir.xls");
+    const std::string written = stocktest::ReadBytes(chosen);
+    size_t rows = 0;
+    for (size_t at = written.find("<tr>"); at != std::string::npos; at = written.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u);
+    EXPECT_NE(written.find("<tr><td>AB9</td><td align=center>01.03.2014</td>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("<td>AC</td>"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
