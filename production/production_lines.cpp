@@ -2,6 +2,7 @@
 
 #include "invoicing/reports/moving_average.h"
 #include "platform/rtl/numbers.h"
+#include "production/movement_reader.h"
 
 namespace {
 
@@ -37,12 +38,9 @@ double ProductionLineAmount(double miktar, double fiyat)
 LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar)
 {
     MovingAverageWalk walk(ReferenceWalkRules());
-    TField* ftp = history.FieldByName("Ftp");
-    TField* quantity = history.FieldByName("Miktar");
-    TField* price = history.FieldByName("Fiyat");
-    TField* isk = history.FieldByName("isk");
+    const StockMovementReader movement(history);
     for (; !history.Eof(); history.Next())
-        walk.Apply(StockMovement{ftp->AsInteger(), quantity->AsFloat(), price->AsFloat(), isk->AsFloat(), 1, {}});
+        walk.Apply(movement.Read());
 
     LineCost result{RoundFixed(walk.Cost(), 4), walk.Stock()};
     const std::string code = cins->AsString();
