@@ -13,22 +13,23 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "invoicing/reports/document_save.h"
 #include "production/stock_prints.h"
 
 TMaliyetGir* MaliyetGir = nullptr;
 
 namespace {
 
-constexpr const char* kWarning = "D i k k a t  !";
+constexpr const char* kWarning = kDocumentWarning;
 
 void Refuse(const std::string& text)
 {
-    MessageBox(text, kWarning, MB_OK);
+    RefuseDocument(text);
 }
 
 std::string Quoted(const std::string& text)
 {
-    return "'" + DM->ADOC1->EscapeString(text) + "'";
+    return StatementText(DM->ADOC1).Quoted(text);
 }
 
 // A number text below "1" in ordinal order is no number chosen.
@@ -203,30 +204,14 @@ void TMaliyetGir::But_KaydetClick(TObject*)
         Refuse("Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !");
         return;
     }
-    if (Utf8Length(Ev_Nosu->Text()) > 14) {
-        Refuse("Evrak No en fazla 14 karakter olabilir !");
-        return;
-    }
     TDateTime date = 0;
-    if (!TryStrToDate(Tarih->Text(), date)) {
-        Refuse("Geçersiz Tarih !");
+    if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
+        !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}))
         return;
-    }
-    bool finite = true;
-    {
-        ScopedDisableControls quiet(MTb);
-        for (MTb->First(); finite && !MTb->Eof(); MTb->Next())
-            finite = std::isfinite(MTbMiktar->AsFloat()) && std::isfinite(MTbFiyat->AsFloat());
-        MTb->First();
-    }
-    if (!finite) {
-        Refuse("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
-        return;
-    }
     try {
         SaveDocument();
     } catch (const Exception& e) {
-        Refuse(e.Message + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+        ReportIncompleteSave(e.Message);
         return;
     }
     TableAna->Close();

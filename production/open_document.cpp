@@ -2,14 +2,9 @@
 #include "production/open_document.h"
 
 #include "invoicing/fat_gir.h"
+#include "production/imalat_gir.h"
 #include "production/maliyet_gir.h"
 #include "platform/ui/forms.h"
-// The production window joins this library in its own change; until it is here a production
-// document has no window to open in.
-#if __has_include("production/imalat_gir.h")
-#include "production/imalat_gir.h"
-#define VELMO_HAS_PRODUCTION_WINDOW 1
-#endif
 
 namespace {
 
@@ -26,14 +21,12 @@ bool OpenStoredDocument(int ftp, const std::string& number)
     if (ftp <= 0)
         return false;
     if (ftp == 17 || ftp == 1 || ftp == 7) {
-#ifdef VELMO_HAS_PRODUCTION_WINDOW
-        if (auto* window = SystemWindow<TImalatGir>("ImalatGir")) {
-            window->PendingEvNo = number;
-            window->ShowModal();
-            return true;
-        }
-#endif
-        return false;
+        auto* window = SystemWindow<TImalatGir>("ImalatGir");
+        if (!window)
+            return false;
+        window->PendingEvNo = number;
+        window->ShowModal();
+        return true;
     }
     if (ftp == 9) {
         auto* window = SystemWindow<TMaliyetGir>("MaliyetGir");

@@ -5,6 +5,7 @@
 #include "app/deknoku.h"
 #include "invoicing/fat_gir.h"
 #include "invoicing/urunplan.h"
+#include "production/imalat_gir.h"
 #include "production/maliyet_gir.h"
 #include "production/open_document.h"
 #include "tests/production/stock_fixture.h"
@@ -199,7 +200,16 @@ TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
 {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('M-7',9,'2014-02-03','Maliyet','Navlun')");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES ('HM01','2014-02-03',9,'M-7',1,2,4)");
-    std::vector<std::string> cost, invoice;
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) "
+                "VALUES ('P-7',17,'2014-02-04','Imalat','Hat 2','TL',1)");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+                "('HM01','2014-02-04',7,'P-7',1001,3,5),('AB','2014-02-04',1,'P-7',1,1,15)");
+    std::vector<std::string> cost, invoice, production;
+    driver_->On<TImalatGir>([&](TImalatGir& w) {
+        production.push_back(w.Ev_Nosu->Text() + "|" + w.Izh1->Text() + "|" + w.MTbCins->AsString() + "|" +
+                             w.MTb2Cins->AsString());
+        uitest::CloseBox(w);
+    });
     driver_->On<TMaliyetGir>([&](TMaliyetGir& w) {
         cost = {w.Ev_Nosu->Text(), w.Tarih->Text(), w.Izh1->Text(), w.MTbCins->AsString(), w.Lab_Toplam->Caption(),
                 w.PendingEvNo};
@@ -213,9 +223,14 @@ TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
     EXPECT_TRUE(OpenStoredDocument(2, "A-1"));
     EXPECT_FALSE(OpenStoredDocument(0, ""));
     EXPECT_FALSE(OpenStoredDocument(-1, "A-1"));
+    // A production document opens from its header's type and from either kind of its lines.
+    for (int ftp : {17, 7, 1})
+        EXPECT_TRUE(OpenStoredDocument(ftp, "P-7")) << ftp;
+    EXPECT_EQ(production, std::vector<std::string>(3, "P-7|Hat 2|HM01|AB"));
     EXPECT_EQ(cost, (std::vector<std::string>{"M-7", "03.02.2014", "Navlun", "HM01", "8,00", ""}));
     EXPECT_EQ(invoice, (std::vector<std::string>{"A-1", "2", "320.01", "HM01"}));
-    EXPECT_EQ(driver_->Shown(), (std::vector<std::string>{"MaliyetGir", "FatGir"}));
+    EXPECT_EQ(driver_->Shown(),
+              (std::vector<std::string>{"MaliyetGir", "FatGir", "ImalatGir", "ImalatGir", "ImalatGir"}));
 }
 
 }  // namespace
