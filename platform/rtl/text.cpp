@@ -462,9 +462,20 @@ std::string AnsiLowerCase(std::string_view s) { return MapChars(s, AnsiLowerChar
 
 int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
 
-int CompareText(std::string_view a, std::string_view b) { return CompareStr(UpperCase(a), UpperCase(b)); }
+int CompareText(std::string_view a, std::string_view b)
+{
+    // UpperCase of both, compared, without the copies.
+    const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = upper(a[i]), y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 int LocaleCompare(std::string_view a, std::string_view b, const std::string& localeName, bool ignoreCase)
 {
@@ -726,8 +737,24 @@ bool AnsiStartsText(std::string_view prefix, std::string_view s)
         if (upper(a) != upper(b))
             return false;
     }
-    // Everything before n is ASCII, so n stands on a character boundary of both.
-    return n == prefix.size() || StartsText(prefix.substr(n), s.substr(n));
+    // Everything before n is ASCII, so n stands on a character boundary of both. From there
+    // character by character, without the two upper-case copies: the case mapping takes one
+    // character to one, and UTF-8 is prefix-free, so the first pair that maps apart decides.
+    size_t i = n, j = n;
+    while (i < prefix.size()) {
+        if (j >= s.size())
+            return false;
+        const Decoded a = DecodeOne(prefix.substr(i));
+        const Decoded b = DecodeOne(s.substr(j));
+        // A broken byte is copied as it is by the upper-casing, so it compares as bytes do there.
+        if (!a.valid || !b.valid)
+            return StartsText(prefix.substr(i), s.substr(j));
+        if (a.code != b.code && AnsiUpperChar(a.code) != AnsiUpperChar(b.code))
+            return false;
+        i += static_cast<size_t>(a.length);
+        j += static_cast<size_t>(b.length);
+    }
+    return true;
 }
 
 bool EndsStr(std::string_view suffix, std::string_view s)
