@@ -1,6 +1,7 @@
 // Which fetched rows a dataset shows and in which order: master restriction, the filter
 // handler, the client-side sort, Locate and record numbers.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/dbaccess/datasets.h"
@@ -21,6 +22,18 @@ struct SortValue {
 int CompareNumbers(const SortValue& x, const SortValue& y) {
     if (x.integral && y.integral) return x.integer < y.integer ? -1 : (x.integer > y.integer ? 1 : 0);
     return x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+}
+
+// The upper case of the character of every latin5 byte, for the picker's prefix test made
+// straight on the fetched bytes.
+const std::array<char32_t, 256>& Latin5UpperCase() {
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> t{};
+        for (int b = 1; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = AnsiUpperChar(Utf8ToUtf32(Latin5ToUtf8(std::string(1, static_cast<char>(b))))[0]);
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -260,8 +273,32 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
     }
     const bool partial = options.Contains(loPartialKey);
     const bool noCase = options.Contains(loCaseInsensitive);
+    // A case-blind prefix search on one text field (the picker, at every keystroke) first
+    // rules rows out on the fetched latin5 bytes, without decoding them; a row it keeps goes
+    // through the full test below, so the answer is the full test's.
+    std::u32string quickKey;
+    const bool quickReject = partial && noCase && slots.size() == 1 && slots[0]->blobIndex < 0 &&
+                             velmo::db::IsStringType(slots[0]->field->DataType()) && !VarIsClear(wanted[0]) &&
+                             IsValidUtf8(wantedRaw[0]) && wantedRaw[0].find('\0') == std::string::npos;
+    if (quickReject) {
+        for (char32_t c : Utf8ToUtf32(wantedRaw[0])) quickKey.push_back(AnsiUpperChar(c));
+    }
+    const std::array<char32_t, 256>& upper = Latin5UpperCase();
+    const std::size_t fieldChars = slots.empty() ? 0 : static_cast<std::size_t>(std::max(slots[0]->field->Size(), 0));
     TRecordBuffer scratch = ScratchBuffer();
     for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
+        if (quickReject) {
+            const StoredRow& row = rows_[static_cast<std::size_t>(visible_[pos])];
+            const char* text = row.owned ? nullptr : row.raw[slots[0]->column];
+            if (text != nullptr) {
+                std::size_t chars = lengths_[row.rawIndex + static_cast<std::size_t>(slots[0]->column)];
+                if (fieldChars > 0) chars = std::min(chars, fieldChars);
+                bool mayMatch = quickKey.size() <= chars;
+                for (std::size_t k = 0; mayMatch && k < quickKey.size(); ++k)
+                    mayMatch = upper[static_cast<unsigned char>(text[k])] == quickKey[k];
+                if (!mayMatch) continue;
+            }
+        }
         FillSlots(scratch, visible_[pos], slots);
         bool match = true;
         for (std::size_t i = 0; i < slots.size() && match; ++i) {

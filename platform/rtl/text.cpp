@@ -6,6 +6,8 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -225,6 +227,20 @@ bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        // Every text written into a table is checked: skip plain ASCII eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= s.size())
+            break;
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         Decoded d = DecodeOne(s.substr(i));
         if (!d.valid)
             return false;
@@ -424,7 +440,13 @@ char32_t AnsiUpperChar(char32_t c)
         return c;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return c - 0x20;
+    // Capitals, Turkish ones among them, are their own upper case: no table lookup for them.
+    if (c >= 0xC0 && c <= 0xDE)
+        return c;
     switch (c) {
+    case 0x0130:
+    case 0x011E:
+    case 0x015E: return c;
     case 0xFF: return 0x0178;
     case 0x011F: return 0x011E;
     case 0x015F: return 0x015E;

@@ -138,6 +138,32 @@ TEST_F(Firms, IndexFieldNamesSortsInTurkishOrderWithoutAStatement) {
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT * FROM kvrtf"});
 }
 
+// The case-blind prefix search rules rows out on the fetched latin5 bytes before decoding
+// them: it must find exactly what the Turkish rule finds, letters above 0x7F, i/İ and ı/I,
+// NULL cells and keys longer than the field included.
+TEST_F(Firms, CaseBlindPrefixSearchFollowsTheTurkishRule) {
+    Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Ece', 'ŞEKER-1', 'x'), ('Filiz', 'şekerli', 'x'), "
+                 "('Gül', 'İNCİ', 'x'), ('Hale', 'INCE', 'x'), ('Işık', 'ığdır', 'x'), ('Jale', 'ölçü', 'x')");
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    struct Case {
+        const char* key;
+        const char* adi;  // the row found first, or "" for none
+    };
+    const Case cases[] = {
+        {"şeker", "Ece"},  {"ŞEKERL", "Filiz"}, {"şeker-2", ""},  {"i", "Gül"},     {"İnc", "Gül"},
+        {"ı", "Hale"},     {"INC", "Hale"},     {"IĞ", "Işık"},   {"iğ", ""},       {"ÖLÇ", "Jale"},
+        {"öLçÜ", "Jale"},  {"ölçüm", ""},       {"çel", "Cemil"}, {"q", ""},
+        {"ŞEKER-1-UZUN-BİR-KOD-ALANDAN-UZUN", ""},
+    };
+    for (const Case& c : cases) {
+        t->First();
+        const bool found = t->Locate("KARTON", Variant(c.key), {loCaseInsensitive, loPartialKey});
+        EXPECT_EQ(found, c.adi[0] != '\0') << c.key;
+        if (found) EXPECT_EQ(t->FieldByName("ADI")->AsString(), c.adi) << c.key;
+    }
+}
+
 TEST_F(Firms, LocateCaseInsensitivePartial) {
     auto* t = Table("kvrtf", "TableFir");
     t->SetIndexFieldNames("ADI");
