@@ -222,7 +222,10 @@ std::string TurkishSortKey(const std::string& s) {
 }
 
 // Heap bytes in use, for the size of a record: the same allocator serves all three.
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // large blocks are mapped on their own
+}
 
 int Rows(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
