@@ -262,7 +262,13 @@ void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buff
         cursor_ = visible_.empty() ? -1 : std::min<std::int64_t>(pos, static_cast<std::int64_t>(visible_.size()) - 1);
         return;
     }
-    if (!sortOrder_.empty()) {
+    if (!sortOrder_.empty() && pos >= 0) {
+        // Out of the view and back into it at its place in the order.
+        visible_.erase(visible_.begin() + pos);
+        positionOf_[static_cast<std::size_t>(rowId)] = -1;
+        PlaceSorted(rowId, pos);
+        ReindexVisibleFrom(static_cast<std::size_t>(std::min<std::int64_t>(pos, positionOf_[static_cast<std::size_t>(rowId)])));
+    } else if (!sortOrder_.empty()) {
         SortVisible();
         ReindexVisible();
     }
@@ -287,9 +293,12 @@ std::int64_t TDbAbstractRODataset::StoreInsertedRow(TRecordBuffer buffer, bool a
     std::int64_t at = append || cursor_ < 0 || cursor_ > static_cast<std::int64_t>(visible_.size())
                           ? static_cast<std::int64_t>(visible_.size())
                           : cursor_;
-    visible_.insert(visible_.begin() + at, rowId);
-    SortVisible();
-    ReindexVisible();
+    if (sortOrder_.empty()) {
+        visible_.insert(visible_.begin() + at, rowId);
+        ReindexVisibleFrom(static_cast<std::size_t>(at));
+    } else {
+        PlaceSorted(rowId, at);
+    }
     cursor_ = positionOf_[static_cast<std::size_t>(rowId)];
     return rowId;
 }

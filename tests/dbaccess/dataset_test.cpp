@@ -183,6 +183,51 @@ TEST_F(Firms, LocateCaseInsensitivePartial) {
     EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
 }
 
+// A posted row takes its place in the order set by IndexFieldNames; among equal keys an
+// appended row goes last, an inserted one stays before the row it was inserted at, an edited
+// one keeps its place as far as its equals allow; the cursor follows the posted row.
+TEST_F(Firms, PostedRowsTakeTheirPlaceInTheOrder) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    t->SetIndexFieldNames("KARTON");
+    const auto post = [&](bool append, const char* adi, const char* karton) {
+        if (append) t->Append();
+        else t->Insert();
+        t->FieldByName("ADI")->SetAsString(adi);
+        t->FieldByName("KARTON")->SetAsString(karton);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("ADI")->AsString(), adi);
+    };
+    const auto edit = [&](const char* adi, const char* karton) {
+        ASSERT_TRUE(t->Locate("ADI", Variant(adi), {}));
+        t->Edit();
+        t->FieldByName("KARTON")->SetAsString(karton);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("ADI")->AsString(), adi);
+    };
+    using Names = std::vector<std::string>;
+    post(true, "X1", "Cam");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X1", "Cemil", "Akın"}));
+    ASSERT_TRUE(t->Locate("ADI", Variant("X1"), {}));
+    post(false, "X2", "Cam");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Cemil", "Akın"}));
+    post(false, "X3", "Zeytin");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Cemil", "Akın", "X3"}));
+    edit("Akın", "Cam");  // from the end into the run of equals: its last
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Akın", "Cemil", "X3"}));
+    edit("X2", "Cam");  // unchanged key: stays
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Akın", "Cemil", "X3"}));
+    edit("Bora", "Çay");  // forward past its equals, Turkish order: Cam < Çay < Çelik
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "X2", "X1", "Akın", "Bora", "Cemil", "X3"}));
+    edit("X3", "");  // to the front, after the NULL
+    EXPECT_EQ(Column(t, "KARTON"), (Names{"", "", "Cam", "Cam", "Cam", "Çay", "Çelik"}));
+    t->SetIndexFieldNames("[KARTON] desc");
+    post(true, "X4", "Cam");
+    EXPECT_EQ(Column(t, "KARTON"), (Names{"Çelik", "Çay", "Cam", "Cam", "Cam", "Cam", "", ""}));
+    EXPECT_EQ(t->RecordCount(), 8);
+}
+
 TEST_F(Firms, RecordCountCountsOnlyTheRowsTheFilterAccepts) {
     auto* t = Table("kvrtf", "TblPer");
     t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("SEHIR")->AsString() == "Van"; });
