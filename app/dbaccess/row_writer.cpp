@@ -144,10 +144,11 @@ void TDbAbstractDataset::InternalPost() {
         if (slots[i].blobIndex >= 0) return literalOf(Variant(defaultBlobs[i]), i);
         return literalOf(velmo::db::NativeToVariant(slots[i].field->DataType(), defaults[i].data()), i);
     };
-    auto orgName = [&](std::size_t i) { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
+    auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
 
     if (inserting) {
         std::vector<ColumnLiteral> values;
+        values.reserve(t.slots.size());
         std::vector<std::size_t> filled;
         for (std::size_t i : t.slots) {
             if (SlotIsNull(buffer, slots[i]) && hasDefault[i]) {
@@ -180,6 +181,7 @@ void TDbAbstractDataset::InternalPost() {
     std::vector<UnreadValue> unread;
     FillBuffer(old, rowId, &unread);
     std::vector<ColumnLiteral> changes;
+    changes.reserve(t.slots.size());
     std::vector<bool> changed(slots.size(), false);
     for (std::size_t i : t.slots) {
         const Slot& s = slots[i];
