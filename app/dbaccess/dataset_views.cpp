@@ -116,19 +116,12 @@ void TDbAbstractRODataset::ReindexVisibleFrom(std::size_t pos) {
 
 namespace {
 
-// One column of the view's order, and a row's value under it.
-template <class SlotT>
-struct SortColumn {
-    const SlotT* slot;
-    bool descending;
-    bool text;
-};
-
-template <class SlotT, class RowT>
-SortValue SortValueOf(const SortColumn<SlotT>& k, const RowT& row, int dataOffset, const std::vector<std::uint32_t>& lengths,
+// A row's value under one column of the view's order.
+template <class ColumnT, class RowT>
+SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const std::vector<std::uint32_t>& lengths,
                       std::uint8_t* scratch, velmo::db::CollationKeyMaker& collation) {
     SortValue v;
-    const SlotT& s = *k.slot;
+    const auto& s = *k.slot;
     const std::uint8_t* data = nullptr;
     if (row.owned) {
         const std::uint8_t* p = row.owned->data.data() + (s.offset - dataOffset);
@@ -150,8 +143,8 @@ SortValue SortValueOf(const SortColumn<SlotT>& k, const RowT& row, int dataOffse
 }
 
 // Negative when x goes before y in the view's order, positive after, zero for equals.
-template <class SlotT>
-int CompareSortValues(const std::vector<SortColumn<SlotT>>& keys, const SortValue* x, const SortValue* y) {
+template <class ColumnT>
+int CompareSortValues(const std::vector<ColumnT>& keys, const SortValue* x, const SortValue* y) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         int c = 0;
         if (x[i].null || y[i].null) c = x[i].null == y[i].null ? 0 : (x[i].null ? -1 : 1);
@@ -164,9 +157,8 @@ int CompareSortValues(const std::vector<SortColumn<SlotT>>& keys, const SortValu
 
 }  // namespace
 
-void TDbAbstractRODataset::SortVisible() {
-    if (sortOrder_.empty() || visible_.size() < 2) return;
-    std::vector<SortColumn<Slot>> keys;
+std::vector<TDbAbstractRODataset::SortColumn> TDbAbstractRODataset::SortColumns() {
+    std::vector<SortColumn> keys;
     for (const auto& column : sortOrder_) {
         TField* f = FindField(column.field);
         if (!f) DatabaseErrorFmt(DataMessages::FieldNotFound, {column.field}, this);
@@ -174,6 +166,12 @@ void TDbAbstractRODataset::SortVisible() {
         if (!slot || slot->blobIndex >= 0) continue;
         keys.push_back({slot, column.descending, velmo::db::IsStringType(f->DataType())});
     }
+    return keys;
+}
+
+void TDbAbstractRODataset::SortVisible() {
+    if (sortOrder_.empty() || visible_.size() < 2) return;
+    const std::vector<SortColumn> keys = SortColumns();
     if (keys.empty()) return;
     velmo::db::CollationKeyMaker collation;
     TRecordBuffer scratch = ScratchBuffer();
@@ -197,15 +195,8 @@ void TDbAbstractRODataset::SortVisible() {
 
 void TDbAbstractRODataset::PlaceSorted(std::int64_t rowId, std::int64_t at) {
     at = std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(visible_.size()));
-    std::vector<SortColumn<Slot>> keys;
-    for (const auto& column : sortOrder_) {
-        TField* f = FindField(column.field);
-        if (!f) DatabaseErrorFmt(DataMessages::FieldNotFound, {column.field}, this);
-        const Slot* slot = SlotOf(f);
-        if (!slot || slot->blobIndex >= 0) continue;
-        keys.push_back({slot, column.descending, velmo::db::IsStringType(f->DataType())});
-    }
-    if (!keys.empty() && !visible_.empty()) {
+    const std::vector<SortColumn> keys = visible_.empty() ? std::vector<SortColumn>{} : SortColumns();
+    if (!keys.empty()) {
         // By bisection: the row goes after every row before it and before every row after it;
         // among its equals it keeps its place, as the stable sort leaves it.
         // Opening a collator costs more than the whole bisection: one per thread and locale.
