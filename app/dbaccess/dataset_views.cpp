@@ -1,11 +1,14 @@
 // Which fetched rows a dataset shows and in which order: master restriction, the filter
 // handler, the client-side sort, Locate and record numbers.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/value_codec.h"
 #include "platform/data/dataset.h"
+#include "platform/rtl/locale.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -21,6 +24,18 @@ struct SortValue {
 int CompareNumbers(const SortValue& x, const SortValue& y) {
     if (x.integral && y.integral) return x.integer < y.integer ? -1 : (x.integer > y.integer ? 1 : 0);
     return x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+}
+
+// The upper case of the character of every latin5 byte, for the picker's prefix test made
+// straight on the fetched bytes.
+const std::array<char32_t, 256>& Latin5UpperCase() {
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> t{};
+        for (int b = 1; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = AnsiUpperChar(Utf8ToUtf32(Latin5ToUtf8(std::string(1, static_cast<char>(b))))[0]);
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -90,72 +105,133 @@ void TDbAbstractRODataset::RebuildVisible(std::int64_t keepRowId) {
 
 void TDbAbstractRODataset::ReindexVisible() {
     positionOf_.assign(rows_.size(), -1);
-    for (std::size_t pos = 0; pos < visible_.size(); ++pos)
+    ReindexVisibleFrom(0);
+}
+
+void TDbAbstractRODataset::ReindexVisibleFrom(std::size_t pos) {
+    positionOf_.resize(rows_.size(), -1);
+    for (; pos < visible_.size(); ++pos)
         positionOf_[static_cast<std::size_t>(visible_[pos])] = static_cast<std::int32_t>(pos);
 }
 
-void TDbAbstractRODataset::SortVisible() {
-    if (sortOrder_.empty() || visible_.size() < 2) return;
-    struct Key {
-        const Slot* slot;
-        bool descending;
-        bool text;
-        std::vector<SortValue> values;  // by position in visible_
-    };
-    std::vector<Key> keys;
+namespace {
+
+// A row's value under one column of the view's order.
+template <class ColumnT, class RowT>
+SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const std::vector<std::uint32_t>& lengths,
+                      std::uint8_t* scratch, velmo::db::CollationKeyMaker& collation) {
+    SortValue v;
+    const auto& s = *k.slot;
+    const std::uint8_t* data = nullptr;
+    if (row.owned) {
+        const std::uint8_t* p = row.owned->data.data() + (s.offset - dataOffset);
+        if (p[0] == 0) return v;
+        data = p + 1;
+    } else {
+        const char* text = row.raw[s.column];
+        if (!text) return v;
+        const std::size_t length = lengths[row.rawIndex + static_cast<std::size_t>(s.column)];
+        std::uint8_t* out = scratch + s.offset + 1;
+        if (!velmo::db::ServerTextToNative(s.field->DataType(), s.field->Size(), text, length, true, out)) return v;
+        data = out;
+    }
+    v.null = false;
+    if (k.text) v.key = collation.Key(reinterpret_cast<const char*>(data));
+    else if (velmo::db::NativeToInt64(s.field->DataType(), data, v.integer)) v.integral = true;
+    else v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
+    return v;
+}
+
+// Negative when x goes before y in the view's order, positive after, zero for equals.
+template <class ColumnT>
+int CompareSortValues(const std::vector<ColumnT>& keys, const SortValue* x, const SortValue* y) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        int c = 0;
+        if (x[i].null || y[i].null) c = x[i].null == y[i].null ? 0 : (x[i].null ? -1 : 1);
+        else if (keys[i].text) c = x[i].key.compare(y[i].key);
+        else c = CompareNumbers(x[i], y[i]);
+        if (c != 0) return keys[i].descending ? -c : c;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<TDbAbstractRODataset::SortColumn> TDbAbstractRODataset::SortColumns() {
+    std::vector<SortColumn> keys;
     for (const auto& column : sortOrder_) {
         TField* f = FindField(column.field);
         if (!f) DatabaseErrorFmt(DataMessages::FieldNotFound, {column.field}, this);
         const Slot* slot = SlotOf(f);
         if (!slot || slot->blobIndex >= 0) continue;
-        keys.push_back({slot, column.descending, velmo::db::IsStringType(f->DataType()), {}});
+        keys.push_back({slot, column.descending, velmo::db::IsStringType(f->DataType())});
     }
+    return keys;
+}
+
+void TDbAbstractRODataset::SortVisible() {
+    if (sortOrder_.empty() || visible_.size() < 2) return;
+    const std::vector<SortColumn> keys = SortColumns();
     if (keys.empty()) return;
     velmo::db::CollationKeyMaker collation;
     TRecordBuffer scratch = ScratchBuffer();
-    for (auto& k : keys) k.values.resize(visible_.size());
+    // Row by row, the values of every key side by side.
+    const std::size_t width = keys.size();
+    std::vector<SortValue> values(visible_.size() * width);
     for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
         const StoredRow& row = rows_[static_cast<std::size_t>(visible_[pos])];
-        for (auto& k : keys) {
-            SortValue& v = k.values[pos];
-            const Slot& s = *k.slot;
-            const std::uint8_t* data = nullptr;
-            if (row.owned) {
-                const std::uint8_t* p = row.owned->data.data() + (s.offset - dataOffset_);
-                if (p[0] == 0) continue;
-                data = p + 1;
-            } else {
-                const char* text = row.raw[s.column];
-                if (!text) continue;
-                const std::size_t length = lengths_[row.rawIndex + static_cast<std::size_t>(s.column)];
-                std::uint8_t* out = scratch + s.offset + 1;
-                if (!velmo::db::ServerTextToNative(s.field->DataType(), s.field->Size(), text, length, true, out))
-                    continue;
-                data = out;
-            }
-            v.null = false;
-            if (k.text) v.key = collation.Key(reinterpret_cast<const char*>(data));
-            else if (velmo::db::NativeToInt64(s.field->DataType(), data, v.integer)) v.integral = true;
-            else v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
-        }
+        for (std::size_t k = 0; k < width; ++k)
+            values[pos * width + k] = SortValueOf(keys[k], row, dataOffset_, lengths_, scratch, collation);
     }
     std::vector<std::uint32_t> order(visible_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-        for (const auto& k : keys) {
-            const SortValue& x = k.values[a];
-            const SortValue& y = k.values[b];
-            int c = 0;
-            if (x.null || y.null) c = x.null == y.null ? 0 : (x.null ? -1 : 1);
-            else if (k.text) c = x.key.compare(y.key);
-            else c = CompareNumbers(x, y);
-            if (c != 0) return k.descending ? c > 0 : c < 0;
-        }
-        return false;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareSortValues(keys, &values[a * width], &values[b * width]) < 0;
     });
     std::vector<std::int64_t> sorted(visible_.size());
     for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = visible_[order[i]];
     visible_.swap(sorted);
+}
+
+void TDbAbstractRODataset::PlaceSorted(std::int64_t rowId, std::int64_t at) {
+    at = std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(visible_.size()));
+    const std::vector<SortColumn> keys = visible_.empty() ? std::vector<SortColumn>{} : SortColumns();
+    if (!keys.empty()) {
+        // By bisection: the row goes after every row before it and before every row after it;
+        // among its equals it keeps its place, as the stable sort leaves it.
+        // Opening a collator costs more than the whole bisection: one per thread and locale.
+        thread_local std::unique_ptr<velmo::db::CollationKeyMaker> kept;
+        thread_local std::string keptLocale;
+        if (!kept || keptLocale != FormatSettings.LocaleName) {
+            kept.reset();
+            kept = std::make_unique<velmo::db::CollationKeyMaker>();
+            keptLocale = FormatSettings.LocaleName;
+        }
+        velmo::db::CollationKeyMaker& collation = *kept;
+        TRecordBuffer scratch = ScratchBuffer();
+        const auto valuesOf = [&](std::int64_t id) {
+            std::vector<SortValue> v;
+            for (const auto& k : keys) v.push_back(SortValueOf(k, rows_[static_cast<std::size_t>(id)], dataOffset_, lengths_, scratch, collation));
+            return v;
+        };
+        const std::vector<SortValue> mine = valuesOf(rowId);
+        std::int64_t lo = 0, hi = static_cast<std::int64_t>(visible_.size());
+        while (lo < hi) {  // first row not before it
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (CompareSortValues(keys, valuesOf(visible_[static_cast<std::size_t>(mid)]).data(), mine.data()) < 0) lo = mid + 1;
+            else hi = mid;
+        }
+        const std::int64_t first = lo;
+        hi = static_cast<std::int64_t>(visible_.size());
+        while (lo < hi) {  // first row after it
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (CompareSortValues(keys, mine.data(), valuesOf(visible_[static_cast<std::size_t>(mid)]).data()) < 0) hi = mid;
+            else lo = mid + 1;
+        }
+        at = std::clamp(at, first, lo);
+    }
+    visible_.insert(visible_.begin() + at, rowId);
+    ReindexVisibleFrom(static_cast<std::size_t>(at));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,8 +336,32 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
     }
     const bool partial = options.Contains(loPartialKey);
     const bool noCase = options.Contains(loCaseInsensitive);
+    // A case-blind prefix search on one text field (the picker, at every keystroke) first
+    // rules rows out on the fetched latin5 bytes, without decoding them; a row it keeps goes
+    // through the full test below, so the answer is the full test's.
+    std::u32string quickKey;
+    const bool quickReject = partial && noCase && slots.size() == 1 && slots[0]->blobIndex < 0 &&
+                             velmo::db::IsStringType(slots[0]->field->DataType()) && !VarIsClear(wanted[0]) &&
+                             IsValidUtf8(wantedRaw[0]) && wantedRaw[0].find('\0') == std::string::npos;
+    if (quickReject) {
+        for (char32_t c : Utf8ToUtf32(wantedRaw[0])) quickKey.push_back(AnsiUpperChar(c));
+    }
+    const std::array<char32_t, 256>& upper = Latin5UpperCase();
+    const std::size_t fieldChars = slots.empty() ? 0 : static_cast<std::size_t>(std::max(slots[0]->field->Size(), 0));
     TRecordBuffer scratch = ScratchBuffer();
     for (std::size_t pos = 0; pos < visible_.size(); ++pos) {
+        if (quickReject) {
+            const StoredRow& row = rows_[static_cast<std::size_t>(visible_[pos])];
+            const char* text = row.owned ? nullptr : row.raw[slots[0]->column];
+            if (text != nullptr) {
+                std::size_t chars = lengths_[row.rawIndex + static_cast<std::size_t>(slots[0]->column)];
+                if (fieldChars > 0) chars = std::min(chars, fieldChars);
+                bool mayMatch = quickKey.size() <= chars;
+                for (std::size_t k = 0; mayMatch && k < quickKey.size(); ++k)
+                    mayMatch = upper[static_cast<unsigned char>(text[k])] == quickKey[k];
+                if (!mayMatch) continue;
+            }
+        }
         FillSlots(scratch, visible_[pos], slots);
         bool match = true;
         for (std::size_t i = 0; i < slots.size() && match; ++i) {

@@ -189,8 +189,19 @@ private:
     void BuildLayout();
     void CheckFieldKinds();
     void RebuildVisible(std::int64_t keepRowId);
+    // The view's order as slots, each with its direction and whether it orders text.
+    struct SortColumn {
+        const Slot* slot;
+        bool descending;
+        bool text;
+    };
+    std::vector<SortColumn> SortColumns();
     void SortVisible();
+    // Puts a row that is not in the view into it where a stable sort of the view would put
+    // it, standing at `at` before the sort; the rest of the view is in order already.
+    void PlaceSorted(std::int64_t rowId, std::int64_t at);
     void ReindexVisible();
+    void ReindexVisibleFrom(std::size_t pos);
     bool RowPasses(std::int64_t rowId);
     bool MasterAccepts(std::int64_t rowId);
     void MasterChanged();

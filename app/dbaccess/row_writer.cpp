@@ -144,10 +144,11 @@ void TDbAbstractDataset::InternalPost() {
         if (slots[i].blobIndex >= 0) return literalOf(Variant(defaultBlobs[i]), i);
         return literalOf(velmo::db::NativeToVariant(slots[i].field->DataType(), defaults[i].data()), i);
     };
-    auto orgName = [&](std::size_t i) { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
+    auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
 
     if (inserting) {
         std::vector<ColumnLiteral> values;
+        values.reserve(t.slots.size());
         std::vector<std::size_t> filled;
         for (std::size_t i : t.slots) {
             if (SlotIsNull(buffer, slots[i]) && hasDefault[i]) {
@@ -180,6 +181,7 @@ void TDbAbstractDataset::InternalPost() {
     std::vector<UnreadValue> unread;
     FillBuffer(old, rowId, &unread);
     std::vector<ColumnLiteral> changes;
+    changes.reserve(t.slots.size());
     std::vector<bool> changed(slots.size(), false);
     for (std::size_t i : t.slots) {
         const Slot& s = slots[i];
@@ -262,7 +264,13 @@ void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buff
         cursor_ = visible_.empty() ? -1 : std::min<std::int64_t>(pos, static_cast<std::int64_t>(visible_.size()) - 1);
         return;
     }
-    if (!sortOrder_.empty()) {
+    if (!sortOrder_.empty() && pos >= 0) {
+        // Out of the view and back into it at its place in the order.
+        visible_.erase(visible_.begin() + pos);
+        positionOf_[static_cast<std::size_t>(rowId)] = -1;
+        PlaceSorted(rowId, pos);
+        ReindexVisibleFrom(static_cast<std::size_t>(std::min<std::int64_t>(pos, positionOf_[static_cast<std::size_t>(rowId)])));
+    } else if (!sortOrder_.empty()) {
         SortVisible();
         ReindexVisible();
     }
@@ -287,9 +295,12 @@ std::int64_t TDbAbstractRODataset::StoreInsertedRow(TRecordBuffer buffer, bool a
     std::int64_t at = append || cursor_ < 0 || cursor_ > static_cast<std::int64_t>(visible_.size())
                           ? static_cast<std::int64_t>(visible_.size())
                           : cursor_;
-    visible_.insert(visible_.begin() + at, rowId);
-    SortVisible();
-    ReindexVisible();
+    if (sortOrder_.empty()) {
+        visible_.insert(visible_.begin() + at, rowId);
+        ReindexVisibleFrom(static_cast<std::size_t>(at));
+    } else {
+        PlaceSorted(rowId, at);
+    }
     cursor_ = positionOf_[static_cast<std::size_t>(rowId)];
     return rowId;
 }

@@ -1,6 +1,7 @@
 // Literal writer for parameters and generated statements.
 #include "app/dbaccess/sql_literals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +13,13 @@ namespace velmo::db {
 namespace {
 
 std::string TwoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+    if (v < 0 || v > 99) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d", v);
+        return buf;
+    }
+    // Every date and time of every posted row comes through here: no formatted print.
+    return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
 std::string DatePart(TDateTime value) {
@@ -23,9 +28,8 @@ std::string DatePart(TDateTime value) {
     // The server knows the years 1 to 9999 only; a date outside them is no date it can
     // store, and "-291-09-02" would not even read as one.
     if (y < 1 || y > 9999) throw EConvertError("Invalid argument to date encode");
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
+    const std::string year = std::to_string(y);
+    return std::string(4 - std::min<std::size_t>(4, year.size()), '0') + year + "-" + TwoDigits(m) + "-" + TwoDigits(d);
 }
 
 std::string TimePart(TDateTime value) {
@@ -59,16 +63,19 @@ std::string FloatLiteral(double value) {
     if (!std::isfinite(value)) throw EInvalidOp("Invalid floating point operation");
     if (value == 0) return "0";
     char buf[40];
-    // %G chooses the exponent form exactly where the class library's general format does
-    // (exponent below -4 or at least the precision); only the exponent's look differs.
-    std::snprintf(buf, sizeof buf, "%.15G", value);
+    // The general format chooses the exponent form exactly where the class library's general
+    // format does (exponent below -4 or at least the precision); only the exponent's look
+    // differs. to_chars rounds as printf's %.15G does, without the cost of a formatted print.
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
     double reread = 0;
-    if (std::from_chars(buf, buf + std::strlen(buf), reread).ec == std::errc::result_out_of_range) {
+    if (std::from_chars(buf, end, reread).ec == std::errc::result_out_of_range) {
         // The largest doubles round up past the largest double at fifteen digits
         // (1.79769313486232E308): no reader takes that, so they are written whole.
-        std::snprintf(buf, sizeof buf, "%.17G", value);
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17).ptr;
     }
-    std::string text = buf;
+    std::string text(buf, end);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
     const auto e = text.find('E');
     if (e == std::string::npos) return text;
     std::string mantissa = text.substr(0, e);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/dbaccess/connection.h"
@@ -201,6 +202,43 @@ void BM_SortTurkishText(benchmark::State& state) {
     delete q;
 }
 BENCHMARK(BM_SortTurkishText)->Unit(benchmark::kMillisecond);
+
+// 100 posts into an open table of 10,000 or 100,000 rows, its order set by IndexFieldNames
+// (second argument 1) or not (0); the goal is at most twice the unsorted post at every size.
+void BM_PostIntoOpenTable(benchmark::State& state) {
+    auto& f = Shared();
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    const auto rows = state.range(0);
+    const bool sorted = state.range(1) != 0;
+    const std::string table = "open" + std::to_string(rows);
+    static std::set<std::string> made;
+    if (made.insert(table).second) {
+        f.db.Execute("CREATE TABLE " + table + " LIKE kvrtm");
+        f.db.Execute("INSERT INTO " + table + " SELECT * FROM kvrtm LIMIT " + std::to_string(rows));
+    }
+    auto* t = new TDbTable(f.owner.get());
+    t->SetConnection(f.conn);
+    t->SetTableName(table);
+    t->Open();
+    if (sorted) t->SetIndexFieldNames("Cins");
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 100; ++i) {
+            t->Append();
+            t->FieldByName("Cins")->SetAsString("Şeker-" + std::to_string(round) + "-" + std::to_string(i));
+            t->FieldByName("Tarih")->SetAsDateTime(EncodeDate(2014, 3, 5));
+            t->FieldByName("Ftp")->SetAsInteger(sorted ? 7 : 6);
+            t->FieldByName("FatNo")->SetAsString("P");
+            t->FieldByName("Sr")->SetAsInteger(i);
+            t->Post();
+        }
+    }
+    delete t;
+    f.db.Execute("DELETE FROM " + table + " WHERE FatNo = 'P'");
+}
+BENCHMARK(BM_PostIntoOpenTable)->Args({10000, 0})->Args({10000, 1})->Args({100000, 0})->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The product picker open on 100,000 products: one keystroke in its search box that matches
-// no code (the whole list is searched), against a plain scan of the same codes held in a
-// std::vector (the ratio appears as a counter); the goal is under 20 ms per keystroke. Also
+// no code (the whole list is searched), keys with Turkish first letters among them, against a
+// scan of the same codes held in a std::vector under the same Turkish case rule; the goal is
+// at most 5 ms per keystroke. Also
 // what opening the picker's table costs a caller.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +17,7 @@
 #include "app/dbaccess/connection.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
 #include "platform/ui/forms.h"
 #include "tests/support/db/test_database.h"
 
@@ -30,8 +31,9 @@ const char* const KvrtlTable =
     "Firma char(12) NULL, Detay1 char(50) NULL, Detay2 char(50) NULL, Detay3 char(29) NULL, PRIMARY KEY (Kodu)"
     ")ENGINE=MyISAM DEFAULT CHARSET=latin5";
 
-// Keys that begin no code: the search walks every row and stays where it was.
-const char* const MissingKeys[] = {"Q", "QW"};
+// Pairs of keys that begin no code, typed in turn so that every keystroke searches: the
+// search walks every row and stays where it was. Turkish first letters, and a plain one.
+const char* const MissingKeys[][2] = {{"ŞEKER-X", "ŞEKER-Y"}, {"İNCİ-X", "İNCİ-Y"}, {"Q", "QW"}};
 
 struct Fixture {
     velmo::testdb::TestDatabase db;
@@ -65,33 +67,22 @@ Fixture& Shared()
     return fixture;
 }
 
-// Nanoseconds per keystroke of the in-memory baseline, measured first.
-double g_baselineNanos = 0;
-
-double NanosSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_PickerKeystrokeWithoutMatch(benchmark::State& state)
+void BM_PickerKeystroke(benchmark::State& state)
 {
     Fixture& f = Shared();
     if (f.picker->TableU->RecordCount() != Products) {
         state.SkipWithError("product table not filled");
         return;
     }
+    const auto& keys = MissingKeys[state.range(0)];
     const std::string before = f.picker->TableUKodu->AsString();
     size_t i = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        f.picker->Edit1->SetText(MissingKeys[i++ % 2]);
+        f.picker->Edit1->SetText(keys[i++ % 2]);
         benchmark::DoNotOptimize(f.picker->TableUKodu->AsString());
     }
-    const double nanos = NanosSince(start) / static_cast<double>(state.iterations());
     if (f.picker->TableUKodu->AsString() != before)
         state.SkipWithError("the search moved although nothing matched");
-    if (g_baselineNanos > 0)
-        state.counters["x_vector_scan"] = nanos / g_baselineNanos;
 }
 
 // What a caller pays once per pick: reading the whole table and the picker's list of codes.
@@ -105,36 +96,32 @@ void BM_PickerOpen(benchmark::State& state)
     state.counters["rows"] = f.picker->TableU->RecordCount();
 }
 
-// Baseline: the same codes in memory, an ASCII case-blind prefix test on each.
-void BM_VectorScanWithoutMatch(benchmark::State& state)
+// Baseline: the same codes in memory with the same Turkish case-blind rule, the codes
+// upper-cased once as they are loaded and the key once per keystroke.
+void BM_VectorScanTurkish(benchmark::State& state)
 {
     std::vector<std::string> codes;
     codes.reserve(Products);
     const char* const stems[] = {"ÇELİK", "CAM", "DERE", "IŞIK", "İNCİ", "ŞEKER"};
     for (int seq = 1; seq <= Products; ++seq)
-        codes.push_back(std::string(stems[seq % 6]) + "-" + std::to_string(seq));
+        codes.push_back(AnsiUpperCase(std::string(stems[seq % 6]) + "-" + std::to_string(seq)));
+    const auto& keys = MissingKeys[state.range(0)];
     size_t i = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const std::string key = MissingKeys[i++ % 2];
+        const std::string key = AnsiUpperCase(keys[i++ % 2]);
         size_t found = codes.size();
         for (size_t r = 0; r < codes.size() && found == codes.size(); ++r) {
-            const std::string& c = codes[r];
-            bool match = c.size() >= key.size();
-            for (size_t k = 0; match && k < key.size(); ++k)
-                match = std::toupper(static_cast<unsigned char>(c[k])) == key[k];
-            if (match)
+            if (codes[r].compare(0, key.size(), key) == 0)
                 found = r;
         }
         benchmark::DoNotOptimize(found);
     }
-    g_baselineNanos = NanosSince(start) / static_cast<double>(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_VectorScanWithoutMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PickerKeystrokeWithoutMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorScanTurkish)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

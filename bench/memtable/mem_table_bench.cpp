@@ -1,11 +1,16 @@
-// Speed of the memory table on invoice-shaped lines, against a plain vector of structs and
-// against SQLite in memory doing the same work in the same run; ratios are printed at the end.
+// Speed and size of the memory table on invoice-shaped lines, against a plain vector of structs
+// and SQLite in memory doing the same work in the same run, at 10,000, 100,000 and 1,000,000
+// records so that the growth of each cost shows. Every benchmark runs four times; the table
+// that scripts/bench.sh writes drops the first (the warm-up) and takes ratios per repetition.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -18,9 +23,11 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+constexpr int kSizes[] = {10000, 100000, 1000000};
+constexpr int kMaxRows = 1000000;
 constexpr int kMiddleInserts = 1000;
 constexpr int kLookups = 1000;
+constexpr int kPosts = 200;
 
 // ---------------------------------------------------------------- the data
 
@@ -67,8 +74,8 @@ void Calculate(Line& l) {
 const std::vector<Line>& Source() {
   static std::vector<Line> lines = [] {
     std::vector<Line> v;
-    v.reserve(kRows);
-    for (int i = 0; i < kRows; ++i) v.push_back(MakeLine(i));
+    v.reserve(kMaxRows);
+    for (int i = 0; i < kMaxRows; ++i) v.push_back(MakeLine(i));
     return v;
   }();
   return lines;
@@ -192,10 +199,57 @@ UCollator* TurkishCollator() {
   return c;
 }
 
-bool TurkishLess(const std::string& a, const std::string& b) {
+std::string TurkishSortKey(const std::string& s) {
   UErrorCode status = U_ZERO_ERROR;
-  return ucol_strcollUTF8(TurkishCollator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                          static_cast<int32_t>(b.size()), &status) == UCOL_LESS;
+  std::u16string u;
+  {
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, s.data(), static_cast<int32_t>(s.size()), &status);
+    status = U_ZERO_ERROR;
+    u.resize(static_cast<size_t>(length));
+    u_strFromUTF8(u.data(), length, nullptr, s.data(), static_cast<int32_t>(s.size()), &status);
+  }
+  std::string key(64, '\0');
+  int32_t n = ucol_getSortKey(TurkishCollator(), u.data(), static_cast<int32_t>(u.size()),
+                              reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  if (n > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(n));
+    n = ucol_getSortKey(TurkishCollator(), u.data(), static_cast<int32_t>(u.size()),
+                        reinterpret_cast<uint8_t*>(key.data()), n);
+  }
+  key.resize(static_cast<size_t>(n));
+  return key;
+}
+
+// Heap bytes in use, for the size of a record: the same allocator serves all three.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // large blocks are mapped on their own
+}
+
+int Rows(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+const Line& LineAt(int i) { return Source()[static_cast<size_t>(i)]; }
+
+// One filled table of each kind at a time, shared by the benchmarks of one size (they are
+// registered size by size), so a million records are appended once and not per benchmark.
+template <class T>
+T& Filled(int rows) {
+  static std::unique_ptr<T> held;
+  static int heldRows = -1;
+  if (heldRows != rows) {
+    held.reset();
+    held = std::make_unique<T>();
+    held->AppendAll(rows);
+    heldRows = rows;
+  }
+  return *held;
+}
+
+std::vector<Line>& FilledVector(int rows) {
+  static std::vector<Line> v;
+  if (static_cast<int>(v.size()) != rows) v.assign(Source().begin(), Source().begin() + rows);
+  return v;
 }
 
 // ---------------------------------------------------------------- append
@@ -205,7 +259,7 @@ void BM_Append_MemTable(benchmark::State& state) {
     state.PauseTiming();
     auto t = std::make_unique<LineTable>();
     state.ResumeTiming();
-    t->AppendAll(kRows);
+    t->AppendAll(Rows(state));
     benchmark::DoNotOptimize(t->table->RecordCount());
     state.PauseTiming();
     t.reset();
@@ -216,8 +270,8 @@ void BM_Append_MemTable(benchmark::State& state) {
 void BM_Append_Vector(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Line> v;
-    for (int i = 0; i < kRows; ++i) {
-      v.push_back(Source()[static_cast<size_t>(i)]);
+    for (int i = 0; i < Rows(state); ++i) {
+      v.push_back(LineAt(i));
       Calculate(v.back());
     }
     benchmark::DoNotOptimize(v.data());
@@ -232,7 +286,7 @@ void BM_Append_SQLite(benchmark::State& state) {
     state.PauseTiming();
     auto db = std::make_unique<Sqlite>();
     state.ResumeTiming();
-    db->AppendAll(kRows);
+    db->AppendAll(Rows(state));
     state.PauseTiming();
     db.reset();
     state.ResumeTiming();
@@ -244,7 +298,7 @@ void BM_Append_FrameworkVectorDataSet(benchmark::State& state) {
     state.PauseTiming();
     auto t = std::make_unique<FrameworkLineTable>();
     state.ResumeTiming();
-    t->AppendAll(kRows);
+    t->AppendAll(Rows(state));
     benchmark::DoNotOptimize(t->table->RecordCount());
     state.PauseTiming();
     t.reset();
@@ -252,37 +306,161 @@ void BM_Append_FrameworkVectorDataSet(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------- bytes per record
+
+template <class Fill>
+void MeasureBytes(benchmark::State& state, Fill fill) {
+  for (auto _ : state) {
+    const size_t before = HeapInUse();
+    auto held = fill();
+    const size_t after = HeapInUse();
+    state.counters["bytes_per_record"] = static_cast<double>(after - before) / Rows(state);
+    state.PauseTiming();
+    held.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_Memory_MemTable(benchmark::State& state) {
+  MeasureBytes(state, [&] {
+    auto t = std::make_unique<LineTable>();
+    t->AppendAll(Rows(state));
+    return t;
+  });
+}
+
+void BM_Memory_Vector(benchmark::State& state) {
+  MeasureBytes(state, [&] {
+    auto v = std::make_unique<std::vector<Line>>(Source().begin(), Source().begin() + Rows(state));
+    for (Line& l : *v) Calculate(l);
+    return v;
+  });
+}
+
+void BM_Memory_SQLite(benchmark::State& state) {
+  MeasureBytes(state, [&] {
+    auto db = std::make_unique<Sqlite>();
+    db->AppendAll(Rows(state));
+    return db;
+  });
+}
+
 // ---------------------------------------------------------------- insert in the middle
 
 void BM_InsertMiddle_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
+  LineTable& t = Filled<LineTable>(Rows(state));
   for (auto _ : state) {
     for (int i = 0; i < kMiddleInserts; ++i) {
       t.table->SetRecNo(t.table->RecordCount() / 2);
       t.table->Insert();
-      t.Write(Source()[static_cast<size_t>(i)]);
+      t.Write(LineAt(i));
       t.table->Post();
     }
+    state.PauseTiming();
+    // Back to the size the benchmark names, so that every repetition does the same work.
+    for (int i = 0; i < kMiddleInserts; ++i) {
+      t.table->SetRecNo(t.table->RecordCount() / 2);
+      t.table->Delete();
+    }
+    state.ResumeTiming();
   }
 }
 
-void BM_InsertMiddle_Vector(benchmark::State& state) {
-  std::vector<Line> v(Source().begin(), Source().end());
+// The vector's peer of a table's row order: the records stay where they are and an order
+// vector of their positions takes the insert.
+void BM_InsertMiddle_OrderVector(benchmark::State& state) {
+  std::vector<Line> records(Source().begin(), Source().begin() + Rows(state));
+  std::vector<uint32_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   for (auto _ : state) {
     for (int i = 0; i < kMiddleInserts; ++i) {
-      auto at = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-      at = v.insert(at, Source()[static_cast<size_t>(i)]);
-      Calculate(*at);
+      records.push_back(LineAt(i));
+      Calculate(records.back());
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), static_cast<uint32_t>(records.size() - 1));
     }
+    state.PauseTiming();
+    records.resize(static_cast<size_t>(Rows(state)));
+    order.resize(records.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    state.ResumeTiming();
   }
+}
+
+// SQLite keeps an order by an indexed key: a middle insert takes a key between two others.
+void BM_InsertMiddle_SQLite(benchmark::State& state) {
+  Sqlite db;
+  db.AppendAll(Rows(state));
+  sqlite3_exec(db.db, "ALTER TABLE lines ADD COLUMN ord REAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db.db, "UPDATE lines SET ord = rowid", nullptr, nullptr, nullptr);
+  sqlite3_exec(db.db, "CREATE INDEX ix_ord ON lines (ord)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.db, "INSERT INTO lines VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+  const double middle = Rows(state) / 2.0;
+  for (auto _ : state) {
+    sqlite3_exec(db.db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kMiddleInserts; ++i) {
+      const Line& l = LineAt(i);
+      const std::string* s[] = {&l.cins, &l.adi, &l.birim, &l.dvz, &l.aciklama, &l.depo, &l.grup, &l.barkod};
+      for (int k = 0; k < 8; ++k) sqlite3_bind_text(st, k + 1, s[k]->c_str(), static_cast<int>(s[k]->size()), SQLITE_STATIC);
+      const double d[] = {l.miktar, l.fiyat, l.kdv, l.isk, l.kur, l.tevkifat, l.agirlik};
+      for (int k = 0; k < 7; ++k) sqlite3_bind_double(st, 9 + k, d[k]);
+      sqlite3_bind_int(st, 16, l.sr);
+      sqlite3_bind_double(st, 17, middle + 0.5 - 1.0 / (i + 2));
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_exec(db.db, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_exec(db.db, "DELETE FROM lines WHERE ord <> CAST(ord AS INTEGER)", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_finalize(st);
+}
+
+// ---------------------------------------------------------------- post into an ordered table
+
+void PostLines(LineTable& t, int rows) {
+  for (int i = 0; i < kPosts; ++i) {
+    t.table->Append();
+    t.Write(LineAt((i * 7717) % rows));
+    t.table->Post();
+  }
+}
+
+// Per post, in an open table of the given size, its order set by IndexFieldNames.
+void BM_PostSorted_MemTable(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::make_unique<LineTable>();
+    t->AppendAll(Rows(state));
+    t->table->SetIndexFieldNames("Cins");
+    state.ResumeTiming();
+    PostLines(*t, Rows(state));
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+  state.counters["posts"] = kPosts;
+}
+
+void BM_PostUnsorted_MemTable(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::make_unique<LineTable>();
+    t->AppendAll(Rows(state));
+    state.ResumeTiming();
+    PostLines(*t, Rows(state));
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+  state.counters["posts"] = kPosts;
 }
 
 // ---------------------------------------------------------------- walk with calculated fields
 
-void BM_Walk_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
+template <class T>
+void WalkTable(benchmark::State& state, T& t) {
   for (auto _ : state) {
     double sum = 0;
     size_t chars = 0;
@@ -297,25 +475,14 @@ void BM_Walk_MemTable(benchmark::State& state) {
   }
 }
 
+void BM_Walk_MemTable(benchmark::State& state) { WalkTable(state, Filled<LineTable>(Rows(state))); }
+
 void BM_Walk_FrameworkVectorDataSet(benchmark::State& state) {
-  FrameworkLineTable t;
-  t.AppendAll(kRows);
-  for (auto _ : state) {
-    double sum = 0;
-    size_t chars = 0;
-    t.table->First();
-    while (!t.table->Eof()) {
-      sum += t.tutar->AsFloat() + t.kdvTutar->AsFloat();
-      chars += t.texts[0]->AsString().size();
-      t.table->Next();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  WalkTable(state, Filled<FrameworkLineTable>(Rows(state)));
 }
 
 void BM_Walk_Vector(benchmark::State& state) {
-  std::vector<Line> v(Source().begin(), Source().end());
+  std::vector<Line>& v = FilledVector(Rows(state));
   for (auto _ : state) {
     double sum = 0;
     size_t chars = 0;
@@ -330,9 +497,21 @@ void BM_Walk_Vector(benchmark::State& state) {
   }
 }
 
+Sqlite& FilledSqlite(int rows) {
+  static std::unique_ptr<Sqlite> held;
+  static int heldRows = -1;
+  if (heldRows != rows) {
+    held.reset();
+    held = std::make_unique<Sqlite>();
+    held->AppendAll(rows);
+    sqlite3_exec(held->db, "CREATE INDEX ix_cins ON lines (cins)", nullptr, nullptr, nullptr);
+    heldRows = rows;
+  }
+  return *held;
+}
+
 void BM_Walk_SQLite(benchmark::State& state) {
-  Sqlite db;
-  db.AppendAll(kRows);
+  Sqlite& db = FilledSqlite(Rows(state));
   for (auto _ : state) {
     double sum = 0;
     size_t chars = 0;
@@ -353,8 +532,7 @@ void BM_Walk_SQLite(benchmark::State& state) {
 // ---------------------------------------------------------------- sort
 
 void BM_SortTurkish_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
+  LineTable& t = Filled<LineTable>(Rows(state));
   for (auto _ : state) {
     t.table->SortOn("Cins", 0);
     state.PauseTiming();
@@ -363,19 +541,25 @@ void BM_SortTurkish_MemTable(benchmark::State& state) {
   }
 }
 
+// The same Turkish order through ICU sort keys, one key per record, as a sort should.
 void BM_SortTurkish_Vector(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<Line> v(Source().begin(), Source().end());
+    std::vector<Line> v(Source().begin(), Source().begin() + Rows(state));
     state.ResumeTiming();
-    std::sort(v.begin(), v.end(), [](const Line& a, const Line& b) { return TurkishLess(a.cins, b.cins); });
-    benchmark::DoNotOptimize(v.data());
+    std::vector<std::pair<std::string, uint32_t>> keyed;
+    keyed.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) keyed.emplace_back(TurkishSortKey(v[i].cins), static_cast<uint32_t>(i));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Line> sorted;
+    sorted.reserve(v.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(v[k.second]));
+    benchmark::DoNotOptimize(sorted.data());
   }
 }
 
 void BM_SortOrdinal_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
+  LineTable& t = Filled<LineTable>(Rows(state));
   for (auto _ : state) {
     t.table->SortOn("Cins", mtcoIgnoreLocale);
     state.PauseTiming();
@@ -387,19 +571,20 @@ void BM_SortOrdinal_MemTable(benchmark::State& state) {
 void BM_SortOrdinal_Vector(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<Line> v(Source().begin(), Source().end());
+    std::vector<Line> v(Source().begin(), Source().begin() + Rows(state));
     state.ResumeTiming();
-    std::sort(v.begin(), v.end(), [](const Line& a, const Line& b) { return a.cins < b.cins; });
+    std::stable_sort(v.begin(), v.end(), [](const Line& a, const Line& b) { return a.cins < b.cins; });
     benchmark::DoNotOptimize(v.data());
   }
 }
 
+// Unindexed: SQLite sorts the rows it reads (the shared table's index is on cins, so order
+// by an expression of it to keep the index out).
 void BM_SortOrdinal_SQLite(benchmark::State& state) {
-  Sqlite db;
-  db.AppendAll(kRows);
+  Sqlite& db = FilledSqlite(Rows(state));
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.db, "SELECT rowid FROM lines ORDER BY cins", -1, &st, nullptr);
+    sqlite3_prepare_v2(db.db, "SELECT rowid FROM lines ORDER BY cins || ''", -1, &st, nullptr);
     int64_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) n += sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
@@ -407,71 +592,88 @@ void BM_SortOrdinal_SQLite(benchmark::State& state) {
   }
 }
 
-// ---------------------------------------------------------------- Locate
+// ---------------------------------------------------------------- Locate on codes with Turkish first letters
+
+const std::string& LookupKey(int rows, int i) { return LineAt((i * 97) % rows).cins; }
 
 void BM_LocateIndexed_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
-  t.table->AddIndex("ByBarkod", "Barkod", TIndexOptions{});
+  LineTable& t = Filled<LineTable>(Rows(state));
+  if (t.table->IndexDefs.IndexOf("ByCins") < 0) t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  for (auto _ : state) {
+    int hits = 0;
+    for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
+    if (hits != kLookups) state.SkipWithError("lookups missed");
+  }
+  state.counters["lookups"] = kLookups;
+}
+
+void BM_LocateIndexed_SortedVector(benchmark::State& state) {
+  std::vector<std::pair<std::string, int>> keys;
+  for (int i = 0; i < Rows(state); ++i) keys.emplace_back(LineAt(i).cins, i);
+  std::sort(keys.begin(), keys.end());
   for (auto _ : state) {
     int hits = 0;
     for (int i = 0; i < kLookups; ++i) {
-      hits += t.table->Locate("Barkod", Variant(Source()[static_cast<size_t>((i * 97) % kRows)].barkod), TLocateOptions{});
+      const std::string& key = LookupKey(Rows(state), i);
+      auto it = std::lower_bound(keys.begin(), keys.end(), std::make_pair(key, -1));
+      hits += it != keys.end() && it->first == key;
     }
-    if (hits != kLookups) state.SkipWithError("lookups missed");
+    benchmark::DoNotOptimize(hits);
   }
+  state.counters["lookups"] = kLookups;
 }
 
-void BM_LocateUnindexed_MemTable(benchmark::State& state) {
-  LineTable t;
-  t.AppendAll(kRows);
+void BM_LocateIndexed_SQLite(benchmark::State& state) {
+  Sqlite& db = FilledSqlite(Rows(state));
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.db, "SELECT rowid FROM lines WHERE cins = ? LIMIT 1", -1, &st, nullptr);
   for (auto _ : state) {
     int hits = 0;
-    for (int i = 0; i < kLookups / 10; ++i) {
-      hits += t.table->Locate("Barkod", Variant(Source()[static_cast<size_t>((i * 997) % kRows)].barkod), TLocateOptions{});
+    for (int i = 0; i < kLookups; ++i) {
+      const std::string& key = LookupKey(Rows(state), i);
+      sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+      hits += sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_reset(st);
     }
-    if (hits != kLookups / 10) state.SkipWithError("lookups missed");
+    benchmark::DoNotOptimize(hits);
+  }
+  sqlite3_finalize(st);
+  state.counters["lookups"] = kLookups;
+}
+
+// Unindexed: a full scan per lookup, on the barcode (the shared SQLite table indexes cins).
+constexpr int kScans = 20;
+const std::string& ScanKey(int rows, int i) { return LineAt((i * 997 + rows / 2) % rows).barkod; }
+
+void BM_LocateUnindexed_MemTable(benchmark::State& state) {
+  LineTable& t = Filled<LineTable>(Rows(state));
+  for (auto _ : state) {
+    int hits = 0;
+    for (int i = 0; i < kScans; ++i) hits += t.table->Locate("Barkod", Variant(ScanKey(Rows(state), i)), TLocateOptions{});
+    if (hits != kScans) state.SkipWithError("lookups missed");
   }
 }
 
 void BM_LocateUnindexed_Vector(benchmark::State& state) {
-  std::vector<Line> v(Source().begin(), Source().end());
+  std::vector<Line>& v = FilledVector(Rows(state));
   for (auto _ : state) {
     int hits = 0;
-    for (int i = 0; i < kLookups / 10; ++i) {
-      const std::string& key = Source()[static_cast<size_t>((i * 997) % kRows)].barkod;
+    for (int i = 0; i < kScans; ++i) {
+      const std::string& key = ScanKey(Rows(state), i);
       hits += std::find_if(v.begin(), v.end(), [&](const Line& l) { return l.barkod == key; }) != v.end();
     }
     benchmark::DoNotOptimize(hits);
   }
 }
 
-void BM_LocateIndexed_Vector(benchmark::State& state) {
-  // The vector's "index": a sorted copy of the keys with positions, searched by bisection.
-  std::vector<std::pair<std::string, int>> keys;
-  for (int i = 0; i < kRows; ++i) keys.emplace_back(Source()[static_cast<size_t>(i)].barkod, i);
-  std::sort(keys.begin(), keys.end());
-  for (auto _ : state) {
-    int hits = 0;
-    for (int i = 0; i < kLookups; ++i) {
-      const std::string& key = Source()[static_cast<size_t>((i * 97) % kRows)].barkod;
-      auto it = std::lower_bound(keys.begin(), keys.end(), std::make_pair(key, -1));
-      hits += it != keys.end() && it->first == key;
-    }
-    benchmark::DoNotOptimize(hits);
-  }
-}
-
-void BM_LocateIndexed_SQLite(benchmark::State& state) {
-  Sqlite db;
-  db.AppendAll(kRows);
-  sqlite3_exec(db.db, "CREATE INDEX ix_barkod ON lines (barkod)", nullptr, nullptr, nullptr);
+void BM_LocateUnindexed_SQLite(benchmark::State& state) {
+  Sqlite& db = FilledSqlite(Rows(state));
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db.db, "SELECT rowid FROM lines WHERE barkod = ?", -1, &st, nullptr);
+  sqlite3_prepare_v2(db.db, "SELECT rowid FROM lines WHERE barkod = ? LIMIT 1", -1, &st, nullptr);
   for (auto _ : state) {
     int hits = 0;
-    for (int i = 0; i < kLookups; ++i) {
-      const std::string& key = Source()[static_cast<size_t>((i * 97) % kRows)].barkod;
+    for (int i = 0; i < kScans; ++i) {
+      const std::string& key = ScanKey(Rows(state), i);
       sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
       hits += sqlite3_step(st) == SQLITE_ROW;
       sqlite3_reset(st);
@@ -487,7 +689,7 @@ void BM_Empty_MemTable(benchmark::State& state) {
   LineTable t;
   for (auto _ : state) {
     state.PauseTiming();
-    t.AppendAll(kRows);
+    t.AppendAll(Rows(state));
     state.ResumeTiming();
     t.table->EmptyTable();
   }
@@ -496,7 +698,7 @@ void BM_Empty_MemTable(benchmark::State& state) {
 void BM_Empty_Vector(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<Line> v(Source().begin(), Source().end());
+    std::vector<Line> v(Source().begin(), Source().begin() + Rows(state));
     state.ResumeTiming();
     v.clear();
     v.shrink_to_fit();
@@ -525,7 +727,7 @@ void BM_InvoiceRetotal1000_MemTable(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < 1000; ++i) {
       t->table->Append();
-      t->Write(Source()[static_cast<size_t>(i)]);
+      t->Write(LineAt(i));
       t->table->Post();
     }
     benchmark::DoNotOptimize(total);
@@ -535,80 +737,58 @@ void BM_InvoiceRetotal1000_MemTable(benchmark::State& state) {
   }
 }
 
-#define VELMO_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(3)
-VELMO_BENCH(BM_Append_MemTable);
-VELMO_BENCH(BM_Append_Vector);
-VELMO_BENCH(BM_Append_SQLite);
-VELMO_BENCH(BM_Append_FrameworkVectorDataSet);
-VELMO_BENCH(BM_InsertMiddle_MemTable);
-VELMO_BENCH(BM_InsertMiddle_Vector);
-VELMO_BENCH(BM_Walk_MemTable);
-VELMO_BENCH(BM_Walk_Vector);
-VELMO_BENCH(BM_Walk_SQLite);
-VELMO_BENCH(BM_Walk_FrameworkVectorDataSet);
-VELMO_BENCH(BM_SortTurkish_MemTable);
-VELMO_BENCH(BM_SortTurkish_Vector);
-VELMO_BENCH(BM_SortOrdinal_MemTable);
-VELMO_BENCH(BM_SortOrdinal_Vector);
-VELMO_BENCH(BM_SortOrdinal_SQLite);
-VELMO_BENCH(BM_LocateIndexed_MemTable);
-VELMO_BENCH(BM_LocateIndexed_Vector);
-VELMO_BENCH(BM_LocateIndexed_SQLite);
-VELMO_BENCH(BM_LocateUnindexed_MemTable);
-VELMO_BENCH(BM_LocateUnindexed_Vector);
-VELMO_BENCH(BM_Empty_MemTable);
-VELMO_BENCH(BM_Empty_Vector);
-VELMO_BENCH(BM_InvoiceRetotal1000_MemTable);
-
-// Collects the time of each benchmark so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
-double Find(const std::map<std::string, double>& m, const std::string& prefix) {
-  for (const auto& [k, v] : m) {
-    if (k.rfind(prefix, 0) == 0) return v;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Source();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const char* pairs[][3] = {
-      {"append", "BM_Append_MemTable", "BM_Append_Vector"},
-      {"append vs SQLite", "BM_Append_MemTable", "BM_Append_SQLite"},
-      {"append vs framework vector set", "BM_Append_MemTable", "BM_Append_FrameworkVectorDataSet"},
-      {"insert in the middle", "BM_InsertMiddle_MemTable", "BM_InsertMiddle_Vector"},
-      {"walk with calculated fields", "BM_Walk_MemTable", "BM_Walk_Vector"},
-      {"walk vs SQLite", "BM_Walk_MemTable", "BM_Walk_SQLite"},
-      {"walk vs framework vector set", "BM_Walk_MemTable", "BM_Walk_FrameworkVectorDataSet"},
-      {"sort, Turkish collation", "BM_SortTurkish_MemTable", "BM_SortTurkish_Vector"},
-      {"sort, ordinal", "BM_SortOrdinal_MemTable", "BM_SortOrdinal_Vector"},
-      {"sort vs SQLite (ordinal)", "BM_SortOrdinal_MemTable", "BM_SortOrdinal_SQLite"},
-      {"indexed Locate", "BM_LocateIndexed_MemTable", "BM_LocateIndexed_Vector"},
-      {"indexed Locate vs SQLite", "BM_LocateIndexed_MemTable", "BM_LocateIndexed_SQLite"},
-      {"unindexed Locate", "BM_LocateUnindexed_MemTable", "BM_LocateUnindexed_Vector"},
-      {"EmptyTable", "BM_Empty_MemTable", "BM_Empty_Vector"},
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> perSize[] = {
+      {"BM_Append_MemTable", BM_Append_MemTable},
+      {"BM_Append_Vector", BM_Append_Vector},
+      {"BM_Append_SQLite", BM_Append_SQLite},
+      {"BM_Memory_MemTable", BM_Memory_MemTable},
+      {"BM_Memory_Vector", BM_Memory_Vector},
+      {"BM_Memory_SQLite", BM_Memory_SQLite},
+      {"BM_Walk_MemTable", BM_Walk_MemTable},
+      {"BM_Walk_Vector", BM_Walk_Vector},
+      {"BM_Walk_SQLite", BM_Walk_SQLite},
+      {"BM_LocateIndexed_MemTable", BM_LocateIndexed_MemTable},
+      {"BM_LocateIndexed_SortedVector", BM_LocateIndexed_SortedVector},
+      {"BM_LocateIndexed_SQLite", BM_LocateIndexed_SQLite},
+      {"BM_LocateUnindexed_MemTable", BM_LocateUnindexed_MemTable},
+      {"BM_LocateUnindexed_Vector", BM_LocateUnindexed_Vector},
+      {"BM_LocateUnindexed_SQLite", BM_LocateUnindexed_SQLite},
+      {"BM_SortTurkish_MemTable", BM_SortTurkish_MemTable},
+      {"BM_SortTurkish_Vector", BM_SortTurkish_Vector},
+      {"BM_SortOrdinal_MemTable", BM_SortOrdinal_MemTable},
+      {"BM_SortOrdinal_Vector", BM_SortOrdinal_Vector},
+      {"BM_SortOrdinal_SQLite", BM_SortOrdinal_SQLite},
+      {"BM_InsertMiddle_MemTable", BM_InsertMiddle_MemTable},
+      {"BM_InsertMiddle_OrderVector", BM_InsertMiddle_OrderVector},
+      {"BM_InsertMiddle_SQLite", BM_InsertMiddle_SQLite},
+      {"BM_Empty_MemTable", BM_Empty_MemTable},
+      {"BM_Empty_Vector", BM_Empty_Vector},
   };
-  std::printf("\nRatios (memory table time / baseline time, lower is better):\n");
-  for (auto& p : pairs) {
-    const double a = Find(reporter.times, p[1]), b = Find(reporter.times, p[2]);
-    if (a > 0 && b > 0) std::printf("  %-30s %8.2fx\n", p[0], a / b);
+  // Size by size, so that the shared filled tables are built once per size.
+  for (int rows : kSizes) {
+    for (const auto& [name, fn] : perSize) {
+      benchmark::RegisterBenchmark(name, fn)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+    }
+    if (rows <= 100000) {
+      benchmark::RegisterBenchmark("BM_Append_FrameworkVectorDataSet", BM_Append_FrameworkVectorDataSet)
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      benchmark::RegisterBenchmark("BM_Walk_FrameworkVectorDataSet", BM_Walk_FrameworkVectorDataSet)
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      benchmark::RegisterBenchmark("BM_PostSorted_MemTable", BM_PostSorted_MemTable)
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      benchmark::RegisterBenchmark("BM_PostUnsorted_MemTable", BM_PostUnsorted_MemTable)
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+    }
   }
-  const double invoice = Find(reporter.times, "BM_InvoiceRetotal1000_MemTable");
-  if (invoice > 0) std::printf("  1,000-line invoice, re-total on every post: %.1f ms\n", invoice);
+  benchmark::RegisterBenchmark("BM_InvoiceRetotal1000_MemTable", BM_InvoiceRetotal1000_MemTable)
+      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

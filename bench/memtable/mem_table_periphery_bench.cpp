@@ -199,7 +199,7 @@ void BM_SaveLoad_RawBytes(benchmark::State& state) {
   }
 }
 
-#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4)
 VELMO_BENCH(BM_FilteredWalk_MemTable);
 VELMO_BENCH(BM_FilteredWalk_Vector);
 VELMO_BENCH(BM_PlainWalk_MemTable);

@@ -104,6 +104,7 @@ void TField::SetFieldName(const std::string& name) {
             DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
     }
     fieldName_ = name;
+    if (dataSet_ != nullptr) dataSet_->Fields.NamesChanged();
 }
 
 void TField::SetFieldKind(TFieldKind kind) {
@@ -854,10 +855,32 @@ TField* TFields::operator[](int index) const {
     return list_[static_cast<size_t>(index)];
 }
 
+namespace {
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+}  // namespace
+
+std::size_t TFields::NameHash::operator()(std::string_view name) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TFields::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
 TField* TFields::FindField(const std::string& name) const {
-    for (TField* f : list_)
-        if (SameText(f->FieldName(), name)) return f;
-    return nullptr;
+    if (!byNameValid_) {
+        byName_.clear();
+        // The first of equal names wins, as a walk of the list finds it.
+        for (TField* f : list_) byName_.emplace(f->FieldName(), f);
+        byNameValid_ = true;
+    }
+    const auto it = byName_.find(std::string_view(name));
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 TField* TFields::FieldByName(const std::string& name) const {
@@ -880,6 +903,7 @@ int TFields::IndexOf(const TField* field) const {
 
 void TFields::Add(TField* field) {
     list_.push_back(field);
+    byNameValid_ = false;
     field->dataSet_ = dataSet_;
     if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
@@ -889,6 +913,7 @@ void TFields::Remove(TField* field) {
     int i = IndexOf(field);
     if (i < 0) return;
     list_.erase(list_.begin() + i);
+    byNameValid_ = false;
     field->dataSet_ = nullptr;
     if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
@@ -900,6 +925,7 @@ void TFields::SetFieldIndex(TField* field, int index) {
     index = std::clamp(index, 0, Count() - 1);
     list_.erase(list_.begin() + from);
     list_.insert(list_.begin() + index, field);
+    byNameValid_ = false;
 }
 
 void TFields::Clear() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/dbtypes.h"
@@ -471,7 +473,22 @@ public:
     // Deletes the fields that have no owner, forgets the others.
     void Clear();
 
+    // A field's name changed: the lookup by name is rebuilt on its next use.
+    void NamesChanged() { byNameValid_ = false; }
+
 private:
+    // ASCII case-blind hashing and equality, looked up by string_view without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
     TDataSet* dataSet_;
     std::vector<TField*> list_;
+    // Datasets look fields up by name on every post and in every event handler.
+    mutable std::unordered_map<std::string, TField*, NameHash, NameEqual> byName_;
+    mutable bool byNameValid_ = false;
 };

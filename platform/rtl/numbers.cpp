@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -151,6 +153,34 @@ void RoundDigits(Decimal& d, int keep)
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
 }
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The exact value of magnitude × 10^decimals rounded half away from zero to a whole number,
+// without the decimal expansion; false when the product does not stay below `limit` (at most
+// 2^52, where the fraction is still representable) and the caller takes the exact path.
+// The product is hi + lo exactly (lo from a fused multiply-add); its fraction is compared
+// with one half exactly, so a value a hair under the half stays under it.
+bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
+{
+    if (decimals < 0 || decimals > 22 || !(magnitude >= 0))
+        return false;
+    const double scale = kExactPow10[decimals];
+    const double hi = magnitude * scale;
+    if (!(hi < limit))
+        return false;
+    const double lo = std::fma(magnitude, scale, -hi);
+    const double floorHi = std::floor(hi);
+    // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
+    // quarter its sign cannot change by lo, which is at most half a unit of hi.
+    const double fromHalf = (hi - floorHi) - 0.5;
+    whole = static_cast<std::uint64_t>(floorHi) + (fromHalf + lo >= 0 ? 1 : 0);
+    return true;
+}
+
+constexpr double kTwoTo52 = 4503599627370496.0;
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
@@ -376,7 +406,29 @@ Pattern ParsePattern(std::string_view section)
 
 constexpr int kPatternPrecision = 15;
 
+Decimal RoundForPatternExact(const Pattern& p, double magnitude);
+
 Decimal RoundForPattern(const Pattern& p, double magnitude)
+{
+    // Below 10^15 after scaling the precision cap cannot bite: one rounding at the last
+    // decimal, as the exact path does.
+    std::uint64_t whole = 0;
+    if (!p.scientific && RoundScaledQuick(magnitude, p.fracCount, 1e15, whole)) {
+        Decimal quick;
+        if (whole == 0)
+            return quick;
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+        quick.digits.assign(buffer, end);
+        quick.exponent = static_cast<int>(quick.digits.size()) - p.fracCount;
+        while (quick.digits.back() == '0')
+            quick.digits.pop_back();
+        return quick;
+    }
+    return RoundForPatternExact(p, magnitude);
+}
+
+Decimal RoundForPatternExact(const Pattern& p, double magnitude)
 {
     Decimal d = ExactDecimal(magnitude);
     if (d.IsZero())
@@ -765,34 +817,62 @@ std::string CurrToStr(double value) { return FloatToStrF(value, ffGeneral, 18, 0
 
 std::string FormatFloat(std::string_view pattern, double value) { return FormatFloat(pattern, value, FormatSettings); }
 
-std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& fs)
+namespace {
+
+// A pattern's sections, parsed once: reports format the same few patterns row after row.
+struct ParsedFormat {
+    Pattern positive;
+    Pattern zero;  // the positive one again when there is no third section
+    Pattern negative;
+    bool ownNegative = false;
+};
+
+struct PatternHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+const ParsedFormat& ParsedFormatOf(std::string_view pattern)
 {
-    if (!std::isfinite(value))
-        return NonFinite(value);
-    if (pattern.empty())
-        return FloatToStr(value, fs);
+    thread_local std::unordered_map<std::string, ParsedFormat, PatternHash, std::equal_to<>> cache;
+    if (const auto it = cache.find(pattern); it != cache.end())
+        return it->second;
+    if (cache.size() >= 256)
+        cache.clear();  // patterns built from data: keep the cache bounded
     const std::vector<std::string_view> sections = SplitSections(pattern);
     auto sectionAt = [&](size_t index) -> std::string_view {
         if (index < sections.size() && !sections[index].empty())
             return sections[index];
         return sections[0];
     };
+    ParsedFormat f;
+    f.positive = ParsePattern(sections[0]);
+    f.zero = sections.size() >= 3 ? ParsePattern(sectionAt(2)) : f.positive;
+    f.ownNegative = sections.size() >= 2 && !sections[1].empty();
+    if (f.ownNegative)
+        f.negative = ParsePattern(sections[1]);
+    return cache.emplace(std::string(pattern), std::move(f)).first->second;
+}
+
+}  // namespace
+
+std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (pattern.empty())
+        return FloatToStr(value, fs);
+    const ParsedFormat& f = ParsedFormatOf(pattern);
     const double magnitude = std::fabs(value);
-    const Pattern positive = ParsePattern(sections[0]);
-    const Decimal rounded = RoundForPattern(positive, magnitude);
-    if (rounded.IsZero() || value == 0) {
-        const Pattern zero = sections.size() >= 3 ? ParsePattern(sectionAt(2)) : positive;
-        return ApplyPattern(zero, Decimal{}, false, fs);
-    }
+    const Decimal rounded = RoundForPattern(f.positive, magnitude);
+    if (rounded.IsZero() || value == 0)
+        return ApplyPattern(f.zero, Decimal{}, false, fs);
     if (value < 0) {
-        if (sections.size() >= 2 && !sections[1].empty()) {
-            const Pattern negative = ParsePattern(sections[1]);
-            const Decimal d = RoundForPattern(negative, magnitude);
-            return ApplyPattern(negative, d, false, fs);
-        }
-        return ApplyPattern(positive, rounded, true, fs);
+        if (f.ownNegative)
+            return ApplyPattern(f.negative, RoundForPattern(f.negative, magnitude), false, fs);
+        return ApplyPattern(f.positive, rounded, true, fs);
     }
-    return ApplyPattern(positive, rounded, false, fs);
+    return ApplyPattern(f.positive, rounded, false, fs);
 }
 
 namespace {
@@ -825,7 +905,33 @@ Float RoundFixedOf(Float value, int decimals)
 
 }  // namespace
 
-double RoundFixed(double value, int decimals) { return RoundFixedOf(value, decimals); }
+double RoundFixed(double value, int decimals)
+{
+    // Below 2^52 after scaling: the rounded whole number divided by the power of ten is the
+    // double nearest to the rounded decimal, as reading its text back gives (the division is
+    // correctly rounded, both operands exact), and 16 digits stay under the 18-digit cap.
+    std::uint64_t whole = 0;
+    if (std::isfinite(value) && RoundScaledQuick(std::fabs(value), std::clamp(decimals, 0, 18), kTwoTo52, whole)) {
+        if (whole == 0)
+            return 0;
+        const double magnitude = static_cast<double>(whole) / kExactPow10[std::clamp(decimals, 0, 18)];
+        return value < 0 ? -magnitude : magnitude;
+    }
+    return RoundFixedOf(value, decimals);
+}
+
+namespace rtl_detail {
+double RoundFixedExact(double value, int decimals) { return RoundFixedOf(value, decimals); }
+
+std::string FormatFloatExact(std::string_view pattern, double value)
+{
+    // The rounding of the decimal expansion alone, for checking the quick path against.
+    const std::vector<std::string_view> sections = SplitSections(pattern);
+    const Pattern p = ParsePattern(sections[0]);
+    const Decimal d = RoundForPatternExact(p, std::fabs(value));
+    return ApplyPattern(p, d, value < 0 && !d.IsZero(), FormatSettings);
+}
+}  // namespace rtl_detail
 
 long double RoundFixed(long double value, int decimals) { return RoundFixedOf(value, decimals); }
 

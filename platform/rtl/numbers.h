@@ -85,6 +85,11 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 // on the nearest double's.
 double RoundFixed(double value, int decimals);
 long double RoundFixed(long double value, int decimals);
+// The decimal-expansion paths alone, which the quick ones above must match bit for bit.
+namespace rtl_detail {
+double RoundFixedExact(double value, int decimals);
+std::string FormatFloatExact(std::string_view pattern, double value);  // first section only
+}  // namespace rtl_detail
 template <std::integral Integer>
 double RoundFixed(Integer value, int decimals)
 {

@@ -6,6 +6,8 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -225,6 +227,20 @@ bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        // Every text written into a table is checked: skip plain ASCII eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= s.size())
+            break;
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         Decoded d = DecodeOne(s.substr(i));
         if (!d.valid)
             return false;
@@ -424,7 +440,13 @@ char32_t AnsiUpperChar(char32_t c)
         return c;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return c - 0x20;
+    // Capitals, Turkish ones among them, are their own upper case: no table lookup for them.
+    if (c >= 0xC0 && c <= 0xDE)
+        return c;
     switch (c) {
+    case 0x0130:
+    case 0x011E:
+    case 0x015E: return c;
     case 0xFF: return 0x0178;
     case 0x011F: return 0x011E;
     case 0x015F: return 0x015E;
@@ -462,9 +484,20 @@ std::string AnsiLowerCase(std::string_view s) { return MapChars(s, AnsiLowerChar
 
 int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
 
-int CompareText(std::string_view a, std::string_view b) { return CompareStr(UpperCase(a), UpperCase(b)); }
+int CompareText(std::string_view a, std::string_view b)
+{
+    // UpperCase of both, compared, without the copies.
+    const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = upper(a[i]), y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 int LocaleCompare(std::string_view a, std::string_view b, const std::string& localeName, bool ignoreCase)
 {
@@ -726,8 +759,24 @@ bool AnsiStartsText(std::string_view prefix, std::string_view s)
         if (upper(a) != upper(b))
             return false;
     }
-    // Everything before n is ASCII, so n stands on a character boundary of both.
-    return n == prefix.size() || StartsText(prefix.substr(n), s.substr(n));
+    // Everything before n is ASCII, so n stands on a character boundary of both. From there
+    // character by character, without the two upper-case copies: the case mapping takes one
+    // character to one, and UTF-8 is prefix-free, so the first pair that maps apart decides.
+    size_t i = n, j = n;
+    while (i < prefix.size()) {
+        if (j >= s.size())
+            return false;
+        const Decoded a = DecodeOne(prefix.substr(i));
+        const Decoded b = DecodeOne(s.substr(j));
+        // A broken byte is copied as it is by the upper-casing, so it compares as bytes do there.
+        if (!a.valid || !b.valid)
+            return StartsText(prefix.substr(i), s.substr(j));
+        if (a.code != b.code && AnsiUpperChar(a.code) != AnsiUpperChar(b.code))
+            return false;
+        i += static_cast<size_t>(a.length);
+        j += static_cast<size_t>(b.length);
+    }
+    return true;
 }
 
 bool EndsStr(std::string_view suffix, std::string_view s)

@@ -138,6 +138,32 @@ TEST_F(Firms, IndexFieldNamesSortsInTurkishOrderWithoutAStatement) {
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT * FROM kvrtf"});
 }
 
+// The case-blind prefix search rules rows out on the fetched latin5 bytes before decoding
+// them: it must find exactly what the Turkish rule finds, letters above 0x7F, i/İ and ı/I,
+// NULL cells and keys longer than the field included.
+TEST_F(Firms, CaseBlindPrefixSearchFollowsTheTurkishRule) {
+    Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Ece', 'ŞEKER-1', 'x'), ('Filiz', 'şekerli', 'x'), "
+                 "('Gül', 'İNCİ', 'x'), ('Hale', 'INCE', 'x'), ('Işık', 'ığdır', 'x'), ('Jale', 'ölçü', 'x')");
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    struct Case {
+        const char* key;
+        const char* adi;  // the row found first, or "" for none
+    };
+    const Case cases[] = {
+        {"şeker", "Ece"},  {"ŞEKERL", "Filiz"}, {"şeker-2", ""},  {"i", "Gül"},     {"İnc", "Gül"},
+        {"ı", "Hale"},     {"INC", "Hale"},     {"IĞ", "Işık"},   {"iğ", ""},       {"ÖLÇ", "Jale"},
+        {"öLçÜ", "Jale"},  {"ölçüm", ""},       {"çel", "Cemil"}, {"q", ""},
+        {"ŞEKER-1-UZUN-BİR-KOD-ALANDAN-UZUN", ""},
+    };
+    for (const Case& c : cases) {
+        t->First();
+        const bool found = t->Locate("KARTON", Variant(c.key), {loCaseInsensitive, loPartialKey});
+        EXPECT_EQ(found, c.adi[0] != '\0') << c.key;
+        if (found) EXPECT_EQ(t->FieldByName("ADI")->AsString(), c.adi) << c.key;
+    }
+}
+
 TEST_F(Firms, LocateCaseInsensitivePartial) {
     auto* t = Table("kvrtf", "TableFir");
     t->SetIndexFieldNames("ADI");
@@ -155,6 +181,51 @@ TEST_F(Firms, LocateCaseInsensitivePartial) {
     // Lookup reads another row without moving.
     EXPECT_EQ(t->Lookup("ADI", Variant("Bora"), "SEHIR"), Variant("İzmir"));
     EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "Çelik");
+}
+
+// A posted row takes its place in the order set by IndexFieldNames; among equal keys an
+// appended row goes last, an inserted one stays before the row it was inserted at, an edited
+// one keeps its place as far as its equals allow; the cursor follows the posted row.
+TEST_F(Firms, PostedRowsTakeTheirPlaceInTheOrder) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    auto* t = Table("kvrtf", "TableFir");
+    t->Open();
+    t->SetIndexFieldNames("KARTON");
+    const auto post = [&](bool append, const char* adi, const char* karton) {
+        if (append) t->Append();
+        else t->Insert();
+        t->FieldByName("ADI")->SetAsString(adi);
+        t->FieldByName("KARTON")->SetAsString(karton);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("ADI")->AsString(), adi);
+    };
+    const auto edit = [&](const char* adi, const char* karton) {
+        ASSERT_TRUE(t->Locate("ADI", Variant(adi), {}));
+        t->Edit();
+        t->FieldByName("KARTON")->SetAsString(karton);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("ADI")->AsString(), adi);
+    };
+    using Names = std::vector<std::string>;
+    post(true, "X1", "Cam");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X1", "Cemil", "Akın"}));
+    ASSERT_TRUE(t->Locate("ADI", Variant("X1"), {}));
+    post(false, "X2", "Cam");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Cemil", "Akın"}));
+    post(false, "X3", "Zeytin");
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Cemil", "Akın", "X3"}));
+    edit("Akın", "Cam");  // from the end into the run of equals: its last
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Akın", "Cemil", "X3"}));
+    edit("X2", "Cam");  // unchanged key: stays
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "Bora", "X2", "X1", "Akın", "Cemil", "X3"}));
+    edit("Bora", "Çay");  // forward past its equals, Turkish order: Cam < Çay < Çelik
+    EXPECT_EQ(Column(t, "ADI"), (Names{"Defne", "X2", "X1", "Akın", "Bora", "Cemil", "X3"}));
+    edit("X3", "");  // to the front, after the NULL
+    EXPECT_EQ(Column(t, "KARTON"), (Names{"", "", "Cam", "Cam", "Cam", "Çay", "Çelik"}));
+    t->SetIndexFieldNames("[KARTON] desc");
+    post(true, "X4", "Cam");
+    EXPECT_EQ(Column(t, "KARTON"), (Names{"Çelik", "Çay", "Cam", "Cam", "Cam", "Cam", "", ""}));
+    EXPECT_EQ(t->RecordCount(), 8);
 }
 
 TEST_F(Firms, RecordCountCountsOnlyTheRowsTheFilterAccepts) {

@@ -1,6 +1,11 @@
 // Values written into SQL text, the column-type table, the row statement builders and the
 // latin5 conversion, as tables of cases.
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include <mysql.h>
 
@@ -214,3 +219,34 @@ TEST(DateLiterals, OnlyTheYearsOneToNineThousandNineHundredNinetyNine) {
         }
     }
 }
+
+// The literal's digits are printf's %.15G digits, on amounts, thirds, tiny and huge values
+// and random bit patterns: the exponent's look is the only difference.
+TEST(FloatLiteral, DigitsAreThoseOfTheFifteenDigitGeneralFormat) {
+    std::mt19937_64 rng(20261212);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::vector<double> values = {0.1, 1.0 / 3, 2.5, 1e15, 1e-5, 123456789012345.6, 9.999999999999995e14};
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t b = bits(rng);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v) && std::fabs(v) < 1e300) values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(b % 100000000000)) / 100);
+    }
+    for (double v : values) {
+        if (v == 0) continue;
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        std::string want = expected;
+        if (const auto e = want.find('E'); e != std::string::npos) {
+            // printf writes E+05 and E-07; the literal E5 and E-7.
+            std::string exponent = want.substr(e + 1);
+            const std::string sign = exponent[0] == '-' ? "-" : "";
+            exponent.erase(0, 1);
+            while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+            want = want.substr(0, e) + "E" + sign + exponent;
+        }
+        ASSERT_EQ(db::FloatLiteral(v), want) << std::hexfloat << v;
+    }
+}
+

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -495,3 +497,64 @@ TEST(ExplicitSettingsTest, SqlTextIgnoresTheUserSettings)
 }
 
 }  // namespace
+
+// The quick paths of RoundFixed and of the patterns must give what the decimal expansion gives,
+// bit for bit: money amounts, exact halves and their neighbours a hair either side, random
+// bit patterns of every size, at every number of decimals.
+namespace {
+
+std::vector<double> QuickPathValues()
+{
+    std::mt19937_64 rng(0x5EED2026);
+    std::vector<double> values;
+    std::uniform_int_distribution<std::int64_t> cents(-10000000000LL, 10000000000LL);
+    std::uniform_int_distribution<int> places(0, 18);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_real_distribution<double> exponent(-20, 17);
+    for (int i = 0; i < 6000; ++i) {
+        const double money = static_cast<double>(cents(rng)) / 100;
+        values.push_back(money);
+        values.push_back(money * 1.18);
+        values.push_back(money / 1.18);
+        // k + 0.5 at a decimal place, and the doubles next to it.
+        const double half = (static_cast<double>(cents(rng) % 1000000) + 0.5) / std::pow(10.0, places(rng));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(std::pow(10.0, exponent(rng)) * (static_cast<double>(bits(rng) % 1000000) / 1000000 + 0.5));
+        double raw;
+        std::uint64_t b = bits(rng);
+        std::memcpy(&raw, &b, sizeof raw);
+        if (std::isfinite(raw))
+            values.push_back(raw);
+    }
+    return values;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(RoundFixedTest, QuickPathMatchesTheDecimalExpansionBitForBit)
+{
+    const std::vector<double> values = QuickPathValues();
+    for (double v : values) {
+        for (int decimals = 0; decimals <= 18; ++decimals) {
+            const double quick = RoundFixed(v, decimals);
+            const double exact = rtl_detail::RoundFixedExact(v, decimals);
+            ASSERT_TRUE(SameBits(quick, exact)) << std::hexfloat << v << " to " << decimals << ": " << quick << " != " << exact;
+        }
+    }
+}
+
+TEST(FormatFloatTest, QuickPathMatchesTheDecimalExpansion)
+{
+    ScopedFormatSettings tr(TurkishFormatSettings());
+    const char* const patterns[] = {"0", "0.00", "#,##0.00", "###,###,###,###,##0.00", "0.####", "#.###", "#,##0.0000",
+                                    "0.000000000000000000", "00000.0", "#"};
+    const std::vector<double> values = QuickPathValues();
+    for (const char* pattern : patterns) {
+        for (double v : values)
+            ASSERT_EQ(FormatFloat(pattern, v), rtl_detail::FormatFloatExact(pattern, v)) << pattern << " " << std::hexfloat << v;
+    }
+}

@@ -1,6 +1,8 @@
 // Character counting, Turkish case rules, locale order and the latin5 conversion.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,30 @@ TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " / " << c.text;
+}
+
+// The character-by-character path must answer as the upper-casing comparison does, on
+// Turkish letters, letters that upper-case outside Latin-1, broken bytes and lengths that
+// differ in bytes but not in characters.
+TEST(AnsiStartsTextTest, AgreesWithTheUpperCasingComparisonOnRandomTexts)
+{
+    const char* const pieces[] = {"a", "A", "i", "I", "ı", "İ", "ç", "Ç", "ş", "Ş", "ğ", "Ğ", "ö", "Ö", "ü",
+                                  "Ü", "ß", "ÿ", "Ÿ", "é", "É", "ω", "Ω", "-", "1", "\xC4", "\xB0", "\xFF", "€"};
+    std::mt19937 rng(20261212);
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 6);
+    const auto text = [&] {
+        std::string t;
+        for (int k = length(rng); k > 0; --k)
+            t += pieces[piece(rng)];
+        return t;
+    };
+    for (int round = 0; round < 200000; ++round) {
+        const std::string prefix = text();
+        // Half the time the text begins with the prefix in another case, so that matches are tried.
+        std::string s = round % 2 == 0 ? text() : (round % 4 == 1 ? AnsiUpperCase(prefix) : AnsiLowerCase(prefix)) + text();
+        ASSERT_EQ(AnsiStartsText(prefix, s), StartsText(prefix, s)) << prefix << " / " << s;
+    }
 }
 
 TEST(PosTest, MatchesInsideACharacterAreSkippedWithoutRecursion)

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The benchmark command: build every benchmark program, run each (four repetitions, the first
+# a warm-up that the table drops), and write one table of operation | project | peer | ratio |
+# spread | goal | met into the build tree, followed by every figure the programs reported.
+# The programs that read from the database get a throwaway server unless VELMO_TEST_DB_* are
+# set. Names after the options pick programs: scripts/bench.sh memtable_bench rtl_bench
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+build=${VELMO_BUILD_DIR:-$root/build}
+jobs=${VELMO_BUILD_JOBS:-$(nproc 2>/dev/null || echo 4)}
+out=$build/bench-results
+table=$build/bench-table.md
+
+export QT_QPA_PLATFORM=offscreen
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+dbdir=
+cleanup() {
+  if [ -n "$dbdir" ]; then
+    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true
+    rm -rf "$dbdir"
+  fi
+}
+trap cleanup EXIT
+if [ -z "${VELMO_TEST_DB_HOST:-}" ]; then
+  dbdir=$(mktemp -d /tmp/velmo-benchdb.XXXXXX)
+  port=${VELMO_TEST_DB_PORT:-3307}
+  bash scripts/dbserver.sh start "$dbdir" "$port" >/dev/null
+  eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
+fi
+
+mkdir -p "$out"
+programs=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do programs+=("$(find "$build/bench" -type f -executable -name "$name" | head -1)"); done
+else
+  while IFS= read -r p; do programs+=("$p"); done < <(find "$build/bench" -type f -executable -name '*_bench' | sort)
+  rm -f "$out"/*.json
+fi
+
+status=0
+for p in "${programs[@]}"; do
+  [ -n "$p" ] || continue
+  name=$(basename "$p")
+  echo "== $name"
+  if ! (cd "$(dirname "$p")" && "$p" --benchmark_repetitions=4 --benchmark_out="$out/$name.json" \
+          --benchmark_out_format=json --benchmark_color=false); then
+    echo "$name failed" >&2
+    status=1
+  fi
+done
+
+python3 "$root/bench/table.py" "$root/bench/goals.tsv" "$out" > "$table"
+echo
+cat "$table"
+echo
+echo "Table written to $table"
+exit $status
