@@ -176,6 +176,10 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
     // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
     // quarter its sign cannot change by lo, which is at most half a unit of hi.
     const double fromHalf = (hi - floorHi) - 0.5;
+    // Within an 18th significant digit of a half, the value's 18-digit text may be the half
+    // itself: the exact path decides.
+    if (std::fabs(fromHalf + lo) <= hi * 1e-16)
+        return false;
     whole = static_cast<std::uint64_t>(floorHi) + (fromHalf + lo >= 0 ? 1 : 0);
     return true;
 }

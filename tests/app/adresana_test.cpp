@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON,SEHIR) VALUES ('Akın Ltd.','120.01','Bursa'),"
                     "('Çelik','120.02','İzmir'),('Çelikel','120.03','Ankara'),('Demir','120.04','Van')");
     }

@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // As the first showing finds it: no column chosen, no order set.
         FirmaBul->ComboBox1->SetItemIndex(-1);
         FirmaBul->TableFir->SetIndexFieldNames("");

@@ -24,7 +24,11 @@ protected:
     void SetUp() override
     {
         UseTestServer();
-        firm_ = NewScratchFirm();
+        // Tests run side by side on one server: a code another test holds is not taken.
+        ServerLink probe(Server());
+        do
+            firm_ = NewScratchFirm();
+        while (probe.DatabaseExists(firm_.database));
         dropper_ = std::make_unique<DatabaseDropper>(Server());
         dropper_->Add(firm_.database);
         const auto log = CreateFirmThroughWindow({firm_.code, firm_.period, "Deneme Ltd. Şti.", "admin", "1234", 2, 3});

@@ -108,6 +108,8 @@ protected:
         large.setPointSize(12);
         QApplication::setFont(large);
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {

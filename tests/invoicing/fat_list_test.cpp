@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         folder_ = std::filesystem::temp_directory_path() / ("velmo-fatlist-" + firm_.code);
         std::filesystem::create_directories(folder_);
     }

@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The invoice window's query of the layout row.
         TablePrm = std::make_unique<TDbReadOnlyQuery>(nullptr);
         TablePrm->SetConnection(DM->ADOC1);

@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES1) VALUES "
                     "('Deneme Ltd. Şti.','120.01.001','Atatürk Cad. No: 5','Kat 2','ANKARA','06100','TÜRKİYE',"
                     "'Çankaya','1234567890','Depo: Sanayi Sit. 4. Blok')");

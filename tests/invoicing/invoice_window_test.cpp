@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES4) VALUES "
                     "('Çelik Ticaret','120.01','Atatürk Cad. 5','Kat 2','İzmir','35000','Türkiye','Konak',"
                     "'1234567890','Şube'),('ABC LTD','320.01','','','','','','','','')");
@@ -485,6 +487,8 @@ protected:
     void SetUp() override
     {
         InvoiceWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         // Stock control of sales on, as the layout row of sales switches it.
         link_->Exec("UPDATE kvrtz SET W4=0 WHERE A0=5");
         for (const char* code : {"HM01", "MM01", "TM01"})
@@ -566,6 +570,8 @@ protected:
     void SetUp() override
     {
         InvoiceWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK,KUR) VALUES ('120.01','2014-03-01','2',77,1.5),"
                     "('120.01','2014-03-01','5',78,1),('120.01','2014-03-01','8',79,1)");
         link_->Exec("INSERT INTO kvrtu(GrupKodu,HesTip) VALUES ('G1','HM01'),('G2','YOK01')");

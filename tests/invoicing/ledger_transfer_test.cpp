@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         code_ = "t" + firm_.code;
         ledger_ = "qlmz2014" + code_;
         dropper_->Add(ledger_);

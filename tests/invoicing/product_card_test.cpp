@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Ltipi,Rsm) VALUES "
                     "('VAR1','Eski Ad','ad',3,8,2.5,'USD',7,'R1'),('VAR2','İkinci','m',1,1,10,'TL',0,'')");
     }

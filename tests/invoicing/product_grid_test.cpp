@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat) VALUES ('XAB','Ortada',1,1),"
                     "('ABC1','Birinci',2,2),('ABD2','İkinci',3,3)");
     }

@@ -61,6 +61,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         UrunPlan->Edit1->SetText("");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat,KDV) VALUES ('XAB','Ortada',1,1.5,8),"
                     "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1),('ÇELİK1','Çelik',0,4,18)");

@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
         driver_->On<TEvrak_No>([this](TEvrak_No& d) {
             d.Ev_No->SetText(number_);
             uitest::Press(*d.ButOk);

@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Referans) VALUES "
                     "('S-0',5,'2014-01-05','120.02',NULL),('S-3',5,'2014-01-20','320.01','X'),"
                     "('I-1',17,'2014-01-07','Imalat','Sipariş 7'),('M-1',9,'2014-01-16','Maliyet',''),"

@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
         driver_->On<TStokFlt>([this](TStokFlt& d) {
             parameters_ = {d.IlkHes->Text(), d.SonHes->Text(), d.IlkTar->Text(), d.SonTar->Text()};
             d.IlkHes->SetText(range_[0]);

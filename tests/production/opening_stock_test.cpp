@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
         driver_->On<TUrunPlan>([this](TUrunPlan& p) {
             p.Edit1->SetText("");
             uitest::TypeText(*p.Edit1, product_);

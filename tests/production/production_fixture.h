@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
                     "('HM01','Hammadde',      'KG',0,18,10,'TL'),"
                     "('YM01','Yarı Mamul',    'AD',1,18,15,'TL'),"

@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Production P-1 and P-2 in January, P-3 in February; an invoice line of type 1 does not
         // exist, but a purchase (2) and a sale (5) of the same products stay out.
         link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "

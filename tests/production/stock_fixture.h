@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01'),('ABC LTD','320.01')");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
                     "('HM01','Hammadde','KG',0,18,10,'TL'),('AB','Ab ürün','AD',3,18,1,'TL'),"

@@ -152,6 +152,11 @@ TEST(RoundFixedTest, ValuesRoundThroughTheirEighteenDigitText)
     EXPECT_EQ(RoundFixed(2.675, 2), 2.67);
     EXPECT_EQ(RoundFixed(1.005, 2), 1.0);
     EXPECT_EQ(RoundFixed(static_cast<double>(76.275L - 1e-17L), 2), 76.28);
+    // A double whose expansion lies within an 18th digit of a half: 1000.005 is
+    // 1000.00499999999999545..., whose 18-digit text is 1000.00500000000000.
+    EXPECT_EQ(RoundFixed(1000.005, 2), 1000.01);
+    EXPECT_EQ(RoundFixed(-1000.005, 2), -1000.01);
+    EXPECT_EQ(rtl_detail::RoundFixedExact(1000.005, 2), 1000.01);
     EXPECT_EQ(RoundFixed(0.125L, 2), 0.13L);
     EXPECT_EQ(RoundFixed(-0.125L, 2), -0.13L);
     EXPECT_EQ(RoundFixed(5, 2), 5.0);
