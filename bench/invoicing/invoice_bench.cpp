@@ -7,6 +7,7 @@
 //   same history rows fetched by raw Connector/C queries (goal: within 2x).
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/firm_bench.h"
 #include "bench/invoicing/window_bench.h"
 
 #include <QApplication>
@@ -35,16 +36,10 @@ using windowbench::MedianSeconds;
 using windowbench::Sample;
 
 // A firm database with its tables, the window and DM on it, and a raw link beside them.
-class Fixture {
+class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture()
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf", "kvrte", "kvrtz"})
     {
-        for (const char* table : {"kvrtn", "kvrtm", "kvrtl", "kvrtf", "kvrte", "kvrtz"}) {
-            std::string sql;
-            for (const std::string& line : FirmTableCreateLines(table))
-                sql += line + "\n";
-            db.Execute(sql);
-        }
         std::string layout;
         for (const std::string& line : LayoutRowInsertLines(5))
             layout += line;
@@ -54,27 +49,12 @@ public:
                    "CONCAT('Ürün ', seq), 'AD', seq % 4, ELT(1 + seq % 3, 1, 8, 18), 10 + seq % 50 "
                    "FROM seq_0_to_2999");
 
-        if (!DM) {
-            DM = new TDM(Application);
+        if (!FatGir)
             FatGir = new TFatGir(Application);
-        }
-        const auto& s = db.Settings();
-        DM->ADOC1->SetConnected(false);
-        DM->ADOC1->HostName = s.host;
-        DM->ADOC1->Port = s.port;
-        DM->ADOC1->User = s.user;
-        DM->ADOC1->Password = s.password;
-        DM->ADOC1->Database = db.Name();
         FatGir->FormShow(nullptr);
-
-        raw.reset(mysql_init(nullptr));
-        mysql_options(raw.get(), MYSQL_SET_CHARSET_NAME, "latin5");
-        if (!mysql_real_connect(raw.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(), db.Name().c_str(),
-                                s.port, nullptr, 0))
-            error = mysql_error(raw.get());
     }
 
-    ~Fixture() { FatGir->MTb->Close(); DM->ADOC1->SetConnected(false); }
+    ~Fixture() { FatGir->MTb->Close(); }
 
     // Rows of one query, every cell read as the window reads its fields.
     template <class Row>
@@ -86,10 +66,6 @@ public:
             row(cells);
         mysql_free_result(result);
     }
-
-    velmo::testdb::TestDatabase db;
-    std::unique_ptr<MYSQL, void (*)(MYSQL*)> raw{nullptr, mysql_close};
-    std::string error;
 };
 
 double Number(const char* cell)

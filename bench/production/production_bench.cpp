@@ -9,6 +9,7 @@
 //   fetch of those rows (goal: within 2x).
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/firm_bench.h"
 #include "bench/invoicing/window_bench.h"
 
 #include <mysql.h>
@@ -35,37 +36,16 @@ constexpr int kConsumedPerDocument = 5;
 constexpr int kMadePerDocument = 5;
 
 // A firm database with its tables, both windows and DM on it, and a raw link beside them.
-class Fixture {
+class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture()
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl"})
     {
-        for (const char* table : {"kvrtn", "kvrtm", "kvrtl"}) {
-            std::string sql;
-            for (const std::string& line : FirmTableCreateLines(table))
-                sql += line + "\n";
-            db.Execute(sql);
-        }
-        if (!DM) {
-            DM = new TDM(Application);
+        if (!ImalatGir) {
             ImalatGir = new TImalatGir(Application);
             ImGuncel = new TImGuncel(Application);
         }
-        const auto& s = db.Settings();
-        DM->ADOC1->SetConnected(false);
-        DM->ADOC1->HostName = s.host;
-        DM->ADOC1->Port = s.port;
-        DM->ADOC1->User = s.user;
-        DM->ADOC1->Password = s.password;
-        DM->ADOC1->Database = db.Name();
-
-        raw.reset(mysql_init(nullptr));
-        mysql_options(raw.get(), MYSQL_SET_CHARSET_NAME, "latin5");
-        if (!mysql_real_connect(raw.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(), db.Name().c_str(),
-                                s.port, nullptr, 0))
-            error = mysql_error(raw.get());
     }
 
-    ~Fixture() { DM->ADOC1->SetConnected(false); }
 
     // Rows of one query, every cell read as a number; gives the row count.
     long Fetch(const std::string& sql)
@@ -92,9 +72,6 @@ public:
         mysql_real_query(raw.get(), sql.data(), sql.size());
     }
 
-    velmo::testdb::TestDatabase db;
-    std::unique_ptr<MYSQL, void (*)(MYSQL*)> raw{nullptr, mysql_close};
-    std::string error;
     long statements = 0;
 };
 

@@ -7,6 +7,7 @@
 //   the stock card scrolled over 100 products, each against its raw fetch (goal: 2x).
 #include <benchmark/benchmark.h>
 
+#include "bench/invoicing/firm_bench.h"
 #include "bench/invoicing/window_bench.h"
 
 #include <mysql.h>
@@ -33,16 +34,10 @@ using windowbench::Sample;
 
 // A firm database with 2,000 products of 50 movements each and 20,000 sales headers, the
 // stock windows and DM on it, and a raw link beside them.
-class Fixture {
+class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture()
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf"})
     {
-        for (const char* table : {"kvrtn", "kvrtm", "kvrtl", "kvrtf"}) {
-            std::string sql;
-            for (const std::string& line : FirmTableCreateLines(table))
-                sql += line + "\n";
-            db.Execute(sql);
-        }
         db.Execute("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
         db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat) SELECT CONCAT('P', LPAD(seq,4,'0')), "
                    "CONCAT('Ürün ', seq), 'AD', 3, 18, 10 FROM seq_0_to_1999");
@@ -54,30 +49,15 @@ public:
         db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Referans) SELECT CONCAT('S', seq), 5, "
                    "'2014-01-01' + INTERVAL seq % 365 DAY, '120.01', IF(seq % 2, '', 'Sipariş') FROM seq_0_to_19999");
 
-        if (!DM) {
-            DM = new TDM(Application);
+        if (!StokFlt) {
             StokFlt = new TStokFlt(Application);
             StkEnvan = new TStkEnvan(Application);
             FatDevir = new TFatDevir(Application);
             EvPanel = new TEvPanel(Application);
             UrunPanel = new TUrunPanel(Application);
         }
-        const auto& s = db.Settings();
-        DM->ADOC1->SetConnected(false);
-        DM->ADOC1->HostName = s.host;
-        DM->ADOC1->Port = s.port;
-        DM->ADOC1->User = s.user;
-        DM->ADOC1->Password = s.password;
-        DM->ADOC1->Database = db.Name();
-
-        raw.reset(mysql_init(nullptr));
-        mysql_options(raw.get(), MYSQL_SET_CHARSET_NAME, "latin5");
-        if (!mysql_real_connect(raw.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(), db.Name().c_str(),
-                                s.port, nullptr, 0))
-            error = mysql_error(raw.get());
     }
 
-    ~Fixture() { DM->ADOC1->SetConnected(false); }
 
     // Every cell of every row of one query read, as a window reads its fields.
     size_t Fetch(const std::string& sql)
@@ -95,10 +75,6 @@ public:
         benchmark::DoNotOptimize(bytes);
         return bytes;
     }
-
-    velmo::testdb::TestDatabase db;
-    std::unique_ptr<MYSQL, void (*)(MYSQL*)> raw{nullptr, mysql_close};
-    std::string error;
 };
 
 // The process's peak resident memory in megabytes.
