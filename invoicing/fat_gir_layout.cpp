@@ -201,27 +201,12 @@ void TFatGir::CreateLayout()
     FatGrid->SetParent(Panel2);
     FatGrid->SetBounds(4, 4, 884, 220);
     FatGrid->SetDataSource(DSMem);
-    struct ColumnSpec {
-        const char* field;
-        const char* title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {
-        {"Cins", "Ürün Kodu", true, 120}, {"Adi", "Ürün Adı", true, 220}, {"EkBil", "Özellik", false, 90},
-        {"isk", "isk%", false, 60},        {"Fiyat", "Fiyat", false, 100},   {"Miktar", "Miktar", false, 90},
-        {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110},
-    };
-    for (const ColumnSpec& spec : columns) {
-        TColumn* column = FatGrid->Columns().Add();
-        column->FieldName = spec.field;
-        column->Title.Caption = spec.title;
-        column->ReadOnly = spec.readOnly;
-        column->Width = spec.width;
-        if (std::string(spec.field) == "EkBil")
-            for (const char* item : {"Naturel", "Rustik", "Standart", "Premium", "Select", "Ex Select"})
-                column->PickList.Add(item);
-    }
+    const std::vector<TColumn*> columns = AddGridColumns(
+        FatGrid, {{"Cins", "Ürün Kodu", true, 120}, {"Adi", "Ürün Adı", true, 220}, {"EkBil", "Özellik", false, 90},
+                  {"isk", "isk%", false, 60},        {"Fiyat", "Fiyat", false, 100},   {"Miktar", "Miktar", false, 90},
+                  {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110}});
+    for (const char* item : {"Naturel", "Rustik", "Standart", "Premium", "Select", "Ex Select"})
+        columns[2]->PickList.Add(item);
 
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->Name = "DBNavigator1";

@@ -112,21 +112,10 @@ void TFatDevir::CreateLayout()
     DevirGrid->SetParent(this);
     DevirGrid->SetBounds(8, 76, 684, 380);
     DevirGrid->SetDataSource(DataSourceS);
-    struct ColumnSpec {
-        const char* field;
-        const char* title;
-        bool readOnly;
-    };
-    for (const ColumnSpec& spec : {ColumnSpec{"Cins", "Kodu", true}, ColumnSpec{"Fiyat", "Fiyat", false},
-                                   ColumnSpec{"Miktar", "Miktar", false}, ColumnSpec{"Tutar", "Tutar", true}}) {
-        TColumn* column = DevirGrid->Columns().Add();
-        column->FieldName = spec.field;
-        column->Title.Caption = spec.title;
-        column->ReadOnly = spec.readOnly;
-        column->Width = 150;
-        if (std::string(spec.field) == "Tutar")
-            column->Color = clInfoBk;
-    }
+    const std::vector<TColumn*> columns =
+        AddGridColumns(DevirGrid, {{"Cins", "Kodu", true, 150}, {"Fiyat", "Fiyat", false, 150},
+                                   {"Miktar", "Miktar", false, 150}, {"Tutar", "Tutar", true, 150}});
+    columns[3]->Color = clInfoBk;
 
     DBEdit1 = new TDBEdit(this);
     DBEdit1->Name = "DBEdit1";

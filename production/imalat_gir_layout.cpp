@@ -40,23 +40,8 @@ TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, 
     grid->SetParent(form);
     grid->SetBounds(left, top, 560, 230);
     grid->SetDataSource(source);
-    struct ColumnSpec {
-        const char* field;
-        const char* title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {
-        {"Cins", "Ürün Kodu", true, 86}, {"Adi", "Ürün Adı", true, 150}, {"Fiyat", "Fiyat", false, 76},
-        {"Miktar", "Miktar", false, 76}, {"Simge", " ", true, 32},       {"Tutar", "Tutar", true, 86},
-    };
-    for (const ColumnSpec& spec : columns) {
-        TColumn* column = grid->Columns().Add();
-        column->FieldName = spec.field;
-        column->Title.Caption = spec.title;
-        column->ReadOnly = spec.readOnly;
-        column->Width = spec.width;
-    }
+    AddGridColumns(grid, {{"Cins", "Ürün Kodu", true, 86}, {"Adi", "Ürün Adı", true, 150}, {"Fiyat", "Fiyat", false, 76},
+                          {"Miktar", "Miktar", false, 76}, {"Simge", " ", true, 32},       {"Tutar", "Tutar", true, 86}});
     return grid;
 }
 

@@ -69,22 +69,9 @@ void TMaliyetGir::CreateLayout()
     FatGrid->SetParent(this);
     FatGrid->SetBounds(8, 124, 680, 384);
     FatGrid->SetDataSource(DSMem);
-    struct ColumnSpec {
-        const char* field;
-        const char* title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {{"Cins", "Ürün Kodu", true, 110}, {"Adi", "Ürün Adı", true, 210},
-                                  {"Fiyat", "Fiyat", false, 100},    {"Miktar", "Miktar", false, 100},
-                                  {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110}};
-    for (const ColumnSpec& spec : columns) {
-        TColumn* column = FatGrid->Columns().Add();
-        column->FieldName = spec.field;
-        column->Title.Caption = spec.title;
-        column->ReadOnly = spec.readOnly;
-        column->Width = spec.width;
-    }
+    AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 110}, {"Adi", "Ürün Adı", true, 210},
+                             {"Fiyat", "Fiyat", false, 100},    {"Miktar", "Miktar", false, 100},
+                             {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110}});
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->Name = "DBNavigator1";
     DBNavigator1->SetParent(this);

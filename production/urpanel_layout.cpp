@@ -73,13 +73,13 @@ void TUrunPanel::CreateLayout()
         const char* title;
         int width;
     };
-    for (const ProductColumn& spec : {ProductColumn{"Kodu", "Ürün Kodu", 110}, ProductColumn{"Adi", "Adı", 190},
+    for (const ProductColumn& shape : {ProductColumn{"Kodu", "Ürün Kodu", 110}, ProductColumn{"Adi", "Adı", 190},
                                       ProductColumn{"HesTipi", "Tip", 40}}) {
-        const std::string field = spec.field;
+        const std::string field = shape.field;
         TColumn* column = DBGrid1->Columns().Add();
         column->FieldName = field;
-        column->Title.Caption = spec.title;
-        column->Width = spec.width;
+        column->Title.Caption = shape.title;
+        column->Width = shape.width;
         if (field == "HesTipi")
             column->Title.Alignment = taRightJustify;
     }

@@ -713,3 +713,17 @@ void TDBGrid::DoExit() {
     CloseEditor(true);
     TWinControl::DoExit();
 }
+
+std::vector<TColumn*> AddGridColumns(TDBGrid* grid, std::initializer_list<TGridColumnLayout> columns)
+{
+    std::vector<TColumn*> added;
+    for (const TGridColumnLayout& layout : columns) {
+        TColumn* column = grid->Columns().Add();
+        column->FieldName = layout.field;
+        column->Title.Caption = layout.title;
+        column->ReadOnly = layout.readOnly;
+        column->Width = layout.width;
+        added.push_back(column);
+    }
+    return added;
+}

@@ -191,3 +191,16 @@ private:
     QLineEdit* lineEditor_;
     QComboBox* pickEditor_;
 };
+
+// One column of a grid as a window's layout lists it: the field, the title, whether the user
+// may edit the cell, and the width in pixels (0: the field's display width).
+struct TGridColumnLayout {
+    const char* field;
+    const char* title;
+    bool readOnly = false;
+    int width = 0;
+};
+
+// Adds the columns in the order given; returns them, in that order, for what a layout sets
+// beyond these (pick lists, alignments).
+std::vector<TColumn*> AddGridColumns(TDBGrid* grid, std::initializer_list<TGridColumnLayout> columns);
