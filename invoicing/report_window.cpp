@@ -24,12 +24,7 @@ TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top
 
 TButton* NewReportButton(TWinControl* form, const char* name, const char* caption, int left, int top)
 {
-    auto* button = new TButton(form);
-    button->Name = name;
-    button->SetParent(form);
-    button->SetBounds(left, top, 110, 30);
-    button->SetCaption(caption);
-    return button;
+    return NewButton(form, name, caption, left, top, 110, 30);
 }
 
 void SetNumberFormat(TNumericField* field, const std::string& format)

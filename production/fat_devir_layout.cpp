@@ -7,12 +7,7 @@ namespace {
 
 TButton* Button(TForm* form, const char* name, const char* caption, int left, int top, int width)
 {
-    auto* button = new TButton(form);
-    button->Name = name;
-    button->SetParent(form);
-    button->SetBounds(left, top, width, 28);
-    button->SetCaption(caption);
-    return button;
+    return NewButton(form, name, caption, left, top, width, 28);
 }
 
 }  // namespace

@@ -8,22 +8,12 @@ namespace {
 
 TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
 {
-    auto* button = new TBitBtn(form);
-    button->Name = name;
-    button->SetParent(form);
-    button->SetBounds(left, top, 100, 30);
-    button->SetCaption(caption);
-    return button;
+    return NewButton<TBitBtn>(form, name, caption, left, top, 100, 30);
 }
 
 TButton* SideButton(TForm* form, const char* name, const char* caption, int left, int top)
 {
-    auto* button = new TButton(form);
-    button->Name = name;
-    button->SetParent(form);
-    button->SetBounds(left, top, 90, 26);
-    button->SetCaption(caption);
-    return button;
+    return NewButton(form, name, caption, left, top, 90, 26);
 }
 
 TLabel* Total(TForm* form, const char* name, int left, int top)

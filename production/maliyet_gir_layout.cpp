@@ -6,12 +6,7 @@ namespace {
 
 TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
 {
-    auto* button = new TBitBtn(form);
-    button->Name = name;
-    button->SetParent(form);
-    button->SetBounds(left, top, 100, 30);
-    button->SetCaption(caption);
-    return button;
+    return NewButton<TBitBtn>(form, name, caption, left, top, 100, 30);
 }
 
 }  // namespace

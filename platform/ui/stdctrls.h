@@ -498,3 +498,16 @@ TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& 
                  int width, int height = 16);
 TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength = 0,
                int height = 24);
+
+// A button (TButton or TBitBtn) placed the same way, with its caption.
+template <class Button = TButton>
+Button* NewButton(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
+                  int width, int height)
+{
+    auto* button = new Button(form);
+    button->Name = name;
+    button->SetParent(form);
+    button->SetBounds(left, top, width, height);
+    button->SetCaption(caption);
+    return button;
+}

@@ -152,12 +152,8 @@ TEST_F(InvoiceWindow, RefusalsGuardEachStepOfTheWalk)
         PickFirm(w, "Çelik Ticaret");
         uitest::Press(*w.But_Kaydet);
     });
-    std::vector<std::string> texts;
-    for (const MessageBoxRequest& box : boxes.Shown()) {
-        texts.push_back(box.text);
-        EXPECT_EQ(box.caption, kWarning) << box.text;
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !",
+    EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !",
                                                "Fatura Tipi ve No Girişi yapmadan Firma Seçimi yapılamaz !",
                                                "Bu İşlem için girilen bilgiler eksik !",
                                                "Firma Seçimi yapılmadan Ürün Girişi yapılamaz !",
@@ -556,10 +552,7 @@ TEST_F(InvoiceCosts, ASaleOverStockOrUnderCostIsRefusedWhenTheSalesCheckIsOn)
         w.MTb->Post();
         uitest::Press(*w.But_Kaydet);
     });
-    std::vector<std::string> texts;
-    for (const auto& b : boxes.Shown())
-        texts.push_back(b.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
                                                "Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
                                                "Kayıt işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='S-2'"), "1");
@@ -620,12 +613,8 @@ TEST_F(InvoiceImport, RefusalsInTheirOrder)
         evNo_ = "0";
         uitest::Press(*w.But_Al);                    // below 1: nothing at all
     });
-    std::vector<std::string> texts;
-    for (const auto& b : boxes.Shown()) {
-        texts.push_back(b.text);
-        EXPECT_EQ(b.caption, kWarning);
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !",
+    EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !",
                                                "Firma Seçimi yapmadan Bilgi Alma yapılmalıdır !",
                                                "Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !",
                                                "Evrak Bulunamadı !", "Seçilen Evrak Tipi uyumsuz !",

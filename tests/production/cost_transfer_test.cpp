@@ -79,12 +79,8 @@ TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
         w.MTb->Post();
         uitest::Press(*w.But_Kaydet);
     });
-    std::vector<std::string> texts;
-    for (const MessageBoxRequest& box : boxes.Shown()) {
-        texts.push_back(box.text);
-        EXPECT_EQ(box.caption, kWarning) << box.text;
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
+    EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
                                                "İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
                                                "Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
                                                "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",

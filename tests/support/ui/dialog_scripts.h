@@ -46,6 +46,17 @@ public:
     const std::vector<MessageBoxRequest>& Shown() const { return shown_; }
     int Count() const { return static_cast<int>(shown_.size()); }
     const MessageBoxRequest& Last() const { return shown_.back(); }
+    // The texts, and the captions, of the boxes shown, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& box : shown_) texts.push_back(box.text);
+        return texts;
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (const MessageBoxRequest& box : shown_) captions.push_back(box.caption);
+        return captions;
+    }
     void Clear() { shown_.clear(); }
 
 private:
