@@ -146,8 +146,9 @@ int TwynCommon::_InternalCompareRecords(const TwynFieldList& list, int maxFields
           ol = static_cast<uint32_t>(oPlain.size());
         }
       }
-      const std::size_t km = varLength ? kl : static_cast<std::size_t>(e.ValueSize);
-      const std::size_t om = varLength ? ol : static_cast<std::size_t>(e.ValueSize);
+      // A stored field's length comes with its value (a spilled text's exceeds its slot).
+      const std::size_t km = e.FieldNo > 0 ? kl : static_cast<std::size_t>(e.ValueSize);
+      const std::size_t om = e.FieldNo > 0 ? ol : static_cast<std::size_t>(e.ValueSize);
       result = 0;
       if (table == nullptr ||
           !table->HookCompareFields(e.Field, kv, ov, e.Type,

@@ -1,6 +1,8 @@
 // Type sets and stored sizes of the memory table's field types.
 #include "memtable/field_types.h"
 
+#include <algorithm>
+
 using T = MemFieldType;
 
 bool IsSupportedFieldType(MemFieldType t) {
@@ -48,6 +50,19 @@ bool IsVarLengthNonBlobType(MemFieldType t) {
 
 bool IsIndexableFieldType(MemFieldType t) {
   return IsSupportedFieldType(t) && !IsBinaryFieldType(t);
+}
+
+bool SpillsText(MemFieldType t, int size) {
+  return InlineValueSize(t, size) < StoredValueSize(t, size);
+}
+
+int InlineValueSize(MemFieldType t, int size) {
+  const int full = StoredValueSize(t, size);
+  if (t != T::String && t != T::FixedChar && t != T::WideString) return full;
+  // Room for a spilled slot's block address (8 bytes) and for short texts whole.
+  constexpr int kLeast = 16;
+  const int inPlace = std::max(size * kInlineBytesPerChar + 1, kLeast);
+  return std::min(full, inPlace);
 }
 
 int StoredValueSize(MemFieldType t, int size) {

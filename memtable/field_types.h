@@ -16,8 +16,12 @@ enum class MemFieldType : uint8_t {
 constexpr int kMemFieldTypeCount = 38;
 
 // Text is kept as UTF-8 while a field's Size counts characters, so a string
-// slot reserves the worst case of four bytes per character.
+// value may take up to four bytes per character.
 constexpr int kUtf8BytesPerChar = 4;
+// A record keeps two bytes per character of a text in place: every character the
+// server's Turkish code page holds takes at most two. A longer text (one with signs from
+// beyond that page) spills into a heap block of its own; the slot then holds its address.
+constexpr int kInlineBytesPerChar = 2;
 
 bool IsSupportedFieldType(MemFieldType t);      // every type but the cursor/reference/variant kinds
 bool IsStringFieldType(MemFieldType t);
@@ -26,8 +30,13 @@ bool IsBlobFieldType(MemFieldType t);
 bool IsVarLengthNonBlobType(MemFieldType t);
 bool IsIndexableFieldType(MemFieldType t);      // supported and not binary
 
-// Bytes of the value slot behind the null byte (0 for blobs, ADT and arrays).
+// Bytes of the largest value behind the null byte (0 for blobs, ADT and arrays).
 int StoredValueSize(MemFieldType t, int size);
+// Bytes a fixed-length slot holds in place behind the null byte: the value's size, or
+// for a text that can spill (see SpillsText) its in-place room.
+int InlineValueSize(MemFieldType t, int size);
+// True for a text type whose fixed slot keeps less than the largest value in place.
+bool SpillsText(MemFieldType t, int size);
 
 // Stored values are the dataset framework's native forms (platform/data/field.h), all
 // read and written with memcpy:

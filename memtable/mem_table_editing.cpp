@@ -163,6 +163,13 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
         TwynCommon::SetSlotBlock(slot, block);
       }
     }
+  } else if (no > 0 && store_->IsSpillingField(no)) {
+    if (buffer != nullptr) {
+      const auto* text = static_cast<const char*>(buffer);
+      TwynCommon::WriteSpillingText(slot, store_->InlineSizeOf(no), text, strnlen(text, room - 1));
+    } else {
+      TwynCommon::ReleaseSpill(slot);
+    }
   } else if (buffer != nullptr) {
     if (IsTextType(field->DataType())) {
       const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
@@ -172,7 +179,7 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
       std::memcpy(slot + 1, buffer, room);
     }
   }
-  slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+  if (no <= 0 || !store_->IsSpillingField(no)) slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
   if (no > 0) store_->MarkFieldModified(no);
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsSetKey) {
     DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));

@@ -87,11 +87,17 @@ void TwynCommon::_InternalFreeRecordVarLengths(TwynRecord* r) {
     FreeBlock(SlotBlock(slot));
     SetSlotBlock(slot, nullptr);
     slot[0] = kValueNull;
-  }
+  }  for (int off : spillOffsets_) ReleaseSpill(r->Data + off);
 }
 
 void TwynCommon::_InternalMoveRecord(const TwynRecord* s, TwynRecord* d) {
-  if (s == nullptr || d == nullptr) return;
+  MoveFixedPart(const_cast<TwynRecord*>(s), d, false);
+}
+
+void TwynCommon::MoveFixedPart(TwynRecord* s, TwynRecord* d, bool transferSpills) {
+  if (s == nullptr || d == nullptr || s == d) return;
+  // The destination's own spilled blocks are overwritten by the copy: free them first.
+  for (int off : spillOffsets_) ReleaseSpill(d->Data + off);
   d->PositionHint = s->PositionHint;
   d->RecordID = s->RecordID;
   d->UniqueRecordID = s->UniqueRecordID;
@@ -101,6 +107,18 @@ void TwynCommon::_InternalMoveRecord(const TwynRecord* s, TwynRecord* d) {
   d->Tag = s->Tag;
   if (fixedRecordSize_ > 0) std::memcpy(d->Data, s->Data, static_cast<size_t>(fixedRecordSize_));
   for (int off : varLengthOffsets_) d->Data[off] = s->Data[off];
+  for (int off : spillOffsets_) {
+    uint8_t* to = d->Data + off;
+    if (to[0] != kValueSpilled) continue;
+    uint8_t* from = s->Data + off;
+    if (transferSpills) {
+      SetSlotBlock(from, nullptr);
+      from[0] = kValueNull;
+    } else {
+      const uint8_t* block = SlotBlock(from);
+      SetSlotBlock(to, NewBlock(block + 4, BlockLength(block)));
+    }
+  }
 }
 
 TwynRecord* TwynCommon::_InternalCopyRecord(const TwynRecord* s, bool withVarLengths) {
@@ -138,7 +156,7 @@ void TwynCommon::_InternalTransferRecord(TwynRecord* s, TwynRecord* d) {
       to[0] = kValueNull;
     }
   }
-  _InternalMoveRecord(s, d);
+  MoveFixedPart(s, d, true);
 }
 
 // ---------------------------------------------------------------- heap blocks
@@ -150,6 +168,27 @@ uint8_t* TwynCommon::SlotBlock(const uint8_t* slot) {
 }
 
 void TwynCommon::SetSlotBlock(uint8_t* slot, uint8_t* block) { std::memcpy(slot + 1, &block, sizeof block); }
+
+void TwynCommon::WriteSpillingText(uint8_t* slot, int inlineSize, const char* text, size_t n) {
+  ReleaseSpill(slot);
+  if (n < static_cast<size_t>(inlineSize)) {
+    std::memcpy(slot + 1, text, n);
+    slot[1 + n] = 0;
+    slot[0] = kValuePresent;
+    return;
+  }
+  uint8_t* block = NewBlock(nullptr, static_cast<uint32_t>(n + 1));  // zero-filled: terminated
+  std::memcpy(block + 4, text, n);
+  SetSlotBlock(slot, block);
+  slot[0] = kValueSpilled;
+}
+
+void TwynCommon::ReleaseSpill(uint8_t* slot) {
+  if (slot[0] != kValueSpilled) return;
+  FreeBlock(SlotBlock(slot));
+  SetSlotBlock(slot, nullptr);
+  slot[0] = kValueNull;
+}
 
 uint8_t* TwynCommon::NewBlock(const void* bytes, uint32_t length) {
   auto* block = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(length) + 4));
@@ -277,6 +316,7 @@ void TwynCommon::WalkLayout(const TwynColumnDef& def, int& k, bool firstPass,
     fieldTypes_[k] = def.Type;
     fieldSizes_[k] = def.Size;
     fieldValueSizes_[k] = GetFieldSize(def.Type, def.Size);
+    fieldInlineSizes_[k] = InlineValueSize(def.Type, def.Size);
     if (GetFieldIsVarLength(def.Type, def.Size)) {
       fieldFlags_[k] |= kFieldFlagVarLength;
       if (hook && !IsBlobFieldType(def.Type)) hook(k + 1, def, fieldFlags_[k]);
@@ -287,7 +327,11 @@ void TwynCommon::WalkLayout(const TwynColumnDef& def, int& k, bool firstPass,
       return;
     }
     fieldOffsets_[k] = fixedRecordSize_;
-    fixedRecordSize_ += GetFieldSize(def.Type, def.Size) + 1;
+    fixedRecordSize_ += fieldInlineSizes_[k] + 1;
+    if (SpillsText(def.Type, def.Size)) {
+      fieldFlags_[k] |= kFieldFlagSpills;
+      spillOffsets_.push_back(fieldOffsets_[k]);
+    }
     ++k;
   } else {
     if (fieldFlags_[k] & kFieldFlagVarLength) {
@@ -316,6 +360,7 @@ void TwynCommon::LayoutRecord(const std::vector<TwynColumnDef>& defs, int calcul
   for (auto& o : fieldOffsets_) o = 0;
   bookmarkArraySize_ = attachMaxCount_ * kBookmarkSlotSize;
   fixedRecordSize_ = 0;
+  spillOffsets_.clear();
   int k = 0;
   for (const TwynColumnDef& d : defs) WalkLayout(d, k, true, setupField);
   fieldCount_ = k;
@@ -353,7 +398,12 @@ const uint8_t* TwynCommon::ValueOf(const TwynRecord* record, int offset, int fie
   const uint8_t* slot = record->Data + offset;
   if (slot[0] == kValueNull) return nullptr;
   if (!IsVarLengthField(fieldNo)) {
-    if (length != nullptr) *length = 0;
+    if (slot[0] == kValueSpilled && IsSpillingField(fieldNo)) {
+      const uint8_t* block = SlotBlock(slot);
+      if (length != nullptr) *length = BlockLength(block);
+      return block + 4;
+    }
+    if (length != nullptr) *length = static_cast<uint32_t>(InlineSizeOf(fieldNo));
     return slot + 1;
   }
   const uint8_t* block = SlotBlock(slot);

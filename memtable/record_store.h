@@ -36,10 +36,14 @@ constexpr uint8_t kRecordFlagStored = 1;
 constexpr uint8_t kFieldFlagVarLength = 1;
 constexpr uint8_t kFieldFlagCompressed = 2;
 constexpr uint8_t kFieldFlagModified = 4;
+constexpr uint8_t kFieldFlagSpills = 8;  // a fixed text slot whose long values live in a block
 
 // Null byte values: readers treat any non-zero byte as present, writers write 2.
 constexpr uint8_t kValueNull = 0;
 constexpr uint8_t kValuePresent = 2;
+// A text too long for its slot: the slot holds the address of a heap block the record
+// owns (copied with the record, freed with it).
+constexpr uint8_t kValueSpilled = 3;
 
 // A var-length slot is the null byte followed by a pointer to the heap block; a heap
 // block is a 4-byte length followed by the bytes. Both are read with memcpy.
@@ -163,9 +167,24 @@ public:
     return (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) ? fieldFlags_[fieldNo - 1] : 0;
   }
   bool IsVarLengthField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagVarLength) != 0; }
+  bool IsSpillingField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagSpills) != 0; }
+  // Writes a text of n bytes (no terminator counted) into a spilling field's slot: in place
+  // when it fits, else into a block of the record's own.
+  static void WriteSpillingText(uint8_t* slot, int inlineSize, const char* text, size_t n);
+  // Frees a spilled slot's block and leaves the slot null; any other slot is left alone.
+  static void ReleaseSpill(uint8_t* slot);
+  // The text of a fixed text slot, in place or spilled.
+  static const char* TextOfSlot(const uint8_t* slot) {
+    return slot[0] == kValueSpilled ? reinterpret_cast<const char*>(SlotBlock(slot) + 4)
+                                    : reinterpret_cast<const char*>(slot + 1);
+  }
+  // Bytes of a stored field's slot kept in place behind the null byte.
+  int InlineSizeOf(int fieldNo) const {
+    return (fieldNo >= 1 && fieldNo <= fieldCount_) ? fieldInlineSizes_[fieldNo - 1] : 0;
+  }
   MemFieldType FieldTypeOf(int fieldNo) const;
   int FieldSizeOf(int fieldNo) const;
-  // Bytes of the value slot behind a stored field's null byte.
+  // Bytes of a stored field's largest value (a spilling text's may exceed its slot).
   int FieldValueSize(int fieldNo) const {
     return (fieldNo >= 1 && fieldNo <= fieldCount_) ? fieldValueSizes_[fieldNo - 1] : 0;
   }
@@ -177,6 +196,8 @@ public:
   int CalculatedStart() const { return calculatedStart_; }
   // Offsets of the long values' slots in the data area.
   const std::vector<int>& VarLengthOffsets() const { return varLengthOffsets_; }
+  // Offsets of the slots of text fields that may spill into a block.
+  const std::vector<int>& SpillOffsets() const { return spillOffsets_; }
   int CalculatedSize() const { return calculatedSize_; }
   int BookmarkStart() const { return bookmarkStart_; }
   int VarLengthStart() const { return varLengthStart_; }
@@ -236,7 +257,9 @@ public:
                               TwynCompareHow how, TwynTableHooks* table = nullptr,
                               bool equalityOnly = false) const;
   // The value bytes of a field in a record (behind the null byte), following a var-length
-  // field to its heap block or to the stored record's. Null when the value is null.
+  // field to its heap block or to the stored record's, and a spilled text to its block.
+  // Null when the value is null. The length is the value's (a block's) or the slot's bytes
+  // for a stored field, 0 for a calculated one (offset in the calculated area).
   const uint8_t* ValueOf(const TwynRecord* record, int offset, int fieldNo, uint32_t* length) const;
 
   // --- settings
@@ -305,6 +328,7 @@ private:
   MemFieldType fieldTypes_[WYN_MAX_FIELDS] = {};
   int fieldSizes_[WYN_MAX_FIELDS] = {};
   int fieldValueSizes_[WYN_MAX_FIELDS] = {};
+  int fieldInlineSizes_[WYN_MAX_FIELDS] = {};
   int32_t languageId_ = 0, subLanguageId_ = 1, sortId_ = 0;
   int32_t dataId_ = 0;
   int32_t localeId_ = 1024;
@@ -317,6 +341,10 @@ private:
   int calculatedStart_ = 0, bookmarkStart_ = 0, varLengthStart_ = 0;
   int varLengthCount_ = 0;
   std::vector<int> varLengthOffsets_;
+  std::vector<int> spillOffsets_;
+  // Copies the fixed part; spilled blocks are copied (a record owns its own) or, when
+  // transferring, handed over and the source's slots left null.
+  void MoveFixedPart(TwynRecord* source, TwynRecord* dest, bool transferSpills);
   bool dataModified_ = false;
   int32_t autoIncMin_ = 0, autoIncMax_ = 0;
   int deletedCount_ = 0;

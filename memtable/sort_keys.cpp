@@ -69,7 +69,7 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
       switch (e.Type) {
         case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
         case MemFieldType::WideString: {
-          const size_t max = store.IsVarLengthField(e.FieldNo) ? length : static_cast<size_t>(e.ValueSize);
+          const size_t max = e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize);
           std::string_view text(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), max));
           const bool ci = (e.Options & mtifoCaseInsensitive) != 0;
           if (e.Options & mtifoIgnoreLocale) {

@@ -475,9 +475,11 @@ private:
     const size_t room = NativeSize(field->FieldNo());
     const TFieldType type = field->DataType();
     if (type == ftString || type == ftFixedChar || type == ftWideString || type == ftGuid) {
-      // Only the text and its terminator matter to the reader.
-      const size_t n = strnlen(reinterpret_cast<const char*>(slot + 1), room - 1);
-      std::memcpy(buffer, slot + 1, n);
+      // Only the text and its terminator matter to the reader. An in-place text ends
+      // inside its slot; a spilled one in its block.
+      const char* text = TwynCommon::TextOfSlot(slot);
+      const size_t n = strnlen(text, room - 1);
+      std::memcpy(buffer, text, n);
       static_cast<char*>(buffer)[n] = 0;
       return;
     }

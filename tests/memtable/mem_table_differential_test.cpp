@@ -63,9 +63,11 @@ TEST(MemTableDifferential, SeededRunAgainstAPlainModel) {
   t.table->SetIndexName("BySr");
   Model model;
   int nextSr = 1;
-  const std::vector<std::string> codes = {"a", "B", "ç", "İ", "ı", "z"};
+  // The last two are too long for the room a record keeps in place: they live in blocks.
+  const std::vector<std::string> codes = {"a", "B", "ç", "İ", "ı", "z", "€€€€€€€€€€€€€€€€€€€€€€€€€",
+                                          "İ-€€€€€€€€€€€€€€€€€€€€€€"};
 
-  auto randomRow = [&]() { return Row{codes[static_cast<size_t>(below(6))], below(5) == 0 ? std::nullopt : std::optional<double>(below(100))}; };
+  auto randomRow = [&]() { return Row{codes[static_cast<size_t>(below(static_cast<int>(codes.size())))], below(5) == 0 ? std::nullopt : std::optional<double>(below(100))}; };
   auto write = [&](const Row& r) {
     t.cins->SetAsString(r.cins);
     if (r.miktar) t.miktar->SetAsFloat(*r.miktar);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "platform/data/datasource.h"
@@ -525,3 +526,103 @@ TEST(MemTable, InternalCalculatedValuesAreKept) {
   t.table->Cancel();
   EXPECT_DOUBLE_EQ(net->AsFloat(), 10);
 }
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// Texts around the room a record keeps in place for Cins (25 characters: 51 bytes there):
+// everything the server's Turkish page holds stays in place; signs from beyond it may spill.
+const std::vector<std::string>& SpillCases() {
+  static const std::vector<std::string> cases = {
+      "",
+      Repeat("a", 25),
+      Repeat("ğ", 25),       // 50 bytes: the longest text in place
+      Repeat("€", 17),       // 51 bytes: the shortest that spills
+      Repeat("€", 25),       // 75 bytes
+      Repeat("\U0001F600", 25),  // 100 bytes: the largest value of the field
+      "İşçi-" + Repeat("€", 20),
+  };
+  return cases;
+}
+
+TEST(MemTableSpill, LongTextsComeBackWholeThroughEditsVersionsCopiesAndSearches) {
+  LineTable t;
+  t.table->SetEnableVersioning(true);
+  t.table->SetVersioningMode(mtvmAllSinceCheckPoint);
+  t.table->Open();
+  const auto& cases = SpillCases();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    t.table->Append();
+    t.cins->SetAsString(cases[i]);
+    t.adi->SetAsString(cases[cases.size() - 1 - i]);
+    t.sr->SetAsInteger(static_cast<int>(i));
+    t.table->Post();
+  }
+  auto codes = [&] {
+    std::vector<std::string> out;
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) out.push_back(t.cins->AsString());
+    return out;
+  };
+  EXPECT_EQ(codes(), cases);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(t.table->Locate("Cins", Variant(cases[i]), {}));
+    EXPECT_EQ(t.sr->AsInteger(), static_cast<int>(i));
+    EXPECT_EQ(t.adi->AsString(), cases[cases.size() - 1 - i]);
+    EXPECT_EQ(t.table->Lookup("Sr", Variant(static_cast<int>(i)), "Cins").AsString(), cases[i]);
+  }
+
+  // Long to short, short to long, long to null, and back again inside a rolled back transaction.
+  t.table->StartTransaction();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(t.table->Locate("Sr", Variant(static_cast<int>(i)), {}));
+    t.table->Edit();
+    if (i % 3 == 0) t.cins->Clear();
+    else t.cins->SetAsString(cases[(i + 3) % cases.size()]);
+    t.table->Post();
+  }
+  std::vector<std::string> edited;
+  for (size_t i = 0; i < cases.size(); ++i) edited.push_back(i % 3 == 0 ? "" : cases[(i + 3) % cases.size()]);
+  EXPECT_EQ(codes(), edited);
+  t.table->Rollback();
+  EXPECT_EQ(codes(), cases);
+
+  // A copy into another table takes the texts, not the first table's blocks.
+  {
+    LineTable copy;
+    copy.table->Open();
+    copy.table->LoadFromDataSet(t.table, mtcpoAppend);
+    t.table->EmptyTable();
+    std::vector<std::string> copied;
+    for (copy.table->First(); !copy.table->Eof(); copy.table->Next()) copied.push_back(copy.cins->AsString());
+    EXPECT_EQ(copied, cases);
+  }
+}
+
+TEST(MemTableSpill, SortedByALongTextTheOrderIsTheTextsOrder) {
+  LineTable t;
+  t.table->Open();
+  t.table->SortOn("Cins", 0);
+  // Prefixes of one width decide the order whatever the collation makes of the signs after them.
+  std::vector<std::string> expected;
+  for (int i = 29; i >= 0; --i) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "K%02d", i);
+    const std::string code = prefix + Repeat(i % 2 ? "€" : "ş", 20);
+    t.AppendLine(code);
+    expected.push_back(code);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(t.Codes(), expected);
+  ASSERT_TRUE(t.table->Locate("Cins", Variant(expected[7]), {}));
+  t.table->Delete();
+  expected.erase(expected.begin() + 7);
+  EXPECT_EQ(t.Codes(), expected);
+}
+
+}  // namespace
