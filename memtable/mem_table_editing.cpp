@@ -166,7 +166,7 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   } else if (no > 0 && store_->IsSpillingField(no)) {
     if (buffer != nullptr) {
       const auto* text = static_cast<const char*>(buffer);
-      TwynCommon::WriteSpillingText(slot, store_->InlineSizeOf(no), text, strnlen(text, room - 1));
+      TwynCommon::WriteSpillingText(r, slot, store_->InlineSizeOf(no), text, strnlen(text, room - 1));
     } else {
       TwynCommon::ReleaseSpill(slot);
     }

@@ -18,7 +18,7 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   TDataSetState saved = State();
   SetTempState(dsFilter, saved);
   TwynRecord* savedRecord = overrideRecord_;
-  overrideRecord_ = record;
+  SetOverrideRecord(record);
   bool accept = true;
   try {
     if (rangeActive_ && !FilterRange(record)) {
@@ -30,11 +30,11 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
       if (accept && filterTree_) accept = filterTree_->Accepts(*this);
     }
   } catch (...) {
-    overrideRecord_ = savedRecord;
+    SetOverrideRecord(savedRecord);
     RestoreState(saved);
     throw;
   }
-  overrideRecord_ = savedRecord;
+  SetOverrideRecord(savedRecord);
   RestoreState(saved);
   return accept;
 }
@@ -103,13 +103,13 @@ bool TwynCustomMemTable::TestFilter(const std::string& text, TFilterOptions opti
   TwynRecord* record = GetActiveRecord();
   if (record == nullptr) return false;
   TwynRecord* savedRecord = overrideRecord_;
-  overrideRecord_ = record;
+  SetOverrideRecord(record);
   try {
     const bool result = tree.Accepts(*this);
-    overrideRecord_ = savedRecord;
+    SetOverrideRecord(savedRecord);
     return result;
   } catch (...) {
-    overrideRecord_ = savedRecord;
+    SetOverrideRecord(savedRecord);
     throw;
   }
 }

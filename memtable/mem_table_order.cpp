@@ -16,16 +16,16 @@ void TwynCustomMemTable::HookRecalcRecord(TwynRecord* record) { GetCalcFields(As
 bool TwynCustomMemTable::HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) {
   if (!OnFilterIndex && !index.FilterFunction) return true;
   TwynRecord* saved = overrideRecord_;
-  overrideRecord_ = record;
+  SetOverrideRecord(record);
   bool accept = true;
   try {
     if (index.FilterFunction) index.FilterFunction(this, &index, accept);
     if (accept && OnFilterIndex) OnFilterIndex(this, &index, accept);
   } catch (...) {
-    overrideRecord_ = saved;
+    SetOverrideRecord(saved);
     throw;
   }
-  overrideRecord_ = saved;
+  SetOverrideRecord(saved);
   return accept;
 }
 
@@ -378,7 +378,7 @@ Variant TwynCustomMemTable::ResultFieldsOf(TwynRecord* stored, const std::string
   try {
     store_->_InternalMoveRecord(stored, temp);
     GetCalcFields(AsBuffer(temp));
-    overrideRecord_ = temp;
+    SetOverrideRecord(temp);
     const std::vector<TwynNamedField> names = SplitFieldNamesWithOptions(resultFields);
     if (names.size() == 1) {
       result = FieldByName(names[0].Name)->AsVariant();
@@ -388,11 +388,11 @@ Variant TwynCustomMemTable::ResultFieldsOf(TwynRecord* stored, const std::string
       result = Variant::ArrayOf(std::move(values));
     }
   } catch (...) {
-    overrideRecord_ = nullptr;
+    SetOverrideRecord(nullptr);
     store_->_InternalFreeRecord(temp, true, false);
     throw;
   }
-  overrideRecord_ = nullptr;
+  SetOverrideRecord(nullptr);
   store_->_InternalFreeRecord(temp, true, false);
   return result;
 }

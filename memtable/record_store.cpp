@@ -64,6 +64,7 @@ void TwynCommon::_InternalClearRecord(TwynRecord* r) {
   r->PreviousVersion = nullptr;
   r->UpdateStatus = rsUnmodified;
   r->Flags = 0;
+  r->HasSpills = false;
   if (r->Data != nullptr && dataRecordSize_ > 0) std::memset(r->Data, 0, static_cast<size_t>(dataRecordSize_));
 }
 
@@ -87,7 +88,10 @@ void TwynCommon::_InternalFreeRecordVarLengths(TwynRecord* r) {
     FreeBlock(SlotBlock(slot));
     SetSlotBlock(slot, nullptr);
     slot[0] = kValueNull;
-  }  for (int off : spillOffsets_) ReleaseSpill(r->Data + off);
+  }  if (r->HasSpills) {
+    for (int off : spillOffsets_) ReleaseSpill(r->Data + off);
+    r->HasSpills = false;
+  }
 }
 
 void TwynCommon::_InternalMoveRecord(const TwynRecord* s, TwynRecord* d) {
@@ -97,7 +101,10 @@ void TwynCommon::_InternalMoveRecord(const TwynRecord* s, TwynRecord* d) {
 void TwynCommon::MoveFixedPart(TwynRecord* s, TwynRecord* d, bool transferSpills) {
   if (s == nullptr || d == nullptr || s == d) return;
   // The destination's own spilled blocks are overwritten by the copy: free them first.
-  for (int off : spillOffsets_) ReleaseSpill(d->Data + off);
+  if (d->HasSpills) {
+    for (int off : spillOffsets_) ReleaseSpill(d->Data + off);
+    d->HasSpills = false;
+  }
   d->PositionHint = s->PositionHint;
   d->RecordID = s->RecordID;
   d->UniqueRecordID = s->UniqueRecordID;
@@ -107,6 +114,9 @@ void TwynCommon::MoveFixedPart(TwynRecord* s, TwynRecord* d, bool transferSpills
   d->Tag = s->Tag;
   if (fixedRecordSize_ > 0) std::memcpy(d->Data, s->Data, static_cast<size_t>(fixedRecordSize_));
   for (int off : varLengthOffsets_) d->Data[off] = s->Data[off];
+  if (!s->HasSpills) return;
+  d->HasSpills = true;
+  if (transferSpills) s->HasSpills = false;
   for (int off : spillOffsets_) {
     uint8_t* to = d->Data + off;
     if (to[0] != kValueSpilled) continue;
@@ -169,7 +179,8 @@ uint8_t* TwynCommon::SlotBlock(const uint8_t* slot) {
 
 void TwynCommon::SetSlotBlock(uint8_t* slot, uint8_t* block) { std::memcpy(slot + 1, &block, sizeof block); }
 
-void TwynCommon::WriteSpillingText(uint8_t* slot, int inlineSize, const char* text, size_t n) {
+void TwynCommon::WriteSpillingText(TwynRecord* record, uint8_t* slot, int inlineSize, const char* text,
+                                   size_t n) {
   ReleaseSpill(slot);
   if (n < static_cast<size_t>(inlineSize)) {
     std::memcpy(slot + 1, text, n);
@@ -181,6 +192,7 @@ void TwynCommon::WriteSpillingText(uint8_t* slot, int inlineSize, const char* te
   std::memcpy(block + 4, text, n);
   SetSlotBlock(slot, block);
   slot[0] = kValueSpilled;
+  record->HasSpills = true;
 }
 
 void TwynCommon::ReleaseSpill(uint8_t* slot) {

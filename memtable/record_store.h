@@ -24,6 +24,9 @@ struct TwynRecord {
   int32_t UniqueRecordID = -1; // never reused until the store is emptied
   uint8_t Flags = 0;           // bit 0: held by the store (frees its versions with it)
   uint8_t UpdateStatus = rsUnmodified;
+  // Set when a text of the record spilled into a block; clear means none did, and copying
+  // or freeing the record need not look at its text slots.
+  bool HasSpills = false;
   int32_t TransactionLevel = -1;
   int32_t Tag = 0;
   TwynRecord* PreviousVersion = nullptr;
@@ -170,7 +173,7 @@ public:
   bool IsSpillingField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagSpills) != 0; }
   // Writes a text of n bytes (no terminator counted) into a spilling field's slot: in place
   // when it fits, else into a block of the record's own.
-  static void WriteSpillingText(uint8_t* slot, int inlineSize, const char* text, size_t n);
+  static void WriteSpillingText(TwynRecord* record, uint8_t* slot, int inlineSize, const char* text, size_t n);
   // Frees a spilled slot's block and leaves the slot null; any other slot is left alone.
   static void ReleaseSpill(uint8_t* slot);
   // The text of a fixed text slot, in place or spilled.

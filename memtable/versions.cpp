@@ -250,13 +250,13 @@ int TwynCustomMemTable::GetVersionCount() const {
 
 Variant TwynCustomMemTable::FieldValueOf(TwynRecord* record, TField* field) {
   TwynRecord* saved = overrideRecord_;
-  overrideRecord_ = record;
+  SetOverrideRecord(record);
   try {
     Variant v = field->IsNull() ? Variant::Null() : field->AsVariant();
-    overrideRecord_ = saved;
+    SetOverrideRecord(saved);
     return v;
   } catch (...) {
-    overrideRecord_ = saved;
+    SetOverrideRecord(saved);
     throw;
   }
 }
@@ -269,14 +269,14 @@ Variant TwynCustomMemTable::SetVersionFieldData(TField* field, int version, cons
   TwynRecord* r = VersionOf(version);
   const Variant old = FieldValueOf(r, field);
   TwynRecord* saved = overrideRecord_;
-  overrideRecord_ = r;
+  SetOverrideRecord(r);
   try {
     field->SetAsVariant(value);
   } catch (...) {
-    overrideRecord_ = saved;
+    SetOverrideRecord(saved);
     throw;
   }
-  overrideRecord_ = saved;
+  SetOverrideRecord(saved);
   return old;
 }
 

@@ -149,12 +149,40 @@ void TwynCustomMemTable::InternalOpen() {
     }
   }
   cursorOpen_ = true;
+  AssignDirectSlots();
   cursorPos_ = -1;
   repositionTarget_ = -1;
   CreateIndexes();
   current_ = indexes_->RowOrderIndex();
   defaultSortIndex_ = nullptr;
   beforeCloseDone_ = false;
+}
+
+void TwynCustomMemTable::AssignDirectSlots() {
+  SetDirectAccess(cursorOpen_ && overrideRecord_ == nullptr);
+  const int header = store_ != nullptr ? store_->RecordHeaderSize() : 0;
+  for (TField* f : Fields) {
+    f->SetDirectSlot(-1, 0);
+    if (!cursorOpen_) continue;
+    switch (f->DataType()) {
+      case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+      case ftLargeint: case ftAutoInc:
+        break;
+      default:
+        continue;  // texts (spilled or long), dates (converted on the way) and the rest ask
+    }
+    const int size = f->DataSize();
+    const int no = f->FieldNo();
+    if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) {
+      if (f->Offset() >= 0 && f->Offset() + 1 + size <= store_->CalculatedSize()) {
+        f->SetDirectSlot(header + store_->CalculatedStart() + f->Offset(), size);
+      }
+    } else if ((f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) && no >= 1 &&
+               no <= store_->FieldCount() && !store_->IsVarLengthField(no) &&
+               NativeSize(no) == static_cast<size_t>(size)) {
+      f->SetDirectSlot(header + store_->FieldDataOffset(no, 0), size);
+    }
+  }
 }
 
 void TwynCustomMemTable::DoAfterOpen() {
@@ -195,6 +223,7 @@ void TwynCustomMemTable::InternalClose() {
   current_ = indexes_->RowOrderIndex();
   defaultSortIndex_ = nullptr;
   cursorOpen_ = false;
+  AssignDirectSlots();
   filterTree_.reset();
   FreeKeyBuffers();
   detailFieldList_.Clear();

@@ -459,6 +459,14 @@ private:
     if (no < 1 || no > store_->FieldCount()) return nullptr;
     return record->Data + store_->FieldDataOffset(no, 0);
   }
+  // A record of the store field access reads instead of the state's buffer (filters,
+  // versions, lookups): the fields' direct reads of the buffers are off meanwhile.
+  void SetOverrideRecord(TwynRecord* record) {
+    overrideRecord_ = record;
+    SetDirectAccess(cursorOpen_ && record == nullptr);
+  }
+  // Gives the fixed-size numeric fields their places in the buffers (see TField::SetDirectSlot).
+  void AssignDirectSlots();
   // The record field access works on when it is one of this table's own buffers (window,
   // calculation); null in the states that read the store's records or keys. Inline, as the
   // two below: every field read goes through them.

@@ -410,6 +410,11 @@ protected:
                 return nullptr;
         }
     }
+    // The record buffer fields with a direct slot (TField::SetDirectSlot) read from, or null
+    // when they must ask GetFieldData: the dataset switches direct access on and off.
+    std::uint8_t* DirectAccessBuffer() const { return directAccess_ ? ActiveRecordBuffer() : nullptr; }
+    // Datasets that give fields direct slots allow direct access while those slots hold.
+    void SetDirectAccess(bool allowed) { directAccess_ = allowed; }
     // Calculated area access: the field's null byte and value at area + field->Offset().
     static bool ReadCalcField(const std::uint8_t* area, const TField* field, void* buffer);
     static void WriteCalcField(std::uint8_t* area, const TField* field, const void* buffer);
@@ -505,6 +510,7 @@ private:
     std::vector<TDataSource*> dataSources_;
     bool fieldSummaryValid_ = false;
     bool hasInternalCalcFields_ = false;
+    bool directAccess_ = false;
     std::vector<TField*> lookupFields_;
 };
 

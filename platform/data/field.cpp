@@ -94,6 +94,7 @@ void TField::SetDataSet(TDataSet* dataSet) {
     }
     if (dataSet_ != nullptr) dataSet_->Fields.Remove(this);
     if (dataSet != nullptr) dataSet->Fields.Add(this);
+    SetDirectSlot(-1, 0);
 }
 
 void TField::SetFieldName(const std::string& name) {
@@ -127,7 +128,35 @@ void TField::SetIndex(int index) {
     if (dataSet_ != nullptr) dataSet_->Fields.SetFieldIndex(this, index);
 }
 
+namespace {
+
+// Direct slots hold numbers of 2, 4 or 8 bytes: sizes known here copy without a library call.
+inline void CopyDirectValue(void* to, const void* from, int size) {
+    switch (size) {
+        case 8: std::memcpy(to, from, 8); break;
+        case 4: std::memcpy(to, from, 4); break;
+        case 2: std::memcpy(to, from, 2); break;
+        default: std::memcpy(to, from, static_cast<size_t>(size)); break;
+    }
+}
+
+}  // namespace
+
 bool TField::GetData(void* buffer, bool nativeFormat) const {
+    // The commonest read of all (every calculation reads its inputs so): straight from the
+    // buffer when the dataset keeps the value there in native form.
+    if (directSlot_ >= 0 && validating_ == nullptr && !validatingNull_) {
+        if (const std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
+            const std::uint8_t* slot = record + directSlot_;
+            if (slot[0] == 0) return false;
+            if (buffer != nullptr) CopyDirectValue(buffer, slot + 1, directSize_);
+            return true;
+        }
+    }
+    return GetDataThroughDataSet(buffer, nativeFormat);
+}
+
+bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
     if (validating_ != nullptr || validatingNull_) {
         if (validatingNull_) return false;
         if (buffer != nullptr) {
@@ -150,6 +179,17 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
 }
 
 void TField::SetData(const void* buffer, bool nativeFormat) {
+    // OnCalcFields filling in a value: no state to check and no event to send, only the
+    // field's own validation.
+    if (directSlot_ >= 0 && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
+        if (std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
+            Validate(buffer);
+            std::uint8_t* slot = record + directSlot_;
+            if (buffer != nullptr) CopyDirectValue(slot + 1, buffer, directSize_);
+            slot[0] = buffer != nullptr ? 2 : 0;
+            return;
+        }
+    }
     if (dataSet_ == nullptr) DatabaseErrorFmt(DataMessages::DataSetMissing, {DisplayName()});
     bool convert = !nativeFormat && buffer != nullptr &&
                    (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);

@@ -145,6 +145,16 @@ public:
     void Validate(const void* buffer);
     // Called by the dataset after a value changed (deFieldChange): fires OnChange.
     virtual void Change();
+    // Set by a dataset that keeps this field's value at a fixed place of its record buffers,
+    // in native form behind a null byte (0: null): `offset` from the buffer's start to that
+    // byte, `size` the value's bytes. While the dataset allows direct access (see
+    // TDataSet::DirectAccessBuffer), reads, and writes of a calculated field in dsCalcFields,
+    // go straight to the buffer instead of through GetFieldData/SetFieldData. -1: none.
+    void SetDirectSlot(int offset, int size) {
+        directSlot_ = offset;
+        directSize_ = size;
+    }
+    int DirectSlot() const { return directSlot_; }
     // Set by the dataset when binding fields.
     void SetFieldNo(int fieldNo) { fieldNo_ = fieldNo; }
     void SetOffset(int offset) { offset_ = offset; }
@@ -155,6 +165,9 @@ public:
 
 protected:
     TField(TComponent* owner, TFieldType type);
+    // GetData's way when the value has no direct slot: kept apart so that the direct read
+    // stays a leaf.
+    [[gnu::noinline]] bool GetDataThroughDataSet(void* buffer, bool nativeFormat) const;
     void SetDataType(TFieldType type) { dataType_ = type; }
     virtual int DefaultDisplayWidth() const { return 10; }
 
@@ -194,6 +207,8 @@ private:
     int size_ = 0;
     int fieldNo_ = 0;
     int offset_ = 0;
+    int directSlot_ = -1;
+    int directSize_ = 0;
     int displayWidth_ = 0;
     // Non-null while Validate runs: the getters read the value about to be stored.
     mutable const void* validating_ = nullptr;
