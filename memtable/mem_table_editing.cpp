@@ -118,6 +118,10 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
     return;
   }
+  // A fixed-size stored value written into this table's own buffer touches nothing shared
+  // either (a spilled text's block belongs to the buffer; the modified mark is atomic). A
+  // var-length value's slot may refer to the stored record's block: that needs the lock.
+  if (own == nullptr && !calculatedKind && !store_->IsVarLengthField(field->FieldNo())) own = OwnBufferInUse();
   std::optional<TwynCommon::Guard> guard;
   if (own == nullptr) guard.emplace(*store_);
   const TDataSetState state = State();

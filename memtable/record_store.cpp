@@ -369,6 +369,7 @@ void TwynCommon::LayoutRecord(const std::vector<TwynColumnDef>& defs, int calcul
   // A layout decides every field's storage afresh, so a reopened table with other
   // definitions never inherits another field's var-length bit.
   for (auto& f : fieldFlags_) f = 0;
+  for (auto& m : modified_) m.store(false, std::memory_order_relaxed);
   for (auto& o : fieldOffsets_) o = 0;
   bookmarkArraySize_ = attachMaxCount_ * kBookmarkSlotSize;
   fixedRecordSize_ = 0;
@@ -433,18 +434,18 @@ const uint8_t* TwynCommon::ValueOf(const TwynRecord* record, int offset, int fie
 // ---------------------------------------------------------------- field flags
 
 void TwynCommon::ClearModifiedFlags() {
-  for (auto& f : fieldFlags_) f = static_cast<uint8_t>(f & ~kFieldFlagModified);
+  // Only fields of the layout are ever marked (a new layout clears every mark).
+  for (int i = 0; i < fieldCount_; ++i) modified_[i].store(false, std::memory_order_relaxed);
 }
 
 bool TwynCommon::GetModifiedFlag(int i) const {
   if (i < 0 || i >= fieldCount_) throw ERangeError("Out of range (" + std::to_string(i) + ")");
-  return (fieldFlags_[i] & kFieldFlagModified) != 0;
+  return modified_[i].load(std::memory_order_relaxed);
 }
 
 void TwynCommon::SetModifiedFlag(int i, bool value) {
   if (i < 0 || i >= fieldCount_) throw ERangeError("Out of range (" + std::to_string(i) + ")");
-  if (value) fieldFlags_[i] |= kFieldFlagModified;
-  else fieldFlags_[i] = static_cast<uint8_t>(fieldFlags_[i] & ~kFieldFlagModified);
+  modified_[i].store(value, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------- attach slots

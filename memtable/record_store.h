@@ -69,6 +69,25 @@ struct TwynColumnDef {
 // Called for each var-length field during layout (the table's OnSetupField); may change the flags.
 using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&, uint8_t& flags)>;
 
+// The store's mutex: an untaken lock and its unlock are one atomic instruction each, since
+// the store is locked for every field write and almost always by the one thread that uses
+// it. A taken lock waits in the kernel (a futex, through the atomic's wait), not spinning.
+class TwynStoreMutex {
+public:
+  void lock() {
+    int expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+    // 2: taken, and somebody may be waiting for it.
+    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
+  }
+  void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+private:
+  std::atomic<int> state_{0};
+};
+
 class TwynCommon {
 public:
   explicit TwynCommon(TwynTableHooks* owner);
@@ -167,10 +186,12 @@ public:
   uint8_t* GetFieldPointer(TwynRecord* record, int fieldNo, int calcOffset) const;
   int FieldCount() const { return fieldCount_; }
   uint8_t FieldFlags(int fieldNo) const {
-    return (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) ? fieldFlags_[fieldNo - 1] : 0;
+    if (fieldNo < 1 || fieldNo > WYN_MAX_FIELDS) return 0;
+    const bool modified = modified_[fieldNo - 1].load(std::memory_order_relaxed);
+    return static_cast<uint8_t>(fieldFlags_[fieldNo - 1] | (modified ? kFieldFlagModified : 0));
   }
-  bool IsVarLengthField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagVarLength) != 0; }
-  bool IsSpillingField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagSpills) != 0; }
+  bool IsVarLengthField(int fieldNo) const { return (LayoutFlags(fieldNo) & kFieldFlagVarLength) != 0; }
+  bool IsSpillingField(int fieldNo) const { return (LayoutFlags(fieldNo) & kFieldFlagSpills) != 0; }
   // Writes a text of n bytes (no terminator counted) into a spilling field's slot: in place
   // when it fits, else into a block of the record's own.
   static void WriteSpillingText(TwynRecord* record, uint8_t* slot, int inlineSize, const char* text, size_t n);
@@ -228,8 +249,11 @@ public:
   void ClearModifiedFlags();
   bool GetModifiedFlag(int i) const;
   void SetModifiedFlag(int i, bool value);
+  // Field writes into a table's own buffer take no lock: the mark is a plain atomic store.
   void MarkFieldModified(int fieldNo) {
-    if (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) fieldFlags_[fieldNo - 1] |= kFieldFlagModified;
+    if (fieldNo < 1 || fieldNo > WYN_MAX_FIELDS) return;
+    std::atomic<bool>& mark = modified_[fieldNo - 1];
+    if (!mark.load(std::memory_order_relaxed)) mark.store(true, std::memory_order_relaxed);
   }
 
   // --- attach slots and operations over every table on the store
@@ -319,7 +343,7 @@ private:
 
   // Re-entrant for the thread that holds it; the common case (one thread, nested calls)
   // costs a thread-id comparison.
-  std::mutex lock_;
+  TwynStoreMutex lock_;
   std::atomic<std::thread::id> lockOwner_{};
   int lockDepth_ = 0;
   bool standalone_ = false;
@@ -327,7 +351,13 @@ private:
   TwynTableHooks* owner_;
   int fieldCount_ = 0;
   int fieldOffsets_[WYN_MAX_FIELDS] = {};
+  // Storage bits of the layout (var-length, compressed, spills); fixed while the table is open.
   uint8_t fieldFlags_[WYN_MAX_FIELDS] = {};
+  uint8_t LayoutFlags(int fieldNo) const {
+    return (fieldNo >= 1 && fieldNo <= WYN_MAX_FIELDS) ? fieldFlags_[fieldNo - 1] : 0;
+  }
+  // The modified marks, apart from the layout bits: written by field writes without the lock.
+  std::atomic<bool> modified_[WYN_MAX_FIELDS] = {};
   MemFieldType fieldTypes_[WYN_MAX_FIELDS] = {};
   int fieldSizes_[WYN_MAX_FIELDS] = {};
   int fieldValueSizes_[WYN_MAX_FIELDS] = {};

@@ -237,8 +237,15 @@ bool IsValidUtf8(std::string_view s)
         }
         if (i >= s.size())
             break;
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
             ++i;
+            continue;
+        }
+        // Two-byte sequences (every Turkish letter) without the general decoder.
+        if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < s.size() &&
+            (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
         Decoded d = DecodeOne(s.substr(i));
