@@ -309,7 +309,9 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
       for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
     }
     // Halfway there the record itself has arrived: its long values' blocks can follow.
-    if (const TwynRecord* r = current_->At(cursorPos_ + kWalkPrefetchDistance / 2); r != nullptr && r->Data != nullptr) {
+    // (Only when there are such values: reading the record's header before it arrived stalls.)
+    const TwynRecord* r = store_->VarLengthOffsets().empty() ? nullptr : current_->At(cursorPos_ + kWalkPrefetchDistance / 2);
+    if (r != nullptr && r->Data != nullptr) {
       for (int off : store_->VarLengthOffsets()) {
         const uint8_t* block = nullptr;
         std::memcpy(&block, r->Data + off + 1, sizeof block);

@@ -267,6 +267,23 @@ void BM_Append_MemTable(benchmark::State& state) {
   }
 }
 
+// The same append with AutoCalcFields off: OnCalcFields runs once per record (at the fetch
+// after the post) instead of after every field write as well. The difference to the append
+// above is what the framework's calculation rule costs, not the table.
+void BM_Append_MemTable_CalcOnFetchOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::make_unique<LineTable>();
+    t->table->AutoCalcFields = false;
+    state.ResumeTiming();
+    t->AppendAll(Rows(state));
+    benchmark::DoNotOptimize(t->table->RecordCount());
+    state.PauseTiming();
+    t.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_Append_Vector(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Line> v;
@@ -779,6 +796,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("BM_Append_FrameworkVectorDataSet", BM_Append_FrameworkVectorDataSet)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
       benchmark::RegisterBenchmark("BM_Walk_FrameworkVectorDataSet", BM_Walk_FrameworkVectorDataSet)
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      benchmark::RegisterBenchmark("BM_Append_MemTable_CalcOnFetchOnly", BM_Append_MemTable_CalcOnFetchOnly)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
       benchmark::RegisterBenchmark("BM_PostSorted_MemTable", BM_PostSorted_MemTable)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
