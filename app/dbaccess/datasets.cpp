@@ -191,6 +191,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
         columns_.push_back(std::move(c));
     }
+    ++layoutGeneration_;
 }
 
 void TDbAbstractRODataset::InternalInitFieldDefs() {
@@ -222,7 +223,9 @@ void TDbAbstractRODataset::CheckFieldKinds() {
 }
 
 void TDbAbstractRODataset::BuildLayout() {
+    ++layoutGeneration_;
     slots_.clear();
+    slotOfColumn_.assign(columns_.size(), -1);
     int offset = static_cast<int>(sizeof(BufferHeader));
     dataOffset_ = offset;
     blobCount_ = 0;
@@ -235,6 +238,8 @@ void TDbAbstractRODataset::BuildLayout() {
         s.dataSize = f->IsBlob() ? 0 : f->DataSize();
         if (f->IsBlob()) s.blobIndex = blobCount_++;
         offset += 1 + s.dataSize;
+        if (static_cast<std::size_t>(s.column) < slotOfColumn_.size() && slotOfColumn_[static_cast<std::size_t>(s.column)] < 0)
+            slotOfColumn_[static_cast<std::size_t>(s.column)] = static_cast<int>(slots_.size());
         slots_.push_back(s);
     }
     dataSize_ = offset - dataOffset_;
@@ -259,6 +264,8 @@ void TDbAbstractRODataset::InternalClose() {
     rows_.clear();
     lengths_.clear();
     slots_.clear();
+    slotOfColumn_.clear();
+    ++layoutGeneration_;
     result_.reset();
     cursor_ = -1;
     ++dataId_;
@@ -294,7 +301,7 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
     if (row.owned) {
         std::memcpy(buffer + dataOffset_, row.owned->data.data(), static_cast<std::size_t>(dataSize_));
         if (blobCount_ > 0) blobValues_[buffer] = row.owned->blobs;
-        if (unread) *unread = row.owned->unread;
+        if (unread && !row.owned->unread.empty()) *unread = row.owned->unread;
         return;
     }
     std::vector<std::string>* blobs = nullptr;
@@ -483,6 +490,12 @@ bool TDbAbstractRODataset::LoadOldValues() {
 }
 
 const TDbAbstractRODataset::Slot* TDbAbstractRODataset::SlotOf(const TField* field) const {
+    // Every field read and write comes here: straight to the slot of the field's column.
+    const auto column = static_cast<std::size_t>(field->FieldNo() - 1);
+    if (column < slotOfColumn_.size()) {
+        const int index = slotOfColumn_[column];
+        if (index >= 0 && slots_[static_cast<std::size_t>(index)].field == field) return &slots_[static_cast<std::size_t>(index)];
+    }
     for (const Slot& s : slots_) {
         if (s.field == field) return &s;
     }

@@ -43,18 +43,25 @@ std::string SqlIdentifier(const std::string& part) {
     return quoted + "`";
 }
 
-std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
-    std::string names;
-    std::string literals;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) {
-            names += ",";
-            literals += ",";
-        }
-        names += SqlIdentifier(values[i].column);
-        literals += values[i].literal;
+std::string InsertHead(const std::string& table, const std::vector<std::string>& columns) {
+    std::string head = "INSERT INTO " + SqlName(table) + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) head += ',';
+        head += SqlIdentifier(columns[i]);
     }
-    return "INSERT INTO " + SqlName(table) + " (" + names + ") VALUES (" + literals + ")";
+    return head + ") VALUES (";
+}
+
+std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
+    std::vector<std::string> columns;
+    columns.reserve(values.size());
+    for (const auto& v : values) columns.push_back(v.column);
+    std::string sql = InsertHead(table, columns);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) sql += ',';
+        sql += values[i].literal;
+    }
+    return sql + ")";
 }
 
 std::string UpdateStatement(const std::string& table, const std::vector<ColumnLiteral>& changes,

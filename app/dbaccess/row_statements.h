@@ -28,6 +28,9 @@ struct KeyCondition {
     std::optional<std::string> literal;
 };
 
+// "INSERT INTO t (a,b) VALUES (": what every INSERT of a row into t with those columns
+// begins with; the literals, separated by ",", and ")" complete it.
+std::string InsertHead(const std::string& table, const std::vector<std::string>& columns);
 // "INSERT INTO t (a,b) VALUES (1,'x')"
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values);
 // "UPDATE t SET a=1,b='x' WHERE k=5 AND d IS NULL "; "" when nothing changed.

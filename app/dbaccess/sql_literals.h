@@ -29,6 +29,15 @@ std::string DateTimeLiteral(TDateTime value);
 // a hexadecimal literal so that its bytes pass the character set conversion untouched.
 std::string SqlLiteral(const Variant& value, TFieldType type, const SqlEscaper& escape);
 
+// SqlLiteral appended to out.
+void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, const SqlEscaper& escape);
+// The literal of a non-null value in a dataset's native form (value_codec.h) appended to
+// out: the text SqlLiteral writes for NativeToVariant(type, data), without the Variant.
+// False (nothing appended) for the kinds that have no native form: memos and blobs.
+bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, const SqlEscaper& escape);
+// FloatLiteral appended to out.
+void AppendFloatLiteral(std::string& out, double value);
+
 // The field type a parameter takes from the first value it receives.
 TFieldType FieldTypeOfValue(const Variant& value);
 
