@@ -200,17 +200,30 @@ velmo::db::DbResultPtr TDbConnection::OpenResult(const std::string& sql) {
 }
 
 std::string TDbConnection::EscapeString(std::string_view utf8) {
+    std::string escaped;
+    AppendEscaped(escaped, utf8);
+    return escaped;
+}
+
+void TDbConnection::AppendEscaped(std::string& out, std::string_view utf8) {
     EnsureConnected();
+    // Escaping adds only ASCII backslashes: ASCII text is escaped straight into out, the
+    // rest as the latin5 the server reads and back.
     const bool ascii = IsAscii(utf8);
     const std::string latin5 = ascii ? std::string() : Utf8ToLatin5(utf8);
     const std::string_view in = ascii ? utf8 : std::string_view(latin5);
-    std::string escaped(in.size() * 2 + 1, '\0');
-    const unsigned long n = mysql_real_escape_string(handle_, escaped.data(), in.data(), in.size());
+    std::string converted;
+    std::string& target = ascii ? out : converted;
+    const std::size_t at = target.size();
+    target.resize(at + in.size() * 2 + 1);
+    const unsigned long n = mysql_real_escape_string(handle_, target.data() + at, in.data(), in.size());
     // The client signals text it cannot escape with (unsigned long)-1; never send it unescaped.
-    if (n == static_cast<unsigned long>(-1)) throw EDatabaseError("Cannot escape a text for the SQL server");
-    escaped.resize(n);
-    // Escaping adds only ASCII backslashes: ASCII text stays the same in both encodings.
-    return ascii ? escaped : Latin5ToUtf8(escaped);
+    if (n == static_cast<unsigned long>(-1)) {
+        target.resize(at);
+        throw EDatabaseError("Cannot escape a text for the SQL server");
+    }
+    target.resize(at + n);
+    if (!ascii) AppendLatin5AsUtf8(out, converted);
 }
 
 const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& table) {

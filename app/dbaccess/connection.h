@@ -83,6 +83,8 @@ public:
     // The text escaped for use inside single quotes: converted to latin5, escaped by the
     // client library on the open link, and back to UTF-8.
     std::string EscapeString(std::string_view utf8);
+    // EscapeString appended to out.
+    void AppendEscaped(std::string& out, std::string_view utf8);
     // Primary key, defaults and auto-increment columns of a table, asked once per link.
     const velmo::db::TableInfo& TableMetadata(const std::string& table);
     // Changes whenever a link opens or closes, that is whenever a TableInfo that

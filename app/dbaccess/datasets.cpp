@@ -108,7 +108,7 @@ std::string TDbAbstractRODataset::StatementText() {
     const auto scanned = velmo::db::ScanParameters(text);
     if (scanned.names.empty()) return scanned.fragments.front();
     std::vector<std::string> literals;
-    const velmo::db::SqlEscaper escape = [this](std::string_view s) { return connection_->EscapeString(s); };
+    const velmo::db::SqlEscaper escape = [this](std::string& out, std::string_view s) { connection_->AppendEscaped(out, s); };
     for (const auto& name : scanned.names) {
         const TParam* param = params_.FindParam(name);
         if (!param) {

@@ -106,7 +106,7 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget(TDbAbstractDataset&
     t.connection = connection;
     t.link = connection->LinkGeneration();
     t.database = connection->Database;
-    t.escape = [connection](std::string_view s) { return connection->EscapeString(s); };
+    t.escape = [connection](std::string& out, std::string_view s) { connection->AppendEscaped(out, s); };
 
     auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
     std::vector<std::string> names;
@@ -305,7 +305,11 @@ std::vector<KeyCondition> TDbAbstractDataset::KeyConditions(const Target& t, TRe
         const auto& column = columns[static_cast<std::size_t>(slots[i].column)];
         // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is matched
         // by its stored text: "IS NULL" would find no row.
-        if (unread[i]) key.push_back({column.orgName, "'" + escape(*unread[i]) + "'"});
+        if (unread[i]) {
+            std::string literal = "'";
+            escape(literal, *unread[i]);
+            key.push_back({column.orgName, literal + "'"});
+        }
         else if (SlotIsNull(old, slots[i])) key.push_back({column.orgName, std::nullopt});
         else
             key.push_back({column.orgName, KeyLiteral(velmo::db::SqlLiteral(SlotVariant(old, slots[i]),

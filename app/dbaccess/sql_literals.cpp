@@ -13,70 +13,62 @@
 namespace velmo::db {
 namespace {
 
-void AppendTwoDigits(std::string& out, int v) {
-    if (v < 0 || v > 99) {
-        char buf[16];
-        out.append(buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%02d", v)));
-        return;
-    }
-    // Every date and time of every posted row comes through here: no formatted print.
-    out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
-}
-
 template <class Int>
 void AppendInteger(std::string& out, Int value) {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
-void AppendDatePart(std::string& out, TDateTime value) {
-    int y, m, d;
-    DecodeDate(value, y, m, d);
-    // The server knows the years 1 to 9999 only; a date outside them is no date it can
-    // store, and "-291-09-02" would not even read as one.
-    if (y < 1 || y > 9999) throw EConvertError("Invalid argument to date encode");
-    out.append(y < 10 ? 3 : y < 100 ? 2 : y < 1000 ? 1 : 0, '0');
-    AppendInteger(out, y);
-    out += '-';
-    AppendTwoDigits(out, m);
-    out += '-';
-    AppendTwoDigits(out, d);
+char* TwoDigits(char* p, int v) {
+    if (v < 0 || v > 99) {
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%02d", v);
+        std::memcpy(p, buf, static_cast<std::size_t>(n));
+        return p + n;
+    }
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
 }
 
-void AppendTimePart(std::string& out, TDateTime value) {
-    int h, n, s, ms;
-    DecodeTime(value, h, n, s, ms);
-    AppendTwoDigits(out, h);
-    out += ':';
-    AppendTwoDigits(out, n);
-    out += ':';
-    AppendTwoDigits(out, s);
+// 'yyyy-mm-dd', 'hh:nn:ss' or 'yyyy-mm-dd hh:nn:ss', written in one piece: every date and
+// time of every posted row comes through here.
+void AppendMoment(std::string& out, TDateTime value, bool date, bool time) {
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(value, y, m, d, h, n, s, ms);
+    char buf[64];
+    char* p = buf;
+    *p++ = '\'';
+    if (date) {
+        // The server knows the years 1 to 9999 only; a date outside them is no date it can
+        // store, and "-291-09-02" would not even read as one.
+        if (y < 1 || y > 9999) throw EConvertError("Invalid argument to date encode");
+        p = TwoDigits(p, y / 100);
+        p = TwoDigits(p, y % 100);
+        *p++ = '-';
+        p = TwoDigits(p, m);
+        *p++ = '-';
+        p = TwoDigits(p, d);
+        if (time) *p++ = ' ';
+    }
+    if (time) {
+        p = TwoDigits(p, h);
+        *p++ = ':';
+        p = TwoDigits(p, n);
+        *p++ = ':';
+        p = TwoDigits(p, s);
+    }
+    *p++ = '\'';
+    out.append(buf, p);
 }
 
-void AppendDateLiteral(std::string& out, TDateTime value) {
-    out += '\'';
-    AppendDatePart(out, value);
-    out += '\'';
-}
-
-void AppendTimeLiteral(std::string& out, TDateTime value) {
-    out += '\'';
-    AppendTimePart(out, value);
-    out += '\'';
-}
-
-void AppendDateTimeLiteral(std::string& out, TDateTime value) {
-    out += '\'';
-    AppendDatePart(out, value);
-    out += ' ';
-    AppendTimePart(out, value);
-    out += '\'';
-}
+void AppendDateLiteral(std::string& out, TDateTime value) { AppendMoment(out, value, true, false); }
+void AppendTimeLiteral(std::string& out, TDateTime value) { AppendMoment(out, value, false, true); }
+void AppendDateTimeLiteral(std::string& out, TDateTime value) { AppendMoment(out, value, true, true); }
 
 void AppendQuoted(std::string& out, std::string_view text, const SqlEscaper& escape) {
     out += '\'';
-    out += escape(text);
+    escape(out, text);
     out += '\'';
 }
 

@@ -11,8 +11,8 @@
 
 namespace velmo::db {
 
-// Escapes text for use inside single quotes (the connection's EscapeString).
-using SqlEscaper = std::function<std::string(std::string_view)>;
+// Appends text escaped for use inside single quotes to out (the connection's AppendEscaped).
+using SqlEscaper = std::function<void(std::string& out, std::string_view text)>;
 
 // The shortest general form with up to 15 significant digits, "." as the decimal
 // separator and no thousands separators: 2.5, 1E-5, -1234.5678, 1E15.
