@@ -1,7 +1,7 @@
 // Client instructions of one post through TDbTable against a plain Connector/C loop that
 // sends the same INSERT texts; run under callgrind by scripts/post_instructions.sh.
 //
-// Method: `post_instructions dataset|raw N` makes a throwaway database with a 20-column
+// Method: `post_instructions dataset|raw|raw-fixed N` makes a throwaway database with a 20-column
 // document-line table, opens it (the dataset) or a plain link (the loop), posts one row to
 // warm up (the table's keys and defaults are asked once per link), checks that the loop's
 // statement is byte for byte the one the dataset sent, then posts N rows inside
@@ -11,8 +11,10 @@
 //
 // The dataset side is written as the windows write it: Append, FieldByName(...)->SetAs...,
 // Post. The loop builds its statement into one reused string, escapes both texts on the
-// link with mysql_real_escape_string, writes the numbers itself and sends the text with
-// mysql_real_query.
+// link with mysql_real_escape_string, writes the numbers itself (std::to_chars) and sends
+// the text with mysql_real_query. `raw-fixed` is the same loop with the two amounts written
+// as fixed texts: a stricter peer that leaves out the formatting of doubles, a third of
+// the loop's work.
 #include <mysql.h>
 
 #include <charconv>
@@ -78,6 +80,7 @@ void AppendTwoDigits(std::string& out, int v) {
 
 // The statement of post i, as the dataset writes it: every column of the table, the empty
 // ones as NULL and the two with a server default as that default.
+template <bool FormatAmounts>
 void BuildInsert(MYSQL* m, std::string& sql, int i) {
     sql.assign("INSERT INTO posts (Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,Blg,Rf,Irsaliye,EkBilgi,"
                "Y,K,DvKur,tvk_a,tvk_b) VALUES ('");
@@ -95,9 +98,13 @@ void BuildInsert(MYSQL* m, std::string& sql, int i) {
     sql += "',";
     AppendNumber(sql, i % 1000);
     sql += ",NULL,NULL,";
-    AppendNumber(sql, Amount);
-    sql += ',';
-    AppendNumber(sql, Price);
+    if constexpr (FormatAmounts) {
+        AppendNumber(sql, Amount);
+        sql += ',';
+        AppendNumber(sql, Price);
+    } else {
+        sql += "2.5,10.25";
+    }
     sql += ",NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,";
     AppendNumber(sql, 0);
     sql += ',';
@@ -105,17 +112,18 @@ void BuildInsert(MYSQL* m, std::string& sql, int i) {
     sql += ')';
 }
 
+template <bool FormatAmounts>
 __attribute__((noinline)) void RawPosts(MYSQL* m, int first, int n) {
     std::string sql;
     sql.reserve(512);
     for (int i = first; i < first + n; ++i) {
-        BuildInsert(m, sql, i);
+        BuildInsert<FormatAmounts>(m, sql, i);
         if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw std::runtime_error(mysql_error(m));
         if (mysql_affected_rows(m) != 1) throw std::runtime_error("the INSERT stored no row");
     }
 }
 
-int Run(bool dataset, int n) {
+int Run(const std::string& side, int n) {
     velmo::testdb::TestDatabase db;
     db.Execute(LinesTable);
     const auto& s = db.Settings();
@@ -144,19 +152,23 @@ int Run(bool dataset, int n) {
     conn->OnStatement = [&sent](const std::string& sql) { sent = sql; };
     DatasetPosts(t, 0, 1);
     conn->OnStatement = nullptr;
-    std::string expected;
-    BuildInsert(m, expected, 0);
-    if (sent != expected) {
+    std::string expected, fixed;
+    BuildInsert<true>(m, expected, 0);
+    BuildInsert<false>(m, fixed, 0);
+    if (sent != expected || sent != fixed) {
         std::fprintf(stderr, "the loop's statement differs from the dataset's:\n%s\n%s\n", sent.c_str(),
                      expected.c_str());
         return 1;
     }
     db.Execute("DELETE FROM posts");
-    RawPosts(m, 0, 1);
+    RawPosts<true>(m, 0, 1);
+    db.Execute("DELETE FROM posts");
+    RawPosts<false>(m, 0, 1);
     db.Execute("DELETE FROM posts");
 
-    if (dataset) DatasetPosts(t, 1, n);
-    else RawPosts(m, 1, n);
+    if (side == "dataset") DatasetPosts(t, 1, n);
+    else if (side == "raw") RawPosts<true>(m, 1, n);
+    else RawPosts<false>(m, 1, n);
 
     const std::string stored = db.Scalar("SELECT COUNT(*) FROM posts");
     if (stored != std::to_string(n)) {
@@ -171,12 +183,13 @@ int Run(bool dataset, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "dataset") != 0 && std::strcmp(argv[1], "raw") != 0)) {
-        std::fprintf(stderr, "usage: %s dataset|raw N\n", argv[0]);
+    const std::string side = argc == 3 ? argv[1] : "";
+    if (side != "dataset" && side != "raw" && side != "raw-fixed") {
+        std::fprintf(stderr, "usage: %s dataset|raw|raw-fixed N\n", argv[0]);
         return 2;
     }
     try {
-        return Run(std::strcmp(argv[1], "dataset") == 0, std::atoi(argv[2]));
+        return Run(side, std::atoi(argv[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
