@@ -267,7 +267,7 @@ private:
     // kept until the columns, the link or the connection's database change.
     struct Target;
     const Target& ResolvedTarget();
-    static Target ResolveTarget(TDbAbstractDataset& dataset);
+    Target ResolveTarget();
     // The WHERE conditions that find the stored row whose values as read are in old.
     std::vector<velmo::db::KeyCondition> KeyConditions(const Target& t, TRecordBuffer old,
                                                        const std::vector<UnreadValue>& unread);

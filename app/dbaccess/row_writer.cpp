@@ -31,7 +31,7 @@ struct TDbAbstractDataset::Target {
     struct Default {
         bool present = false;                // read as a value (a zero date is none)
         bool serverFills = false;            // a default text or a counter: may stay empty
-        std::vector<std::uint8_t> native;    // with the null byte in front, as WriteSlot takes it
+        std::vector<std::uint8_t> native;    // the native value, as WriteSlot takes it
         std::string blob;
         std::string literal;
     };
@@ -76,16 +76,16 @@ const TDbAbstractDataset::Target& TDbAbstractDataset::ResolvedTarget() {
     if (!target_ || target_->layout != LayoutGeneration() || target_->connection != connection ||
         target_->link != connection->LinkGeneration() || target_->database != connection->Database) {
         target_.reset();
-        target_ = std::make_unique<Target>(ResolveTarget(*this));
+        target_ = std::make_unique<Target>(ResolveTarget());
     }
     return *target_;
 }
 
-TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget(TDbAbstractDataset& dataset) {
+TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
     Target t;
-    TDbConnection* connection = dataset.Connection();
-    const auto& columns = dataset.Columns();
-    const auto& slots = dataset.Slots();
+    TDbConnection* connection = Connection();
+    const auto& columns = Columns();
+    const auto& slots = Slots();
     std::string table;
     std::string database;
     for (const auto& c : columns) {
@@ -102,7 +102,7 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget(TDbAbstractDataset&
     t.table = (database.empty() || database == connection->Database) ? table : qualified;
     t.info = &connection->TableMetadata(qualified);
     // Taken after the metadata: asking for it may have opened the link.
-    t.layout = dataset.LayoutGeneration();
+    t.layout = LayoutGeneration();
     t.connection = connection;
     t.link = connection->LinkGeneration();
     t.database = connection->Database;
@@ -309,12 +309,13 @@ std::vector<KeyCondition> TDbAbstractDataset::KeyConditions(const Target& t, TRe
             std::string literal = "'";
             escape(literal, *unread[i]);
             key.push_back({column.orgName, literal + "'"});
-        }
-        else if (SlotIsNull(old, slots[i])) key.push_back({column.orgName, std::nullopt});
-        else
+        } else if (SlotIsNull(old, slots[i])) {
+            key.push_back({column.orgName, std::nullopt});
+        } else {
             key.push_back({column.orgName, KeyLiteral(velmo::db::SqlLiteral(SlotVariant(old, slots[i]),
                                                                             slots[i].field->DataType(), escape),
                                                       column)});
+        }
     }
     return key;
 }
