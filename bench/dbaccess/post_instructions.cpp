@@ -28,6 +28,7 @@
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/datasets.h"
 #include "platform/rtl/datetime.h"
+#include "tests/support/db/connect.h"
 #include "tests/support/db/test_database.h"
 
 namespace {
@@ -136,12 +137,7 @@ int Run(const std::string& side, int n) {
 
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* conn = new TDbConnection(owner.get());
-    conn->HostName = s.host;
-    conn->Port = s.port;
-    conn->User = s.user;
-    conn->Password = s.password;
-    conn->Database = db.Name();
-    conn->Properties = {"codepage=latin5"};
+    velmo::testdb::PointAt(*conn, db);
     auto* t = new TDbTable(owner.get());
     t->SetConnection(conn);
     t->SetTableName("posts");
