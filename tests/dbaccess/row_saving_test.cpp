@@ -395,3 +395,28 @@ TEST_F(Saving, APostAfterTheLinkWasRenewedUnderAnOpenDatasetReadsTheTableAnew) {
     EXPECT_EQ(Db().Scalar("SELECT KARTON FROM kvrtf WHERE ADI='D'"), "sonra");
     EXPECT_EQ(t->RecordCount(), 4);
 }
+
+// The counter column is learned once per open cursor; every post still reads back its own
+// value, and a value given by hand is kept.
+TEST_F(DbTest, EveryPostOfAnOpenTableReadsBackItsOwnCounter) {
+    Db().Execute("CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Metin char(20) NULL, "
+                 "Durum char(1) NOT NULL DEFAULT 'A') ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    auto* t = Table("notes", "TableN");
+    t->Open();
+    struct Case {
+        const char* text;
+        int givenId;  // 0: left to the server
+        int id;
+    };
+    for (const Case& c : {Case{"bir", 0, 1}, Case{"iki", 0, 2}, Case{"elle", 10, 10}, Case{"sonra", 0, 11}}) {
+        t->Append();
+        t->FieldByName("Metin")->SetAsString(c.text);
+        if (c.givenId) t->FieldByName("Id")->SetAsInteger(c.givenId);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("Id")->AsInteger(), c.id) << c.text;
+        EXPECT_EQ(t->FieldByName("Durum")->AsString(), "A") << c.text;
+    }
+    EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(CONCAT(Id, Metin, Durum) ORDER BY Id) FROM notes"),
+              "1birA,2ikiA,10elleA,11sonraA");
+    EXPECT_EQ(t->RecordCount(), 4);
+}
