@@ -14,7 +14,9 @@
 // link with mysql_real_escape_string, writes the numbers itself (std::to_chars) and sends
 // the text with mysql_real_query. `raw-fixed` is the same loop with the two amounts written
 // as fixed texts: a stricter peer that leaves out the formatting of doubles, a third of
-// the loop's work.
+// the loop's work. `dataset-edit N` and `raw-edit N` do the same for edits of N stored rows
+// (Edit, one amount, Post, Next against the same UPDATE texts), counted in DatasetEdits and
+// RawEdits.
 #include <mysql.h>
 
 #include <charconv>
@@ -124,6 +126,68 @@ __attribute__((noinline)) void RawPosts(MYSQL* m, int first, int n) {
     }
 }
 
+// The edit of row i, as the dataset writes it: the changed column, the row found by its key.
+void BuildUpdate(MYSQL* m, std::string& sql, int i, double amount) {
+    sql.assign("UPDATE posts SET Miktar=");
+    AppendNumber(sql, amount);
+    sql += " WHERE Cins='";
+    AppendEscaped(m, sql, CodeOf(i));
+    sql += "' AND Tarih='2014-03-05 00:00:00' AND Ftp=5 AND FatNo='";
+    AppendEscaped(m, sql, Document);
+    sql += "' AND Sr=";
+    AppendNumber(sql, i % 1000);
+}
+
+// Edit, one field, Post, Next over the rows from the current one on.
+__attribute__((noinline)) void DatasetEdits(TDbTable* t, int n, double amount) {
+    for (int i = 0; i < n; ++i) {
+        t->Edit();
+        t->FieldByName("Miktar")->SetAsFloat(amount);
+        t->Post();
+        t->Next();
+    }
+}
+
+__attribute__((noinline)) void RawEdits(MYSQL* m, int first, int n, double amount) {
+    std::string sql;
+    sql.reserve(512);
+    for (int i = first; i < first + n; ++i) {
+        BuildUpdate(m, sql, i, amount);
+        if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw std::runtime_error(mysql_error(m));
+        if (mysql_affected_rows(m) != 1) throw std::runtime_error("the UPDATE found no row");
+    }
+}
+
+// Edits of rows 1..n: the table is filled and read anew first (outside the counted part),
+// then one warm-up edit each way proves that both send the same text.
+int RunEdits(const std::string& side, int n, velmo::testdb::TestDatabase& db, MYSQL* m, TDbConnection* conn,
+             TDbTable* t) {
+    DatasetPosts(t, 1, n);
+    t->Close();
+    t->Open();
+    std::string sent;
+    conn->OnStatement = [&sent](const std::string& sql) { sent = sql; };
+    DatasetEdits(t, 1, 3.75);
+    conn->OnStatement = nullptr;
+    std::string expected;
+    BuildUpdate(m, expected, 1, 3.75);
+    if (sent != expected) {
+        std::fprintf(stderr, "the loop's statement differs from the dataset's:\n%s\n%s\n", sent.c_str(),
+                     expected.c_str());
+        return 1;
+    }
+    RawEdits(m, 1, 1, 3.75);
+    t->First();
+    if (side == "dataset-edit") DatasetEdits(t, n, 4.5);
+    else RawEdits(m, 1, n, 4.5);
+    const std::string edited = db.Scalar("SELECT COUNT(*) FROM posts WHERE Miktar=4.5");
+    if (edited != std::to_string(n)) {
+        std::fprintf(stderr, "%s rows edited, %d expected\n", edited.c_str(), n);
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const std::string& side, int n) {
     velmo::testdb::TestDatabase db;
     db.Execute(LinesTable);
@@ -162,6 +226,12 @@ int Run(const std::string& side, int n) {
     RawPosts<false>(m, 0, 1);
     db.Execute("DELETE FROM posts");
 
+    if (side == "dataset-edit" || side == "raw-edit") {
+        const int failed = RunEdits(side, n, db, m, conn, t);
+        t->Close();
+        mysql_close(m);
+        return failed;
+    }
     if (side == "dataset") DatasetPosts(t, 1, n);
     else if (side == "raw") RawPosts<true>(m, 1, n);
     else RawPosts<false>(m, 1, n);
@@ -180,8 +250,8 @@ int Run(const std::string& side, int n) {
 
 int main(int argc, char** argv) {
     const std::string side = argc == 3 ? argv[1] : "";
-    if (side != "dataset" && side != "raw" && side != "raw-fixed") {
-        std::fprintf(stderr, "usage: %s dataset|raw|raw-fixed N\n", argv[0]);
+    if (side != "dataset" && side != "raw" && side != "raw-fixed" && side != "dataset-edit" && side != "raw-edit") {
+        std::fprintf(stderr, "usage: %s dataset|raw|raw-fixed|dataset-edit|raw-edit N\n", argv[0]);
         return 2;
     }
     try {
