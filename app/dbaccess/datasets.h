@@ -176,7 +176,7 @@ protected:
     Variant SlotVariant(TRecordBuffer buffer, const Slot& slot);
     void WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data, const std::string* blob);
     // Replace / add a stored row with a buffer's values; keeps the cursor on it when visible.
-    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread);
+    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, const std::vector<UnreadValue>& unread);
     std::int64_t StoreInsertedRow(TRecordBuffer buffer, bool append);
     void RemoveStoredRow(std::int64_t rowId);
     // Scratch buffer for old values.
@@ -268,14 +268,17 @@ private:
     struct Target;
     const Target& ResolvedTarget();
     Target ResolveTarget();
-    // The WHERE conditions that find the stored row whose values as read are in old.
-    std::vector<velmo::db::KeyCondition> KeyConditions(const Target& t, TRecordBuffer old,
-                                                       const std::vector<UnreadValue>& unread);
+    // The WHERE conditions that find the stored row whose values as read are in old,
+    // appended to sql.
+    void AppendKeyConditions(std::string& sql, const Target& t, TRecordBuffer old,
+                             const std::vector<UnreadValue>& unread);
+    // The literal of a slot's value in a buffer ("NULL" when empty), appended to sql.
+    void AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot);
     void PostInsert(const Target& t, TRecordBuffer buffer);
     void PostEdit(const Target& t, TRecordBuffer buffer);
 
     std::unique_ptr<Target> target_;
-    // Reused from post to post.
+    // Reused from statement to statement.
     std::string statement_;
     std::vector<std::size_t> filled_;
     std::vector<bool> changed_;

@@ -11,8 +11,6 @@
 #include "app/dbaccess/value_codec.h"
 #include "platform/rtl/text.h"
 
-using velmo::db::ColumnLiteral;
-using velmo::db::KeyCondition;
 
 struct TDbAbstractDataset::Target {
     // What it was worked out for.
@@ -36,7 +34,10 @@ struct TDbAbstractDataset::Target {
         std::string literal;
     };
     std::vector<Default> defaults;
+    std::vector<std::string> identifiers;   // per slot: its column as statements write it
     std::string insertHead;                 // "INSERT INTO t (a,b,...) VALUES ("
+    std::string updateHead;                 // "UPDATE t SET "
+    std::string deleteHead;                 // "DELETE FROM t"
     velmo::db::SqlEscaper escape;
 };
 
@@ -46,6 +47,7 @@ TDbAbstractDataset::~TDbAbstractDataset() = default;
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return SameText(a, b); }
+
 
 const std::string* DefaultOf(const velmo::db::TableInfo& info, const std::string& column) {
     for (const auto& [name, value] : info.defaults) {
@@ -57,13 +59,6 @@ const std::string* DefaultOf(const velmo::db::TableInfo& info, const std::string
 bool IsAutoIncrement(const velmo::db::TableInfo& info, const std::string& column) {
     return std::any_of(info.autoIncrement.begin(), info.autoIncrement.end(),
                        [&](const std::string& c) { return SameName(c, column); });
-}
-
-// The literal a key condition compares a column with: a FLOAT column holds its value in
-// single precision, so the double read back (0.1) equals it only as the same float.
-std::string KeyLiteral(std::string literal, const velmo::db::ResultColumn& column) {
-    if (column.singleFloat && literal != "NULL") return "CAST(" + literal + " AS FLOAT)";
-    return literal;
 }
 
 }  // namespace
@@ -110,14 +105,18 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
 
     auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
     std::vector<std::string> names;
+    t.identifiers.resize(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const auto& c = columns[static_cast<std::size_t>(slots[i].column)];
         if (c.orgTable == table && !c.orgName.empty()) {
             t.slots.push_back(i);
             names.push_back(c.orgName);
+            t.identifiers[i] = velmo::db::SqlIdentifier(c.orgName);
         }
     }
     t.insertHead = velmo::db::InsertHead(t.table, names);
+    t.updateHead = velmo::db::UpdateHead(t.table);
+    t.deleteHead = velmo::db::DeleteHead(t.table);
     // The primary key when the dataset holds all of it, otherwise every searchable column.
     bool keyComplete = !t.info->primaryKey.empty();
     for (const auto& keyColumn : t.info->primaryKey) {
@@ -190,6 +189,16 @@ void TDbAbstractDataset::InternalPost() {
     else PostEdit(t, buffer);
 }
 
+void TDbAbstractDataset::AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot) {
+    if (SlotIsNull(buffer, slot)) {
+        sql += "NULL";
+        return;
+    }
+    const TFieldType type = slot.field->DataType();
+    if (slot.blobIndex >= 0 || !velmo::db::AppendNativeLiteral(sql, type, SlotData(buffer, slot), t.escape))
+        velmo::db::AppendSqlLiteral(sql, SlotVariant(buffer, slot), type, t.escape);
+}
+
 void TDbAbstractDataset::PostInsert(const Target& t, TRecordBuffer buffer) {
     const auto& slots = Slots();
     TDbConnection* connection = Connection();
@@ -211,9 +220,7 @@ void TDbAbstractDataset::PostInsert(const Target& t, TRecordBuffer buffer) {
             }
             continue;
         }
-        const TFieldType type = s.field->DataType();
-        if (s.blobIndex >= 0 || !velmo::db::AppendNativeLiteral(sql, type, SlotData(buffer, s), t.escape))
-            velmo::db::AppendSqlLiteral(sql, SlotVariant(buffer, s), type, t.escape);
+        AppendSlotLiteral(sql, t, buffer, s);
     }
     sql += ')';
     connection->ExecuteStatement(sql);
@@ -237,14 +244,15 @@ void TDbAbstractDataset::PostInsert(const Target& t, TRecordBuffer buffer) {
 }
 
 void TDbAbstractDataset::PostEdit(const Target& t, TRecordBuffer buffer) {
-    const auto& columns = Columns();
     const auto& slots = Slots();
     TDbConnection* connection = Connection();
     const std::int64_t rowId = RowIdOf(buffer);
     TRecordBuffer old = ScratchBuffer();
     FillBuffer(old, rowId, &unread_);
-    std::vector<ColumnLiteral> changes;
-    changes.reserve(t.slots.size());
+    // The changed columns only, written in place after the cached head.
+    std::string& sql = statement_;
+    sql.assign(t.updateHead);
+    std::size_t changes = 0;
     changed_.assign(slots.size(), false);
     for (std::size_t i : t.slots) {
         const Slot& s = slots[i];
@@ -258,13 +266,15 @@ void TDbAbstractDataset::PostEdit(const Target& t, TRecordBuffer buffer) {
         }
         if (same) continue;
         changed_[i] = true;
-        const std::string& column = columns[static_cast<std::size_t>(s.column)].orgName;
-        if (newNull && t.defaults[i].present) changes.push_back({column, t.defaults[i].literal});
-        else changes.push_back({column, velmo::db::SqlLiteral(SlotVariant(buffer, s), s.field->DataType(), t.escape)});
+        if (changes++) sql += ',';
+        sql += t.identifiers[i];
+        sql += '=';
+        if (newNull && t.defaults[i].present) sql += t.defaults[i].literal;
+        else AppendSlotLiteral(sql, t, buffer, s);
     }
-    if (changes.empty()) return;
-    const std::vector<KeyCondition> key = KeyConditions(t, old, unread_);
-    const std::uint64_t matched = connection->ExecuteStatement(velmo::db::UpdateStatement(t.table, changes, key));
+    if (changes == 0) return;
+    AppendKeyConditions(sql, t, old, unread_);
+    const std::uint64_t matched = connection->ExecuteStatement(sql);
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (!changed_[i]) continue;
@@ -275,7 +285,7 @@ void TDbAbstractDataset::PostEdit(const Target& t, TRecordBuffer buffer) {
             else WriteSlot(buffer, slots[i], d.native.data(), nullptr);
         }
     }
-    StoreEditedRow(rowId, buffer, std::move(unread_));
+    StoreEditedRow(rowId, buffer, unread_);
 }
 
 void TDbAbstractDataset::InternalDelete() {
@@ -284,50 +294,54 @@ void TDbAbstractDataset::InternalDelete() {
     const Target& t = ResolvedTarget();
     TDbConnection* connection = Connection();
     TRecordBuffer old = ScratchBuffer();
-    std::vector<UnreadValue> unread;
-    FillBuffer(old, rowId, &unread);
-    const std::uint64_t matched =
-        connection->ExecuteStatement(velmo::db::DeleteStatement(t.table, KeyConditions(t, old, unread)));
+    FillBuffer(old, rowId, &unread_);
+    std::string& sql = statement_;
+    sql.assign(t.deleteHead);
+    AppendKeyConditions(sql, t, old, unread_);
+    const std::uint64_t matched = connection->ExecuteStatement(sql);
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     RemoveStoredRow(rowId);
+}
+
+void TDbAbstractDataset::AppendKeyConditions(std::string& sql, const Target& t, TRecordBuffer old,
+                                             const std::vector<UnreadValue>& unread) {
+    const auto& slots = Slots();
+    const auto& columns = Columns();
+    for (std::size_t k = 0; k < t.keySlots.size(); ++k) {
+        const std::size_t i = t.keySlots[k];
+        velmo::db::AppendConditionColumn(sql, k, t.identifiers[i]);
+        if (unread[i]) {
+            // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is
+            // matched by its stored text: "IS NULL" would find no row.
+            sql += "='";
+            t.escape(sql, *unread[i]);
+            sql += '\'';
+        } else if (SlotIsNull(old, slots[i])) {
+            velmo::db::AppendIsNull(sql);
+        } else if (columns[static_cast<std::size_t>(slots[i].column)].singleFloat) {
+            // A FLOAT column holds its value in single precision, so the double read back
+            // (0.1) equals it only as the same float.
+            sql += "=CAST(";
+            AppendSlotLiteral(sql, t, old, slots[i]);
+            sql += " AS FLOAT)";
+        } else {
+            sql += '=';
+            AppendSlotLiteral(sql, t, old, slots[i]);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The stored rows after a write
 
-std::vector<KeyCondition> TDbAbstractDataset::KeyConditions(const Target& t, TRecordBuffer old,
-                                                            const std::vector<UnreadValue>& unread) {
-    const auto& slots = Slots();
-    const auto& columns = Columns();
-    const velmo::db::SqlEscaper& escape = t.escape;
-    std::vector<KeyCondition> key;
-    for (std::size_t i : t.keySlots) {
-        const auto& column = columns[static_cast<std::size_t>(slots[i].column)];
-        // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is matched
-        // by its stored text: "IS NULL" would find no row.
-        if (unread[i]) {
-            std::string literal = "'";
-            escape(literal, *unread[i]);
-            key.push_back({column.orgName, literal + "'"});
-        } else if (SlotIsNull(old, slots[i])) {
-            key.push_back({column.orgName, std::nullopt});
-        } else {
-            key.push_back({column.orgName, KeyLiteral(velmo::db::SqlLiteral(SlotVariant(old, slots[i]),
-                                                                            slots[i].field->DataType(), escape),
-                                                      column)});
-        }
-    }
-    return key;
-}
-
-void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread) {
+void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, const std::vector<UnreadValue>& unread) {
     auto owned = std::make_unique<OwnedRow>();
     owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) owned->blobs = it->second;
     owned->blobs.resize(static_cast<std::size_t>(blobCount_));
     // Most rows hold no value that reads as NULL: keep no list for them.
     if (std::any_of(unread.begin(), unread.end(), [](const UnreadValue& u) { return u.has_value(); }))
-        owned->unread = std::move(unread);
+        owned->unread = unread;
     rows_[static_cast<std::size_t>(rowId)].owned = std::move(owned);
 
     const auto pos = positionOf_[static_cast<std::size_t>(rowId)];
