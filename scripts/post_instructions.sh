@@ -5,8 +5,9 @@
 #   project instr/post, raw instr/post, ratio
 # as the medians of the three runs, then the same against the stricter loop that writes
 # its two amounts as fixed texts (bench/dbaccess/post_instructions.cpp says why), and the
-# figures of an edit (Edit, one field, Post) against the loop of the same UPDATE texts. With a results folder of scripts/bench.sh in the build
-# tree it also leaves the figures there for the benchmark table.
+# figures of an edit (Edit, one field, Post) against the loop of the same UPDATE texts.
+# With a results folder of scripts/bench.sh in the build tree it also leaves the figures
+# there for the benchmark table.
 # Usage: scripts/post_instructions.sh [N]   (needs valgrind; run by hand, not by CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -108,7 +108,9 @@ std::string TDbAbstractRODataset::StatementText() {
     const auto scanned = velmo::db::ScanParameters(text);
     if (scanned.names.empty()) return scanned.fragments.front();
     std::vector<std::string> literals;
-    const velmo::db::SqlEscaper escape = [this](std::string& out, std::string_view s) { connection_->AppendEscaped(out, s); };
+    const velmo::db::SqlEscaper escape = [this](std::string& out, std::string_view s) {
+        connection_->AppendEscaped(out, s);
+    };
     for (const auto& name : scanned.names) {
         const TParam* param = params_.FindParam(name);
         if (!param) {
@@ -238,8 +240,8 @@ void TDbAbstractRODataset::BuildLayout() {
         s.dataSize = f->IsBlob() ? 0 : f->DataSize();
         if (f->IsBlob()) s.blobIndex = blobCount_++;
         offset += 1 + s.dataSize;
-        if (static_cast<std::size_t>(s.column) < slotOfColumn_.size() && slotOfColumn_[static_cast<std::size_t>(s.column)] < 0)
-            slotOfColumn_[static_cast<std::size_t>(s.column)] = static_cast<int>(slots_.size());
+        const auto column = static_cast<std::size_t>(s.column);
+        if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
         slots_.push_back(s);
     }
     dataSize_ = offset - dataOffset_;
@@ -494,7 +496,10 @@ const TDbAbstractRODataset::Slot* TDbAbstractRODataset::SlotOf(const TField* fie
     const auto column = static_cast<std::size_t>(field->FieldNo() - 1);
     if (column < slotOfColumn_.size()) {
         const int index = slotOfColumn_[column];
-        if (index >= 0 && slots_[static_cast<std::size_t>(index)].field == field) return &slots_[static_cast<std::size_t>(index)];
+        if (index >= 0) {
+            const Slot& s = slots_[static_cast<std::size_t>(index)];
+            if (s.field == field) return &s;
+        }
     }
     for (const Slot& s : slots_) {
         if (s.field == field) return &s;

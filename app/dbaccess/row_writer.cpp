@@ -159,7 +159,8 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
         d.native.assign(static_cast<std::size_t>(slots[i].dataSize) + 1, 0);
         d.present = velmo::db::ServerTextToNative(type, slots[i].field->Size(), text->data(), text->size(), false,
                                                   d.native.data());
-        if (d.present) d.literal = velmo::db::SqlLiteral(velmo::db::NativeToVariant(type, d.native.data()), type, t.escape);
+        if (d.present)
+            d.literal = velmo::db::SqlLiteral(velmo::db::NativeToVariant(type, d.native.data()), type, t.escape);
     }
     return t;
 }
@@ -334,7 +335,8 @@ void TDbAbstractDataset::AppendKeyConditions(std::string& sql, const Target& t, 
 // ---------------------------------------------------------------------------------------------
 // The stored rows after a write
 
-void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, const std::vector<UnreadValue>& unread) {
+void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer,
+                                          const std::vector<UnreadValue>& unread) {
     auto owned = std::make_unique<OwnedRow>();
     owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) owned->blobs = it->second;

@@ -273,10 +273,13 @@ bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, co
             out += NativeToDouble(type, data) != 0 ? "'Y'" : "'N'";
             return true;
         case ftFloat:
-        case ftCurrency:
         case ftBCD:
         case ftFMTBcd:
             AppendFloatLiteral(out, NativeToDouble(type, data));
+            return true;
+        case ftCurrency:
+            // A currency value is the class library's fixed point of four decimals.
+            AppendFloatLiteral(out, Variant::FromCurrency(NativeToDouble(type, data)).AsFloat());
             return true;
         case ftDate:
             AppendDateLiteral(out, NativeToDouble(type, data));

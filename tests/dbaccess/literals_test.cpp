@@ -61,7 +61,7 @@ TEST(SqlLiteral, NativeValuesWriteTheLiteralOfTheirVariant) {
         {ftSmallint, 0, "-32768"},       {ftWord, 0, "65535"},         {ftInteger, 0, "-2147483648"},
         {ftAutoInc, 0, "17"},            {ftLargeint, 0, "-9223372036854775808"},
         {ftFloat, 0, "10.25"},           {ftFloat, 0, "0.1"},          {ftFloat, 0, "-0.000001"},
-        {ftCurrency, 0, "1234.5"},       {ftBCD, 0, "99999999999999.9999"},
+        {ftCurrency, 0, "1234.5"},       {ftCurrency, 0, "1234.56234"},  {ftBCD, 0, "99999999999999.9999"},
         {ftDate, 0, "2014-03-05"},       {ftTime, 0, "23:59:59"},      {ftDateTime, 0, "0001-01-01 00:00:00"},
         {ftTimeStamp, 0, "9999-12-31 23:59:59"},
     };
