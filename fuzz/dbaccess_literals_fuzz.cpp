@@ -24,13 +24,11 @@ constexpr TFieldType kKinds[] = {ftString, ftMemo, ftBlob, ftSmallint, ftBoolean
                                  ftFloat, ftCurrency, ftDate, ftTime, ftDateTime};
 
 // Backslash escaping, as the client library does for a single-byte character set.
-std::string Escape(std::string_view s) {
-    std::string out;
+void Escape(std::string& out, std::string_view s) {
     for (char c : s) {
         if (c == '\'' || c == '\\' || c == '"' || c == '\0') out += '\\';
         out += c;
     }
-    return out;
 }
 
 std::string Unescape(std::string_view s) {

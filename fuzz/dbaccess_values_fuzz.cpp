@@ -35,7 +35,7 @@ std::string Unquoted(const std::string& literal) {
     return literal;
 }
 
-std::string NoEscape(std::string_view s) { return std::string(s); }
+void NoEscape(std::string& out, std::string_view s) { out += s; }
 
 // Reads text into a buffer of exactly the field's size: the sanitizer sees any byte past it.
 bool Read(TFieldType type, int size, std::string_view text, bool latin5, std::unique_ptr<char[]>& out,
@@ -49,6 +49,9 @@ void CheckRoundTrip(TFieldType type, int size, const char* native) {
     std::string literal;
     try {
         literal = db::SqlLiteral(db::NativeToVariant(type, native), type, NoEscape);
+        // The posting path writes the literal straight from the native form.
+        std::string direct;
+        FUZZ_CHECK(db::AppendNativeLiteral(direct, type, native, NoEscape) && direct == literal);
     } catch (const EConvertError&) {
         return;  // a date the server cannot store
     } catch (const ERangeError&) {

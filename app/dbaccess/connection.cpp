@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "app/dbaccess/row_statements.h"
@@ -32,6 +33,22 @@ std::string LinkErrorText(MYSQL* handle) {
     const char* message = mysql_error(handle);
     if (code >= 2000 && code <= 2999) return Trim(message);
     return Trim(Latin5ToUtf8(message));
+}
+
+// True when every byte is below 0x80: such text is the same in UTF-8 and latin5, and the
+// statements and values of posted rows almost always are.
+bool IsAscii(std::string_view s) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; n > 0; ++p, --n) {
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    }
+    return true;
 }
 
 std::string CellText(MYSQL_ROW row, const unsigned long* lengths, unsigned i) {
@@ -95,6 +112,7 @@ void TDbConnection::Connect() {
         throw EDbSqlError("SQL Error: " + message, code);
     }
     handle_ = handle;
+    ++linkGeneration_;
     if (!codepage.empty()) {
         try {
             Send("SET CHARACTER SET " + codepage);
@@ -121,6 +139,7 @@ void TDbConnection::Disconnect() {
         }
     }
     tables_.clear();
+    ++linkGeneration_;
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
 }
@@ -134,8 +153,14 @@ void TDbConnection::RaiseLinkError(const char* fallback) {
 
 void TDbConnection::Send(const std::string& sql) {
     if (OnStatement && !quiet_) OnStatement(sql);
-    const std::string wire = Utf8ToLatin5(sql);
-    if (mysql_real_query(handle_, wire.data(), wire.size()) != 0) RaiseLinkError();
+    int failed;
+    if (IsAscii(sql)) {
+        failed = mysql_real_query(handle_, sql.data(), sql.size());
+    } else {
+        const std::string wire = Utf8ToLatin5(sql);
+        failed = mysql_real_query(handle_, wire.data(), wire.size());
+    }
+    if (failed != 0) RaiseLinkError();
 }
 
 void TDbConnection::DrainMoreResults() {
@@ -175,14 +200,30 @@ velmo::db::DbResultPtr TDbConnection::OpenResult(const std::string& sql) {
 }
 
 std::string TDbConnection::EscapeString(std::string_view utf8) {
+    std::string escaped;
+    AppendEscaped(escaped, utf8);
+    return escaped;
+}
+
+void TDbConnection::AppendEscaped(std::string& out, std::string_view utf8) {
     EnsureConnected();
-    const std::string latin5 = Utf8ToLatin5(utf8);
-    std::string escaped(latin5.size() * 2 + 1, '\0');
-    const unsigned long n = mysql_real_escape_string(handle_, escaped.data(), latin5.data(), latin5.size());
+    // Escaping adds only ASCII backslashes: ASCII text is escaped straight into out, the
+    // rest as the latin5 the server reads and back.
+    const bool ascii = IsAscii(utf8);
+    const std::string latin5 = ascii ? std::string() : Utf8ToLatin5(utf8);
+    const std::string_view in = ascii ? utf8 : std::string_view(latin5);
+    std::string converted;
+    std::string& target = ascii ? out : converted;
+    const std::size_t at = target.size();
+    target.resize(at + in.size() * 2 + 1);
+    const unsigned long n = mysql_real_escape_string(handle_, target.data() + at, in.data(), in.size());
     // The client signals text it cannot escape with (unsigned long)-1; never send it unescaped.
-    if (n == static_cast<unsigned long>(-1)) throw EDatabaseError("Cannot escape a text for the SQL server");
-    escaped.resize(n);
-    return Latin5ToUtf8(escaped);
+    if (n == static_cast<unsigned long>(-1)) {
+        target.resize(at);
+        throw EDatabaseError("Cannot escape a text for the SQL server");
+    }
+    target.resize(at + n);
+    if (!ascii) AppendLatin5AsUtf8(out, converted);
 }
 
 const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& table) {

@@ -83,8 +83,13 @@ public:
     // The text escaped for use inside single quotes: converted to latin5, escaped by the
     // client library on the open link, and back to UTF-8.
     std::string EscapeString(std::string_view utf8);
+    // EscapeString appended to out.
+    void AppendEscaped(std::string& out, std::string_view utf8);
     // Primary key, defaults and auto-increment columns of a table, asked once per link.
     const velmo::db::TableInfo& TableMetadata(const std::string& table);
+    // Changes whenever a link opens or closes, that is whenever a TableInfo that
+    // TableMetadata returned may be gone: a holder of one compares it before use.
+    std::uint64_t LinkGeneration() const { return linkGeneration_; }
 
     void AttachClient(velmo::db::DbConnectionClient* client);
     void DetachClient(velmo::db::DbConnectionClient* client);
@@ -104,6 +109,7 @@ private:
 
     st_mysql* handle_ = nullptr;
     bool quiet_ = false;
+    std::uint64_t linkGeneration_ = 0;
     std::vector<velmo::db::DbConnectionClient*> clients_;
     std::map<std::string, velmo::db::TableInfo> tables_;
 };

@@ -108,7 +108,9 @@ std::string TDbAbstractRODataset::StatementText() {
     const auto scanned = velmo::db::ScanParameters(text);
     if (scanned.names.empty()) return scanned.fragments.front();
     std::vector<std::string> literals;
-    const velmo::db::SqlEscaper escape = [this](std::string_view s) { return connection_->EscapeString(s); };
+    const velmo::db::SqlEscaper escape = [this](std::string& out, std::string_view s) {
+        connection_->AppendEscaped(out, s);
+    };
     for (const auto& name : scanned.names) {
         const TParam* param = params_.FindParam(name);
         if (!param) {
@@ -191,6 +193,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
         columns_.push_back(std::move(c));
     }
+    ++layoutGeneration_;
 }
 
 void TDbAbstractRODataset::InternalInitFieldDefs() {
@@ -222,7 +225,9 @@ void TDbAbstractRODataset::CheckFieldKinds() {
 }
 
 void TDbAbstractRODataset::BuildLayout() {
+    ++layoutGeneration_;
     slots_.clear();
+    slotOfColumn_.assign(columns_.size(), -1);
     int offset = static_cast<int>(sizeof(BufferHeader));
     dataOffset_ = offset;
     blobCount_ = 0;
@@ -235,6 +240,8 @@ void TDbAbstractRODataset::BuildLayout() {
         s.dataSize = f->IsBlob() ? 0 : f->DataSize();
         if (f->IsBlob()) s.blobIndex = blobCount_++;
         offset += 1 + s.dataSize;
+        const auto column = static_cast<std::size_t>(s.column);
+        if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
         slots_.push_back(s);
     }
     dataSize_ = offset - dataOffset_;
@@ -259,6 +266,8 @@ void TDbAbstractRODataset::InternalClose() {
     rows_.clear();
     lengths_.clear();
     slots_.clear();
+    slotOfColumn_.clear();
+    ++layoutGeneration_;
     result_.reset();
     cursor_ = -1;
     ++dataId_;
@@ -294,7 +303,7 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
     if (row.owned) {
         std::memcpy(buffer + dataOffset_, row.owned->data.data(), static_cast<std::size_t>(dataSize_));
         if (blobCount_ > 0) blobValues_[buffer] = row.owned->blobs;
-        if (unread) *unread = row.owned->unread;
+        if (unread && !row.owned->unread.empty()) *unread = row.owned->unread;
         return;
     }
     std::vector<std::string>* blobs = nullptr;
@@ -483,6 +492,15 @@ bool TDbAbstractRODataset::LoadOldValues() {
 }
 
 const TDbAbstractRODataset::Slot* TDbAbstractRODataset::SlotOf(const TField* field) const {
+    // Every field read and write comes here: straight to the slot of the field's column.
+    const auto column = static_cast<std::size_t>(field->FieldNo() - 1);
+    if (column < slotOfColumn_.size()) {
+        const int index = slotOfColumn_[column];
+        if (index >= 0) {
+            const Slot& s = slots_[static_cast<std::size_t>(index)];
+            if (s.field == field) return &s;
+        }
+    }
     for (const Slot& s : slots_) {
         if (s.field == field) return &s;
     }

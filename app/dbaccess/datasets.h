@@ -139,7 +139,7 @@ protected:
     struct OwnedRow {
         std::vector<std::uint8_t> data;  // the data area of a record buffer
         std::vector<std::string> blobs;
-        std::vector<UnreadValue> unread;  // per slot: a value that read as NULL
+        std::vector<UnreadValue> unread;  // per slot: a value that read as NULL; empty: none
     };
     struct StoredRow {
         char** raw = nullptr;            // the fetched cells (latin5 text), or null
@@ -157,6 +157,9 @@ protected:
     };
 
     const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }
+    // Changes whenever Columns() or Slots() may have changed (open, close, a column probe):
+    // what a writing dataset derived from them is stale once it differs.
+    std::uint64_t LayoutGeneration() const { return layoutGeneration_; }
     const std::vector<Slot>& Slots() const { return slots_; }
     const Slot* SlotOf(const TField* field) const;
     // Row id of a buffer, and whether it holds a stored row.
@@ -173,7 +176,7 @@ protected:
     Variant SlotVariant(TRecordBuffer buffer, const Slot& slot);
     void WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data, const std::string* blob);
     // Replace / add a stored row with a buffer's values; keeps the cursor on it when visible.
-    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread);
+    void StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, const std::vector<UnreadValue>& unread);
     std::int64_t StoreInsertedRow(TRecordBuffer buffer, bool append);
     void RemoveStoredRow(std::int64_t rowId);
     // Scratch buffer for old values.
@@ -215,6 +218,8 @@ private:
     velmo::db::DbResultPtr result_;
     std::vector<velmo::db::ResultColumn> columns_;
     std::vector<Slot> slots_;
+    std::vector<int> slotOfColumn_;  // column index -> index into slots_, -1 when none
+    std::uint64_t layoutGeneration_ = 0;
     std::vector<StoredRow> rows_;
     std::vector<std::uint32_t> lengths_;
     std::vector<std::int64_t> visible_;      // row ids in display order
@@ -246,6 +251,7 @@ private:
 class TDbAbstractDataset : public TDbAbstractRODataset {
 public:
     explicit TDbAbstractDataset(TComponent* owner);
+    ~TDbAbstractDataset() override;
     // True forbids edits, inserts and deletes ("Cannot modify a read-only dataset").
     bool ReadOnly = false;
 
@@ -256,11 +262,27 @@ protected:
     void CheckRequiredFields() override;
 
 private:
+    // The table the rows are saved to, its keys and defaults, and the statement pieces that
+    // do not change from row to row: worked out at the first write of an open cursor and
+    // kept until the columns, the link or the connection's database change.
     struct Target;
+    const Target& ResolvedTarget();
     Target ResolveTarget();
-    // The WHERE conditions that find the stored row whose values as read are in old.
-    std::vector<velmo::db::KeyCondition> KeyConditions(const Target& t, TRecordBuffer old,
-                                                       const std::vector<UnreadValue>& unread);
+    // The WHERE conditions that find the stored row whose values as read are in old,
+    // appended to sql.
+    void AppendKeyConditions(std::string& sql, const Target& t, TRecordBuffer old,
+                             const std::vector<UnreadValue>& unread);
+    // The literal of a slot's value in a buffer ("NULL" when empty), appended to sql.
+    void AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot);
+    void PostInsert(const Target& t, TRecordBuffer buffer);
+    void PostEdit(const Target& t, TRecordBuffer buffer);
+
+    std::unique_ptr<Target> target_;
+    // Reused from statement to statement.
+    std::string statement_;
+    std::vector<std::size_t> filled_;
+    std::vector<bool> changed_;
+    std::vector<UnreadValue> unread_;
 };
 
 class TDbReadOnlyQuery : public TDbAbstractRODataset {

@@ -16,15 +16,25 @@ bool IsPlainName(const std::string& name) {
 std::string WhereClause(const std::vector<KeyCondition>& key) {
     std::string where;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        where += i == 0 ? " WHERE " : " AND ";
-        where += SqlIdentifier(key[i].column);
-        if (key[i].literal) where += "=" + *key[i].literal;
-        else where += " IS NULL ";
+        AppendConditionColumn(where, i, SqlIdentifier(key[i].column));
+        if (key[i].literal) {
+            where += '=';
+            where += *key[i].literal;
+        } else {
+            AppendIsNull(where);
+        }
     }
     return where;
 }
 
 }  // namespace
+
+void AppendConditionColumn(std::string& out, std::size_t index, std::string_view identifier) {
+    out += index == 0 ? " WHERE " : " AND ";
+    out += identifier;
+}
+
+void AppendIsNull(std::string& out) { out += " IS NULL "; }
 
 std::string SqlName(const std::string& name) {
     const auto dot = name.find('.');
@@ -43,33 +53,46 @@ std::string SqlIdentifier(const std::string& part) {
     return quoted + "`";
 }
 
-std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
-    std::string names;
-    std::string literals;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) {
-            names += ",";
-            literals += ",";
-        }
-        names += SqlIdentifier(values[i].column);
-        literals += values[i].literal;
+std::string InsertHead(const std::string& table, const std::vector<std::string>& columns) {
+    std::string head = "INSERT INTO " + SqlName(table) + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) head += ',';
+        head += SqlIdentifier(columns[i]);
     }
-    return "INSERT INTO " + SqlName(table) + " (" + names + ") VALUES (" + literals + ")";
+    return head + ") VALUES (";
 }
+
+std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
+    std::vector<std::string> columns;
+    columns.reserve(values.size());
+    for (const auto& v : values) columns.push_back(v.column);
+    std::string sql = InsertHead(table, columns);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) sql += ',';
+        sql += values[i].literal;
+    }
+    return sql + ")";
+}
+
+std::string UpdateHead(const std::string& table) { return "UPDATE " + SqlName(table) + " SET "; }
+
+std::string DeleteHead(const std::string& table) { return "DELETE FROM " + SqlName(table); }
 
 std::string UpdateStatement(const std::string& table, const std::vector<ColumnLiteral>& changes,
                             const std::vector<KeyCondition>& key) {
     if (changes.empty()) return {};
-    std::string sets;
+    std::string sql = UpdateHead(table);
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (i) sets += ",";
-        sets += SqlIdentifier(changes[i].column) + "=" + changes[i].literal;
+        if (i) sql += ',';
+        sql += SqlIdentifier(changes[i].column);
+        sql += '=';
+        sql += changes[i].literal;
     }
-    return "UPDATE " + SqlName(table) + " SET " + sets + WhereClause(key);
+    return sql + WhereClause(key);
 }
 
 std::string DeleteStatement(const std::string& table, const std::vector<KeyCondition>& key) {
-    return "DELETE FROM " + SqlName(table) + WhereClause(key);
+    return DeleteHead(table) + WhereClause(key);
 }
 
 }  // namespace velmo::db

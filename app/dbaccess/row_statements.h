@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo::db {
@@ -27,6 +28,18 @@ struct KeyCondition {
     std::string column;
     std::optional<std::string> literal;
 };
+
+// "INSERT INTO t (a,b) VALUES (": what every INSERT of a row into t with those columns
+// begins with; the literals, separated by ",", and ")" complete it.
+std::string InsertHead(const std::string& table, const std::vector<std::string>& columns);
+// "UPDATE t SET ": the changes "a=1,b='x'" and the conditions follow.
+std::string UpdateHead(const std::string& table);
+// "DELETE FROM t": the conditions follow.
+std::string DeleteHead(const std::string& table);
+// The column of the index-th condition of a WHERE, as written: " WHERE a" or " AND a";
+// "=" and its literal, or AppendIsNull, complete it.
+void AppendConditionColumn(std::string& out, std::size_t index, std::string_view identifier);
+void AppendIsNull(std::string& out);
 
 // "INSERT INTO t (a,b) VALUES (1,'x')"
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values);

@@ -11,21 +11,43 @@
 #include "app/dbaccess/value_codec.h"
 #include "platform/rtl/text.h"
 
-using velmo::db::ColumnLiteral;
-using velmo::db::KeyCondition;
 
 struct TDbAbstractDataset::Target {
+    // What it was worked out for.
+    std::uint64_t layout = 0;
+    const TDbConnection* connection = nullptr;
+    std::uint64_t link = 0;
+    std::string database;
+
     std::string table;                      // as the statements name it
     const velmo::db::TableInfo* info = nullptr;
     std::vector<std::size_t> slots;         // slots whose column belongs to the table
     std::vector<std::size_t> keySlots;      // the slots that identify a row
+    std::vector<std::size_t> autoIncrement; // slots the server's counter fills
+
+    // Per slot of the dataset: the column's default as the server gave it, when it has one.
+    struct Default {
+        bool present = false;                // read as a value (a zero date is none)
+        bool serverFills = false;            // a default text or a counter: may stay empty
+        std::vector<std::uint8_t> native;    // the native value, as WriteSlot takes it
+        std::string blob;
+        std::string literal;
+    };
+    std::vector<Default> defaults;
+    std::vector<std::string> identifiers;   // per slot: its column as statements write it
+    std::string insertHead;                 // "INSERT INTO t (a,b,...) VALUES ("
+    std::string updateHead;                 // "UPDATE t SET "
+    std::string deleteHead;                 // "DELETE FROM t"
+    velmo::db::SqlEscaper escape;
 };
 
 TDbAbstractDataset::TDbAbstractDataset(TComponent* owner) : TDbAbstractRODataset(owner) {}
+TDbAbstractDataset::~TDbAbstractDataset() = default;
 
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return SameText(a, b); }
+
 
 const std::string* DefaultOf(const velmo::db::TableInfo& info, const std::string& column) {
     for (const auto& [name, value] : info.defaults) {
@@ -39,17 +61,24 @@ bool IsAutoIncrement(const velmo::db::TableInfo& info, const std::string& column
                        [&](const std::string& c) { return SameName(c, column); });
 }
 
-// The literal a key condition compares a column with: a FLOAT column holds its value in
-// single precision, so the double read back (0.1) equals it only as the same float.
-std::string KeyLiteral(std::string literal, const velmo::db::ResultColumn& column) {
-    if (column.singleFloat && literal != "NULL") return "CAST(" + literal + " AS FLOAT)";
-    return literal;
-}
-
 }  // namespace
+
+const TDbAbstractDataset::Target& TDbAbstractDataset::ResolvedTarget() {
+    TDbConnection* connection = Connection();
+    if (!connection) throw EDatabaseError("Database connection component is not assigned");
+    // A reopened cursor (another statement, another table), another link (whose table
+    // metadata was forgotten) or another default database each make it stale.
+    if (!target_ || target_->layout != LayoutGeneration() || target_->connection != connection ||
+        target_->link != connection->LinkGeneration() || target_->database != connection->Database) {
+        target_.reset();
+        target_ = std::make_unique<Target>(ResolveTarget());
+    }
+    return *target_;
+}
 
 TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
     Target t;
+    TDbConnection* connection = Connection();
     const auto& columns = Columns();
     const auto& slots = Slots();
     std::string table;
@@ -64,19 +93,36 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
         }
     }
     if (table.empty()) throw EDatabaseError("Cannot update this query type");
-    const std::string qualified = (database.empty() ? Connection()->Database : database) + "." + table;
-    t.table = (database.empty() || database == Connection()->Database) ? table : qualified;
-    t.info = &Connection()->TableMetadata(qualified);
+    const std::string qualified = (database.empty() ? connection->Database : database) + "." + table;
+    t.table = (database.empty() || database == connection->Database) ? table : qualified;
+    t.info = &connection->TableMetadata(qualified);
+    // Taken after the metadata: asking for it may have opened the link.
+    t.layout = LayoutGeneration();
+    t.connection = connection;
+    t.link = connection->LinkGeneration();
+    t.database = connection->Database;
+    t.escape = [connection](std::string& out, std::string_view s) { connection->AppendEscaped(out, s); };
+
+    auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
+    std::vector<std::string> names;
+    t.identifiers.resize(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const auto& c = columns[static_cast<std::size_t>(slots[i].column)];
-        if (c.orgTable == table && !c.orgName.empty()) t.slots.push_back(i);
+        if (c.orgTable == table && !c.orgName.empty()) {
+            t.slots.push_back(i);
+            names.push_back(c.orgName);
+            t.identifiers[i] = velmo::db::SqlIdentifier(c.orgName);
+        }
     }
+    t.insertHead = velmo::db::InsertHead(t.table, names);
+    t.updateHead = velmo::db::UpdateHead(t.table);
+    t.deleteHead = velmo::db::DeleteHead(t.table);
     // The primary key when the dataset holds all of it, otherwise every searchable column.
     bool keyComplete = !t.info->primaryKey.empty();
     for (const auto& keyColumn : t.info->primaryKey) {
         bool found = false;
         for (std::size_t i : t.slots) {
-            if (SameName(columns[static_cast<std::size_t>(slots[i].column)].orgName, keyColumn)) {
+            if (SameName(orgName(i), keyColumn)) {
                 t.keySlots.push_back(i);
                 found = true;
                 break;
@@ -90,6 +136,32 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
             if (slots[i].blobIndex < 0) t.keySlots.push_back(i);
         }
     }
+
+    // Defaults for empty columns, as native values, to write and to show after a post.
+    t.defaults.resize(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::string* text = DefaultOf(*t.info, orgName(i));
+        const bool counter = IsAutoIncrement(*t.info, orgName(i));
+        t.defaults[i].serverFills = text || counter;
+        if (counter && std::find(t.slots.begin(), t.slots.end(), i) != t.slots.end()) t.autoIncrement.push_back(i);
+    }
+    for (std::size_t i : t.slots) {
+        const std::string* text = DefaultOf(*t.info, orgName(i));
+        if (!text) continue;
+        auto& d = t.defaults[i];
+        const TFieldType type = slots[i].field->DataType();
+        if (slots[i].blobIndex >= 0) {
+            d.blob = *text;
+            d.present = true;
+            d.literal = velmo::db::SqlLiteral(Variant(d.blob), type, t.escape);
+            continue;
+        }
+        d.native.assign(static_cast<std::size_t>(slots[i].dataSize) + 1, 0);
+        d.present = velmo::db::ServerTextToNative(type, slots[i].field->Size(), text->data(), text->size(), false,
+                                                  d.native.data());
+        if (d.present)
+            d.literal = velmo::db::SqlLiteral(velmo::db::NativeToVariant(type, d.native.data()), type, t.escape);
+    }
     return t;
 }
 
@@ -97,15 +169,14 @@ void TDbAbstractDataset::CheckRequiredFields() {
     // A new row may leave a column empty that the server fills: a default or a counter.
     const bool inserting = State() == dsInsert;
     TRecordBuffer buffer = ActiveBuffer();
-    const velmo::db::TableInfo* info = nullptr;
+    const Target* t = nullptr;
     for (TField* f : Fields) {
         if (!f->Required || f->ReadOnly || f->FieldKind() != fkData) continue;
         const Slot* slot = SlotOf(f);
         if (slot ? !SlotIsNull(buffer, *slot) : !f->IsNull()) continue;
         if (slot && inserting) {
-            if (!info) info = ResolveTarget().info;
-            const std::string& column = Columns()[static_cast<std::size_t>(slot->column)].orgName;
-            if (DefaultOf(*info, column) || IsAutoIncrement(*info, column)) continue;
+            if (!t) t = &ResolvedTarget();
+            if (t->defaults[static_cast<std::size_t>(slot - Slots().data())].serverFills) continue;
         }
         DatabaseErrorFmt(DataMessages::FieldRequired, {f->DisplayName()}, this);
     }
@@ -113,76 +184,77 @@ void TDbAbstractDataset::CheckRequiredFields() {
 
 void TDbAbstractDataset::InternalPost() {
     TDbAbstractRODataset::InternalPost();  // the required fields
-    const bool inserting = State() == dsInsert;
     TRecordBuffer buffer = ActiveBuffer();
-    const Target t = ResolveTarget();
-    const auto& columns = Columns();
+    const Target& t = ResolvedTarget();
+    if (State() == dsInsert) PostInsert(t, buffer);
+    else PostEdit(t, buffer);
+}
+
+void TDbAbstractDataset::AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot) {
+    if (SlotIsNull(buffer, slot)) {
+        sql += "NULL";
+        return;
+    }
+    const TFieldType type = slot.field->DataType();
+    if (slot.blobIndex >= 0 || !velmo::db::AppendNativeLiteral(sql, type, SlotData(buffer, slot), t.escape))
+        velmo::db::AppendSqlLiteral(sql, SlotVariant(buffer, slot), type, t.escape);
+}
+
+void TDbAbstractDataset::PostInsert(const Target& t, TRecordBuffer buffer) {
     const auto& slots = Slots();
     TDbConnection* connection = Connection();
-    const velmo::db::SqlEscaper escape = [connection](std::string_view s) { return connection->EscapeString(s); };
-
-    // Defaults for empty columns, as native values, to write and to show after the post.
-    std::vector<std::vector<std::uint8_t>> defaults(slots.size());
-    std::vector<std::string> defaultBlobs(slots.size());
-    std::vector<bool> hasDefault(slots.size(), false);
+    // One statement text, built in place: the column list is the same for every row.
+    std::string& sql = statement_;
+    sql.assign(t.insertHead);
+    filled_.clear();
+    bool first = true;
     for (std::size_t i : t.slots) {
-        const std::string* text = DefaultOf(*t.info, columns[static_cast<std::size_t>(slots[i].column)].orgName);
-        if (!text) continue;
-        if (slots[i].blobIndex >= 0) {
-            defaultBlobs[i] = *text;
-            hasDefault[i] = true;
+        if (!first) sql += ',';
+        first = false;
+        const Slot& s = slots[i];
+        if (SlotIsNull(buffer, s)) {
+            if (t.defaults[i].present) {
+                sql += t.defaults[i].literal;
+                filled_.push_back(i);
+            } else {
+                sql += "NULL";
+            }
             continue;
         }
-        defaults[i].assign(static_cast<std::size_t>(slots[i].dataSize) + 1, 0);
-        hasDefault[i] = velmo::db::ServerTextToNative(slots[i].field->DataType(), slots[i].field->Size(),
-                                                      text->data(), text->size(), false, defaults[i].data());
+        AppendSlotLiteral(sql, t, buffer, s);
     }
-    auto literalOf = [&](const Variant& value, std::size_t i) {
-        return velmo::db::SqlLiteral(value, slots[i].field->DataType(), escape);
-    };
-    auto defaultLiteral = [&](std::size_t i) {
-        if (slots[i].blobIndex >= 0) return literalOf(Variant(defaultBlobs[i]), i);
-        return literalOf(velmo::db::NativeToVariant(slots[i].field->DataType(), defaults[i].data()), i);
-    };
-    auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
-
-    if (inserting) {
-        std::vector<ColumnLiteral> values;
-        values.reserve(t.slots.size());
-        std::vector<std::size_t> filled;
-        for (std::size_t i : t.slots) {
-            if (SlotIsNull(buffer, slots[i]) && hasDefault[i]) {
-                values.push_back({orgName(i), defaultLiteral(i)});
-                filled.push_back(i);
-            } else {
-                values.push_back({orgName(i), literalOf(SlotVariant(buffer, slots[i]), i)});
-            }
-        }
-        connection->ExecuteStatement(velmo::db::InsertStatement(t.table, values));
-        for (std::size_t i : filled) {
-            if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &defaultBlobs[i]);
-            else WriteSlot(buffer, slots[i], defaults[i].data(), nullptr);
-        }
+    sql += ')';
+    connection->ExecuteStatement(sql);
+    for (std::size_t i : filled_) {
+        const auto& d = t.defaults[i];
+        if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &d.blob);
+        else WriteSlot(buffer, slots[i], d.native.data(), nullptr);
+    }
+    if (!t.autoIncrement.empty()) {
         const auto insertId = mysql_insert_id(connection->Handle());
-        for (std::size_t i : t.slots) {
-            if (insertId == 0 || !SlotIsNull(buffer, slots[i]) || !IsAutoIncrement(*t.info, orgName(i))) continue;
+        for (std::size_t i : t.autoIncrement) {
+            if (insertId == 0 || !SlotIsNull(buffer, slots[i])) continue;
             std::vector<std::uint8_t> native(static_cast<std::size_t>(slots[i].dataSize) + 1, 0);
             const std::string digits = std::to_string(insertId);
             if (velmo::db::ServerTextToNative(slots[i].field->DataType(), 0, digits.data(), digits.size(), false,
                                               native.data()))
                 WriteSlot(buffer, slots[i], native.data(), nullptr);
         }
-        StoreInsertedRow(buffer, GetBookmarkFlag(buffer) == bfEOF);
-        return;
     }
+    StoreInsertedRow(buffer, GetBookmarkFlag(buffer) == bfEOF);
+}
 
+void TDbAbstractDataset::PostEdit(const Target& t, TRecordBuffer buffer) {
+    const auto& slots = Slots();
+    TDbConnection* connection = Connection();
     const std::int64_t rowId = RowIdOf(buffer);
     TRecordBuffer old = ScratchBuffer();
-    std::vector<UnreadValue> unread;
-    FillBuffer(old, rowId, &unread);
-    std::vector<ColumnLiteral> changes;
-    changes.reserve(t.slots.size());
-    std::vector<bool> changed(slots.size(), false);
+    FillBuffer(old, rowId, &unread_);
+    // The changed columns only, written in place after the cached head.
+    std::string& sql = statement_;
+    sql.assign(t.updateHead);
+    std::size_t changes = 0;
+    changed_.assign(slots.size(), false);
     for (std::size_t i : t.slots) {
         const Slot& s = slots[i];
         const bool newNull = SlotIsNull(buffer, s);
@@ -194,67 +266,84 @@ void TDbAbstractDataset::InternalPost() {
                                                             SlotData(old, s));
         }
         if (same) continue;
-        changed[i] = true;
-        changes.push_back({orgName(i), newNull && hasDefault[i] ? defaultLiteral(i) : literalOf(SlotVariant(buffer, s), i)});
+        changed_[i] = true;
+        if (changes++) sql += ',';
+        sql += t.identifiers[i];
+        sql += '=';
+        if (newNull && t.defaults[i].present) sql += t.defaults[i].literal;
+        else AppendSlotLiteral(sql, t, buffer, s);
     }
-    if (changes.empty()) return;
-    const std::vector<KeyCondition> key = KeyConditions(t, old, unread);
-    const std::uint64_t matched = connection->ExecuteStatement(velmo::db::UpdateStatement(t.table, changes, key));
+    if (changes == 0) return;
+    AppendKeyConditions(sql, t, old, unread_);
+    const std::uint64_t matched = connection->ExecuteStatement(sql);
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (changed[i]) unread[i].reset();
-        if (changed[i] && SlotIsNull(buffer, slots[i]) && hasDefault[i]) {
-            if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &defaultBlobs[i]);
-            else WriteSlot(buffer, slots[i], defaults[i].data(), nullptr);
+        if (!changed_[i]) continue;
+        unread_[i].reset();
+        const auto& d = t.defaults[i];
+        if (SlotIsNull(buffer, slots[i]) && d.present) {
+            if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &d.blob);
+            else WriteSlot(buffer, slots[i], d.native.data(), nullptr);
         }
     }
-    StoreEditedRow(rowId, buffer, std::move(unread));
+    StoreEditedRow(rowId, buffer, unread_);
 }
 
 void TDbAbstractDataset::InternalDelete() {
     TRecordBuffer buffer = ActiveBuffer();
     const std::int64_t rowId = RowIdOf(buffer);
-    const Target t = ResolveTarget();
+    const Target& t = ResolvedTarget();
     TDbConnection* connection = Connection();
     TRecordBuffer old = ScratchBuffer();
-    std::vector<UnreadValue> unread;
-    FillBuffer(old, rowId, &unread);
-    const std::uint64_t matched =
-        connection->ExecuteStatement(velmo::db::DeleteStatement(t.table, KeyConditions(t, old, unread)));
+    FillBuffer(old, rowId, &unread_);
+    std::string& sql = statement_;
+    sql.assign(t.deleteHead);
+    AppendKeyConditions(sql, t, old, unread_);
+    const std::uint64_t matched = connection->ExecuteStatement(sql);
     if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     RemoveStoredRow(rowId);
+}
+
+void TDbAbstractDataset::AppendKeyConditions(std::string& sql, const Target& t, TRecordBuffer old,
+                                             const std::vector<UnreadValue>& unread) {
+    const auto& slots = Slots();
+    const auto& columns = Columns();
+    for (std::size_t k = 0; k < t.keySlots.size(); ++k) {
+        const std::size_t i = t.keySlots[k];
+        velmo::db::AppendConditionColumn(sql, k, t.identifiers[i]);
+        if (unread[i]) {
+            // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is
+            // matched by its stored text: "IS NULL" would find no row.
+            sql += "='";
+            t.escape(sql, *unread[i]);
+            sql += '\'';
+        } else if (SlotIsNull(old, slots[i])) {
+            velmo::db::AppendIsNull(sql);
+        } else if (columns[static_cast<std::size_t>(slots[i].column)].singleFloat) {
+            // A FLOAT column holds its value in single precision, so the double read back
+            // (0.1) equals it only as the same float.
+            sql += "=CAST(";
+            AppendSlotLiteral(sql, t, old, slots[i]);
+            sql += " AS FLOAT)";
+        } else {
+            sql += '=';
+            AppendSlotLiteral(sql, t, old, slots[i]);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The stored rows after a write
 
-std::vector<KeyCondition> TDbAbstractDataset::KeyConditions(const Target& t, TRecordBuffer old,
-                                                            const std::vector<UnreadValue>& unread) {
-    const auto& slots = Slots();
-    const auto& columns = Columns();
-    TDbConnection* connection = Connection();
-    const velmo::db::SqlEscaper escape = [connection](std::string_view s) { return connection->EscapeString(s); };
-    std::vector<KeyCondition> key;
-    for (std::size_t i : t.keySlots) {
-        const auto& column = columns[static_cast<std::size_t>(slots[i].column)];
-        // A value that reads as NULL but is stored ("0000-00-00", "2014-03-00") is matched
-        // by its stored text: "IS NULL" would find no row.
-        if (unread[i]) key.push_back({column.orgName, "'" + escape(*unread[i]) + "'"});
-        else if (SlotIsNull(old, slots[i])) key.push_back({column.orgName, std::nullopt});
-        else
-            key.push_back({column.orgName, KeyLiteral(velmo::db::SqlLiteral(SlotVariant(old, slots[i]),
-                                                                            slots[i].field->DataType(), escape),
-                                                      column)});
-    }
-    return key;
-}
-
-void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer, std::vector<UnreadValue> unread) {
+void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buffer,
+                                          const std::vector<UnreadValue>& unread) {
     auto owned = std::make_unique<OwnedRow>();
     owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) owned->blobs = it->second;
     owned->blobs.resize(static_cast<std::size_t>(blobCount_));
-    owned->unread = std::move(unread);
+    // Most rows hold no value that reads as NULL: keep no list for them.
+    if (std::any_of(unread.begin(), unread.end(), [](const UnreadValue& u) { return u.has_value(); }))
+        owned->unread = unread;
     rows_[static_cast<std::size_t>(rowId)].owned = std::move(owned);
 
     const auto pos = positionOf_[static_cast<std::size_t>(rowId)];
@@ -283,7 +372,6 @@ std::int64_t TDbAbstractRODataset::StoreInsertedRow(TRecordBuffer buffer, bool a
     row.owned->data.assign(buffer + dataOffset_, buffer + dataOffset_ + dataSize_);
     if (auto it = blobValues_.find(buffer); it != blobValues_.end()) row.owned->blobs = it->second;
     row.owned->blobs.resize(static_cast<std::size_t>(blobCount_));
-    row.owned->unread.assign(slots_.size(), std::nullopt);
     rows_.push_back(std::move(row));
     const auto rowId = static_cast<std::int64_t>(rows_.size() - 1);
     positionOf_.push_back(-1);

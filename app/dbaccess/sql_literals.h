@@ -11,8 +11,8 @@
 
 namespace velmo::db {
 
-// Escapes text for use inside single quotes (the connection's EscapeString).
-using SqlEscaper = std::function<std::string(std::string_view)>;
+// Appends text escaped for use inside single quotes to out (the connection's AppendEscaped).
+using SqlEscaper = std::function<void(std::string& out, std::string_view text)>;
 
 // The shortest general form with up to 15 significant digits, "." as the decimal
 // separator and no thousands separators: 2.5, 1E-5, -1234.5678, 1E15.
@@ -28,6 +28,15 @@ std::string DateTimeLiteral(TDateTime value);
 // outside -32768..32767 throws ERangeError. An empty memo or blob is NULL; a blob goes as
 // a hexadecimal literal so that its bytes pass the character set conversion untouched.
 std::string SqlLiteral(const Variant& value, TFieldType type, const SqlEscaper& escape);
+
+// SqlLiteral appended to out.
+void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, const SqlEscaper& escape);
+// The literal of a non-null value in a dataset's native form (value_codec.h) appended to
+// out: the text SqlLiteral writes for NativeToVariant(type, data), without the Variant.
+// False (nothing appended) for the kinds that have no native form: memos and blobs.
+bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, const SqlEscaper& escape);
+// FloatLiteral appended to out.
+void AppendFloatLiteral(std::string& out, double value);
 
 // The field type a parameter takes from the first value it receives.
 TFieldType FieldTypeOfValue(const Variant& value);

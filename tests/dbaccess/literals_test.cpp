@@ -16,6 +16,7 @@
 #include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_literals.h"
 #include "app/dbaccess/value_codec.h"
+#include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
@@ -25,13 +26,11 @@ namespace db = velmo::db;
 namespace {
 
 // Escapes as the client library does for a single-byte character set.
-std::string TestEscape(std::string_view s) {
-    std::string out;
+void TestEscape(std::string& out, std::string_view s) {
     for (char c : s) {
         if (c == '\'' || c == '\\' || c == '"') out += '\\';
         out += c;
     }
-    return out;
 }
 
 }  // namespace
@@ -48,6 +47,38 @@ TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
         {1.79769313486231e308, "1.79769313486231E308"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(db::FloatLiteral(value), text) << value;
+}
+
+TEST(SqlLiteral, NativeValuesWriteTheLiteralOfTheirVariant) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        TFieldType type;
+        int size;
+        std::string serverText;
+    };
+    const std::vector<Case> cases = {
+        {ftString, 10, "O'Brien\\"}, {ftString, 10, ""},           {ftFixedChar, 3, "TL"},
+        {ftSmallint, 0, "-32768"},       {ftWord, 0, "65535"},         {ftInteger, 0, "-2147483648"},
+        {ftAutoInc, 0, "17"},            {ftLargeint, 0, "-9223372036854775808"},
+        {ftFloat, 0, "10.25"},           {ftFloat, 0, "0.1"},          {ftFloat, 0, "-0.000001"},
+        {ftCurrency, 0, "1234.5"},       {ftCurrency, 0, "1234.56234"},  {ftBCD, 0, "99999999999999.9999"},
+        {ftDate, 0, "2014-03-05"},       {ftTime, 0, "23:59:59"},      {ftDateTime, 0, "0001-01-01 00:00:00"},
+        {ftTimeStamp, 0, "9999-12-31 23:59:59"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> native(static_cast<std::size_t>(NativeDataSize(c.type, c.size)) + 1, 0);
+        ASSERT_TRUE(db::ServerTextToNative(c.type, c.size, c.serverText.data(), c.serverText.size(), false,
+                                           native.data()))
+            << c.serverText;
+        std::string direct = "x";
+        ASSERT_TRUE(db::AppendNativeLiteral(direct, c.type, native.data(), TestEscape));
+        EXPECT_EQ(direct, "x" + db::SqlLiteral(db::NativeToVariant(c.type, native.data()), c.type, TestEscape))
+            << c.serverText;
+    }
+    // Memos and blobs have no native form: nothing is written and the caller takes the value.
+    std::string untouched = "x";
+    EXPECT_FALSE(db::AppendNativeLiteral(untouched, ftMemo, "", TestEscape));
+    EXPECT_EQ(untouched, "x");
 }
 
 TEST(SqlLiteral, EachTypeWritesItsForm) {
@@ -232,7 +263,13 @@ TEST(FloatLiteral, DigitsAreThoseOfTheFifteenDigitGeneralFormat) {
         std::memcpy(&v, &b, sizeof v);
         if (std::isfinite(v) && std::fabs(v) < 1e300) values.push_back(v);
         values.push_back(static_cast<double>(static_cast<std::int64_t>(b % 100000000000)) / 100);
+        // Amounts of every few decimals and size, small ones included (1E-6 has an exponent).
+        static const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        const double whole = static_cast<double>(static_cast<std::int64_t>(b % 1000000000000000) >> (b % 40));
+        values.push_back((b & 1 ? -whole : whole) / scales[(b >> 50) % 10]);
     }
+    for (double v : {1e-6, 1.5e-5, 0.0001, 0.000123, 999999999.5, 1e9, 0.1 + 0.7, 1e-4 * 3, 273397708.79})
+        values.push_back(v);
     for (double v : values) {
         if (v == 0) continue;
         char expected[40];

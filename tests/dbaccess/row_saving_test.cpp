@@ -304,3 +304,119 @@ TEST_F(Saving, InsertLandsBeforeTheCurrentRowAndRecordNumbersFollow) {
     EXPECT_EQ(t->FieldByName("ADI")->AsString(), "0");
     EXPECT_EQ(t->RecNo(), 3);
 }
+
+// What a dataset learned about the table it saves to holds only while it reads that table
+// over that link: reopened on another statement, another table or another database, the
+// same object saves where it now reads, with that table's columns and defaults.
+TEST_F(Saving, AReopenedDatasetSavesIntoTheTableItNowReads) {
+    Db().Execute(dbtest::KvrtoTable);
+    Db().Execute("ALTER TABLE kvrto ALTER User_Works SET DEFAULT 'kasa'");
+    auto postUser = [](TDataSet* d, const std::string& name) {
+        d->Append();
+        d->FieldByName("User_Name")->SetAsString(name);
+        d->Post();
+    };
+    auto postFirm = [](TDataSet* d, const std::string& name) {
+        d->Append();
+        d->FieldByName("ADI")->SetAsString(name);
+        d->Post();
+    };
+
+    // A query whose statement is changed to another table.
+    auto* q = Make<TDbQuery>("TKay");
+    q->SQL.SetText("SELECT * FROM kvrtf");
+    q->Open();
+    postFirm(q, "Q1");
+    q->Close();
+    q->SQL.SetText("SELECT User_Name, User_Works FROM kvrto");
+    q->Open();
+    TakeSent();
+    postUser(q, "q2");
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrto (User_Name,User_Works) VALUES ('q2','kasa')"});
+    EXPECT_EQ(q->FieldByName("User_Works")->AsString(), "kasa");
+
+    // A table renamed while closed, and back.
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    postFirm(t, "T1");
+    t->SetTableName("kvrto");
+    t->Open();
+    TakeSent();
+    postUser(t, "t2");
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{
+                              "INSERT INTO kvrto (User_Name,User_Pass,User_Works,User_Account) VALUES ('t2',NULL,'kasa',NULL)"});
+    t->SetTableName("kvrtf");
+    t->Open();
+    TakeSent();
+    postFirm(t, "T3");
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('T3',NULL,NULL,NULL)"});
+
+    EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(ADI ORDER BY ADI) FROM kvrtf"), "A,B's,Q1,T1,T3");
+    EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(CONCAT(User_Name, ':', User_Works) ORDER BY User_Name) FROM kvrto"),
+              "q2:kasa,t2:kasa");
+
+    // The same statement after a reconnection to another database whose table has a default.
+    const std::string other = Db().CreateExtraDatabase();
+    Db().Execute("CREATE TABLE `" + other + "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12) DEFAULT 'öbür', "
+                 "ADRES1 char(61), SEHIR char(20)) DEFAULT CHARSET=latin5");
+    conn_->SetConnected(false);
+    conn_->Database = other;
+    t->Open();
+    TakeSent();
+    postFirm(t, "O1");
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('O1','öbür',NULL,NULL)"});
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "öbür");
+    EXPECT_EQ(Db().Scalar("SELECT KARTON FROM `" + other + "`.kvrtf WHERE ADI='O1'"), "öbür");
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrtf WHERE ADI='O1'"), "0");
+}
+
+// A dataset that refused to close while its link went down keeps its rows; the link it
+// gets next knows nothing of what the old one learned about the table, and neither does
+// the dataset: the next post reads the table's defaults anew.
+TEST_F(Saving, APostAfterTheLinkWasRenewedUnderAnOpenDatasetReadsTheTableAnew) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("C");
+    t->Post();
+    t->BeforeClose = [](TDataSet*) { throw EDatabaseError("stays open"); };
+    conn_->SetConnected(false);
+    ASSERT_TRUE(t->Active());
+    t->BeforeClose = nullptr;
+    Db().Execute("ALTER TABLE kvrtf ALTER KARTON SET DEFAULT 'sonra'");
+    t->Append();
+    t->FieldByName("ADI")->SetAsString("D");
+    TakeSent();
+    t->Post();
+    const auto sent = TakeSent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('D','sonra',NULL,NULL)");
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "sonra");
+    EXPECT_EQ(Db().Scalar("SELECT KARTON FROM kvrtf WHERE ADI='D'"), "sonra");
+    EXPECT_EQ(t->RecordCount(), 4);
+}
+
+// The counter column is learned once per open cursor; every post still reads back its own
+// value, and a value given by hand is kept.
+TEST_F(DbTest, EveryPostOfAnOpenTableReadsBackItsOwnCounter) {
+    Db().Execute("CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Metin char(20) NULL, "
+                 "Durum char(1) NOT NULL DEFAULT 'A') ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    auto* t = Table("notes", "TableN");
+    t->Open();
+    struct Case {
+        const char* text;
+        int givenId;  // 0: left to the server
+        int id;
+    };
+    for (const Case& c : {Case{"bir", 0, 1}, Case{"iki", 0, 2}, Case{"elle", 10, 10}, Case{"sonra", 0, 11}}) {
+        t->Append();
+        t->FieldByName("Metin")->SetAsString(c.text);
+        if (c.givenId) t->FieldByName("Id")->SetAsInteger(c.givenId);
+        t->Post();
+        EXPECT_EQ(t->FieldByName("Id")->AsInteger(), c.id) << c.text;
+        EXPECT_EQ(t->FieldByName("Durum")->AsString(), "A") << c.text;
+    }
+    EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(CONCAT(Id, Metin, Durum) ORDER BY Id) FROM notes"),
+              "1birA,2ikiA,10elleA,11sonraA");
+    EXPECT_EQ(t->RecordCount(), 4);
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Client instructions of one dataset post against the plain mysql_real_query loop, counted
+# by callgrind (the server's work is another process and is not counted). Builds the
+# benchmark program, runs each side three times with N posts (default 2000), and prints
+#   project instr/post, raw instr/post, ratio
+# as the medians of the three runs, then the same against the stricter loop that writes
+# its two amounts as fixed texts (bench/dbaccess/post_instructions.cpp says why), and the
+# figures of an edit (Edit, one field, Post) against the loop of the same UPDATE texts.
+# With a results folder of scripts/bench.sh in the build tree it also leaves the figures
+# there for the benchmark table.
+# Usage: scripts/post_instructions.sh [N]   (needs valgrind; run by hand, not by CI)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+posts=${1:-2000}
+
+command -v valgrind >/dev/null || { echo "post_instructions.sh: valgrind is not installed" >&2; exit 2; }
+
+build=${VELMO_BUILD_DIR:-$root/build}
+if [ -z "${VELMO_SKIP_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j "${VELMO_BUILD_JOBS:-4}" --target post_instructions >/dev/null
+fi
+program=$build/bench/dbaccess/post_instructions
+
+dbdir=
+work=$(mktemp -d /tmp/velmo-postinstr.XXXXXX)
+cleanup() {
+  if [ -n "$dbdir" ]; then
+    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true
+    rm -rf "$dbdir"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${VELMO_TEST_DB_HOST:-}" ]; then
+  dbdir=$(mktemp -d /tmp/velmo-postdb.XXXXXX)
+  port=${VELMO_TEST_DB_PORT:-3307}
+  bash scripts/dbserver.sh start "$dbdir" "$port" >/dev/null
+  eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
+fi
+
+# Instructions counted inside the posting function of one run.
+count() {
+  local side=$1 function=$2 run=$3
+  local out=$work/$side.$run.out
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$function" \
+    "$program" "$side" "$posts" >/dev/null 2>"$work/$side.$run.log" || {
+    cat "$work/$side.$run.log" >&2
+    exit 1
+  }
+  awk '/^summary:/ { print $2 }' "$out"
+}
+
+declare -a project raw fixed edit rawedit
+for run in 1 2 3; do
+  project+=("$(count dataset '*DatasetPosts*' "$run")")
+  raw+=("$(count raw '*RawPosts*' "$run")")
+  fixed+=("$(count raw-fixed '*RawPosts*' "$run")")
+  edit+=("$(count dataset-edit '*DatasetEdits*' "$run")")
+  rawedit+=("$(count raw-edit '*RawEdits*' "$run")")
+done
+
+python3 - "$posts" "${project[*]}" "${raw[*]}" "${fixed[*]}" "${edit[*]}" "${rawedit[*]}" "$build/bench-results" <<'EOF'
+import json, os, statistics, sys
+posts = int(sys.argv[1])
+project = [int(v) / posts for v in sys.argv[2].split()]
+raw = [int(v) / posts for v in sys.argv[3].split()]
+fixed = [int(v) / posts for v in sys.argv[4].split()]
+edit = [int(v) / posts for v in sys.argv[5].split()]
+rawedit = [int(v) / posts for v in sys.argv[6].split()]
+ratios = [p / r for p, r in zip(project, raw)]
+strict = [p / r for p, r in zip(project, fixed)]
+p, r, q = statistics.median(project), statistics.median(raw), statistics.median(ratios)
+print("project instr/post, raw instr/post, ratio")
+print(f"{p:.0f}, {r:.0f}, {q:.2f}")
+print(f"(medians of {len(ratios)} runs of {posts} posts; ratio spread {min(ratios):.2f}-{max(ratios):.2f})")
+print(f"against the loop with its amounts as fixed texts: {statistics.median(fixed):.0f} instr/post, "
+      f"ratio {statistics.median(strict):.2f}")
+edits = [p / r for p, r in zip(edit, rawedit)]
+print(f"edit: {statistics.median(edit):.0f} instr/post, raw UPDATE loop {statistics.median(rawedit):.0f}, "
+      f"ratio {statistics.median(edits):.2f}")
+results = sys.argv[7]
+if os.path.isdir(results):
+    # Repetition 0 stands for the warm-up the table drops: it repeats the first run.
+    def runs(name, values):
+        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
+                 "iterations": posts, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
+                 "instr_per_post": v} for i, v in enumerate([values[0]] + values)]
+    with open(os.path.join(results, "post_instructions.json"), "w", encoding="utf-8") as f:
+        json.dump({"benchmarks": runs("PostInstructions_Dataset", project) +
+                   runs("PostInstructions_Raw", raw) + runs("PostInstructions_RawFixed", fixed) +
+                   runs("EditInstructions_Dataset", edit) + runs("EditInstructions_Raw", rawedit)}, f, indent=1)
+EOF
