@@ -17,20 +17,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
-dbdir=
-cleanup() {
-  if [ -n "$dbdir" ]; then
-    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true
-    rm -rf "$dbdir"
-  fi
-}
-trap cleanup EXIT
-if [ -z "${VELMO_TEST_DB_HOST:-}" ]; then
-  dbdir=$(mktemp -d /tmp/velmo-benchdb.XXXXXX)
-  port=${VELMO_TEST_DB_PORT:-3307}
-  bash scripts/dbserver.sh start "$dbdir" "$port" >/dev/null
-  eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
-fi
+source "$root/scripts/throwaway_db.sh"
+trap throwaway_db_stop EXIT
+throwaway_db_start velmo-benchdb
 
 mkdir -p "$out"
 programs=()

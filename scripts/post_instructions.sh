@@ -23,22 +23,14 @@ if [ -z "${VELMO_SKIP_BUILD:-}" ]; then
 fi
 program=$build/bench/dbaccess/post_instructions
 
-dbdir=
+source "$root/scripts/throwaway_db.sh"
 work=$(mktemp -d /tmp/velmo-postinstr.XXXXXX)
 cleanup() {
-  if [ -n "$dbdir" ]; then
-    bash "$root/scripts/dbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true
-    rm -rf "$dbdir"
-  fi
+  throwaway_db_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [ -z "${VELMO_TEST_DB_HOST:-}" ]; then
-  dbdir=$(mktemp -d /tmp/velmo-postdb.XXXXXX)
-  port=${VELMO_TEST_DB_PORT:-3307}
-  bash scripts/dbserver.sh start "$dbdir" "$port" >/dev/null
-  eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
-fi
+throwaway_db_start velmo-postdb
 
 # Instructions counted inside the posting function of one run.
 count() {

@@ -254,10 +254,11 @@ std::vector<Line>& FilledVector(int rows) {
 
 // ---------------------------------------------------------------- append
 
-void BM_Append_MemTable(benchmark::State& state) {
+void AppendToANewTable(benchmark::State& state, bool autoCalcFields) {
   for (auto _ : state) {
     state.PauseTiming();
     auto t = std::make_unique<LineTable>();
+    t->table->AutoCalcFields = autoCalcFields;
     state.ResumeTiming();
     t->AppendAll(Rows(state));
     benchmark::DoNotOptimize(t->table->RecordCount());
@@ -267,22 +268,12 @@ void BM_Append_MemTable(benchmark::State& state) {
   }
 }
 
+void BM_Append_MemTable(benchmark::State& state) { AppendToANewTable(state, true); }
+
 // The same append with AutoCalcFields off: OnCalcFields runs once per record (at the fetch
 // after the post) instead of after every field write as well. The difference to the append
 // above is what the framework's calculation rule costs, not the table.
-void BM_Append_MemTable_CalcOnFetchOnly(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto t = std::make_unique<LineTable>();
-    t->table->AutoCalcFields = false;
-    state.ResumeTiming();
-    t->AppendAll(Rows(state));
-    benchmark::DoNotOptimize(t->table->RecordCount());
-    state.PauseTiming();
-    t.reset();
-    state.ResumeTiming();
-  }
-}
+void BM_Append_MemTable_CalcOnFetchOnly(benchmark::State& state) { AppendToANewTable(state, false); }
 
 void BM_Append_Vector(benchmark::State& state) {
   for (auto _ : state) {
