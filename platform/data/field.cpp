@@ -23,9 +23,16 @@ std::int64_t RoundToInt64(double value) { return Round(value); }
 // usual fields, on the heap beyond.
 class TextScratch {
 public:
-    explicit TextScratch(size_t size) : size_(size) {
+    // zeroFilled: every byte 0 (a text written in needs no terminator of its own); otherwise
+    // only the first and the last, so that a reader's strlen stays inside whatever is written.
+    explicit TextScratch(size_t size, bool zeroFilled = true) : size_(size) {
         if (size_ > sizeof local_) heap_ = std::make_unique<char[]>(size_);
-        std::memset(data(), 0, size_);
+        if (zeroFilled) {
+            std::memset(data(), 0, size_);
+        } else if (size_ > 0) {
+            data()[0] = 0;
+            data()[size_ - 1] = 0;
+        }
     }
     char* data() { return heap_ ? heap_.get() : local_; }
 
@@ -339,7 +346,7 @@ void TStringField::SetFixedChar(bool value) { SetDataType(value ? ftFixedChar : 
 std::string TStringField::GetAsString() const {
     // Reading a text is the commonest field access: a usual field fits a buffer on the stack,
     // and the answer is made at its own length (short texts then need no heap at all).
-    TextScratch buffer(static_cast<size_t>(DataSize()) + 1);
+    TextScratch buffer(static_cast<size_t>(DataSize()) + 1, false);
     if (!GetData(buffer.data())) return {};
     return std::string(buffer.data(), std::strlen(buffer.data()));
 }
