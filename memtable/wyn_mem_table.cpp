@@ -259,6 +259,8 @@ bool TwynCustomMemTable::_InternalNext(bool force) {
   if (force || HookIsFiltered()) {
     while (cursorPos_ < count - 1) {
       ++cursorPos_;
+      // The filter reads the records where they lie, one separate allocation after another.
+      PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
       if (HookFilterRecord(current_->At(cursorPos_))) return true;
     }
     return false;
@@ -268,6 +270,13 @@ bool TwynCustomMemTable::_InternalNext(bool force) {
     return true;
   }
   return false;
+}
+
+void TwynCustomMemTable::PrefetchRecordAt(int position) const {
+  if (const TwynRecord* r = current_->At(position)) {
+    const char* p = reinterpret_cast<const char*>(r);
+    for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
+  }
 }
 
 bool TwynCustomMemTable::_InternalPrior(bool force) {
@@ -304,10 +313,7 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
   TwynRecord* stored = current_->At(cursorPos_);
   // Walks go record by record through separate allocations: start loading the next ones.
   if (mode == gmNext) {
-    if (const TwynRecord* r = current_->At(cursorPos_ + kWalkPrefetchDistance)) {
-      const char* p = reinterpret_cast<const char*>(r);
-      for (int line = 0; line < store_->TotalRecordSize(); line += 64) __builtin_prefetch(p + line);
-    }
+    PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
     // Halfway there the record itself has arrived: its long values' blocks can follow.
     // (Only when there are such values: reading the record's header before it arrived stalls.)
     const TwynRecord* r = store_->VarLengthOffsets().empty() ? nullptr : current_->At(cursorPos_ + kWalkPrefetchDistance / 2);
@@ -342,7 +348,10 @@ int TwynCustomMemTable::GetRecordCount() const {
   self->EnsureCurrentIndex();
   if (!HookIsFiltered()) return current_->Count();
   int n = 0;
-  for (int i = 0; i < current_->Count(); ++i) n += self->HookFilterRecord(current_->At(i));
+  for (int i = 0; i < current_->Count(); ++i) {
+    PrefetchRecordAt(i + kWalkPrefetchDistance);
+    n += self->HookFilterRecord(current_->At(i));
+  }
   return n;
 }
 

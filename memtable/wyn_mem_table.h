@@ -465,6 +465,8 @@ private:
     overrideRecord_ = record;
     SetDirectAccess(cursorOpen_ && record == nullptr);
   }
+  // Starts loading the record at a position of the current order (nothing past its end).
+  void PrefetchRecordAt(int position) const;
   // Gives the fixed-size numeric fields their places in the buffers (see TField::SetDirectSlot).
   void AssignDirectSlots();
   // The record field access works on when it is one of this table's own buffers (window,
