@@ -85,6 +85,10 @@ int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ?
 
 }  // namespace
 
+std::string CollationContext(int32_t localeId) {
+  return IsDefaultLocaleId(localeId) ? FormatSettings.LocaleName : std::string();
+}
+
 int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
                         std::string_view b) {
   UCollator* collator = CachedCollator(localeId, caseInsensitive);

@@ -13,6 +13,10 @@
 int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
                         std::string_view b);
 
+// What a locale id's order depends on besides the id itself: the user's locale name for the
+// default ids, nothing for the others. Sort keys stay comparable while id and this agree.
+std::string CollationContext(int32_t localeId);
+
 // Byte order; the result is the difference of the first differing bytes, or of the lengths.
 int CompareStrOrdinal(std::string_view a, std::string_view b);
 // The same after folding a-z to A-Z.

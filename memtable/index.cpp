@@ -2,9 +2,11 @@
 #include "memtable/index.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "memtable/collation.h"
 #include "memtable/errors.h"
 #include "memtable/sort_keys.h"
 #include "memtable/table_hooks.h"
@@ -65,17 +67,78 @@ TwynCommon& TwynIndex::Store() const { return table_->HookStore(); }
 
 void TwynIndex::Clear() {
   references_.clear();
+  DropHeads();
   Ordered = false;
 }
 
-void TwynIndex::InsertAt(int i, TwynRecord* r) {
+void TwynIndex::InsertAt(int i, TwynRecord* r, const TwynRecord* keySource) {
   if (i < 0) i = 0;
   if (i > Count()) i = Count();
+  if (headsValid_) {
+    // Heads that cannot be kept up are dropped and made again when a search wants them.
+    try {
+      if (HeadsApply()) heads_.insert(heads_.begin() + i, HeadOf(keySource != nullptr ? keySource : r));
+      else DropHeads();
+    } catch (...) {
+      DropHeads();
+    }
+  }
   references_.insert(references_.begin() + i, r);
 }
 
+void TwynIndex::Append(TwynRecord* r, const TwynRecord* keySource) { InsertAt(Count(), r, keySource); }
+
 void TwynIndex::RemoveAt(int i) {
-  if (i >= 0 && i < Count()) references_.erase(references_.begin() + i);
+  if (i < 0 || i >= Count()) return;
+  references_.erase(references_.begin() + i);
+  if (headsValid_) heads_.erase(heads_.begin() + i);
+}
+
+// ---------------------------------------------------------------- key heads
+
+bool TwynIndex::HeadsApply() const {
+  return IndexType == mtitSorted && !RowOrder && SortKeysUsable(FieldList) && !table_->HookHasCompareFieldsEvent() &&
+         !table_->HookHasDecompressEvent() && !table_->HookRecalcOnIndex();
+}
+
+TwynKeyHead TwynIndex::HeadOf(const TwynRecord* record) const {
+  keyScratch_.clear();
+  AppendSortKey(Store(), FieldList, record, keyScratch_);
+  return KeyHeadOf(keyScratch_);
+}
+
+void TwynIndex::DropHeads() {
+  headsValid_ = false;
+  heads_.clear();
+}
+
+bool TwynIndex::EnsureHeads() {
+  if (!HeadsApply()) return false;
+  const int32_t localeId = Store().GetLocaleID();
+  if (headsValid_ && heads_.size() == references_.size() && headsLocaleId_ == localeId &&
+      headsLocaleContext_ == CollationContext(localeId)) {
+    return true;
+  }
+  DropHeads();
+  heads_.reserve(references_.size());
+  for (const TwynRecord* r : references_) heads_.push_back(HeadOf(r));
+  headsLocaleId_ = localeId;
+  headsLocaleContext_ = CollationContext(localeId);
+  headsValid_ = true;
+  return true;
+}
+
+bool TwynIndex::HeadsServe(const TwynFieldList& list) const {
+  if (list.Count() == 0 || list.Count() > FieldList.Count()) return false;
+  constexpr TwynifoOptions kOrder = mtifoDescending | mtifoCaseInsensitive | mtifoIgnoreLocale;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TwynFieldListEntry& e = list[i];
+    if (e.Field != FieldList[i].Field || (e.Options & (mtifoPartial | mtifoIgnoreNull)) ||
+        (e.Options & kOrder) != (FieldList[i].Options & kOrder)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TwynIndex::Accepts(TwynRecord* r) {
@@ -91,6 +154,7 @@ void TwynIndex::LoadAll() {
   std::vector<TwynRecord*> previous;
   if (RowOrder) previous = std::move(references_);
   references_.clear();
+  DropHeads();
   Ordered = false;
   TwynCommon::Guard guard(store);
   const int slots = store.RecordCount();
@@ -178,6 +242,7 @@ int TwynIndex::CompareRecords(const TwynFieldList& list, const TwynRecord* key,
 // ---------------------------------------------------------------- sorting
 
 void TwynIndex::FastQuickSort(int L, int R) {
+  DropHeads();
   if (L < 0) L = 0;
   if (R >= Count()) R = Count() - 1;
   if (R > L) {
@@ -188,12 +253,21 @@ void TwynIndex::FastQuickSort(int L, int R) {
 }
 
 void TwynIndex::KeyedSort() {
-  std::vector<std::pair<std::string, TwynRecord*>> keyed;
+  struct Keyed {
+    std::string key;
+    TwynRecord* record;
+    TwynKeyHead head;
+  };
+  std::vector<Keyed> keyed;
   keyed.reserve(references_.size());
+  DropHeads();
+  const bool keepHeads = HeadsApply();
+  const int32_t localeId = Store().GetLocaleID();
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
   for (TwynRecord* r : references_) {
     std::string key;
     AppendSortKey(Store(), FieldList, r, key);
+    const TwynKeyHead head = KeyHeadOf(key);
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = key.size();
@@ -207,11 +281,18 @@ void TwynIndex::KeyedSort() {
     if (descendingFirst) {
       for (size_t k = tie; k < key.size(); ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
     }
-    keyed.emplace_back(std::move(key), r);
+    keyed.push_back({std::move(key), r, head});
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].second;
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].record;
+  if (keepHeads) {
+    // The keys are at hand: their heads cost nothing now, and every search after uses them.
+    heads_.reserve(keyed.size());
+    for (const Keyed& k : keyed) heads_.push_back(k.head);
+    headsLocaleId_ = localeId;
+    headsLocaleContext_ = CollationContext(localeId);
+    headsValid_ = true;
+  }
   Ordered = true;
 }
 
@@ -301,17 +382,31 @@ int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, 
 int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
                             bool nearest, bool respectFilter, int& position, bool& found) {
   found = false;
+  // The key heads settle most steps without the records; the records settle the others,
+  // and every equality. A partial comparison always goes to the records.
+  std::optional<TwynKeyHeadProbe> probe;
+  if (HeadsServe(list) && EnsureHeads()) {
+    keyScratch_.clear();
+    AppendSortKey(Store(), list, key, keyScratch_);
+    probe.emplace(keyScratch_);
+  }
+  auto compare = [&](int i, bool partial) {
+    if (probe && !partial) {
+      if (const int h = probe->Compare(heads_[static_cast<size_t>(i)]); h != 0) return h;
+    }
+    return CompareRecords(list, key, At(i), false, partial);
+  };
   int L = first, R = last, c = 0;
   while (L <= R) {
     const int M = L + (R - L) / 2;
-    c = CompareRecords(list, key, At(M), false, false);
+    c = compare(M, false);
     if (c < 0) {
       R = M - 1;
     } else if (c > 0) {
       L = M + 1;
     } else {
       int low = M;
-      while (low > first && CompareRecords(list, key, At(low - 1), false, nearest) == 0) --low;
+      while (low > first && compare(low - 1, nearest) == 0) --low;
       L = low;
       c = 0;
       found = true;
@@ -323,7 +418,7 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
     bool hit = false;
     for (int i = L + 1; i <= last; ++i) {
       TwynRecord* r = At(i);
-      const int ci = CompareRecords(list, key, r, false, nearest);
+      const int ci = compare(i, nearest);
       if ((ci == 0 || (nearest && ci < 0)) && table_->HookFilterRecord(r)) {
         L = i;
         c = ci;
@@ -366,6 +461,11 @@ void TwynIndex::SearchRecordID(int recordId, int& position) {
   position = -1;
   TwynCommon::Guard guard(Store());
   if (Ordered && RowOrder) {
+    // Until a middle insert, a delete or a move, a record's row is its id: one look.
+    if (const TwynRecord* r = At(recordId); r != nullptr && r->RecordID == recordId) {
+      position = recordId;
+      return;
+    }
     BinarySearchRecordID(0, Count() - 1, recordId, false, position);
     if (position < 0) BinarySearchRecordID(0, Count() - 1, recordId, true, position);
   }
@@ -423,5 +523,6 @@ void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replac
     if (r != nullptr) kept.push_back(r);
   }
   references_ = std::move(kept);
+  DropHeads();
   Ordered = false;
 }

@@ -10,6 +10,7 @@
 #include "memtable/field_compare.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
+#include "memtable/sort_keys.h"
 
 class TwynTableHooks;
 class TwynIndex;
@@ -54,7 +55,10 @@ public:
   void BinarySearchRecordID(int first, int last, int recordId, bool descending, int& position);
   void SequentialSearchRecordID(int first, int last, int recordId, int& position);
   int FindRecordNumber(const TwynRecord* record) const;
-  void InternalSwap(int i, int j) { std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]); }
+  void InternalSwap(int i, int j) {
+    std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]);
+    if (headsValid_) std::swap(heads_[static_cast<size_t>(i)], heads_[static_cast<size_t>(j)]);
+  }
   // equalityOnly: the caller only tests the result against 0.
   int CompareRecords(const TwynFieldList& list, const TwynRecord* key, const TwynRecord* other,
                      bool sortCompare, bool partial, bool equalityOnly = false) const;
@@ -67,8 +71,10 @@ public:
   // Replaces references by the map's values, dropping those mapped to null; marks the index
   // dirty so it is sorted again before use.
   void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);
-  void InsertAt(int i, TwynRecord* r);
-  void Append(TwynRecord* r) { references_.push_back(r); }
+  // keySource holds the values r is placed by, when r itself does not hold them yet (an
+  // edit is placed before its values are moved into the stored record).
+  void InsertAt(int i, TwynRecord* r, const TwynRecord* keySource = nullptr);
+  void Append(TwynRecord* r, const TwynRecord* keySource = nullptr);
   void RemoveAt(int i);
 
   std::string Name;
@@ -98,6 +104,22 @@ private:
   TwynCommon& Store() const;
   bool Accepts(TwynRecord* r);
 
+  // Key heads (see sort_keys.h), one per reference, while headsValid_. They serve only a
+  // sorted index whose comparison is its byte keys' order: no compare, decompress or
+  // calculated-field hook in the way, and the collation they were made under.
+  bool HeadsApply() const;
+  TwynKeyHead HeadOf(const TwynRecord* record) const;
+  void DropHeads();
+  // Makes the heads valid when they apply; false when they do not.
+  bool EnsureHeads();
+  // Heads apply to a search over list (the index's first fields, compared as it orders them).
+  bool HeadsServe(const TwynFieldList& list) const;
+
   TwynTableHooks* table_;
   std::vector<TwynRecord*> references_;
+  std::vector<TwynKeyHead> heads_;
+  bool headsValid_ = false;
+  int32_t headsLocaleId_ = 0;
+  std::string headsLocaleContext_;
+  mutable std::string keyScratch_;
 };

@@ -303,11 +303,12 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
         int p = -1;
         bool f = false;
         ix->Search(nullptr, newRecord, true, false, p, f);
+        // The stored record takes the new values only after this: place it by them.
         if (p < 0 || p >= ix->Count()) {
-          ix->Append(oldRecord);
+          ix->Append(oldRecord, newRecord);
           newPosition = ix->Count() - 1;
         } else {
-          ix->InsertAt(p, oldRecord);
+          ix->InsertAt(p, oldRecord, newRecord);
           newPosition = p;
         }
         placed = true;

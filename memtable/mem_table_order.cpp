@@ -289,7 +289,9 @@ void TwynCustomMemTable::SortOn(const std::string& fieldNames, TwynMemTableCompa
 
 // ================================================================ Locate and Lookup
 
-TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Variant& values) {
+namespace {
+
+void CheckKeyValues(const TwynFieldList& list, const Variant& values) {
   if (values.IsArray()) {
     for (const Variant& v : values.Items()) {
       if (v.IsArray()) throw EMemTableError("Values variant array has invalid dimension count");
@@ -298,16 +300,15 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
   } else if (list.Count() > 1) {
     throw EMemTableError("More fields than values");
   }
+}
+
+}  // namespace
+
+TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Variant& values) {
+  CheckKeyValues(list, values);
   TwynRecord* key = store_->_InternalAllocRecord();
   try {
-    WriteIntoRecord(key, [&] {
-      for (int i = 0; i < list.Count(); ++i) {
-        auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
-        const Variant& v = values.IsArray() ? values[i] : values;
-        if (v.IsNull() || v.IsEmpty()) f->Clear();
-        else f->SetAsVariant(v);
-      }
-    });
+    WriteKeyValues(key, list, values);
   } catch (...) {
     store_->_InternalFreeRecord(key, true, false);
     throw;
@@ -315,16 +316,24 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
   return key;
 }
 
+void TwynCustomMemTable::WriteKeyValues(TwynRecord* key, const TwynFieldList& list, const Variant& values) {
+  WriteIntoRecord(key, [&] {
+    for (int i = 0; i < list.Count(); ++i) {
+      auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
+      const Variant& v = values.IsArray() ? values[i] : values;
+      if (v.IsNull() || v.IsEmpty()) f->Clear();
+      else f->SetAsVariant(v);
+    }
+  });
+}
+
 void TwynCustomMemTable::FreeKeyRecord(TwynRecord*& r) {
   if (r != nullptr && store_) store_->_InternalFreeRecord(r, true, false);
   r = nullptr;
 }
 
-int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant& keyValues,
-                                     TLocateOptions options) {
-  CheckBrowseMode();
-  CursorPosChanged();
-  EnsureCurrentIndex();
+const TwynFieldList& TwynCustomMemTable::LocateFieldList(const std::string& keyFields, TLocateOptions options) {
+  if (locateList_.Count() > 0 && keyFields == locateNames_ && options == locateOptions_) return locateList_;
   TwynFieldList list;
   HookBuildFieldList(list, keyFields);
   if (list.Count() == 0) throw EMemTableError(kMsgNeedOneField);
@@ -332,24 +341,53 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
     if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
     if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
   }
+  list.AssignTo(locateList_);
+  locateNames_ = keyFields;
+  locateOptions_ = options;
+  return locateList_;
+}
+
+int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant& keyValues,
+                                     TLocateOptions options) {
+  CheckBrowseMode();
+  CursorPosChanged();
+  EnsureCurrentIndex();
+  // A copy: a handler called during the search may Locate by other fields meanwhile.
+  TwynFieldList list;
+  LocateFieldList(keyFields, options).AssignTo(list);
   // A text longer than its field matches no stored value; cut to the field it would match a
-  // record it does not equal.
+  // record it does not equal. No more bytes than the field's characters is never longer.
   for (int i = 0; i < list.Count(); ++i) {
     const auto* f = static_cast<const TField*>(list[i].Field);
     if (!IsTextType(f->DataType())) continue;
     const Variant& v = keyValues.IsArray() ? (i < keyValues.ArrayCount() ? keyValues[i] : keyValues) : keyValues;
-    if (v.IsString() && Utf8Length(v.AsString()) > f->Size()) return -1;
+    if (!v.IsString()) continue;
+    const std::string text = v.AsString();
+    if (text.size() > static_cast<size_t>(f->Size()) && Utf8Length(text) > f->Size()) return -1;
   }
-  TwynRecord* key = NewKeyRecord(list, keyValues);
+  CheckKeyValues(list, keyValues);
+  // The key record is the table's kept one unless a search is already using it.
+  const bool borrowed = !locateKeyLent_;
+  TwynRecord* key = borrowed ? locateKey_ : nullptr;
+  if (key == nullptr) key = store_->_InternalAllocRecord();
+  if (borrowed) {
+    locateKey_ = key;
+    locateKeyLent_ = true;
+  }
+  auto release = [&] {
+    if (borrowed) locateKeyLent_ = false;
+    else store_->_InternalFreeRecord(key, true, false);
+  };
   int position = -1;
   bool found = false;
   try {
+    WriteKeyValues(key, list, keyValues);
     indexes_->Search(list, key, false, true, AutoAddIndexes, position, found);
   } catch (...) {
-    store_->_InternalFreeRecord(key, true, false);
+    release();
     throw;
   }
-  store_->_InternalFreeRecord(key, true, false);
+  release();
   return found ? position : -1;
 }
 

@@ -2,6 +2,7 @@
 // order; segments are self-delimiting, so the concatenation orders field by field.
 #include "memtable/sort_keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -96,4 +97,27 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
       for (size_t k = start; k < out.size(); ++k) out[k] = static_cast<char>(~static_cast<unsigned char>(out[k]));
     }
   }
+}
+
+namespace {
+
+uint64_t BigEndianWord(std::string_view bytes, size_t from) {
+  unsigned char word[8] = {};
+  if (from < bytes.size()) std::memcpy(word, bytes.data() + from, std::min<size_t>(8, bytes.size() - from));
+  uint64_t v = 0;
+  for (unsigned char b : word) v = (v << 8) | b;
+  return v;
+}
+
+// Ones in the first n bytes (of 8) of a big-endian word.
+uint64_t LeadingBytesMask(size_t n) { return n >= 8 ? ~uint64_t{0} : (n == 0 ? 0 : ~uint64_t{0} << (8 * (8 - n))); }
+
+}  // namespace
+
+TwynKeyHead KeyHeadOf(std::string_view key) { return {BigEndianWord(key, 0), BigEndianWord(key, 8)}; }
+
+TwynKeyHeadProbe::TwynKeyHeadProbe(std::string_view key) : head_(KeyHeadOf(key)) {
+  // Bytes a short search key does not have must not count: a stored key that goes on past
+  // the search key's end begins with equal fields, which is the records' call.
+  mask_ = {LeadingBytesMask(key.size()), LeadingBytesMask(key.size() > 8 ? key.size() - 8 : 0)};
 }
