@@ -101,11 +101,7 @@ bool TwynIndex::HeadsApply() const {
          !table_->HookHasDecompressEvent() && !table_->HookRecalcOnIndex();
 }
 
-TwynKeyHead TwynIndex::HeadOf(const TwynRecord* record) const {
-  keyScratch_.clear();
-  AppendSortKey(Store(), FieldList, record, keyScratch_);
-  return KeyHeadOf(keyScratch_);
-}
+TwynKeyHead TwynIndex::HeadOf(const TwynRecord* record) const { return KeyHeadOf(Store(), FieldList, record); }
 
 void TwynIndex::DropHeads() {
   headsValid_ = false;
@@ -267,7 +263,7 @@ void TwynIndex::KeyedSort() {
   for (TwynRecord* r : references_) {
     std::string key;
     AppendSortKey(Store(), FieldList, r, key);
-    const TwynKeyHead head = KeyHeadOf(key);
+    const TwynKeyHead head = keepHeads ? HeadOf(r) : TwynKeyHead{};
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = key.size();
@@ -286,7 +282,6 @@ void TwynIndex::KeyedSort() {
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
   for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].record;
   if (keepHeads) {
-    // The keys are at hand: their heads cost nothing now, and every search after uses them.
     heads_.reserve(keyed.size());
     for (const Keyed& k : keyed) heads_.push_back(k.head);
     headsLocaleId_ = localeId;
@@ -384,15 +379,11 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
   found = false;
   // The key heads settle most steps without the records; the records settle the others,
   // and every equality. A partial comparison always goes to the records.
-  std::optional<TwynKeyHeadProbe> probe;
-  if (HeadsServe(list) && EnsureHeads()) {
-    keyScratch_.clear();
-    AppendSortKey(Store(), list, key, keyScratch_);
-    probe.emplace(keyScratch_);
-  }
+  std::optional<TwynKeyHead> probe;
+  if (HeadsServe(list) && EnsureHeads()) probe = KeyHeadOf(Store(), list, key);
   auto compare = [&](int i, bool partial) {
     if (probe && !partial) {
-      if (const int h = probe->Compare(heads_[static_cast<size_t>(i)]); h != 0) return h;
+      if (const int h = CompareKeyHeads(*probe, heads_[static_cast<size_t>(i)]); h != 0) return h;
     }
     return CompareRecords(list, key, At(i), false, partial);
   };

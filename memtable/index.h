@@ -105,7 +105,7 @@ private:
   bool Accepts(TwynRecord* r);
 
   // Key heads (see sort_keys.h), one per reference, while headsValid_. They serve only a
-  // sorted index whose comparison is its byte keys' order: no compare, decompress or
+  // sorted index whose comparison is its keys' order: no compare, decompress or
   // calculated-field hook in the way, and the collation they were made under.
   bool HeadsApply() const;
   TwynKeyHead HeadOf(const TwynRecord* record) const;
@@ -121,5 +121,4 @@ private:
   bool headsValid_ = false;
   int32_t headsLocaleId_ = 0;
   std::string headsLocaleContext_;
-  mutable std::string keyScratch_;
 };

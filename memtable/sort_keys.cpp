@@ -101,23 +101,112 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
 
 namespace {
 
-uint64_t BigEndianWord(std::string_view bytes, size_t from) {
-  unsigned char word[8] = {};
-  if (from < bytes.size()) std::memcpy(word, bytes.data() + from, std::min<size_t>(8, bytes.size() - from));
-  uint64_t v = 0;
-  for (unsigned char b : word) v = (v << 8) | b;
-  return v;
+// Up to 16 head bytes; a byte that does not fit is refused.
+class HeadWriter {
+public:
+  bool Put(unsigned char b) {
+    if (size_ == 16) return false;
+    bytes_[size_++] = b;
+    return true;
+  }
+  bool PutAll(const std::string& bytes) {
+    for (char c : bytes) {
+      if (!Put(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+  }
+  TwynKeyHead Head() const {
+    TwynKeyHead h;
+    for (int i = 0; i < 8; ++i) h.High = (h.High << 8) | bytes_[i];
+    for (int i = 8; i < 16; ++i) h.Low = (h.Low << 8) | bytes_[i];
+    return h;
+  }
+
+private:
+  unsigned char bytes_[16] = {};
+  int size_ = 0;
+};
+
+// The next code point of UTF-8 text, or 0 (no rank) for a malformed sequence.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  if (more < 0) return 0;
+  char32_t c = lead & (0x3F >> more);
+  for (; more > 0; --more) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return c;
 }
 
-// Ones in the first n bytes (of 8) of a big-endian word.
-uint64_t LeadingBytesMask(size_t n) { return n >= 8 ? ~uint64_t{0} : (n == 0 ? 0 : ~uint64_t{0} << (8 * (8 - n))); }
+// Writes a text's head bytes; true when the whole text and its closing byte went in.
+bool PutText(HeadWriter& w, std::string_view text, int32_t localeId, TwynifoOptions options) {
+  const bool ci = (options & mtifoCaseInsensitive) != 0;
+  if (options & mtifoIgnoreLocale) {
+    // Byte order, a-z folded when case-blind; shifted by one so that 1 closes the text.
+    for (char ch : text) {
+      auto b = static_cast<unsigned char>(ch);
+      if (ci && b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+      if (b == 0xFF || !w.Put(static_cast<unsigned char>(b + 1))) return false;
+    }
+    return w.Put(1);
+  }
+  const TwynPrimaryRanks& ranks = PrimaryRanksFor(localeId, ci);
+  // A character's rank holds only when the next one has a rank too: an unranked one after
+  // it may join it in a contraction ("I" and a combining dot above make "İ").
+  size_t i = 0;
+  uint8_t rank = text.empty() ? 1 : ranks.Of(NextCodePoint(text, i));
+  while (rank > 1) {
+    const uint8_t next = i < text.size() ? ranks.Of(NextCodePoint(text, i)) : 1;
+    if (next == 0 || !w.Put(rank)) return false;
+    rank = next;
+  }
+  return rank == 1 && w.Put(1);
+}
 
 }  // namespace
 
-TwynKeyHead KeyHeadOf(std::string_view key) { return {BigEndianWord(key, 0), BigEndianWord(key, 8)}; }
-
-TwynKeyHeadProbe::TwynKeyHeadProbe(std::string_view key) : head_(KeyHeadOf(key)) {
-  // Bytes a short search key does not have must not count: a stored key that goes on past
-  // the search key's end begins with equal fields, which is the records' call.
-  mask_ = {LeadingBytesMask(key.size()), LeadingBytesMask(key.size() > 8 ? key.size() - 8 : 0)};
+TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record) {
+  HeadWriter w;
+  std::string number;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TwynFieldListEntry& e = list[i];
+    if (e.Options & mtifoDescending) break;
+    uint32_t length = 0;
+    const uint8_t* v = store.ValueOf(record, e.Offset, e.FieldNo, &length);
+    if (v == nullptr) break;
+    number.clear();
+    bool whole = true;
+    switch (e.Type) {
+      case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
+      case MemFieldType::WideString: {
+        const size_t max = store.IsVarLengthField(e.FieldNo) ? length : static_cast<size_t>(e.ValueSize);
+        const std::string_view text(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), max));
+        whole = PutText(w, text, store.GetLocaleID(), e.Options);
+        // Equal ranks are equal primary weights only: accents and case may still tell the
+        // texts apart, so no later field can speak for the pair.
+        if (!(e.Options & mtifoIgnoreLocale)) whole = false;
+        break;
+      }
+      case MemFieldType::Smallint: AppendSigned(LoadUnaligned<int16_t>(v), 2, number); break;
+      case MemFieldType::Word: AppendBigEndian(LoadUnaligned<uint16_t>(v), 2, number); break;
+      case MemFieldType::Boolean: number.push_back(LoadUnaligned<uint16_t>(v) != 0 ? '\x01' : '\x00'); break;
+      case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date:
+      case MemFieldType::Time:
+        AppendSigned(LoadUnaligned<int32_t>(v), 4, number);
+        break;
+      case MemFieldType::Largeint: AppendSigned(LoadUnaligned<int64_t>(v), 8, number); break;
+      case MemFieldType::Float: case MemFieldType::Currency: case MemFieldType::DateTime:
+        AppendDouble(LoadUnaligned<double>(v), number);
+        break;
+      default:
+        whole = false;
+        break;
+    }
+    if (!number.empty()) whole = w.PutAll(number);
+    if (!whole) break;
+  }
+  return w.Head();
 }
