@@ -127,18 +127,19 @@ private:
   int size_ = 0;
 };
 
-// The next code point of UTF-8 text, or 0 (no rank) for a malformed sequence.
+// The next code point of UTF-8 text, or 0 (no rank) for a malformed or overlong sequence.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
-  int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  const int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
   if (more < 0) return 0;
   char32_t c = lead & (0x3F >> more);
-  for (; more > 0; --more) {
+  for (int k = 0; k < more; ++k) {
     if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
     c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
-  return c;
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  return c < kLeast[more] ? 0 : c;
 }
 
 // Writes a text's head bytes; true when the whole text and its closing byte went in.

@@ -20,10 +20,14 @@ const std::vector<std::string> kPieces = {"i", "İ", "ı", "I", "c", "ç", "Ç",
                                           "Ö", "u", "ü", "Ü", "a", "A", "z", "Z", "0", "1", "9", "-", " ", ".",
                                           "é", "ß", "\u0307", "Ω"};
 
-std::string RandomText(std::mt19937& rng, int maxPieces) {
+// Stored text is valid UTF-8 (the table repairs it); a head must still not be misled by bytes
+// that are not, such as an overlong "A".
+const std::string kOverlongA = "\xC1\x81";
+
+std::string RandomText(std::mt19937& rng, int maxPieces, bool malformed = false) {
   std::string s;
   const int n = static_cast<int>(rng() % static_cast<unsigned>(maxPieces + 1));
-  for (int k = 0; k < n; ++k) s += kPieces[rng() % kPieces.size()];
+  for (int k = 0; k < n; ++k) s += (malformed && rng() % 20 == 0) ? kOverlongA : kPieces[rng() % kPieces.size()];
   return s;
 }
 
@@ -35,8 +39,9 @@ std::vector<TwynColumnDef> Columns() {
 }
 
 // Fills a buffer with random values, nulls among them; texts often share their beginnings.
-void FillRandom(CoreTable& t, TwynRecord* b, std::mt19937& rng, const std::vector<std::string>& stems) {
-  if (rng() % 9) t.SetString(b, "S", stems[rng() % stems.size()] + RandomText(rng, 3));
+void FillRandom(CoreTable& t, TwynRecord* b, std::mt19937& rng, const std::vector<std::string>& stems,
+                bool malformed = false) {
+  if (rng() % 9) t.SetString(b, "S", stems[rng() % stems.size()] + RandomText(rng, 3, malformed));
   if (rng() % 9) t.SetInt(b, "N", static_cast<int32_t>(rng() % 7) - 3);
   if (rng() % 9) t.SetDouble(b, "F", rng() % 11 == 0 ? std::nan("") : (static_cast<double>(rng() % 9) - 4) / 2);
   if (rng() % 9) t.SetString(b, "T", RandomText(rng, 4));
@@ -44,15 +49,17 @@ void FillRandom(CoreTable& t, TwynRecord* b, std::mt19937& rng, const std::vecto
 
 const char* const kLists[] = {"S", "S:C", "S:L", "S:CL", "S;N", "N;S", "F;S:C", "N;F;T", "S:D", "T;S"};
 
-TEST(KeyHeads, EveryOrderTheHeadsSettleIsTheRecordComparisons) {
+class HeadOrders : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(HeadOrders, EveryOrderTheHeadsSettleIsTheRecordComparisons) {
   std::mt19937 rng(20261212);
   CoreTable t(Columns());
-  t.Store().SetLocaleID(1055);
+  t.Store().SetLocaleID(GetParam());
   const std::vector<std::string> stems = {"", "Işık", "ışık", "İnce", "ince", "Çelik", "çelik", "12", "I"};
   std::vector<TwynRecord*> records;
   for (int i = 0; i < 400; ++i) {
     TwynRecord* b = t.NewBuffer();
-    FillRandom(t, b, rng, stems);
+    FillRandom(t, b, rng, stems, true);
     records.push_back(t.Post(b));
     t.Store()._InternalFreeRecord(b, true, false);
   }
@@ -73,10 +80,14 @@ TEST(KeyHeads, EveryOrderTheHeadsSettleIsTheRecordComparisons) {
                               << t.GetString(records[b], "S").value_or("<null>");
       }
     }
-    // The heads must do real work where the first field is ascending.
-    if (std::string(names) != "S:D") EXPECT_GT(settled, pairs / 2) << names;
+    // The heads must do real work where the first field is ascending (in English less: the
+    // Turkish letters expand there and have no rank).
+    if (std::string(names) != "S:D") EXPECT_GT(settled, pairs / (GetParam() == 1055 ? 3 : 10)) << names;
   }
 }
+
+// Turkish, and English, where the Turkish letters expand and so have no rank.
+INSTANTIATE_TEST_SUITE_P(KeyHeads, HeadOrders, ::testing::Values(1055, 1033));
 
 struct RankCase {
   const char* a;
