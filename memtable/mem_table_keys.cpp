@@ -27,10 +27,13 @@ void TwynCustomMemTable::FreeKeyBuffers() {
   for (TwynRecord*& buffer : keyBuffers_) FreeKeyRecord(buffer);
   keyRecord_ = nullptr;
   rangeActive_ = false;
-  // Closing may change the layout and the fields: Locate's kept record and list go too.
-  if (!locateKeyLent_) FreeKeyRecord(locateKey_);
-  locateNames_.clear();
-  locateList_.Clear();
+  // Closing may change the layout and the fields: Locate's kept record and list go too
+  // (unless a search still uses them; the next closing takes them).
+  if (!locateBusy_) {
+    FreeKeyRecord(locateKey_);
+    locateNames_.clear();
+    locateList_.Clear();
+  }
 }
 
 void TwynCustomMemTable::PostKeyBuffer(bool commit) {

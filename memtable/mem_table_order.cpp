@@ -332,15 +332,20 @@ void TwynCustomMemTable::FreeKeyRecord(TwynRecord*& r) {
   r = nullptr;
 }
 
-const TwynFieldList& TwynCustomMemTable::LocateFieldList(const std::string& keyFields, TLocateOptions options) {
-  if (locateList_.Count() > 0 && keyFields == locateNames_ && options == locateOptions_) return locateList_;
-  TwynFieldList list;
+void TwynCustomMemTable::BuildLocateFieldList(TwynFieldList& list, const std::string& keyFields,
+                                              TLocateOptions options) {
   HookBuildFieldList(list, keyFields);
   if (list.Count() == 0) throw EMemTableError(kMsgNeedOneField);
   for (int i = 0; i < list.Count(); ++i) {
     if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
     if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
   }
+}
+
+const TwynFieldList& TwynCustomMemTable::LocateFieldList(const std::string& keyFields, TLocateOptions options) {
+  if (locateList_.Count() > 0 && keyFields == locateNames_ && options == locateOptions_) return locateList_;
+  TwynFieldList list;
+  BuildLocateFieldList(list, keyFields, options);
   list.AssignTo(locateList_);
   locateNames_ = keyFields;
   locateOptions_ = options;
@@ -352,9 +357,12 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
   CheckBrowseMode();
   CursorPosChanged();
   EnsureCurrentIndex();
-  // A copy: a handler called during the search may Locate by other fields meanwhile.
-  TwynFieldList list;
-  LocateFieldList(keyFields, options).AssignTo(list);
+  // The kept field list and key record serve one search at a time: a search started from a
+  // handler inside another (a validation or a filter) makes its own.
+  const bool kept = !locateBusy_;
+  TwynFieldList own;
+  if (!kept) BuildLocateFieldList(own, keyFields, options);
+  const TwynFieldList& list = kept ? LocateFieldList(keyFields, options) : own;
   // A text longer than its field matches no stored value; cut to the field it would match a
   // record it does not equal. No more bytes than the field's characters is never longer.
   for (int i = 0; i < list.Count(); ++i) {
@@ -366,16 +374,14 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
     if (text.size() > static_cast<size_t>(f->Size()) && Utf8Length(text) > f->Size()) return -1;
   }
   CheckKeyValues(list, keyValues);
-  // The key record is the table's kept one unless a search is already using it.
-  const bool borrowed = !locateKeyLent_;
-  TwynRecord* key = borrowed ? locateKey_ : nullptr;
+  TwynRecord* key = kept ? locateKey_ : nullptr;
   if (key == nullptr) key = store_->_InternalAllocRecord();
-  if (borrowed) {
+  if (kept) {
     locateKey_ = key;
-    locateKeyLent_ = true;
+    locateBusy_ = true;
   }
   auto release = [&] {
-    if (borrowed) locateKeyLent_ = false;
+    if (kept) locateBusy_ = false;
     else store_->_InternalFreeRecord(key, true, false);
   };
   int position = -1;

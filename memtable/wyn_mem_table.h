@@ -529,13 +529,16 @@ private:
   enum { kSearchKey, kRangeStart, kRangeEnd, kMasterKey, kKeyBufferCount };
   TwynRecord* keyBuffers_[kKeyBufferCount] = {};
   // Locate's own key record and the field list of its last names and options, kept for the
-  // next Locate while the table stays open (fields cannot change then). The record is lent
-  // to one search at a time: a search started from inside another makes its own.
+  // next Locate while the table stays open (fields cannot change then). They serve one
+  // search at a time (locateBusy_): a search started from inside another makes its own.
   TwynRecord* locateKey_ = nullptr;
-  bool locateKeyLent_ = false;
+  bool locateBusy_ = false;
   std::string locateNames_;
   TLocateOptions locateOptions_;
   TwynFieldList locateList_;
+  // The fields of a Locate with its options applied; the kept list when the names and options
+  // are the last ones.
+  void BuildLocateFieldList(TwynFieldList& list, const std::string& keyFields, TLocateOptions options);
   const TwynFieldList& LocateFieldList(const std::string& keyFields, TLocateOptions options);
   void PrepareKeyRecord(int n, bool clear);
   void FreeKeyBuffers();
