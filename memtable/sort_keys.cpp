@@ -158,9 +158,18 @@ bool PutText(HeadWriter& w, std::string_view text, int32_t localeId, TwynifoOpti
   // A character's rank holds only when the next one has a rank too: an unranked one after
   // it may join it in a contraction ("I" and a combining dot above make "İ").
   size_t i = 0;
-  uint8_t rank = text.empty() ? 1 : ranks.Of(NextCodePoint(text, i));
+  auto rankAt = [&]() -> uint8_t {
+    if (i == text.size()) return 1;  // the end: the closing byte
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      return ranks.Rank[b];
+    }
+    return ranks.Of(NextCodePoint(text, i));
+  };
+  uint8_t rank = rankAt();
   while (rank > 1) {
-    const uint8_t next = i < text.size() ? ranks.Of(NextCodePoint(text, i)) : 1;
+    const uint8_t next = rankAt();
     if (next == 0 || !w.Put(rank)) return false;
     rank = next;
   }

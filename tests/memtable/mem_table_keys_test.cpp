@@ -183,7 +183,7 @@ TEST(MemTableKeys, LocateAndLookupAtTheirEdges) {
 // Two tables with the same rows, one searching through indexes (large enough to bisect), one
 // scanning: every Locate finds the same record, puts the cursor on the same row and scrolls
 // as often. Codes with Turkish i's in all four forms, case variants, digits, duplicates and
-// nulls; exact, case-blind and partial keys. The indexes are made over more rows than a
+// nulls; exact, case-blind and partial keys; with and without a record filter. The indexes are made over more rows than a
 // small sort handles, so equal keys keep the rows' order in them and the first match in the
 // index is the first in the rows.
 TEST(MemTableKeys, IndexedLocateFindsWhatTheScanFinds) {
@@ -224,18 +224,26 @@ TEST(MemTableKeys, IndexedLocateFindsWhatTheScanFinds) {
       {Variant::Null(), {}},          {Variant("yok"), {}},          {Variant(std::string(26, 'I')), {}},
       {Variant("i-3"), {}},           {Variant("İ-3"), {loCaseInsensitive}},
   };
-  for (const Case& c : cases) {
-    bool found[2];
-    for (int k = 0; k < 2; ++k) {
-      tables[k]->table->Last();
-      scrolls[k] = 0;
-      found[k] = tables[k]->table->Locate("Cins", c.key, c.options);
+  // Unfiltered, then with every third row filtered out (a match may have to be skipped).
+  for (bool filtered : {false, true}) {
+    for (LineTable* t : tables) {
+      t->table->SetOnFilterRecord([t](TDataSet*, bool& accept) { accept = t->sr->AsInteger() % 3 != 0; });
+      t->table->SetFiltered(filtered);
     }
-    const std::string what = c.key.IsNull() ? "<null>" : c.key.AsString();
-    ASSERT_EQ(found[0], found[1]) << what;
-    EXPECT_EQ(indexed.sr->AsInteger(), scanned.sr->AsInteger()) << what;
-    EXPECT_EQ(indexed.table->RecNo(), scanned.table->RecNo()) << what;
-    EXPECT_EQ(scrolls[0], scrolls[1]) << what;
+    for (const Case& c : cases) {
+      bool found[2];
+      for (int k = 0; k < 2; ++k) {
+        tables[k]->table->Last();
+        scrolls[k] = 0;
+        found[k] = tables[k]->table->Locate("Cins", c.key, c.options);
+      }
+      const std::string what = (c.key.IsNull() ? "<null>" : c.key.AsString()) + (filtered ? " filtered" : "");
+      ASSERT_EQ(found[0], found[1]) << what;
+      EXPECT_EQ(indexed.sr->AsInteger(), scanned.sr->AsInteger()) << what;
+      EXPECT_EQ(indexed.table->RecNo(), scanned.table->RecNo()) << what;
+      EXPECT_EQ(scrolls[0], scrolls[1]) << what;
+      if (filtered && found[0]) EXPECT_NE(indexed.sr->AsInteger() % 3, 0) << what;
+    }
   }
   // Some of the keys must really be found, and by the index.
   ASSERT_TRUE(indexed.table->Locate("Cins", Variant("ışık-2"), {}));
