@@ -108,13 +108,16 @@ void TwynIndex::DropHeads() {
   heads_.clear();
 }
 
-bool TwynIndex::EnsureHeads() {
-  if (!HeadsApply()) return false;
+bool TwynIndex::HeadsReady() const {
+  if (!headsValid_ || heads_.size() != references_.size() || !HeadsApply()) return false;
   const int32_t localeId = Store().GetLocaleID();
-  if (headsValid_ && heads_.size() == references_.size() && headsLocaleId_ == localeId &&
-      headsLocaleContext_ == CollationContext(localeId)) {
-    return true;
-  }
+  return headsLocaleId_ == localeId && headsLocaleContext_ == CollationContext(localeId);
+}
+
+bool TwynIndex::PrepareKeyHeads() {
+  if (!Ordered || !HeadsApply()) return false;
+  if (HeadsReady()) return true;
+  const int32_t localeId = Store().GetLocaleID();
   DropHeads();
   heads_.reserve(references_.size());
   for (const TwynRecord* r : references_) heads_.push_back(HeadOf(r));
@@ -249,21 +252,13 @@ void TwynIndex::FastQuickSort(int L, int R) {
 }
 
 void TwynIndex::KeyedSort() {
-  struct Keyed {
-    std::string key;
-    TwynRecord* record;
-    TwynKeyHead head;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(references_.size());
   DropHeads();
-  const bool keepHeads = HeadsApply();
-  const int32_t localeId = Store().GetLocaleID();
+  std::vector<std::pair<std::string, TwynRecord*>> keyed;
+  keyed.reserve(references_.size());
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
   for (TwynRecord* r : references_) {
     std::string key;
     AppendSortKey(Store(), FieldList, r, key);
-    const TwynKeyHead head = keepHeads ? HeadOf(r) : TwynKeyHead{};
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = key.size();
@@ -277,17 +272,11 @@ void TwynIndex::KeyedSort() {
     if (descendingFirst) {
       for (size_t k = tie; k < key.size(); ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
     }
-    keyed.push_back({std::move(key), r, head});
+    keyed.emplace_back(std::move(key), r);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].record;
-  if (keepHeads) {
-    heads_.reserve(keyed.size());
-    for (const Keyed& k : keyed) heads_.push_back(k.head);
-    headsLocaleId_ = localeId;
-    headsLocaleContext_ = CollationContext(localeId);
-    headsValid_ = true;
-  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].second;
   Ordered = true;
 }
 
@@ -380,7 +369,7 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
   // The key heads settle most steps without the records; the records settle the others,
   // and every equality. A partial comparison always goes to the records.
   std::optional<TwynKeyHead> probe;
-  if (HeadsServe(list) && EnsureHeads()) probe = KeyHeadOf(Store(), list, key);
+  if (HeadsServe(list) && HeadsReady()) probe = KeyHeadOf(Store(), list, key);
   auto compare = [&](int i, bool partial) {
     if (probe && !partial) {
       if (const int h = CompareKeyHeads(*probe, heads_[static_cast<size_t>(i)]); h != 0) return h;

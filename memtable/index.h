@@ -43,6 +43,11 @@ public:
   void FastQuickSort(int L, int R);
   void SetEnabled(bool value);
 
+  // Makes the key heads (see below) ready when they apply to this index: one pass over its
+  // records the first time after a load or sort, kept up by every change after. Searches use
+  // them once ready; a sort for showing alone never pays for them. False when they do not apply.
+  bool PrepareKeyHeads();
+
   // Key search: result of the last comparison; position and found as described per method.
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
@@ -110,8 +115,7 @@ private:
   bool HeadsApply() const;
   TwynKeyHead HeadOf(const TwynRecord* record) const;
   void DropHeads();
-  // Makes the heads valid when they apply; false when they do not.
-  bool EnsureHeads();
+  bool HeadsReady() const;
   // Heads apply to a search over list (the index's first fields, compared as it orders them).
   bool HeadsServe(const TwynFieldList& list) const;
 

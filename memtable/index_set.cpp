@@ -169,6 +169,7 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
         list.AssignTo(merged);
         use->FieldList.MergeOptionsTo(merged);
       }
+      use->PrepareKeyHeads();
       int p = -1;
       bool f = false;
       const int c = use->Search(adds ? &merged : &list, key, nearest, respectFilter, p, f);

@@ -98,6 +98,7 @@ bool TwynCustomMemTable::GotoKey() {
   try {
     int position = -1;
     bool found = false;
+    current_->PrepareKeyHeads();
     current_->Search(&indexFieldList_, keyBuffers_[kSearchKey], false, true, position, found);
     if (found && position >= 0) {
       cursorPos_ = position;
@@ -136,6 +137,7 @@ bool TwynCustomMemTable::FindNearest(const std::vector<Variant>& values) {
     try {
       int position = -1;
       bool found = false;
+      current_->PrepareKeyHeads();
       current_->Search(&indexFieldList_, keyBuffers_[kSearchKey], true, true, position, found);
       if (position >= 0) {
         // One past the last record: the resynchronisation settles on the last one.
@@ -327,6 +329,7 @@ Variant TwynCustomMemTable::LookupByIndex(const std::string& indexName, const Va
   int position = -1;
   bool found = false;
   try {
+    index->PrepareKeyHeads();
     const int c = index->Search(&list, key, false, respectFilter, position, found);
     found = found && c == 0 && position >= 0;
   } catch (...) {

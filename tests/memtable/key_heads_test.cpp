@@ -179,6 +179,9 @@ TEST(KeyHeads, SearchesAgreeWithTheSearchWithoutHeadsAcrossUpkeep) {
         ix->Rebuild();
       }
       if (step % 5 != 0) continue;
+      // Made once after each rebuild (a no-op while ready), then kept up by the inserts, edits
+      // and deletes between these checks.
+      ASSERT_TRUE(ix->PrepareKeyHeads()) << names;
       TwynFieldList list;
       t.HookBuildFieldList(list, names);
       for (int probe = 0; probe < 6; ++probe) {
@@ -221,6 +224,7 @@ TEST(KeyHeads, ShortKeysAndUnrankedCharactersLeaveTheCallToTheRecords) {
   }
   TwynIndex* ix = t.AddIndex("X", "S;T", 0);
   ASSERT_GT(ix->Count(), 20);
+  ASSERT_TRUE(ix->PrepareKeyHeads());
   TwynFieldList one, two;
   t.HookBuildFieldList(one, "S");
   t.HookBuildFieldList(two, "S;T");
