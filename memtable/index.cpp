@@ -120,7 +120,16 @@ bool TwynIndex::PrepareKeyHeads() {
   const int32_t localeId = Store().GetLocaleID();
   DropHeads();
   heads_.reserve(references_.size());
-  for (const TwynRecord* r : references_) heads_.push_back(HeadOf(r));
+  // Records are separate allocations met in key order: fetch the bytes of a later one meanwhile.
+  const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
+  for (size_t i = 0; i < references_.size(); ++i) {
+    if (i + 8 < references_.size()) {
+      const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + firstValue);
+    }
+    heads_.push_back(HeadOf(references_[i]));
+  }
   headsLocaleId_ = localeId;
   headsLocaleContext_ = CollationContext(localeId);
   headsValid_ = true;
