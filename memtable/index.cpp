@@ -49,6 +49,7 @@ TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::
       for (int i = 0; i < FieldList.Count(); ++i) FieldList[i].Options |= static_cast<TwynifoOptions>(bit);
     }
   }
+  fieldsHaveKeys_ = SortKeysUsable(FieldList);
 }
 
 TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
@@ -59,6 +60,7 @@ TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::
   // options apply to every field, as they do for an index made in code.
   if (!descFields.empty()) FieldList.SetOptionByNames(mtifoDescending, descFields);
   if (!caseInsFields.empty()) FieldList.SetOptionByNames(mtifoCaseInsensitive, caseInsFields);
+  fieldsHaveKeys_ = SortKeysUsable(FieldList);
 }
 
 TwynIndex::~TwynIndex() = default;
@@ -97,7 +99,7 @@ void TwynIndex::RemoveAt(int i) {
 // ---------------------------------------------------------------- key heads
 
 bool TwynIndex::HeadsApply() const {
-  return IndexType == mtitSorted && !RowOrder && SortKeysUsable(FieldList) && !table_->HookHasCompareFieldsEvent() &&
+  return IndexType == mtitSorted && !RowOrder && fieldsHaveKeys_ && !table_->HookHasCompareFieldsEvent() &&
          !table_->HookHasDecompressEvent() && !table_->HookRecalcOnIndex();
 }
 

@@ -123,6 +123,7 @@ private:
   std::vector<TwynRecord*> references_;
   std::vector<TwynKeyHead> heads_;
   bool headsValid_ = false;
+  bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
   int32_t headsLocaleId_ = 0;
   std::string headsLocaleContext_;
 };
