@@ -32,6 +32,24 @@ void AppendDouble(double d, std::string& out) {
   AppendBigEndian(bits, 8, out);
 }
 
+// The key form of a number, date or flag; false for a type that is none of these.
+bool AppendNumberKey(MemFieldType type, const uint8_t* v, std::string& out) {
+  switch (type) {
+    case MemFieldType::Smallint: AppendSigned(LoadUnaligned<int16_t>(v), 2, out); return true;
+    case MemFieldType::Word: AppendBigEndian(LoadUnaligned<uint16_t>(v), 2, out); return true;
+    case MemFieldType::Boolean: out.push_back(LoadUnaligned<uint16_t>(v) != 0 ? '\x01' : '\x00'); return true;
+    case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date: case MemFieldType::Time:
+      AppendSigned(LoadUnaligned<int32_t>(v), 4, out);
+      return true;
+    case MemFieldType::Largeint: AppendSigned(LoadUnaligned<int64_t>(v), 8, out); return true;
+    case MemFieldType::Float: case MemFieldType::Currency: case MemFieldType::DateTime:
+      AppendDouble(LoadUnaligned<double>(v), out);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool HasKeyForm(MemFieldType t) {
   switch (t) {
     case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
@@ -82,15 +100,7 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
           }
           break;
         }
-        case MemFieldType::Smallint: AppendSigned(LoadUnaligned<int16_t>(v), 2, out); break;
-        case MemFieldType::Word: AppendBigEndian(LoadUnaligned<uint16_t>(v), 2, out); break;
-        case MemFieldType::Boolean: out.push_back(LoadUnaligned<uint16_t>(v) != 0 ? '\x01' : '\x00'); break;
-        case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date:
-        case MemFieldType::Time:
-          AppendSigned(LoadUnaligned<int32_t>(v), 4, out);
-          break;
-        case MemFieldType::Largeint: AppendSigned(LoadUnaligned<int64_t>(v), 8, out); break;
-        default: AppendDouble(LoadUnaligned<double>(v), out); break;
+        default: AppendNumberKey(e.Type, v, out); break;
       }
     }
     if (e.Options & mtifoDescending) {
@@ -200,22 +210,10 @@ TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const 
         if (!(e.Options & mtifoIgnoreLocale)) whole = false;
         break;
       }
-      case MemFieldType::Smallint: AppendSigned(LoadUnaligned<int16_t>(v), 2, number); break;
-      case MemFieldType::Word: AppendBigEndian(LoadUnaligned<uint16_t>(v), 2, number); break;
-      case MemFieldType::Boolean: number.push_back(LoadUnaligned<uint16_t>(v) != 0 ? '\x01' : '\x00'); break;
-      case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date:
-      case MemFieldType::Time:
-        AppendSigned(LoadUnaligned<int32_t>(v), 4, number);
-        break;
-      case MemFieldType::Largeint: AppendSigned(LoadUnaligned<int64_t>(v), 8, number); break;
-      case MemFieldType::Float: case MemFieldType::Currency: case MemFieldType::DateTime:
-        AppendDouble(LoadUnaligned<double>(v), number);
-        break;
       default:
-        whole = false;
+        whole = AppendNumberKey(e.Type, v, number) && w.PutAll(number);
         break;
     }
-    if (!number.empty()) whole = w.PutAll(number);
     if (!whole) break;
   }
   return w.Head();
