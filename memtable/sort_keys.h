@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "memtable/field_compare.h"
 #include "memtable/record_store.h"
@@ -23,8 +22,8 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
 // characters' primary ranks (see PrimaryRanksFor) or, ignoring the locale, its bytes, each
 // text closed by 1 when whole. Where a head cannot go on (a null, a character without a rank,
 // a descending field, the 16 bytes full, any field after a locale text, whose equal ranks do
-// not make equal texts) the rest stays 0. An index keeps one head per
-// reference so that a search settles most steps without reading records or collating.
+// not make equal texts) the rest stays 0. An index keeps one head per reference so that a
+// search settles most steps without reading records or collating.
 struct TwynKeyHead {
   uint64_t High = 0;  // bytes 0-7, big-endian
   uint64_t Low = 0;   // bytes 8-15
