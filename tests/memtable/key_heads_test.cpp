@@ -82,7 +82,9 @@ TEST_P(HeadOrders, EveryOrderTheHeadsSettleIsTheRecordComparisons) {
     }
     // The heads must do real work where the first field is ascending (in English less: the
     // Turkish letters expand there and have no rank).
-    if (std::string(names) != "S:D") EXPECT_GT(settled, pairs / (GetParam() == 1055 ? 3 : 10)) << names;
+    if (std::string(names) != "S:D") {
+      EXPECT_GT(settled, pairs / (GetParam() == 1055 ? 3 : 10)) << names;
+    }
   }
 }
 
@@ -203,7 +205,9 @@ TEST(KeyHeads, SearchesAgreeWithTheSearchWithoutHeadsAcrossUpkeep) {
           if (!nearest) {
             const int expected = FirstMatch(*ix, list, key);
             ASSERT_EQ(found, expected >= 0) << names << " step " << step;
-            if (found) ASSERT_EQ(position, expected) << names << " step " << step;
+            if (found) {
+              ASSERT_EQ(position, expected) << names << " step " << step;
+            }
           }
         }
         t.Store()._InternalFreeRecord(key, true, false);

@@ -242,7 +242,9 @@ TEST(MemTableKeys, IndexedLocateFindsWhatTheScanFinds) {
       EXPECT_EQ(indexed.sr->AsInteger(), scanned.sr->AsInteger()) << what;
       EXPECT_EQ(indexed.table->RecNo(), scanned.table->RecNo()) << what;
       EXPECT_EQ(scrolls[0], scrolls[1]) << what;
-      if (filtered && found[0]) EXPECT_NE(indexed.sr->AsInteger() % 3, 0) << what;
+      if (filtered && found[0]) {
+        EXPECT_NE(indexed.sr->AsInteger() % 3, 0) << what;
+      }
     }
   }
   // Some of the keys must really be found, and by the index.
