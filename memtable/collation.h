@@ -13,6 +13,23 @@
 int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
                         std::string_view b);
 
+// What a locale id's order depends on besides the id itself: the user's locale name for the
+// default ids, nothing for the others. Sort keys stay comparable while id and this agree.
+std::string CollationContext(int32_t localeId);
+
+// Quick order decisions without the collator. The characters of ASCII and the Turkish letters
+// that the collator maps to one primary weight of their own (in no contraction among them, no
+// expansion, not ignorable) get their weight's place, 2 and up (equal weights, equal places);
+// every other character 0. Of two texts made of ranked characters, the first place where the
+// ranks differ decides their order, and a text whose ranks begin another's comes first; any
+// other difference is the collator's to judge.
+struct TwynPrimaryRanks {
+  static constexpr char32_t kLimit = 0x160;  // past the last Turkish letter (U+015F)
+  uint8_t Rank[kLimit] = {};
+  uint8_t Of(char32_t c) const { return c < kLimit ? Rank[c] : 0; }
+};
+const TwynPrimaryRanks& PrimaryRanksFor(int32_t localeId, bool caseInsensitive);
+
 // Byte order; the result is the difference of the first differing bytes, or of the lengths.
 int CompareStrOrdinal(std::string_view a, std::string_view b);
 // The same after folding a-z to A-Z.

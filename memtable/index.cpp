@@ -2,9 +2,11 @@
 #include "memtable/index.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "memtable/collation.h"
 #include "memtable/errors.h"
 #include "memtable/sort_keys.h"
 #include "memtable/table_hooks.h"
@@ -47,6 +49,7 @@ TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::
       for (int i = 0; i < FieldList.Count(); ++i) FieldList[i].Options |= static_cast<TwynifoOptions>(bit);
     }
   }
+  fieldsHaveKeys_ = SortKeysUsable(FieldList);
 }
 
 TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::string& fieldNames,
@@ -57,6 +60,7 @@ TwynIndex::TwynIndex(const std::string& name, TwynTableHooks* table, const std::
   // options apply to every field, as they do for an index made in code.
   if (!descFields.empty()) FieldList.SetOptionByNames(mtifoDescending, descFields);
   if (!caseInsFields.empty()) FieldList.SetOptionByNames(mtifoCaseInsensitive, caseInsFields);
+  fieldsHaveKeys_ = SortKeysUsable(FieldList);
 }
 
 TwynIndex::~TwynIndex() = default;
@@ -65,17 +69,86 @@ TwynCommon& TwynIndex::Store() const { return table_->HookStore(); }
 
 void TwynIndex::Clear() {
   references_.clear();
+  DropHeads();
   Ordered = false;
 }
 
-void TwynIndex::InsertAt(int i, TwynRecord* r) {
+void TwynIndex::InsertAt(int i, TwynRecord* r, const TwynRecord* keySource) {
   if (i < 0) i = 0;
   if (i > Count()) i = Count();
+  if (headsValid_) {
+    // Heads that cannot be kept up are dropped and made again when a search wants them.
+    try {
+      if (HeadsApply()) heads_.insert(heads_.begin() + i, HeadOf(keySource != nullptr ? keySource : r));
+      else DropHeads();
+    } catch (...) {
+      DropHeads();
+    }
+  }
   references_.insert(references_.begin() + i, r);
 }
 
+void TwynIndex::Append(TwynRecord* r, const TwynRecord* keySource) { InsertAt(Count(), r, keySource); }
+
 void TwynIndex::RemoveAt(int i) {
-  if (i >= 0 && i < Count()) references_.erase(references_.begin() + i);
+  if (i < 0 || i >= Count()) return;
+  references_.erase(references_.begin() + i);
+  if (headsValid_) heads_.erase(heads_.begin() + i);
+}
+
+// ---------------------------------------------------------------- key heads
+
+bool TwynIndex::HeadsApply() const {
+  return IndexType == mtitSorted && !RowOrder && fieldsHaveKeys_ && !table_->HookHasCompareFieldsEvent() &&
+         !table_->HookHasDecompressEvent() && !table_->HookRecalcOnIndex();
+}
+
+TwynKeyHead TwynIndex::HeadOf(const TwynRecord* record) const { return KeyHeadOf(Store(), FieldList, record); }
+
+void TwynIndex::DropHeads() {
+  headsValid_ = false;
+  heads_.clear();
+}
+
+bool TwynIndex::HeadsReady() const {
+  if (!headsValid_ || heads_.size() != references_.size() || !HeadsApply()) return false;
+  const int32_t localeId = Store().GetLocaleID();
+  return headsLocaleId_ == localeId && headsLocaleContext_ == CollationContext(localeId);
+}
+
+bool TwynIndex::PrepareKeyHeads() {
+  if (!Ordered || !HeadsApply()) return false;
+  if (HeadsReady()) return true;
+  const int32_t localeId = Store().GetLocaleID();
+  DropHeads();
+  heads_.reserve(references_.size());
+  // Records are separate allocations met in key order: fetch the bytes of a later one meanwhile.
+  const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
+  for (size_t i = 0; i < references_.size(); ++i) {
+    if (i + 8 < references_.size()) {
+      const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + firstValue);
+    }
+    heads_.push_back(HeadOf(references_[i]));
+  }
+  headsLocaleId_ = localeId;
+  headsLocaleContext_ = CollationContext(localeId);
+  headsValid_ = true;
+  return true;
+}
+
+bool TwynIndex::HeadsServe(const TwynFieldList& list) const {
+  if (list.Count() == 0 || list.Count() > FieldList.Count()) return false;
+  constexpr TwynifoOptions kOrder = mtifoDescending | mtifoCaseInsensitive | mtifoIgnoreLocale;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TwynFieldListEntry& e = list[i];
+    if (e.Field != FieldList[i].Field || (e.Options & (mtifoPartial | mtifoIgnoreNull)) ||
+        (e.Options & kOrder) != (FieldList[i].Options & kOrder)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TwynIndex::Accepts(TwynRecord* r) {
@@ -91,6 +164,7 @@ void TwynIndex::LoadAll() {
   std::vector<TwynRecord*> previous;
   if (RowOrder) previous = std::move(references_);
   references_.clear();
+  DropHeads();
   Ordered = false;
   TwynCommon::Guard guard(store);
   const int slots = store.RecordCount();
@@ -178,6 +252,7 @@ int TwynIndex::CompareRecords(const TwynFieldList& list, const TwynRecord* key,
 // ---------------------------------------------------------------- sorting
 
 void TwynIndex::FastQuickSort(int L, int R) {
+  DropHeads();
   if (L < 0) L = 0;
   if (R >= Count()) R = Count() - 1;
   if (R > L) {
@@ -188,6 +263,7 @@ void TwynIndex::FastQuickSort(int L, int R) {
 }
 
 void TwynIndex::KeyedSort() {
+  DropHeads();
   std::vector<std::pair<std::string, TwynRecord*>> keyed;
   keyed.reserve(references_.size());
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
@@ -301,17 +377,27 @@ int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, 
 int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
                             bool nearest, bool respectFilter, int& position, bool& found) {
   found = false;
+  // The key heads settle most steps without the records; the records settle the others,
+  // and every equality. A partial comparison always goes to the records.
+  std::optional<TwynKeyHead> probe;
+  if (HeadsServe(list) && HeadsReady()) probe = KeyHeadOf(Store(), list, key);
+  auto compare = [&](int i, bool partial) {
+    if (probe && !partial) {
+      if (const int h = CompareKeyHeads(*probe, heads_[static_cast<size_t>(i)]); h != 0) return h;
+    }
+    return CompareRecords(list, key, At(i), false, partial);
+  };
   int L = first, R = last, c = 0;
   while (L <= R) {
     const int M = L + (R - L) / 2;
-    c = CompareRecords(list, key, At(M), false, false);
+    c = compare(M, false);
     if (c < 0) {
       R = M - 1;
     } else if (c > 0) {
       L = M + 1;
     } else {
       int low = M;
-      while (low > first && CompareRecords(list, key, At(low - 1), false, nearest) == 0) --low;
+      while (low > first && compare(low - 1, nearest) == 0) --low;
       L = low;
       c = 0;
       found = true;
@@ -323,7 +409,7 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
     bool hit = false;
     for (int i = L + 1; i <= last; ++i) {
       TwynRecord* r = At(i);
-      const int ci = CompareRecords(list, key, r, false, nearest);
+      const int ci = compare(i, nearest);
       if ((ci == 0 || (nearest && ci < 0)) && table_->HookFilterRecord(r)) {
         L = i;
         c = ci;
@@ -366,6 +452,11 @@ void TwynIndex::SearchRecordID(int recordId, int& position) {
   position = -1;
   TwynCommon::Guard guard(Store());
   if (Ordered && RowOrder) {
+    // Until a middle insert, a delete or a move, a record's row is its id: one look.
+    if (const TwynRecord* r = At(recordId); r != nullptr && r->RecordID == recordId) {
+      position = recordId;
+      return;
+    }
     BinarySearchRecordID(0, Count() - 1, recordId, false, position);
     if (position < 0) BinarySearchRecordID(0, Count() - 1, recordId, true, position);
   }
@@ -423,5 +514,6 @@ void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replac
     if (r != nullptr) kept.push_back(r);
   }
   references_ = std::move(kept);
+  DropHeads();
   Ordered = false;
 }

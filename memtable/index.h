@@ -10,6 +10,7 @@
 #include "memtable/field_compare.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
+#include "memtable/sort_keys.h"
 
 class TwynTableHooks;
 class TwynIndex;
@@ -42,6 +43,11 @@ public:
   void FastQuickSort(int L, int R);
   void SetEnabled(bool value);
 
+  // Makes the key heads (see below) ready when they apply to this index: one pass over its
+  // records the first time after a load or sort, kept up by every change after. Searches use
+  // them once ready; a sort for showing alone never pays for them. False when they do not apply.
+  bool PrepareKeyHeads();
+
   // Key search: result of the last comparison; position and found as described per method.
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
@@ -54,7 +60,10 @@ public:
   void BinarySearchRecordID(int first, int last, int recordId, bool descending, int& position);
   void SequentialSearchRecordID(int first, int last, int recordId, int& position);
   int FindRecordNumber(const TwynRecord* record) const;
-  void InternalSwap(int i, int j) { std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]); }
+  void InternalSwap(int i, int j) {
+    std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]);
+    if (headsValid_) std::swap(heads_[static_cast<size_t>(i)], heads_[static_cast<size_t>(j)]);
+  }
   // equalityOnly: the caller only tests the result against 0.
   int CompareRecords(const TwynFieldList& list, const TwynRecord* key, const TwynRecord* other,
                      bool sortCompare, bool partial, bool equalityOnly = false) const;
@@ -67,8 +76,10 @@ public:
   // Replaces references by the map's values, dropping those mapped to null; marks the index
   // dirty so it is sorted again before use.
   void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);
-  void InsertAt(int i, TwynRecord* r);
-  void Append(TwynRecord* r) { references_.push_back(r); }
+  // keySource holds the values r is placed by, when r itself does not hold them yet (an
+  // edit is placed before its values are moved into the stored record).
+  void InsertAt(int i, TwynRecord* r, const TwynRecord* keySource = nullptr);
+  void Append(TwynRecord* r, const TwynRecord* keySource = nullptr);
   void RemoveAt(int i);
 
   std::string Name;
@@ -98,6 +109,21 @@ private:
   TwynCommon& Store() const;
   bool Accepts(TwynRecord* r);
 
+  // Key heads (see sort_keys.h), one per reference, while headsValid_. They serve only a
+  // sorted index whose comparison is its keys' order: no compare, decompress or
+  // calculated-field hook in the way, and the collation they were made under.
+  bool HeadsApply() const;
+  TwynKeyHead HeadOf(const TwynRecord* record) const;
+  void DropHeads();
+  bool HeadsReady() const;
+  // Heads apply to a search over list (the index's first fields, compared as it orders them).
+  bool HeadsServe(const TwynFieldList& list) const;
+
   TwynTableHooks* table_;
   std::vector<TwynRecord*> references_;
+  std::vector<TwynKeyHead> heads_;
+  bool headsValid_ = false;
+  bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
+  int32_t headsLocaleId_ = 0;
+  std::string headsLocaleContext_;
 };

@@ -158,12 +158,21 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
       if (use != nullptr && !MatchesSearchOptions(*use, list)) use = nullptr;
     }
     if (use != nullptr) {
-      TwynFieldList work;
-      list.AssignTo(work);
-      use->FieldList.MergeOptionsTo(work);
+      // The search compares with the index's options added to its own; a copy only when
+      // they add something.
+      bool adds = false;
+      for (int i = 0; i < list.Count(); ++i) {
+        if ((list[i].Options | use->FieldList[i].Options) != list[i].Options) adds = true;
+      }
+      TwynFieldList merged;
+      if (adds) {
+        list.AssignTo(merged);
+        use->FieldList.MergeOptionsTo(merged);
+      }
+      use->PrepareKeyHeads();
       int p = -1;
       bool f = false;
-      const int c = use->Search(&work, key, nearest, respectFilter, p, f);
+      const int c = use->Search(adds ? &merged : &list, key, nearest, respectFilter, p, f);
       if ((c != 0 && (!nearest || c > 0)) || p < 0 || p >= use->Count()) return c;
       if (use != current) {
         int q = -1;
@@ -303,11 +312,12 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
         int p = -1;
         bool f = false;
         ix->Search(nullptr, newRecord, true, false, p, f);
+        // The stored record takes the new values only after this: place it by them.
         if (p < 0 || p >= ix->Count()) {
-          ix->Append(oldRecord);
+          ix->Append(oldRecord, newRecord);
           newPosition = ix->Count() - 1;
         } else {
-          ix->InsertAt(p, oldRecord);
+          ix->InsertAt(p, oldRecord, newRecord);
           newPosition = p;
         }
         placed = true;

@@ -27,6 +27,13 @@ void TwynCustomMemTable::FreeKeyBuffers() {
   for (TwynRecord*& buffer : keyBuffers_) FreeKeyRecord(buffer);
   keyRecord_ = nullptr;
   rangeActive_ = false;
+  // Closing may change the layout and the fields: Locate's kept record and list go too
+  // (unless a search still uses them; the next closing takes them).
+  if (!locateBusy_) {
+    FreeKeyRecord(locateKey_);
+    locateNames_.clear();
+    locateList_.Clear();
+  }
 }
 
 void TwynCustomMemTable::PostKeyBuffer(bool commit) {
@@ -91,6 +98,7 @@ bool TwynCustomMemTable::GotoKey() {
   try {
     int position = -1;
     bool found = false;
+    current_->PrepareKeyHeads();
     current_->Search(&indexFieldList_, keyBuffers_[kSearchKey], false, true, position, found);
     if (found && position >= 0) {
       cursorPos_ = position;
@@ -129,6 +137,7 @@ bool TwynCustomMemTable::FindNearest(const std::vector<Variant>& values) {
     try {
       int position = -1;
       bool found = false;
+      current_->PrepareKeyHeads();
       current_->Search(&indexFieldList_, keyBuffers_[kSearchKey], true, true, position, found);
       if (position >= 0) {
         // One past the last record: the resynchronisation settles on the last one.
@@ -320,6 +329,7 @@ Variant TwynCustomMemTable::LookupByIndex(const std::string& indexName, const Va
   int position = -1;
   bool found = false;
   try {
+    index->PrepareKeyHeads();
     const int c = index->Search(&list, key, false, respectFilter, position, found);
     found = found && c == 0 && position >= 0;
   } catch (...) {

@@ -289,7 +289,9 @@ void TwynCustomMemTable::SortOn(const std::string& fieldNames, TwynMemTableCompa
 
 // ================================================================ Locate and Lookup
 
-TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Variant& values) {
+namespace {
+
+void CheckKeyValues(const TwynFieldList& list, const Variant& values) {
   if (values.IsArray()) {
     for (const Variant& v : values.Items()) {
       if (v.IsArray()) throw EMemTableError("Values variant array has invalid dimension count");
@@ -298,16 +300,15 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
   } else if (list.Count() > 1) {
     throw EMemTableError("More fields than values");
   }
+}
+
+}  // namespace
+
+TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Variant& values) {
+  CheckKeyValues(list, values);
   TwynRecord* key = store_->_InternalAllocRecord();
   try {
-    WriteIntoRecord(key, [&] {
-      for (int i = 0; i < list.Count(); ++i) {
-        auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
-        const Variant& v = values.IsArray() ? values[i] : values;
-        if (v.IsNull() || v.IsEmpty()) f->Clear();
-        else f->SetAsVariant(v);
-      }
-    });
+    WriteKeyValues(key, list, values);
   } catch (...) {
     store_->_InternalFreeRecord(key, true, false);
     throw;
@@ -315,9 +316,40 @@ TwynRecord* TwynCustomMemTable::NewKeyRecord(const TwynFieldList& list, const Va
   return key;
 }
 
+void TwynCustomMemTable::WriteKeyValues(TwynRecord* key, const TwynFieldList& list, const Variant& values) {
+  WriteIntoRecord(key, [&] {
+    for (int i = 0; i < list.Count(); ++i) {
+      auto* f = const_cast<TField*>(static_cast<const TField*>(list[i].Field));
+      const Variant& v = values.IsArray() ? values[i] : values;
+      if (v.IsNull() || v.IsEmpty()) f->Clear();
+      else f->SetAsVariant(v);
+    }
+  });
+}
+
 void TwynCustomMemTable::FreeKeyRecord(TwynRecord*& r) {
   if (r != nullptr && store_) store_->_InternalFreeRecord(r, true, false);
   r = nullptr;
+}
+
+void TwynCustomMemTable::BuildLocateFieldList(TwynFieldList& list, const std::string& keyFields,
+                                              TLocateOptions options) {
+  HookBuildFieldList(list, keyFields);
+  if (list.Count() == 0) throw EMemTableError(kMsgNeedOneField);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
+    if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
+  }
+}
+
+const TwynFieldList& TwynCustomMemTable::LocateFieldList(const std::string& keyFields, TLocateOptions options) {
+  if (locateList_.Count() > 0 && keyFields == locateNames_ && options == locateOptions_) return locateList_;
+  TwynFieldList list;
+  BuildLocateFieldList(list, keyFields, options);
+  list.AssignTo(locateList_);
+  locateNames_ = keyFields;
+  locateOptions_ = options;
+  return locateList_;
 }
 
 int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant& keyValues,
@@ -325,31 +357,43 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
   CheckBrowseMode();
   CursorPosChanged();
   EnsureCurrentIndex();
-  TwynFieldList list;
-  HookBuildFieldList(list, keyFields);
-  if (list.Count() == 0) throw EMemTableError(kMsgNeedOneField);
-  for (int i = 0; i < list.Count(); ++i) {
-    if (options.Contains(loCaseInsensitive)) list[i].Options |= mtifoCaseInsensitive;
-    if (options.Contains(loPartialKey)) list[i].Options |= mtifoPartial;
-  }
+  // The kept field list and key record serve one search at a time: a search started from a
+  // handler inside another (a validation or a filter) makes its own.
+  const bool kept = !locateBusy_;
+  TwynFieldList own;
+  if (!kept) BuildLocateFieldList(own, keyFields, options);
+  const TwynFieldList& list = kept ? LocateFieldList(keyFields, options) : own;
   // A text longer than its field matches no stored value; cut to the field it would match a
-  // record it does not equal.
+  // record it does not equal. No more bytes than the field's characters is never longer.
   for (int i = 0; i < list.Count(); ++i) {
     const auto* f = static_cast<const TField*>(list[i].Field);
     if (!IsTextType(f->DataType())) continue;
     const Variant& v = keyValues.IsArray() ? (i < keyValues.ArrayCount() ? keyValues[i] : keyValues) : keyValues;
-    if (v.IsString() && Utf8Length(v.AsString()) > f->Size()) return -1;
+    if (!v.IsString()) continue;
+    const std::string text = v.AsString();
+    if (text.size() > static_cast<size_t>(f->Size()) && Utf8Length(text) > f->Size()) return -1;
   }
-  TwynRecord* key = NewKeyRecord(list, keyValues);
+  CheckKeyValues(list, keyValues);
+  TwynRecord* key = kept ? locateKey_ : nullptr;
+  if (key == nullptr) key = store_->_InternalAllocRecord();
+  if (kept) {
+    locateKey_ = key;
+    locateBusy_ = true;
+  }
+  auto release = [&] {
+    if (kept) locateBusy_ = false;
+    else store_->_InternalFreeRecord(key, true, false);
+  };
   int position = -1;
   bool found = false;
   try {
+    WriteKeyValues(key, list, keyValues);
     indexes_->Search(list, key, false, true, AutoAddIndexes, position, found);
   } catch (...) {
-    store_->_InternalFreeRecord(key, true, false);
+    release();
     throw;
   }
-  store_->_InternalFreeRecord(key, true, false);
+  release();
   return found ? position : -1;
 }
 

@@ -2,6 +2,7 @@
 // the order the record comparison gives, so a large sort compares bytes, not collations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "memtable/field_compare.h"
@@ -15,3 +16,33 @@ bool SortKeysUsable(const TwynFieldList& list);
 // would order it (nulls first, descending inverted), to out.
 void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record,
                    std::string& out);
+
+// A record's head: up to 16 bytes that order records like their comparison over a list's
+// leading ascending fields, as far as the bytes reach. Numbers take their key form; text its
+// characters' primary ranks (see PrimaryRanksFor) or, ignoring the locale, its bytes, each
+// text closed by 1 when whole. Where a head cannot go on (a null, a character without a rank,
+// a descending field, the 16 bytes full, any field after a locale text, whose equal ranks do
+// not make equal texts) the rest stays 0. An index keeps one head per reference so that a
+// search settles most steps without reading records or collating.
+struct TwynKeyHead {
+  uint64_t High = 0;  // bytes 0-7, big-endian
+  uint64_t Low = 0;   // bytes 8-15
+};
+TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record);
+
+// The order of two records as their heads settle it: -1 or 1 where the first differing byte is
+// non-zero in both (the same field, and both known there); 0 where only the records can tell
+// (equal heads, or a head that stopped). Heads over fewer fields than the other's are fine:
+// where the shorter one ends, it has zeros.
+inline int CompareKeyHeads(const TwynKeyHead& a, const TwynKeyHead& b) {
+  uint64_t x = a.High, y = b.High;
+  if (x == y) {
+    x = a.Low;
+    y = b.Low;
+    if (x == y) return 0;
+  }
+  const int shift = 56 - (__builtin_clzll(x ^ y) & ~7);
+  const uint64_t bx = (x >> shift) & 0xFF, by = (y >> shift) & 0xFF;
+  if (bx == 0 || by == 0) return 0;
+  return bx < by ? -1 : 1;
+}

@@ -503,6 +503,8 @@ private:
   }
   int PositionOfRecord(TwynRecord* record) const;
   TwynRecord* NewKeyRecord(const TwynFieldList& list, const Variant& values);
+  // Writes values (one, or an array by list position) through the list's fields into key.
+  void WriteKeyValues(TwynRecord* key, const TwynFieldList& list, const Variant& values);
   void FreeKeyRecord(TwynRecord*& r);
   // The result fields' values (one value or an array) of a stored record, its calculated
   // fields computed; the cursor does not move.
@@ -538,6 +540,18 @@ private:
   // first use, freed when the table closes.
   enum { kSearchKey, kRangeStart, kRangeEnd, kMasterKey, kKeyBufferCount };
   TwynRecord* keyBuffers_[kKeyBufferCount] = {};
+  // Locate's own key record and the field list of its last names and options, kept for the
+  // next Locate while the table stays open (fields cannot change then). They serve one
+  // search at a time (locateBusy_): a search started from inside another makes its own.
+  TwynRecord* locateKey_ = nullptr;
+  bool locateBusy_ = false;
+  std::string locateNames_;
+  TLocateOptions locateOptions_;
+  TwynFieldList locateList_;
+  // The fields of a Locate with its options applied; the kept list when the names and options
+  // are the last ones.
+  void BuildLocateFieldList(TwynFieldList& list, const std::string& keyFields, TLocateOptions options);
+  const TwynFieldList& LocateFieldList(const std::string& keyFields, TLocateOptions options);
   void PrepareKeyRecord(int n, bool clear);
   void FreeKeyBuffers();
   // Writes values into the current index's fields of the key buffer n (set-key state).

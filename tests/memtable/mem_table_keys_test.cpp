@@ -180,6 +180,79 @@ TEST(MemTableKeys, LocateAndLookupAtTheirEdges) {
   EXPECT_EQ(t.cins->AsString(), "xyz");
 }
 
+// Two tables with the same rows, one searching through indexes (large enough to bisect), one
+// scanning: every Locate finds the same record, puts the cursor on the same row and scrolls
+// as often. Codes with Turkish i's in all four forms, case variants, digits, duplicates and
+// nulls; exact, case-blind and partial keys; with and without a record filter. The indexes are made over more rows than a
+// small sort handles, so equal keys keep the rows' order in them and the first match in the
+// index is the first in the rows.
+TEST(MemTableKeys, IndexedLocateFindsWhatTheScanFinds) {
+  LineTable indexed, scanned;
+  int scrolls[2] = {0, 0};
+  LineTable* tables[2] = {&indexed, &scanned};
+  const std::vector<std::string> stems = {"Işık", "ışık", "IŞIK", "İnce", "ince", "INCE", "Çelik", "çelik",
+                                          "Şeker", "12", "123", "I", "ı", "i", "İ"};
+  for (int k = 0; k < 2; ++k) {
+    LineTable& t = *tables[k];
+    t.table->Open();
+    int sr = 0;
+    for (int round = 0; round < 5; ++round) {
+      for (const std::string& stem : stems) {
+        t.table->Append();
+        // Every fifth row without a code; codes repeat across rounds with the same number.
+        if (++sr % 5 != 0) t.cins->SetAsString(stem + "-" + std::to_string(sr % 7));
+        t.sr->SetAsInteger(sr);
+        t.table->Post();
+      }
+    }
+    t.table->AfterScroll = [&scrolls, k](TDataSet*) { ++scrolls[k]; };
+  }
+  indexed.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  indexed.table->AddIndex("ByCinsCI", "Cins", TIndexOptions{ixCaseInsensitive});
+  struct Case {
+    Variant key;
+    TLocateOptions options;
+  };
+  const std::vector<Case> cases = {
+      {Variant("Işık-1"), {}},        {Variant("ışık-2"), {}},       {Variant("IŞIK-3"), {}},
+      {Variant("işık-1"), {}},        {Variant("işık-1"), {loCaseInsensitive}},
+      {Variant("IŞIK-1"), {loCaseInsensitive}},                      {Variant("İNCE-4"), {loCaseInsensitive}},
+      {Variant("ınce-4"), {loCaseInsensitive}},                      {Variant("İnce-4"), {}},
+      {Variant("12-3"), {}},          {Variant("123-3"), {}},        {Variant("12"), {loPartialKey}},
+      {Variant("ı"), {loPartialKey, loCaseInsensitive}},             {Variant("I-"), {loPartialKey}},
+      {Variant("çelik-6"), {loCaseInsensitive}},                     {Variant("Çelik-0"), {}},
+      {Variant::Null(), {}},          {Variant("yok"), {}},          {Variant(std::string(26, 'I')), {}},
+      {Variant("i-3"), {}},           {Variant("İ-3"), {loCaseInsensitive}},
+  };
+  // Unfiltered, then with every third row filtered out (a match may have to be skipped).
+  for (bool filtered : {false, true}) {
+    for (LineTable* t : tables) {
+      t->table->SetOnFilterRecord([t](TDataSet*, bool& accept) { accept = t->sr->AsInteger() % 3 != 0; });
+      t->table->SetFiltered(filtered);
+    }
+    for (const Case& c : cases) {
+      bool found[2];
+      for (int k = 0; k < 2; ++k) {
+        tables[k]->table->Last();
+        scrolls[k] = 0;
+        found[k] = tables[k]->table->Locate("Cins", c.key, c.options);
+      }
+      const std::string what = (c.key.IsNull() ? "<null>" : c.key.AsString()) + (filtered ? " filtered" : "");
+      ASSERT_EQ(found[0], found[1]) << what;
+      EXPECT_EQ(indexed.sr->AsInteger(), scanned.sr->AsInteger()) << what;
+      EXPECT_EQ(indexed.table->RecNo(), scanned.table->RecNo()) << what;
+      EXPECT_EQ(scrolls[0], scrolls[1]) << what;
+      if (filtered && found[0]) {
+        EXPECT_NE(indexed.sr->AsInteger() % 3, 0) << what;
+      }
+    }
+  }
+  // Some of the keys must really be found, and by the index.
+  ASSERT_TRUE(indexed.table->Locate("Cins", Variant("ışık-2"), {}));
+  EXPECT_EQ(indexed.cins->AsString(), "ışık-2");
+  EXPECT_EQ(indexed.table->IndexDefs.Count(), 2);
+}
+
 TEST(MemTableKeys, LookupByIndexReadsThroughTheNamedIndex) {
   LineTable t;
   Fill(t);
