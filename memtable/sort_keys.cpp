@@ -74,6 +74,17 @@ bool SortKeysUsable(const TwynFieldList& list) {
   return true;
 }
 
+namespace {
+
+// The text of a value ValueOf gave: a stored field's length comes with it (a spilled or
+// long text's exceeds the slot), a calculated field's is its slot's.
+std::string_view TextOfValue(const TwynFieldListEntry& e, const uint8_t* v, uint32_t length) {
+  const size_t max = e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize);
+  return {reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), max)};
+}
+
+}  // namespace
+
 void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record,
                    std::string& out) {
   for (int i = 0; i < list.Count(); ++i) {
@@ -88,8 +99,7 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
       switch (e.Type) {
         case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
         case MemFieldType::WideString: {
-          const size_t max = e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize);
-          std::string_view text(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), max));
+          const std::string_view text = TextOfValue(e, v, length);
           const bool ci = (e.Options & mtifoCaseInsensitive) != 0;
           if (e.Options & mtifoIgnoreLocale) {
             // Byte order (with a-z folded): UTF-8 holds no zero byte, so a zero ends it.
@@ -202,8 +212,7 @@ TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const 
     switch (e.Type) {
       case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
       case MemFieldType::WideString: {
-        const size_t max = store.IsVarLengthField(e.FieldNo) ? length : static_cast<size_t>(e.ValueSize);
-        const std::string_view text(reinterpret_cast<const char*>(v), strnlen(reinterpret_cast<const char*>(v), max));
+        const std::string_view text = TextOfValue(e, v, length);
         whole = PutText(w, text, store.GetLocaleID(), e.Options);
         // Equal ranks are equal primary weights only: accents and case may still tell the
         // texts apart, so no later field can speak for the pair.
