@@ -164,23 +164,30 @@ void TwynCustomMemTable::AssignDirectSlots() {
   for (TField* f : Fields) {
     f->SetDirectSlot(-1, 0);
     if (!cursorOpen_) continue;
+    bool text = false;
     switch (f->DataType()) {
       case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
       case ftLargeint: case ftAutoInc:
         break;
+      case ftString: case ftFixedChar: case ftWideString:
+        text = true;  // a spilled text's slot says so, and its reader asks
+        break;
       default:
-        continue;  // texts (spilled or long), dates (converted on the way) and the rest ask
+        continue;  // dates (converted on the way), blobs and the rest ask
     }
     const int size = f->DataSize();
     const int no = f->FieldNo();
     if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) {
       if (f->Offset() >= 0 && f->Offset() + 1 + size <= store_->CalculatedSize()) {
-        f->SetDirectSlot(header + store_->CalculatedStart() + f->Offset(), size);
+        f->SetDirectSlot(header + store_->CalculatedStart() + f->Offset(), size, text);
       }
     } else if ((f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) && no >= 1 &&
-               no <= store_->FieldCount() && !store_->IsVarLengthField(no) &&
-               NativeSize(no) == static_cast<size_t>(size)) {
-      f->SetDirectSlot(header + store_->FieldDataOffset(no, 0), size);
+               no <= store_->FieldCount() && !store_->IsVarLengthField(no)) {
+      if (text) {
+        f->SetDirectSlot(header + store_->FieldDataOffset(no, 0), store_->InlineSizeOf(no), true);
+      } else if (NativeSize(no) == static_cast<size_t>(size)) {
+        f->SetDirectSlot(header + store_->FieldDataOffset(no, 0), size);
+      }
     }
   }
 }

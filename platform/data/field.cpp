@@ -149,16 +149,29 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
 
 }  // namespace
 
+const std::uint8_t* TField::DirectValueSlot() const {
+    if (directSlot_ < 0 || validating_ != nullptr || validatingNull_) return nullptr;
+    const std::uint8_t* record = dataSet_->DirectAccessBuffer();
+    if (record == nullptr) return nullptr;
+    const std::uint8_t* slot = record + directSlot_;
+    return slot[0] <= 2 ? slot : nullptr;
+}
+
 bool TField::GetData(void* buffer, bool nativeFormat) const {
     // The commonest read of all (every calculation reads its inputs so): straight from the
     // buffer when the dataset keeps the value there in native form.
-    if (directSlot_ >= 0 && validating_ == nullptr && !validatingNull_) {
-        if (const std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
-            const std::uint8_t* slot = record + directSlot_;
-            if (slot[0] == 0) return false;
-            if (buffer != nullptr) CopyDirectValue(buffer, slot + 1, directSize_);
-            return true;
+    if (const std::uint8_t* slot = DirectValueSlot()) {
+        if (slot[0] == 0) return false;
+        if (buffer == nullptr) return true;
+        if (directText_) {
+            const auto* text = reinterpret_cast<const char*>(slot + 1);
+            const size_t n = strnlen(text, static_cast<size_t>(directSize_));
+            std::memcpy(buffer, text, n);
+            static_cast<char*>(buffer)[n] = 0;
+        } else {
+            CopyDirectValue(buffer, slot + 1, directSize_);
         }
+        return true;
     }
     return GetDataThroughDataSet(buffer, nativeFormat);
 }
@@ -188,7 +201,7 @@ bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
 void TField::SetData(const void* buffer, bool nativeFormat) {
     // OnCalcFields filling in a value: no state to check and no event to send, only the
     // field's own validation.
-    if (directSlot_ >= 0 && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
+    if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
         if (std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
             Validate(buffer);
             std::uint8_t* slot = record + directSlot_;
@@ -346,6 +359,11 @@ void TStringField::SetFixedChar(bool value) { SetDataType(value ? ftFixedChar : 
 std::string TStringField::GetAsString() const {
     // Reading a text is the commonest field access: a usual field fits a buffer on the stack,
     // and the answer is made at its own length (short texts then need no heap at all).
+    if (const std::uint8_t* slot = DirectValueSlot()) {
+        if (slot[0] == 0) return {};
+        const auto* text = reinterpret_cast<const char*>(slot + 1);
+        return std::string(text, strnlen(text, static_cast<size_t>(DirectSize())));
+    }
     TextScratch buffer(static_cast<size_t>(DataSize()) + 1, false);
     if (!GetData(buffer.data())) return {};
     return std::string(buffer.data(), std::strlen(buffer.data()));

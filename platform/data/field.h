@@ -146,15 +146,23 @@ public:
     // Called by the dataset after a value changed (deFieldChange): fires OnChange.
     virtual void Change();
     // Set by a dataset that keeps this field's value at a fixed place of its record buffers,
-    // in native form behind a null byte (0: null): `offset` from the buffer's start to that
-    // byte, `size` the value's bytes. While the dataset allows direct access (see
-    // TDataSet::DirectAccessBuffer), reads, and writes of a calculated field in dsCalcFields,
+    // in native form behind a null byte: `offset` from the buffer's start to that byte, `size`
+    // the value's bytes there. The byte says 0: null; 1 or 2: the value is in place; anything
+    // else: ask the dataset (a text kept elsewhere). A text slot (`text`) holds its terminated
+    // text within `size` bytes. While the dataset allows direct access (see
+    // TDataSet::DirectAccessBuffer), reads, and writes of a calculated number in dsCalcFields,
     // go straight to the buffer instead of through GetFieldData/SetFieldData. -1: none.
-    void SetDirectSlot(int offset, int size) {
+    void SetDirectSlot(int offset, int size, bool text = false) {
         directSlot_ = offset;
         directSize_ = size;
+        directText_ = text;
     }
     int DirectSlot() const { return directSlot_; }
+    // The slot's bytes when the dataset allows direct access and the value is in place
+    // (its null byte 1 or 2) or null (0); nullptr when the dataset must be asked.
+    const std::uint8_t* DirectValueSlot() const;
+    // Bytes of the value in its direct slot (a text's room there).
+    int DirectSize() const { return directSize_; }
     // Set by the dataset when binding fields.
     void SetFieldNo(int fieldNo) { fieldNo_ = fieldNo; }
     void SetOffset(int offset) { offset_ = offset; }
@@ -209,6 +217,7 @@ private:
     int offset_ = 0;
     int directSlot_ = -1;
     int directSize_ = 0;
+    bool directText_ = false;
     int displayWidth_ = 0;
     // Non-null while Validate runs: the getters read the value about to be stored.
     mutable const void* validating_ = nullptr;

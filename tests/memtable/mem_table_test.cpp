@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/data/datasource.h"
+#include "platform/rtl/text.h"
 #include "tests/memtable/line_table.h"
 #include "tests/memtable/messages.h"
 
@@ -623,6 +624,41 @@ TEST(MemTableSpill, SortedByALongTextTheOrderIsTheTextsOrder) {
   t.table->Delete();
   expected.erase(expected.begin() + 7);
   EXPECT_EQ(t.Codes(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts are read straight from the buffer when they lie in it; a spilled one, a calculated
+// one and one being validated take their own ways. All must read the same.
+TEST(MemTableSpill, TextReadsAgreeWhereverTheTextLies) {
+  LineTable t;
+  auto* label = new TStringField(t.form.get());
+  label->SetFieldName("Etiket");
+  label->SetSize(30);
+  label->SetFieldKind(fkCalculated);
+  label->SetDataSet(t.table);
+  t.table->OnCalcFields = [&](TDataSet*) { label->SetAsString("[" + t.cins->AsString() + "]"); };
+  std::vector<std::string> validated;
+  t.cins->OnValidate = [&](TField* f) { validated.push_back(f->AsString()); };
+  t.table->Open();
+  const std::vector<std::string> codes = {"Şeker", Repeat("€", 25), "", "İnce"};
+  for (const std::string& c : codes) t.AppendLine(c);
+  std::vector<std::string> shown, labels;
+  for (t.table->First(); !t.table->Eof(); t.table->Next()) {
+    shown.push_back(t.cins->AsString());
+    labels.push_back(label->AsString());
+    char native[128] = {};
+    ASSERT_TRUE(t.cins->GetData(native));
+    EXPECT_EQ(std::string(native), shown.back());
+  }
+  EXPECT_EQ(shown, codes);
+  EXPECT_EQ(validated, codes);
+  // The calculated field keeps 30 characters of its bracket, counted in characters.
+  std::vector<std::string> expected;
+  for (const std::string& c : codes) expected.push_back(Utf8Left("[" + c + "]", 30));
+  EXPECT_EQ(labels, expected);
 }
 
 }  // namespace
