@@ -158,6 +158,11 @@ void TwynCustomMemTable::InternalOpen() {
   beforeCloseDone_ = false;
 }
 
+// Fields read the null bytes of the table's slots directly: a spilled text must send them to
+// the table, and a direct write must read as present.
+static_assert(kValueSpilled > kDirectSlotInPlaceMax && kValuePresent <= kDirectSlotInPlaceMax &&
+              kDirectSlotWritten == kValuePresent);
+
 void TwynCustomMemTable::AssignDirectSlots() {
   SetDirectAccess(cursorOpen_ && overrideRecord_ == nullptr);
   const int header = store_ != nullptr ? store_->RecordHeaderSize() : 0;

@@ -154,7 +154,7 @@ const std::uint8_t* TField::DirectValueSlot() const {
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
     const std::uint8_t* slot = record + directSlot_;
-    return slot[0] <= 2 ? slot : nullptr;
+    return slot[0] <= kDirectSlotInPlaceMax ? slot : nullptr;
 }
 
 bool TField::GetData(void* buffer, bool nativeFormat) const {
@@ -206,7 +206,7 @@ void TField::SetData(const void* buffer, bool nativeFormat) {
             Validate(buffer);
             std::uint8_t* slot = record + directSlot_;
             if (buffer != nullptr) CopyDirectValue(slot + 1, buffer, directSize_);
-            slot[0] = buffer != nullptr ? 2 : 0;
+            slot[0] = buffer != nullptr ? kDirectSlotWritten : 0;
             return;
         }
     }

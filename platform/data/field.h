@@ -40,6 +40,12 @@ int NativeDataSize(TFieldType type, int size);
 // The days between 01.01.0001 (day 1) and TDateTime's day 0, 30.12.1899.
 constexpr int DateDelta = 693594;
 
+// The null byte of a direct slot (see TField::SetDirectSlot): 0 null; 1 up to
+// kDirectSlotInPlaceMax: the value lies in the slot; above: the dataset keeps it elsewhere.
+// Direct writes mark a value kDirectSlotWritten.
+constexpr std::uint8_t kDirectSlotInPlaceMax = 2;
+constexpr std::uint8_t kDirectSlotWritten = 2;
+
 class TField : public TComponent {
 public:
     // A field with no owner is deleted by the dataset it belongs to.
@@ -147,8 +153,8 @@ public:
     virtual void Change();
     // Set by a dataset that keeps this field's value at a fixed place of its record buffers,
     // in native form behind a null byte: `offset` from the buffer's start to that byte, `size`
-    // the value's bytes there. The byte says 0: null; 1 or 2: the value is in place; anything
-    // else: ask the dataset (a text kept elsewhere). A text slot (`text`) holds its terminated
+    // the value's bytes there. The byte says whether the value is null, in place, or kept
+    // elsewhere (see kDirectSlotInPlaceMax). A text slot (`text`) holds its terminated
     // text within `size` bytes. While the dataset allows direct access (see
     // TDataSet::DirectAccessBuffer), reads, and writes of a calculated number in dsCalcFields,
     // go straight to the buffer instead of through GetFieldData/SetFieldData. -1: none.
@@ -158,8 +164,8 @@ public:
         directText_ = text;
     }
     int DirectSlot() const { return directSlot_; }
-    // The slot's bytes when the dataset allows direct access and the value is in place
-    // (its null byte 1 or 2) or null (0); nullptr when the dataset must be asked.
+    // The slot's bytes when the dataset allows direct access and the value is in place or
+    // null; nullptr when the dataset must be asked.
     const std::uint8_t* DirectValueSlot() const;
     // Bytes of the value in its direct slot (a text's room there).
     int DirectSize() const { return directSize_; }
