@@ -394,7 +394,10 @@ protected:
     // browse (null when empty), edit, insert, new/cur value; CalcBuffer() in dsCalcFields and
     // dsInternalCalc; null otherwise (dsFilter, dsSetKey, dsOldValue are the dataset's own).
     TRecordBuffer ActiveRecordBuffer() const {
-        // Every field access asks for it: kept inline.
+        // Every field access asks for it: kept inline, the two commonest states (a walk's
+        // reads, a calculation's) tested before the rest.
+        if (state_ == dsCalcFields) return calcBuffer_;
+        if (state_ == dsBrowse) return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
         switch (state_) {
             case dsBrowse:
                 return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
@@ -413,6 +416,9 @@ protected:
     // The record buffer fields with a direct slot (TField::SetDirectSlot) read from, or null
     // when they must ask GetFieldData: the dataset switches direct access on and off.
     std::uint8_t* DirectAccessBuffer() const { return directAccess_ ? ActiveRecordBuffer() : nullptr; }
+    // The same, for a calculated field's write: the calculation's buffer, or null outside
+    // OnCalcFields.
+    std::uint8_t* DirectCalcBuffer() const { return directAccess_ && state_ == dsCalcFields ? calcBuffer_ : nullptr; }
     // Datasets that give fields direct slots allow direct access while those slots hold.
     void SetDirectAccess(bool allowed) { directAccess_ = allowed; }
     // Calculated area access: the field's null byte and value at area + field->Offset().

@@ -149,12 +149,19 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
 
 }  // namespace
 
-const std::uint8_t* TField::DirectValueSlot() const {
+// Every typed read of a field with a direct slot starts here: inlined into each of them.
+[[gnu::always_inline]] inline const std::uint8_t* TField::DirectValueSlot() const {
     if (directSlot_ < 0 || validating_ != nullptr || validatingNull_) return nullptr;
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
     const std::uint8_t* slot = record + directSlot_;
     return slot[0] <= kDirectSlotInPlaceMax ? slot : nullptr;
+}
+
+[[gnu::always_inline]] inline std::uint8_t* TField::DirectCalcSlot() const {
+    if (directSlot_ < 0 || directText_ || fieldKind_ != fkCalculated || OnValidate) return nullptr;
+    std::uint8_t* record = dataSet_->DirectCalcBuffer();
+    return record != nullptr ? record + directSlot_ : nullptr;
 }
 
 bool TField::GetData(void* buffer, bool nativeFormat) const {
@@ -203,7 +210,7 @@ void TField::SetData(const void* buffer, bool nativeFormat) {
     // field's own validation.
     if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
         if (std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
-            Validate(buffer);
+            if (OnValidate) Validate(buffer);
             std::uint8_t* slot = record + directSlot_;
             if (buffer != nullptr) CopyDirectValue(slot + 1, buffer, directSize_);
             slot[0] = buffer != nullptr ? kDirectSlotWritten : 0;
@@ -620,6 +627,13 @@ TFloatField::TFloatField(TComponent* owner, TFieldType type) : TNumericField(own
 TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner, ftCurrency) { Currency = true; }
 
 double TFloatField::GetAsFloat() const {
+    // A calculation reads its inputs so, once per field per calculation: no call beyond this.
+    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr && DirectSize() == sizeof(double)) {
+        if (slot[0] == 0) return 0;
+        double v;
+        std::memcpy(&v, slot + 1, sizeof v);
+        return v;
+    }
     double v = 0;
     return GetData(&v) ? v : 0;
 }
@@ -627,6 +641,12 @@ double TFloatField::GetAsFloat() const {
 void TFloatField::SetAsFloatValue(double value) {
     if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue))
         RangeError(FloatToStr(value), FloatToStr(MinValue), FloatToStr(MaxValue));
+    // OnCalcFields filling in its result, with nobody validating it: straight into the slot.
+    if (std::uint8_t* slot = DirectCalcSlot(); slot != nullptr && DirectSize() == sizeof(double)) {
+        std::memcpy(slot + 1, &value, sizeof value);
+        slot[0] = kDirectSlotWritten;
+        return;
+    }
     SetData(&value);
 }
 

@@ -167,6 +167,9 @@ public:
     // The slot's bytes when the dataset allows direct access and the value is in place or
     // null; nullptr when the dataset must be asked.
     const std::uint8_t* DirectValueSlot() const;
+    // A calculated field's slot while OnCalcFields runs and no OnValidate needs to see the
+    // value first; nullptr otherwise.
+    std::uint8_t* DirectCalcSlot() const;
     // Bytes of the value in its direct slot (a text's room there).
     int DirectSize() const { return directSize_; }
     // Set by the dataset when binding fields.
