@@ -82,15 +82,20 @@ bool TwynCustomMemTable::GetFieldData(TField* field, void* buffer) {
 void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (!cursorOpen_) return;
   std::string repaired;
-  if (buffer != nullptr && IsTextType(field->DataType())) {
+  const bool isText = IsTextType(field->DataType());
+  // A text's bytes, counted once for the repair and the write below.
+  size_t textLength = 0;
+  if (buffer != nullptr && isText) {
     const auto* text = static_cast<const char*>(buffer);
     const size_t room = static_cast<size_t>(std::max(field->DataSize(), 1));
-    if (RepairUtf8(std::string_view(text, strnlen(text, room - 1)), repaired)) {
+    textLength = strnlen(text, room - 1);
+    if (RepairUtf8(std::string_view(text, textLength), repaired)) {
       // Cut on a character's edge if the repair outgrew the buffer.
       size_t cut = std::min(repaired.size(), room - 1);
       while (cut > 0 && cut < repaired.size() && (static_cast<unsigned char>(repaired[cut]) & 0xC0) == 0x80) --cut;
       repaired.resize(cut);
       buffer = repaired.c_str();
+      textLength = cut;
     }
   }
   // A calculated value goes into a buffer of this table's own and touches nothing the
@@ -143,10 +148,12 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
   }
   const TFieldKind kind = field->FieldKind();
-  if (kind == fkData || kind == fkCalculated || kind == fkInternalCalc) field->Validate(buffer);
+  if ((kind == fkData || kind == fkCalculated || kind == fkInternalCalc) && field->OnValidate) field->Validate(buffer);
   const bool stored = kind == fkData || kind == fkInternalCalc;
   const int no = stored ? field->FieldNo() : 0;
   const size_t room = stored ? NativeSize(no) : static_cast<size_t>(field->DataSize());
+  // The length counted above holds for the room the value is written into.
+  if (isText && room > 0 && textLength > room - 1) textLength = room - 1;
   if (no > 0 && store_->IsVarLengthField(no)) {
     TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
     TwynCommon::SetSlotBlock(slot, nullptr);
@@ -169,16 +176,16 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     }
   } else if (no > 0 && store_->IsSpillingField(no)) {
     if (buffer != nullptr) {
-      const auto* text = static_cast<const char*>(buffer);
-      TwynCommon::WriteSpillingText(r, slot, store_->InlineSizeOf(no), text, strnlen(text, room - 1));
+      TwynCommon::WriteSpillingText(r, slot, store_->InlineSizeOf(no), static_cast<const char*>(buffer), textLength);
     } else {
       TwynCommon::ReleaseSpill(slot);
     }
   } else if (buffer != nullptr) {
-    if (IsTextType(field->DataType())) {
-      const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
-      std::memcpy(slot + 1, buffer, n);
-      slot[1 + n] = 0;
+    if (isText) {
+      std::memcpy(slot + 1, buffer, textLength);
+      slot[1 + textLength] = 0;
+    } else if (room == 8) {
+      std::memcpy(slot + 1, buffer, 8);
     } else {
       std::memcpy(slot + 1, buffer, room);
     }

@@ -796,6 +796,7 @@ void TDataSet::UpdateFieldSummary() {
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
     if (buffer == nullptr) return;
+    // Worked out here once for CalculateFields too.
     if (!fieldSummaryValid_) UpdateFieldSummary();
     if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;
     TDataSetState saved = state_;
@@ -1121,8 +1122,7 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     }
 }
 
-void TDataSet::NotifyDataSources(TDataEvent event, std::intptr_t info) {
-    if (dataSources_.empty()) return;
+void TDataSet::NotifyEachDataSource(TDataEvent event, std::intptr_t info) {
     // One source (the usual case) needs no copy of the list to survive its own removal.
     if (dataSources_.size() == 1) {
         dataSources_.front()->DataEvent(event, info);

@@ -484,7 +484,11 @@ private:
     void EndInsertAppend();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
-    void NotifyDataSources(TDataEvent event, std::intptr_t info);
+    // A dataset no control shows (a report's, a walk's) is told nothing: kept inline.
+    void NotifyDataSources(TDataEvent event, std::intptr_t info) {
+        if (!dataSources_.empty()) NotifyEachDataSource(event, info);
+    }
+    void NotifyEachDataSource(TDataEvent event, std::intptr_t info);
     bool ScanFor(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options,
                  TBookmark& hit, const std::string& resultFields, Variant* result);
     bool RecordMatches(const std::vector<TField*>& fields, const Variant& values,

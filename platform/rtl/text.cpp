@@ -6,6 +6,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -231,8 +232,12 @@ bool IsValidUtf8(std::string_view s)
         while (i + 8 <= s.size()) {
             std::uint64_t word;
             std::memcpy(&word, s.data() + i, sizeof word);
-            if (word & 0x8080808080808080ull)
+            if (const std::uint64_t high = word & 0x8080808080808080ull) {
+                // Straight to the first byte that is not ASCII (the bytes load little-endian).
+                if constexpr (std::endian::native == std::endian::little)
+                    i += static_cast<size_t>(std::countr_zero(high) / 8);
                 break;
+            }
             i += 8;
         }
         if (i >= s.size())
