@@ -61,7 +61,7 @@ int InlineValueSize(MemFieldType t, int size) {
   if (t != T::String && t != T::FixedChar && t != T::WideString) return full;
   // Room for a spilled slot's block address (8 bytes) and for short texts whole.
   constexpr int kLeast = 16;
-  const int inPlace = std::max(size * kInlineBytesPerChar + 1, kLeast);
+  const int inPlace = std::max(InlineTextBytes(size) + 1, kLeast);
   return std::min(full, inPlace);
 }
 

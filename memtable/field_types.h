@@ -18,10 +18,12 @@ constexpr int kMemFieldTypeCount = 38;
 // Text is kept as UTF-8 while a field's Size counts characters, so a string
 // value may take up to four bytes per character.
 constexpr int kUtf8BytesPerChar = 4;
-// A record keeps two bytes per character of a text in place: every character the
-// server's Turkish code page holds takes at most two. A longer text (one with signs from
-// beyond that page) spills into a heap block of its own; the slot then holds its address.
-constexpr int kInlineBytesPerChar = 2;
+// A record keeps a quarter more bytes than characters of a text in place. Turkish text
+// takes two bytes for each letter beyond ASCII and has far fewer such letters than that, so
+// nearly every text stays in its record, and a walk moves no room nobody uses. A text with
+// more (or with signs from beyond the Turkish page) spills into a heap block of its own;
+// the slot then holds its address.
+constexpr int InlineTextBytes(int size) { return size + size / 4; }
 
 bool IsSupportedFieldType(MemFieldType t);      // every type but the cursor/reference/variant kinds
 bool IsStringFieldType(MemFieldType t);

@@ -85,6 +85,12 @@ public:
   void SetInt(TwynRecord* r, const std::string& f, int32_t v) { Write(r, f, &v, sizeof v); }
   void SetDouble(TwynRecord* r, const std::string& f, double v) { Write(r, f, &v, sizeof v); }
   void SetString(TwynRecord* r, const std::string& f, const std::string& v) {
+    const int no = FieldNo(f);
+    // A text longer than its slot's room goes where the table puts it: a block of the record's.
+    if (store_->IsSpillingField(no)) {
+      TwynCommon::WriteSpillingText(r, store_->GetFieldPointer(r, no, 0), store_->InlineSizeOf(no), v.c_str(), v.size());
+      return;
+    }
     Write(r, f, v.c_str(), v.size() + 1);
   }
   void SetNull(TwynRecord* r, const std::string& f) {
@@ -94,6 +100,7 @@ public:
       TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
       TwynCommon::SetSlotBlock(slot, nullptr);
     }
+    TwynCommon::ReleaseSpill(slot);
     slot[0] = kValueNull;
   }
   std::optional<std::string> GetString(const TwynRecord* r, const std::string& f) const {

@@ -71,7 +71,7 @@ TEST(Store, LayoutPlacesFieldsAndAreasInOrder) {
                   Col("F", MemFieldType::Float)},
                  24);
   EXPECT_EQ(s.FieldDataOffset(1, 0), 0);
-  EXPECT_EQ(s.FieldDataOffset(2, 0), 1 + 10 * kInlineBytesPerChar + 1);
+  EXPECT_EQ(s.FieldDataOffset(2, 0), 1 + InlineValueSize(MemFieldType::String, 10));
   EXPECT_EQ(s.FieldDataOffset(3, 0), s.FieldDataOffset(2, 0) + 5);
   EXPECT_EQ(s.CalculatedStart(), s.FieldDataOffset(3, 0) + 9);
   EXPECT_EQ(s.FieldDataOffset(0, 7), s.CalculatedStart() + 7);
