@@ -137,7 +137,8 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     default:
       DatabaseError(DataMessages::NotEditMode, this);
   }
-  TwynRecord* r = GetActiveRecord();
+  // This table's own buffer, when in use, is the active record of every state a write allows.
+  TwynRecord* r = own != nullptr ? own : GetActiveRecord();
   uint8_t* slot = FieldSlot(r, field);
   if (slot == nullptr) return;
   // OnCalcFields writes calculated values even into read-only fields and tables: that is

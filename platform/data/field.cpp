@@ -626,6 +626,11 @@ TFloatField::TFloatField(TComponent* owner, TFieldType type) : TNumericField(own
 
 TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner, ftCurrency) { Currency = true; }
 
+// Kept out of line: the message's texts would otherwise cost every write a stack frame.
+void TFloatField::FloatRangeError(double value) const {
+    RangeError(FloatToStr(value), FloatToStr(MinValue), FloatToStr(MaxValue));
+}
+
 double TFloatField::GetAsFloat() const {
     // A calculation reads its inputs so, once per field per calculation: no call beyond this.
     if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr && DirectSize() == sizeof(double)) {
@@ -639,8 +644,7 @@ double TFloatField::GetAsFloat() const {
 }
 
 void TFloatField::SetAsFloatValue(double value) {
-    if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue))
-        RangeError(FloatToStr(value), FloatToStr(MinValue), FloatToStr(MaxValue));
+    if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue)) FloatRangeError(value);
     // OnCalcFields filling in its result, with nobody validating it: straight into the slot.
     if (std::uint8_t* slot = DirectCalcSlot(); slot != nullptr && DirectSize() == sizeof(double)) {
         std::memcpy(slot + 1, &value, sizeof value);

@@ -381,6 +381,9 @@ protected:
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
     void GetText(std::string& text, bool displayText) const override;
+
+private:
+    [[noreturn, gnu::cold, gnu::noinline]] void FloatRangeError(double value) const;
 };
 
 class TCurrencyField : public TFloatField {
