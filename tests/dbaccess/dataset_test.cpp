@@ -160,7 +160,9 @@ TEST_F(Firms, CaseBlindPrefixSearchFollowsTheTurkishRule) {
         t->First();
         const bool found = t->Locate("KARTON", Variant(c.key), {loCaseInsensitive, loPartialKey});
         EXPECT_EQ(found, c.adi[0] != '\0') << c.key;
-        if (found) EXPECT_EQ(t->FieldByName("ADI")->AsString(), c.adi) << c.key;
+        if (found) {
+            EXPECT_EQ(t->FieldByName("ADI")->AsString(), c.adi) << c.key;
+        }
     }
 }
 

@@ -20,7 +20,7 @@ struct StoredLine {
     double fiyat = 0;
     double isk = 0;
     std::string cins = "URUN1";
-    std::string ekBilgi;
+    std::string ekBilgi{};
     std::string y = "0";
     int tvkA = 0;
     int tvkB = 0;
