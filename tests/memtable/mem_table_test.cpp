@@ -542,8 +542,10 @@ const std::vector<std::string>& SpillCases() {
   static const std::vector<std::string> cases = {
       "",
       Repeat("a", 25),
-      Repeat("ğ", 25),       // 50 bytes: the longest text in place
-      Repeat("€", 17),       // 51 bytes: the shortest that spills
+      Repeat("ğ", 6) + Repeat("a", 19),  // 31 bytes: the longest text in place
+      Repeat("ğ", 7) + Repeat("a", 18),  // 32 bytes: the shortest that spills
+      Repeat("ğ", 25),       // 50 bytes: Turkish letters only
+      Repeat("€", 17),       // 51 bytes
       Repeat("€", 25),       // 75 bytes
       Repeat("\U0001F600", 25),  // 100 bytes: the largest value of the field
       "İşçi-" + Repeat("€", 20),
