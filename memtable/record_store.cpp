@@ -47,7 +47,10 @@ int TwynCommon::RecordHeaderSize() const { return AlignUp(static_cast<int>(sizeo
 TwynRecord* TwynCommon::_InternalAllocRecord() {
   const int header = RecordHeaderSize();
   const size_t bytes = static_cast<size_t>(header + (dataRecordSize_ > 0 ? dataRecordSize_ : 0));
-  void* memory = ::operator new(bytes, std::align_val_t(16));
+  // The default allocation is aligned for every value a record holds (16 bytes here), and
+  // costs a post far less than an aligned one.
+  static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(TwynRecord));
+  void* memory = ::operator new(bytes);
   TwynRecord* r = new (memory) TwynRecord();
   r->Data = static_cast<uint8_t*>(memory) + header;
   _InternalClearRecord(r);
@@ -76,7 +79,7 @@ void TwynCommon::_InternalFreeRecord(TwynRecord* r, bool freeVarLengths, bool fr
     r->PreviousVersion = nullptr;
     r->Data = nullptr;
     r->~TwynRecord();
-    ::operator delete(static_cast<void*>(r), std::align_val_t(16));
+    ::operator delete(static_cast<void*>(r));
     r = older;  // versions are freed the same way, iteratively
   }
 }
