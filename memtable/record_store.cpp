@@ -232,11 +232,6 @@ const uint8_t* TwynCommon::CompressFieldBuffer(MemFieldType type, const uint8_t*
   return buffer;
 }
 
-uint8_t* TwynCommon::BookmarkSlot(TwynRecord* buffer, int attachSlot) const {
-  if (buffer == nullptr || buffer->Data == nullptr || attachSlot < 0 || attachSlot >= attachMaxCount_) return nullptr;
-  return buffer->Data + bookmarkStart_ + attachSlot * kBookmarkSlotSize;
-}
-
 // ---------------------------------------------------------------- record list
 
 void TwynCommon::AppendRecord(TwynRecord* r) {

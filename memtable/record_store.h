@@ -139,6 +139,12 @@ public:
   void _InternalFreeRecord(TwynRecord* record, bool freeVarLengths, bool freeVersions);
   void _InternalFreeRecordVarLengths(TwynRecord* record);
   void _InternalMoveRecord(const TwynRecord* source, TwynRecord* dest);
+  // A fetch's copy of a stored record into a buffer, the buffer's own blocks dropped first.
+  // Inline: a walk makes one per record, and most layouts have no blocks to drop.
+  void FetchInto(const TwynRecord* source, TwynRecord* buffer) {
+    if (buffer->HasSpills || !varLengthOffsets_.empty()) _InternalFreeRecordVarLengths(buffer);
+    MoveFixedPart(const_cast<TwynRecord*>(source), buffer, false);
+  }
   TwynRecord* _InternalCopyRecord(const TwynRecord* source, bool withVarLengths);
   void _InternalCopyVarLengths(const TwynRecord* source, TwynRecord* dest);
   void _InternalCopyVarLength(const TwynRecord* source, TwynRecord* dest, int slotOffset);
@@ -243,7 +249,10 @@ public:
   }
 
   // Bookmark slot of an attach slot inside a work buffer.
-  uint8_t* BookmarkSlot(TwynRecord* buffer, int attachSlot) const;
+  uint8_t* BookmarkSlot(TwynRecord* buffer, int attachSlot) const {
+    if (buffer == nullptr || buffer->Data == nullptr || attachSlot < 0 || attachSlot >= attachMaxCount_) return nullptr;
+    return buffer->Data + bookmarkStart_ + attachSlot * kBookmarkSlotSize;
+  }
 
   // --- field flags
   void ClearModifiedFlags();

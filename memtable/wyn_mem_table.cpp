@@ -338,14 +338,9 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     }
   }
   TwynRecord* b = AsRecord(buffer);
-  // The move overwrites the whole fixed part and the header; only the buffer's own heap
-  // blocks need dropping first.
-  store_->_InternalFreeRecordVarLengths(b);
-  store_->_InternalMoveRecord(stored, b);
-  b->Tag = stored->Tag;
+  // The header comes with the record (ids, tag); the buffer keeps where the cursor found it.
+  store_->FetchInto(stored, b);
   b->PositionHint = cursorPos_;
-  b->RecordID = stored->RecordID;
-  b->UniqueRecordID = stored->UniqueRecordID;
   b->Flags = static_cast<uint8_t>(b->Flags & ~kRecordFlagStored);
   uint8_t* slot = store_->BookmarkSlot(b, attachSlot_);
   WriteSlotIds(slot, stored->RecordID, stored->UniqueRecordID);
