@@ -143,7 +143,7 @@ struct LineTableOf {
     sr->SetAsInteger(l.sr);
   }
 
-  void AppendAll(int n) {
+  [[gnu::noinline]] void AppendAll(int n) {
     table->DisableControls();
     for (int i = 0; i < n; ++i) {
       table->Append();
@@ -170,7 +170,7 @@ struct Sqlite {
                  nullptr, nullptr, nullptr);
   }
   ~Sqlite() { sqlite3_close(db); }
-  void AppendAll(int n) {
+  [[gnu::noinline]] void AppendAll(int n) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO lines VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
@@ -275,13 +275,17 @@ void BM_Append_MemTable(benchmark::State& state) { AppendToANewTable(state, true
 // above is what the framework's calculation rule costs, not the table.
 void BM_Append_MemTable_CalcOnFetchOnly(benchmark::State& state) { AppendToANewTable(state, false); }
 
+[[gnu::noinline]] void AppendToVector(std::vector<Line>& v, int n) {
+  for (int i = 0; i < n; ++i) {
+    v.push_back(LineAt(i));
+    Calculate(v.back());
+  }
+}
+
 void BM_Append_Vector(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Line> v;
-    for (int i = 0; i < Rows(state); ++i) {
-      v.push_back(LineAt(i));
-      Calculate(v.back());
-    }
+    AppendToVector(v, Rows(state));
     benchmark::DoNotOptimize(v.data());
     state.PauseTiming();
     v = {};
@@ -467,20 +471,24 @@ void BM_PostUnsorted_MemTable(benchmark::State& state) {
 
 // ---------------------------------------------------------------- walk with calculated fields
 
+// One pass out of line, so that scripts/memtable_instructions.sh can count the walk alone.
+template <class T>
+[[gnu::noinline]] void WalkOnce(T& t) {
+  double sum = 0;
+  size_t chars = 0;
+  t.table->First();
+  while (!t.table->Eof()) {
+    sum += t.tutar->AsFloat() + t.kdvTutar->AsFloat();
+    chars += t.texts[0]->AsString().size();
+    t.table->Next();
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
 template <class T>
 void WalkTable(benchmark::State& state, T& t) {
-  for (auto _ : state) {
-    double sum = 0;
-    size_t chars = 0;
-    t.table->First();
-    while (!t.table->Eof()) {
-      sum += t.tutar->AsFloat() + t.kdvTutar->AsFloat();
-      chars += t.texts[0]->AsString().size();
-      t.table->Next();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) WalkOnce(t);
 }
 
 void BM_Walk_MemTable(benchmark::State& state) { WalkTable(state, Filled<LineTable>(Rows(state))); }
@@ -489,20 +497,22 @@ void BM_Walk_FrameworkVectorDataSet(benchmark::State& state) {
   WalkTable(state, Filled<FrameworkLineTable>(Rows(state)));
 }
 
+[[gnu::noinline]] void WalkVectorOnce(std::vector<Line>& v) {
+  double sum = 0;
+  size_t chars = 0;
+  for (Line& l : v) {
+    Calculate(l);
+    sum += l.tutar + l.kdvTutar;
+    std::string cins = l.cins;
+    chars += cins.size();
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
 void BM_Walk_Vector(benchmark::State& state) {
   std::vector<Line>& v = FilledVector(Rows(state));
-  for (auto _ : state) {
-    double sum = 0;
-    size_t chars = 0;
-    for (Line& l : v) {
-      Calculate(l);
-      sum += l.tutar + l.kdvTutar;
-      std::string cins = l.cins;
-      chars += cins.size();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) WalkVectorOnce(v);
 }
 
 Sqlite& FilledSqlite(int rows) {

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Instructions of the memory table's append and walk against their peers, counted by
+# callgrind: a count does not move with the load of a shared machine, as the times of
+# scripts/bench.sh do. Builds the memory table's benchmark program and counts, at N records
+# (default 10,000), the instructions per record of
+#   append: the memory table (18 fields, 2 calculated, AutoCalcFields on), the same with
+#           AutoCalcFields off, a vector of structs, SQLite :memory: in one transaction;
+#   walk:   the memory table (OnCalcFields on every fetch, 3 fields read), a vector.
+# Each is counted three times; the medians are printed with the ratios to the vector.
+# Usage: scripts/memtable_instructions.sh [N]   (needs valgrind; run by hand, not by CI)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+rows=${1:-10000}
+
+command -v valgrind >/dev/null || { echo "memtable_instructions.sh: valgrind is not installed" >&2; exit 2; }
+
+build=${VELMO_BUILD_DIR:-$root/build}
+if [ -z "${VELMO_SKIP_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j "${VELMO_BUILD_JOBS:-4}" --target memtable_bench >/dev/null
+fi
+program=$build/bench/memtable/memtable_bench
+work=$(mktemp -d /tmp/velmo-mtinstr.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# Instructions inside the counted function over one benchmark of four repetitions.
+count() {
+  local name=$1 benchmark=$2 function=$3 run=$4
+  local out=$work/$name.$run.out
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$function" \
+    "$program" --benchmark_filter="^$benchmark/$rows/" >/dev/null 2>"$work/$name.$run.log" || {
+    cat "$work/$name.$run.log" >&2
+    exit 1
+  }
+  awk '/^summary:/ { print $2 }' "$out"
+}
+
+declare -A runs
+for run in 1 2 3; do
+  runs[append]+=" $(count append BM_Append_MemTable '*LineTableOf<TwynMemTable>::AppendAll*' "$run")"
+  runs[calcoff]+=" $(count calcoff BM_Append_MemTable_CalcOnFetchOnly '*LineTableOf<TwynMemTable>::AppendAll*' "$run")"
+  runs[vappend]+=" $(count vappend BM_Append_Vector '*AppendToVector*' "$run")"
+  runs[sappend]+=" $(count sappend BM_Append_SQLite '*Sqlite::AppendAll*' "$run")"
+  runs[walk]+=" $(count walk BM_Walk_MemTable '*WalkOnce<*TwynMemTable*' "$run")"
+  runs[vwalk]+=" $(count vwalk BM_Walk_Vector '*WalkVectorOnce*' "$run")"
+done
+
+python3 - "$rows" "${runs[append]}" "${runs[calcoff]}" "${runs[vappend]}" "${runs[sappend]}" \
+  "${runs[walk]}" "${runs[vwalk]}" <<'PY'
+import statistics, sys
+rows = int(sys.argv[1])
+# Every benchmark runs four repetitions of one pass over the records.
+per = lambda arg: statistics.median(int(v) / (4 * rows) for v in arg.split())
+append, calcoff, vappend, sappend, walk, vwalk = (per(a) for a in sys.argv[2:8])
+print(f"instructions per record at {rows} records (medians of three counts)")
+print(f"append, memory table:                  {append:8.0f}  {append / vappend:5.2f}x vector  {append / sappend:5.2f}x SQLite")
+print(f"append, memory table, AutoCalcFields off: {calcoff:5.0f}  {calcoff / vappend:5.2f}x vector  {calcoff / sappend:5.2f}x SQLite")
+print(f"append, vector of structs:             {vappend:8.0f}")
+print(f"append, SQLite :memory:                {sappend:8.0f}")
+print(f"walk, memory table:                    {walk:8.0f}  {walk / vwalk:5.2f}x vector")
+print(f"walk, vector of structs:               {vwalk:8.0f}")
+PY
