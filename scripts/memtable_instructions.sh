@@ -13,28 +13,14 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 rows=${1:-10000}
 
-command -v valgrind >/dev/null || { echo "memtable_instructions.sh: valgrind is not installed" >&2; exit 2; }
-
-build=${VELMO_BUILD_DIR:-$root/build}
-if [ -z "${VELMO_SKIP_BUILD:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "${VELMO_BUILD_JOBS:-4}" --target memtable_bench >/dev/null
-fi
+source "$root/scripts/callgrind.sh"
+callgrind_build memtable_bench
 program=$build/bench/memtable/memtable_bench
 work=$(mktemp -d /tmp/velmo-mtinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # Instructions inside the counted function over one benchmark of four repetitions.
-count() {
-  local name=$1 benchmark=$2 function=$3 run=$4
-  local out=$work/$name.$run.out
-  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$function" \
-    "$program" --benchmark_filter="^$benchmark/$rows/" >/dev/null 2>"$work/$name.$run.log" || {
-    cat "$work/$name.$run.log" >&2
-    exit 1
-  }
-  awk '/^summary:/ { print $2 }' "$out"
-}
+count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/"; }
 
 declare -A runs
 for run in 1 2 3; do

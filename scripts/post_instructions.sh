@@ -14,13 +14,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 posts=${1:-2000}
 
-command -v valgrind >/dev/null || { echo "post_instructions.sh: valgrind is not installed" >&2; exit 2; }
-
-build=${VELMO_BUILD_DIR:-$root/build}
-if [ -z "${VELMO_SKIP_BUILD:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "${VELMO_BUILD_JOBS:-4}" --target post_instructions >/dev/null
-fi
+source "$root/scripts/callgrind.sh"
+callgrind_build post_instructions
 program=$build/bench/dbaccess/post_instructions
 
 source "$root/scripts/throwaway_db.sh"
@@ -33,16 +28,7 @@ trap cleanup EXIT
 throwaway_db_start velmo-postdb
 
 # Instructions counted inside the posting function of one run.
-count() {
-  local side=$1 function=$2 run=$3
-  local out=$work/$side.$run.out
-  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$function" \
-    "$program" "$side" "$posts" >/dev/null 2>"$work/$side.$run.log" || {
-    cat "$work/$side.$run.log" >&2
-    exit 1
-  }
-  awk '/^summary:/ { print $2 }' "$out"
-}
+count() { callgrind_count "$work/$1.$3" "$2" "$program" "$1" "$posts"; }
 
 declare -a project raw fixed edit rawedit
 for run in 1 2 3; do
