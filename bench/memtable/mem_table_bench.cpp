@@ -765,6 +765,7 @@ int main(int argc, char** argv) {
       {"BM_Append_MemTable", BM_Append_MemTable},
       {"BM_Append_Vector", BM_Append_Vector},
       {"BM_Append_SQLite", BM_Append_SQLite},
+      {"BM_Append_MemTable_CalcOnFetchOnly", BM_Append_MemTable_CalcOnFetchOnly},
       {"BM_Memory_MemTable", BM_Memory_MemTable},
       {"BM_Memory_Vector", BM_Memory_Vector},
       {"BM_Memory_SQLite", BM_Memory_SQLite},
@@ -797,8 +798,6 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("BM_Append_FrameworkVectorDataSet", BM_Append_FrameworkVectorDataSet)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
       benchmark::RegisterBenchmark("BM_Walk_FrameworkVectorDataSet", BM_Walk_FrameworkVectorDataSet)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
-      benchmark::RegisterBenchmark("BM_Append_MemTable_CalcOnFetchOnly", BM_Append_MemTable_CalcOnFetchOnly)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
       benchmark::RegisterBenchmark("BM_PostSorted_MemTable", BM_PostSorted_MemTable)
           ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
