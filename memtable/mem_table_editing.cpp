@@ -13,6 +13,36 @@ using namespace wyn_detail;
 
 // ================================================================ field access
 
+namespace {
+
+// Writes a value (null when buffer is) into a fixed-size slot: a spilling text in place or
+// into its record's block, anything else in place. room: a number's native bytes;
+// textLength: a text's bytes without the terminator.
+inline void WriteFixedSlot(TwynRecord* r, uint8_t* slot, bool spills, int inlineSize, bool isText,
+                           const void* buffer, size_t room, size_t textLength) {
+  if (spills) {
+    if (buffer != nullptr) {
+      TwynCommon::WriteSpillingText(r, slot, inlineSize, static_cast<const char*>(buffer), textLength);
+    } else {
+      TwynCommon::ReleaseSpill(slot);
+    }
+    return;
+  }
+  if (buffer != nullptr) {
+    if (isText) {
+      std::memcpy(slot + 1, buffer, textLength);
+      slot[1 + textLength] = 0;
+    } else if (room == 8) {
+      std::memcpy(slot + 1, buffer, 8);
+    } else {
+      std::memcpy(slot + 1, buffer, room);
+    }
+  }
+  slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+}
+
+}  // namespace
+
 TwynRecord* TwynCustomMemTable::GetActiveRecord() const {
   if (overrideRecord_ != nullptr) return overrideRecord_;
   switch (State()) {
@@ -98,11 +128,32 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
       textLength = cut;
     }
   }
+  const TDataSetState state = State();
+  // A value of the record being inserted or edited, into a stored fixed-size field nobody
+  // validates: every keystroke of an invoice line and every field of an appended record. The
+  // record is this table's own buffer, so nothing the attached tables share is touched and no
+  // lock is taken; whatever this case cannot meet (a read-only field, a var-length value, a
+  // field without a slot) goes the general way below.
+  if ((state == dsInsert || state == dsEdit) && field->FieldKind() == fkData && overrideRecord_ == nullptr &&
+      !field->OnValidate && (ignoreReadOnly_ || !(field->ReadOnly || ReadOnly))) {
+    const int no = field->FieldNo();
+    TwynRecord* r = AsRecord(ActiveRecordBuffer());
+    if (no >= 1 && no <= store_->FieldCount() && !store_->IsVarLengthField(no) && r != nullptr &&
+        r->Data != nullptr) {
+      const size_t room = NativeSize(no);
+      if (isText && room > 0 && textLength > room - 1) textLength = room - 1;
+      WriteFixedSlot(r, r->Data + store_->FieldDataOffset(no, 0), store_->IsSpillingField(no),
+                     store_->InlineSizeOf(no), isText, buffer, room, textLength);
+      store_->MarkFieldModified(no);
+      DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+      return;
+    }
+  }
   // A calculated value goes into a buffer of this table's own and touches nothing the
   // attached tables share: it is written without the store's lock (see GetFieldData).
   const bool calculatedKind = field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup;
   TwynRecord* own = calculatedKind ? OwnBufferInUse() : nullptr;
-  if (own != nullptr && State() == dsCalcFields) {
+  if (own != nullptr && state == dsCalcFields) {
     // OnCalcFields filling in a value: the commonest write of all, and one with no checks
     // to make but the field's own validation, and no notification to send.
     uint8_t* slot = FieldSlot(own, field);
@@ -129,7 +180,6 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
   if (own == nullptr && !calculatedKind && !store_->IsVarLengthField(field->FieldNo())) own = OwnBufferInUse();
   std::optional<TwynCommon::Guard> guard;
   if (own == nullptr) guard.emplace(*store_);
-  const TDataSetState state = State();
   switch (state) {
     case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
     case dsInternalCalc:
@@ -175,23 +225,11 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
         TwynCommon::SetSlotBlock(slot, block);
       }
     }
-  } else if (no > 0 && store_->IsSpillingField(no)) {
-    if (buffer != nullptr) {
-      TwynCommon::WriteSpillingText(r, slot, store_->InlineSizeOf(no), static_cast<const char*>(buffer), textLength);
-    } else {
-      TwynCommon::ReleaseSpill(slot);
-    }
-  } else if (buffer != nullptr) {
-    if (isText) {
-      std::memcpy(slot + 1, buffer, textLength);
-      slot[1 + textLength] = 0;
-    } else if (room == 8) {
-      std::memcpy(slot + 1, buffer, 8);
-    } else {
-      std::memcpy(slot + 1, buffer, room);
-    }
+    slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+  } else {
+    const bool spills = no > 0 && store_->IsSpillingField(no);
+    WriteFixedSlot(r, slot, spills, spills ? store_->InlineSizeOf(no) : 0, isText, buffer, room, textLength);
   }
-  if (no <= 0 || !store_->IsSpillingField(no)) slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
   if (no > 0) store_->MarkFieldModified(no);
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsSetKey) {
     DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
