@@ -240,6 +240,15 @@ bool IsValidUtf8(std::string_view s)
             }
             i += 8;
         }
+        // Fewer than eight bytes left: most texts are short or end in plain ASCII, which two
+        // overlapping loads of four settle at once.
+        if (const size_t rest = s.size() - i; rest >= 4 && rest < 8) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, s.data() + i, sizeof head);
+            std::memcpy(&tail, s.data() + s.size() - 4, sizeof tail);
+            if (((head | tail) & 0x80808080u) == 0)
+                break;
+        }
         if (i >= s.size())
             break;
         const auto b0 = static_cast<unsigned char>(s[i]);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/locale.h"
@@ -155,6 +156,25 @@ TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)
     EXPECT_EQ(Utf8ToLatin5(std::string("ab\xC3", 3)), "ab?");  // cut off after an ASCII run
     EXPECT_EQ(Utf8ToLatin5(std::string("\xC3x", 2)), "?x");
     EXPECT_EQ(Utf8ToLatin5(std::string("x\xFFy")), "x?y");
+}
+
+// The check skips plain ASCII a word and a short tail at a time: a sequence, good or bad,
+// must be seen wherever it lies in texts of every length around those widths.
+TEST(Utf8Test, ValidityDoesNotDependOnWhereASequenceLies)
+{
+    const std::pair<std::string, bool> sequences[] = {
+        {"ş", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
+        {"\xFF", false}, {"\xC0\xAF", false}, {"\xE2\x82", false}, {"\x80", false},
+    };
+    for (const auto& [sequence, valid] : sequences) {
+        for (size_t length = 0; length <= 17; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'a');
+                text.insert(at, sequence);
+                EXPECT_EQ(IsValidUtf8(text), valid) << "length " << length << ", at " << at;
+            }
+        }
+    }
 }
 
 TEST(Latin5Test, EveryByteSurvivesTheRoundTrip)
