@@ -159,19 +159,8 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     uint8_t* slot = FieldSlot(own, field);
     if (slot == nullptr) return;
     if (field->FieldKind() == fkCalculated) field->Validate(buffer);
-    if (buffer != nullptr) {
-      const size_t room = static_cast<size_t>(field->DataSize());
-      if (IsTextType(field->DataType())) {
-        const size_t n = strnlen(static_cast<const char*>(buffer), room - 1);
-        std::memcpy(slot + 1, buffer, n);
-        slot[1 + n] = 0;
-      } else if (room == 8) {
-        std::memcpy(slot + 1, buffer, 8);
-      } else {
-        std::memcpy(slot + 1, buffer, room);
-      }
-    }
-    slot[0] = buffer != nullptr ? kValuePresent : kValueNull;
+    // The text's length was counted above for this same room.
+    WriteFixedSlot(own, slot, false, 0, isText, buffer, static_cast<size_t>(field->DataSize()), textLength);
     return;
   }
   // A fixed-size stored value written into this table's own buffer touches nothing shared
