@@ -9,7 +9,6 @@
 #include "invoicing/print_layout.h"
 
 class TDbReadOnlyQuery;
-class TFatGir;
 class TPrintDialog;
 
 // A line as the line table shows it: every figure already in its edit text.
@@ -66,11 +65,3 @@ void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const Invoi
 // that row's W4 is 0 (the user is told, nothing is printed), else prints.
 void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ftp, int stockProblem,
                         const InvoicePrintDocument& document);
-
-// What the invoice window shows, as the print takes it: the header controls, the lines of MTb
-// (the line table's cursor is left where it was), the total labels, the buckets of the last
-// calculation and the words.
-InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& window);
-
-// "&Yazdır" of the invoice window on its open document.
-void PrintInvoiceOf(TFatGir& window);

@@ -4,7 +4,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "invoicing/report_window.h"
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbgrids.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/ado_fat.h"
-#include "invoicing/reports/invoice_row_value.h"
-#include "invoicing/reports/sql_text.h"
+#include "business/invoice_row_value.h"
+#include "business/sql_text.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"

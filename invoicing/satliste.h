@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/dbaccess/datasets.h"
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbgrids.h"

@@ -3,7 +3,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"

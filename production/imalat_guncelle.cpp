@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/ado_fat.h"
-#include "invoicing/reports/document_save.h"
-#include "invoicing/reports/sql_text.h"
+#include "business/document_save.h"
+#include "business/sql_text.h"
 #include "platform/rtl/numbers.h"
 #include "production/production_lines.h"
 

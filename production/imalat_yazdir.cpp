@@ -2,7 +2,7 @@
 // whenever a line would pass row 70.
 #include "production/imalat_yazdir.h"
 
-#include "invoicing/reports/char_grid_print.h"
+#include "business/char_grid_print.h"
 #include "platform/ui/printers.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
-#include "invoicing/reports/sql_text.h"
+#include "business/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
-#include "invoicing/reports/document_save.h"
+#include "business/document_save.h"
 #include "production/stock_prints.h"
 
 TMaliyetGir* MaliyetGir = nullptr;

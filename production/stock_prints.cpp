@@ -1,7 +1,7 @@
 // The cost-transfer and inventory prints on the character grid.
 #include "production/stock_prints.h"
 
-#include "invoicing/reports/char_grid_print.h"
+#include "business/char_grid_print.h"
 #include "platform/rtl/numbers.h"
 #include "platform/ui/printers.h"
 

@@ -3,8 +3,8 @@
 #include "production/stokenvan.h"
 
 #include "app/ado_fat.h"
-#include "invoicing/reports/html_report.h"
-#include "invoicing/reports/moving_average.h"
+#include "business/html_report.h"
+#include "business/moving_average.h"
 #include "platform/rtl/numbers.h"
 #include "production/movement_reader.h"
 #include "production/stkenvprm.h"

@@ -1,6 +1,6 @@
 // Layout of the stock inventory: the rows' table, the grid, the search, the buttons, the query.
 #include "app/ado_fat.h"
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "production/stokenvan.h"
 
 void TStkEnvan::CreateLayout()

@@ -35,14 +35,14 @@ if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON \
     -DVELMO_BUILD_BENCH=OFF >/dev/null
   targets=()
-  for t in rtl_tests data_tests memtable_tests editctl_tests dbaccess_unit_tests invoicing_unit_tests; do
+  for t in rtl_tests data_tests memtable_tests editctl_tests dbaccess_unit_tests business_unit_tests invoicing_unit_tests; do
     if cmake --build "$sbuild" --target help | grep -q "^$t:"; then targets+=(--target "$t"); fi
   done
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$sbuild" -j "$jobs" "${targets[@]}"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -L '^(rtl|data|memtable|editctl|dbaccess|invoicing)$' -LE '^(db|gui)$') || status=$?
+    (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -L '^(rtl|data|memtable|editctl|dbaccess|business|invoicing)$' -LE '^(db|gui)$') || status=$?
   fi
   # The fuzz harnesses, a bounded number of inputs each (VELMO_FUZZ_RUNS, 20000 by default).
   if [ $status -eq 0 ]; then

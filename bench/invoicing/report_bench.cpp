@@ -28,7 +28,7 @@
 
 #include "app/dbaccess/connection.h"
 #include "invoicing/fatliste.h"
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "platform/rtl/locale.h"
 #include "platform/ui/forms.h"
 #include "tests/support/db/test_database.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"

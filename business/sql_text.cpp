@@ -1,5 +1,5 @@
 // Statement text helpers shared by the document windows, the ledger transfer and re-costing.
-#include "invoicing/reports/sql_text.h"
+#include "business/sql_text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "invoicing/reports/char_grid_print.h"
+#include "business/char_grid_print.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printers.h"
 #include "tests/support/ui/dialog_scripts.h"

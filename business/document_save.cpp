@@ -1,4 +1,4 @@
-#include "invoicing/reports/document_save.h"
+#include "business/document_save.h"
 
 #include <cmath>
 

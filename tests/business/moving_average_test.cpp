@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "invoicing/reports/moving_average.h"
+#include "business/moving_average.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The HTML report file: its fixed text, the rows of the report table, and the road through the
 // save dialog to the desktop's opener.
-#include "invoicing/reports/html_report.h"
+#include "business/html_report.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The character-grid print: cells measured on the printer's canvas, texts placed by cell.
-#include "invoicing/reports/char_grid_print.h"
+#include "business/char_grid_print.h"
 
 #include <utility>
 
