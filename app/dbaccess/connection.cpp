@@ -1,7 +1,9 @@
 // TDbConnection over Connector/C.
 #include "app/dbaccess/connection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +53,13 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+// Errors after which the link is gone: the client found the server away or lost it during
+// the statement, or the server said it killed the connection.
+bool IsLostLinkError(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED ||
+           code == ER_CONNECTION_KILLED;
+}
+
 std::string CellText(MYSQL_ROW row, const unsigned long* lengths, unsigned i) {
     std::string out;
     if (row[i]) AppendLatin5AsUtf8(out, std::string_view(row[i], lengths[i]));
@@ -67,12 +76,12 @@ TDbConnection::~TDbConnection() {
     clients_.clear();
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
+    CloseDroppedHandles();
 }
 
 void TDbConnection::SetConnected(bool value) {
-    if (value == Connected()) return;
-    if (value) Connect();
-    else Disconnect();
+    if (value) EnsureConnected();
+    else if (Connected()) Disconnect();
 }
 
 void TDbConnection::EnsureConnected() {
@@ -113,6 +122,8 @@ void TDbConnection::Connect() {
     }
     handle_ = handle;
     ++linkGeneration_;
+    const bool wasLost = linkLost_;
+    linkLost_ = false;
     if (!codepage.empty()) {
         try {
             Send("SET CHARACTER SET " + codepage);
@@ -121,8 +132,11 @@ void TDbConnection::Connect() {
             // that is the server's default, and Turkish letters would be lost on the way in.
             Send("SET character_set_connection = " + codepage);
         } catch (...) {
-            mysql_close(handle_);
+            // A link that drops right here went to the dropped ones; either way the connection
+            // is as it was before this attempt.
+            if (handle_) mysql_close(handle_);
             handle_ = nullptr;
+            linkLost_ = wasLost;
             throw;
         }
     }
@@ -142,13 +156,31 @@ void TDbConnection::Disconnect() {
     ++linkGeneration_;
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
+    linkLost_ = false;
+    CloseDroppedHandles();
 }
 
 void TDbConnection::RaiseLinkError(const char* fallback) {
     const std::string message = LinkErrorText(handle_);
     const unsigned code = mysql_errno(handle_);
+    if (IsLostLinkError(code)) MarkLinkLost();
     if (message.empty() && fallback) throw EDatabaseError(fallback);
     throw EDbSqlError("SQL Error: " + message, code);
+}
+
+void TDbConnection::MarkLinkLost() {
+    // The failed statement is reported, not sent again; the next one connects first. What was
+    // learned about tables belonged to the dead link.
+    droppedHandles_.push_back(handle_);
+    handle_ = nullptr;
+    linkLost_ = true;
+    tables_.clear();
+    ++linkGeneration_;
+}
+
+void TDbConnection::CloseDroppedHandles() {
+    for (MYSQL* dropped : droppedHandles_) mysql_close(dropped);
+    droppedHandles_.clear();
 }
 
 void TDbConnection::Send(const std::string& sql) {

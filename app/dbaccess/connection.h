@@ -60,15 +60,23 @@ public:
     bool AutoCommit = true;   // the server's own autocommit; the layer never opens a transaction
     bool LoginPrompt = false;
 
-    // True while a link is open. A link the server dropped still counts as open until
-    // SetConnected(false): the layer never reconnects by itself in the middle of work.
-    bool Connected() const { return handle_ != nullptr; }
-    // true connects ("SQL Error: ..." / "Cannot connect to SQL server" on failure, staying
-    // disconnected); false closes every dataset on the connection, then ends the link and
-    // forgets what it learned about tables. Setting the current value does nothing.
+    // True while a link is open, and while a link that dropped waits for the next statement
+    // to open it again (LinkLost).
+    bool Connected() const { return handle_ != nullptr || linkLost_; }
+    // true connects, or opens again a link that dropped ("SQL Error: ..." / "Cannot connect
+    // to SQL server" on failure, staying as it was); false closes every dataset on the
+    // connection, then ends the link and forgets what it learned about tables. Setting the
+    // current value otherwise does nothing.
     void SetConnected(bool value);
-    // Connects when no link is open; every dataset operation calls it first.
+    // Connects when no link is open; every dataset operation and script calls it first.
+    // A link that dropped is opened again here with the same settings, character set and
+    // database; the datasets keep their fetched rows.
     void EnsureConnected();
+    // True from a statement that failed because the link dropped (the server went away, the
+    // connection was killed or idled past wait_timeout) until the next statement connects
+    // again. That statement failed and said so: nothing is ever sent again by itself, so a
+    // script that lost its link stopped there and only the next user action reconnects.
+    bool LinkLost() const { return linkLost_; }
 
     // The trimmed value of a property line ("" when missing).
     std::string PropertyValue(std::string_view name) const;
@@ -104,10 +112,16 @@ private:
     void Connect();
     void Disconnect();
     [[noreturn]] void RaiseLinkError(const char* fallback = nullptr);
+    void MarkLinkLost();
+    void CloseDroppedHandles();
     void Send(const std::string& sql);
     void DrainMoreResults();
 
     st_mysql* handle_ = nullptr;
+    bool linkLost_ = false;
+    // Links that dropped: open datasets still read rows out of their results, so they are
+    // closed only with the datasets (on disconnect).
+    std::vector<st_mysql*> droppedHandles_;
     bool quiet_ = false;
     std::uint64_t linkGeneration_ = 0;
     std::vector<velmo::db::DbConnectionClient*> clients_;

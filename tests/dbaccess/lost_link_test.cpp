@@ -1,64 +1,208 @@
-// A server link that dies under an open connection (killed by the server, or the server
-// stopped): the next operation reports it, nothing reconnects by itself, and an explicit
-// disconnect and open work again.
+// A server link that dies under an open connection (killed from another link, idle past the
+// server's wait_timeout, or the server stopped): the statement that meets it fails and says
+// so, nothing is sent again by itself, and the next statement opens the link again with the
+// same database and character set before it runs.
 #include "tests/dbaccess/db_test.h"
 
 #include <arpa/inet.h>
+#include <mysql.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 using dbtest::DbTest;
 
-TEST_F(DbTest, LostLinkSurfacesOnTheNextOperationAndAnExplicitReopenWorks) {
-    Db().Execute(dbtest::KvrtfTable);
+namespace {
+
+// The client's words for a link that is gone, and the server's for a connection it killed.
+bool IsLostLinkCode(unsigned code) { return code == 2006 || code == 2013 || code == 2055 || code == 1927; }
+
+// The statement runs into the dropped link: "SQL Error: ..." with a lost-link number.
+template <class F>
+void ExpectLostLink(F&& statement) {
+    try {
+        statement();
+        ADD_FAILURE() << "a statement over a dropped link succeeded";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.Message.rfind("SQL Error: ", 0), 0u) << e.Message;
+        EXPECT_TRUE(IsLostLinkCode(e.ErrorCode)) << e.ErrorCode << " " << e.Message;
+    }
+}
+
+// How the layer's link is lost.
+enum class Drop {
+    KilledFromAnotherLink,  // an administrator's KILL CONNECTION, or a server restart
+    IdlePastWaitTimeout,    // a night with the window open
+};
+
+std::string DropName(const ::testing::TestParamInfo<Drop>& info) {
+    return info.param == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout";
+}
+
+const std::vector<std::string> kCodepageStatements{"SET CHARACTER SET latin5", "SET character_set_connection = latin5"};
+
+}  // namespace
+
+class LostLink : public DbTest, public ::testing::WithParamInterface<Drop> {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        Db().Execute(dbtest::KvrtfTable);
+    }
+
+    // Readies the drop while the link is busy (a short session wait_timeout must be set on it).
+    void ArmDrop() {
+        conn_->EnsureConnected();
+        linkId_ = std::to_string(mysql_thread_id(conn_->Handle()));
+        if (GetParam() == Drop::IdlePastWaitTimeout) {
+            auto* set = Make<TDbQuery>("TSet");
+            set->SQL.SetText("SET SESSION wait_timeout=1");
+            set->ExecSQL();
+        }
+    }
+    // Lets the link drop; when it returns the server has let it go.
+    void CompleteDrop() {
+        if (GetParam() == Drop::KilledFromAnotherLink) Db().Execute("KILL CONNECTION " + linkId_);
+        else std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int i = 0; i < 200; ++i) {
+            if (Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + linkId_) == "0") return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the server kept connection " << linkId_;
+    }
+    void DropLink() {
+        ArmDrop();
+        CompleteDrop();
+    }
+    std::string Names() { return Db().Scalar("SELECT GROUP_CONCAT(ADI ORDER BY ADI SEPARATOR '|') FROM kvrtf"); }
+
+    std::string linkId_;
+};
+
+TEST_P(LostLink, TheNextStatementReconnectsWithTheSameDatabaseAndCharacterSet) {
+    auto* insert = Make<TDbQuery>("TKay");
+    insert->SQL.SetText("INSERT INTO kvrtf (ADI, SEHIR) VALUES (:Adi, 'Muş')");
+    insert->ParamByName("Adi")->SetValue(Variant("Işık Çağ"));
+    DropLink();
+    TakeSent();
+
+    ExpectLostLink([&] { insert->ExecSQL(); });
+    EXPECT_TRUE(conn_->LinkLost());
+    EXPECT_TRUE(conn_->Connected());
+    // Tried once, not reconnected and not sent again by itself.
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI, SEHIR) VALUES ('Işık Çağ', 'Muş')"});
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrtf"), "0");
+
+    // The user's next action: a new link, its character set first, then the statement.
+    insert->ExecSQL();
+    EXPECT_FALSE(conn_->LinkLost());
+    std::vector<std::string> expected = kCodepageStatements;
+    expected.push_back("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('Işık Çağ', 'Muş')");
+    EXPECT_EQ(TakeSent(), expected);
+    EXPECT_NE(std::to_string(mysql_thread_id(conn_->Handle())), linkId_);
+
+    auto* q = ReadQuery("SELECT DATABASE() AS d, @@character_set_client AS c, @@character_set_connection AS n, "
+                        "@@character_set_results AS r, @@session.wait_timeout > 1 AS fresh");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("d")->AsString(), Db().Name());
+    EXPECT_EQ(q->FieldByName("c")->AsString(), "latin5");
+    EXPECT_EQ(q->FieldByName("n")->AsString(), "latin5");
+    EXPECT_EQ(q->FieldByName("r")->AsString(), "latin5");
+    EXPECT_EQ(q->FieldByName("fresh")->AsInteger(), 1);
+    // The Turkish letters reach the table as latin5 and come back as typed.
+    EXPECT_EQ(Db().Query("SELECT HEX(ADI), SEHIR FROM kvrtf"),
+              (std::vector<velmo::testdb::Row>{{"49FEFD6B20C761F0", "Muş"}}));
+    auto* back = ReadQuery("SELECT ADI, SEHIR FROM kvrtf WHERE ADI = 'Işık Çağ'", "QBack");
+    back->Open();
+    ASSERT_EQ(back->RecordCount(), 1);
+    EXPECT_EQ(back->FieldByName("ADI")->AsString(), "Işık Çağ");
+    EXPECT_EQ(back->FieldByName("SEHIR")->AsString(), "Muş");
+}
+
+TEST_P(LostLink, AScriptThatLosesItsLinkMidwayStopsThereAndIsNotRunAgain) {
+    auto* proc = new TDbSQLProcessor(owner_.get());
+    proc->Name = "SQLProces";
+    proc->SetConnection(conn_);
+    proc->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO kvrtf (ADI) VALUES ('b');\n"
+                         "INSERT INTO kvrtf (ADI) VALUES ('c');");
+    ArmDrop();
+    TakeSent();
+    conn_->OnStatement = [this](const std::string& sql) {
+        sent_.push_back(sql);
+        if (sql.find("'b'") != std::string::npos) CompleteDrop();
+    };
+    ExpectLostLink([&] { proc->Execute(); });
+    EXPECT_TRUE(conn_->LinkLost());
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"INSERT INTO kvrtf (ADI) VALUES ('a')",
+                                                     "INSERT INTO kvrtf (ADI) VALUES ('b')"}));
+    EXPECT_EQ(Names(), "a");
+
+    // The next script runs on a new link; the lost one is not resumed or repeated.
+    conn_->OnStatement = [this](const std::string& sql) { sent_.push_back(sql); };
+    proc->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('d');");
+    proc->Execute();
+    std::vector<std::string> expected = kCodepageStatements;
+    expected.push_back("INSERT INTO kvrtf (ADI) VALUES ('d')");
+    EXPECT_EQ(TakeSent(), expected);
+    EXPECT_EQ(Names(), "a|d");
+}
+
+TEST_P(LostLink, AFailedPostKeepsItsEditAndThePostPressedAgainStoresIt) {
     Db().Execute("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('A', 'Van'), ('B', 'Muş')");
     auto* t = Table("kvrtf", "Adr");
     t->SetIndexFieldNames("ADI");
     t->Open();
     t->Next();
-    // The server drops our link, as a restart or a network cut would.
-    const std::string id = Db().Scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" + Db().Name() +
-                                       "' AND ID <> CONNECTION_ID()");
-    ASSERT_FALSE(id.empty());
-    Db().Execute("KILL " + id);
+    DropLink();
 
     t->Edit();
     t->FieldByName("SEHIR")->SetAsString("Kars");
-    try {
-        t->Post();
-        FAIL() << "a post over a dead link succeeded";
-    } catch (const EDbSqlError& e) {
-        EXPECT_EQ(e.Message.rfind("SQL Error: ", 0), 0u) << e.Message;
-        EXPECT_TRUE(e.ErrorCode == 2006 || e.ErrorCode == 2013 || e.ErrorCode == 1927) << e.ErrorCode;
-    }
+    ExpectLostLink([&] { t->Post(); });
     EXPECT_EQ(t->State(), dsEdit);
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
-    t->Cancel();
-    EXPECT_EQ(t->RecordCount(), 2);
-    EXPECT_EQ(t->FieldByName("ADI")->AsString(), "B");
-
-    // No silent reconnect: the next statement reports the dead link too.
-    auto* q = ReadQuery("SELECT COUNT(*) AS n FROM kvrtf");
-    try {
-        q->Open();
-        FAIL() << "opened over a dead link";
-    } catch (const EDbSqlError& e) {
-        EXPECT_EQ(e.Message.rfind("SQL Error: ", 0), 0u) << e.Message;
-    }
     EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='B'"), "Muş");
+    // The rows read before the drop stay with the table.
+    EXPECT_EQ(t->RecordCount(), 2);
+
+    TakeSent();
+    t->Post();
+    EXPECT_EQ(t->State(), dsBrowse);
+    const auto sent = TakeSent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), kCodepageStatements);
+    EXPECT_EQ(sent.back(), "UPDATE kvrtf SET SEHIR='Kars' WHERE ADI='B'");
+    EXPECT_EQ(Db().Query("SELECT ADI, SEHIR FROM kvrtf ORDER BY ADI"),
+              (std::vector<velmo::testdb::Row>{{"A", "Van"}, {"B", "Kars"}}));
+}
+
+TEST_P(LostLink, AnExplicitDisconnectAfterTheDropClosesTheDatasetsAndTheNextOpenConnects) {
+    Db().Execute("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('A', 'Van'), ('B', 'Muş')");
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    auto* q = ReadQuery("SELECT COUNT(*) AS n FROM kvrtf");
+    DropLink();
+    ExpectLostLink([&] { q->Open(); });
+    EXPECT_FALSE(q->Active());
+    EXPECT_TRUE(t->Active());
 
     conn_->SetConnected(false);
+    EXPECT_FALSE(conn_->Connected());
+    EXPECT_FALSE(conn_->LinkLost());
     EXPECT_FALSE(t->Active());
     q->Open();
     EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
     t->Open();
     EXPECT_EQ(t->RecordCount(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drops, LostLink,
+                         ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout), DropName);
 
 namespace {
 
@@ -104,7 +248,7 @@ private:
 
 }  // namespace
 
-TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndAReopenAfterTheRestartWorks) {
+TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestartReconnects) {
     PrivateServer server;
     TComponent owner(nullptr);
     auto* conn = new TDbConnection(&owner);
@@ -145,19 +289,35 @@ TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndAReopenAfterTheRestartW
     EXPECT_EQ(t->State(), dsEdit);
     EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Bora");
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
+    // While the server is down every new try connects first and says why it cannot.
+    try {
+        t->Post();
+        FAIL() << "a post reached a stopped server";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.Message.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << e.Message;
+        EXPECT_EQ(e.ErrorCode, 2002u);
+    }
+    EXPECT_EQ(t->State(), dsEdit);
     t->Cancel();
     EXPECT_EQ(t->RecordCount(), 2);
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Muş");
 
+    // After the restart the next action reconnects by itself: no new login is needed.
     server.Start();
-    conn->SetConnected(false);
-    t->Open();
-    t->Last();
     t->Edit();
     t->FieldByName("SEHIR")->SetAsString("Kars");
     t->Post();
+    EXPECT_FALSE(conn->LinkLost());
     t->Close();
     t->Open();
     ASSERT_TRUE(t->Locate("ADI", Variant("Bora"), {}));
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
+    ASSERT_TRUE(t->Locate("ADI", Variant("Akın"), {}));
+    EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Van");
+
+    // An explicit disconnect and reopen, as a new login does, works as well.
+    conn->SetConnected(false);
+    EXPECT_FALSE(t->Active());
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 2);
 }
