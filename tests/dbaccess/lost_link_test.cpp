@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <thread>
 
@@ -41,9 +42,9 @@ enum class Drop {
     IdlePastWaitTimeout,    // a night with the window open
 };
 
-std::string DropName(const ::testing::TestParamInfo<Drop>& info) {
-    return info.param == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout";
-}
+std::string DropText(Drop drop) { return drop == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout"; }
+std::string DropName(const ::testing::TestParamInfo<Drop>& info) { return DropText(info.param); }
+void PrintTo(Drop drop, std::ostream* os) { *os << DropText(drop); }
 
 const std::vector<std::string> kCodepageStatements{"SET CHARACTER SET latin5", "SET character_set_connection = latin5"};
 
@@ -199,6 +200,20 @@ TEST_P(LostLink, AnExplicitDisconnectAfterTheDropClosesTheDatasetsAndTheNextOpen
     EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
     t->Open();
     EXPECT_EQ(t->RecordCount(), 2);
+}
+
+TEST_P(LostLink, ConnectingOnPurposeAfterTheDropOpensANewLink) {
+    DropLink();
+    ExpectLostLink([&] { ReadQuery("SELECT 1 AS one")->Open(); });
+    ASSERT_TRUE(conn_->LinkLost());
+    TakeSent();
+    conn_->SetConnected(true);
+    EXPECT_FALSE(conn_->LinkLost());
+    EXPECT_EQ(TakeSent(), kCodepageStatements);
+    EXPECT_NE(std::to_string(mysql_thread_id(conn_->Handle())), linkId_);
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" +
+                          std::to_string(mysql_thread_id(conn_->Handle()))),
+              "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, LostLink,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +29,17 @@ using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 enum class Drop { KilledFromAnotherLink, IdlePastWaitTimeout };
 
+std::string DropText(Drop drop)
+{
+    return drop == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout";
+}
 std::string DropName(const ::testing::TestParamInfo<Drop>& info)
 {
-    return info.param == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout";
+    return DropText(info.param);
+}
+void PrintTo(Drop drop, std::ostream* os)
+{
+    *os << DropText(drop);
 }
 
 const char* const kHeader = "SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dvz,DvKur FROM kvrtn ORDER BY Fatura,Ftp";
