@@ -1,0 +1,34 @@
+// A second user of one firm's database, as another copy of the program would be: its own link
+// to the server, the document lock every window takes, and a save written as the windows
+// write theirs (delete the header, insert it, delete the lines, insert them). Used in the
+// test process and, through document_lock_user, from a process of its own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/dbaccess/connection.h"
+
+namespace locktest {
+
+struct ServerAddress {
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;
+};
+
+// The program's kind of link (latin5) to `database`.
+std::unique_ptr<TDbConnection> OpenLink(const ServerAddress& server, const std::string& database);
+
+// The header and lines a second user's save of document `ftp`/`number` writes: the header's
+// Firma is `mark`, the lines are `mark`-1 and `mark`-2 (a production document's, ftp 17, are
+// one consumption and one output line). `afterHeader` runs once the header is in and the
+// old lines are gone, before the new lines go in. False when the lock was refused.
+bool SaveUnderLock(TDbConnection& link, int ftp, const std::string& number, const std::string& mark,
+                   const std::function<void()>& afterHeader = {}, double waitSeconds = 10);
+// Deletes the document (lines first, as the windows do) under its lock; false when refused.
+bool DeleteUnderLock(TDbConnection& link, int ftp, const std::string& number, double waitSeconds = 10);
+
+}  // namespace locktest
