@@ -25,6 +25,7 @@
 #include "tests/app/app_session.h"
 #include "tests/app/server_link.h"
 #include "tests/business/second_user.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/ui/dialog_scripts.h"
 
 namespace locktest {
@@ -55,6 +56,9 @@ struct WindowUse {
 
 enum class Action { Save, Delete, Open, OpenFromElsewhere };
 
+// How a window's save or delete ends.
+enum class Outcome { Saved, SaveFailed, Deleted };
+
 inline std::string ActionName(Action a)
 {
     switch (a) {
@@ -75,6 +79,18 @@ inline void PrintTo(Action a, std::ostream* out)
 inline std::string CaseName(const ::testing::TestParamInfo<Action>& info)
 {
     return ActionName(info.param);
+}
+inline std::string OutcomeName(Outcome o)
+{
+    return o == Outcome::Saved ? "Saved" : o == Outcome::SaveFailed ? "SaveFailed" : "Deleted";
+}
+inline void PrintTo(Outcome o, std::ostream* out)
+{
+    *out << OutcomeName(o);
+}
+inline std::string CaseName(const ::testing::TestParamInfo<Outcome>& info)
+{
+    return OutcomeName(info.param);
 }
 inline std::string CaseName(const ::testing::TestParamInfo<bool>& info)
 {
@@ -282,6 +298,52 @@ public:
             EXPECT_EQ(Stored(), "B: B-1,B-2");
             break;
         }
+    }
+
+    // The window holds the document's lock while its statements run, and has let it go when it
+    // shows how the save or delete ended, also when a statement failed: a second user is not
+    // kept waiting on a box.
+    void HeldOnlyWhileWriting(Outcome outcome)
+    {
+        StoreOld();
+        if (outcome == Outcome::SaveFailed)
+            link_.Exec("CREATE TRIGGER refuse_old2 BEFORE INSERT ON kvrtm FOR EACH ROW "
+                       "IF NEW.Cins = 'OLD-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; "
+                       "END IF");
+        auto other = OpenLink(server_, database_);
+        auto othersCanTakeIt = [&] { return DocumentLock(other.get(), use_.ftp, use_.number, 0).Held(); };
+        const char* firstWrite = outcome == Outcome::Deleted ? "delete from" : "insert into kvrtm";
+        std::vector<bool> takenWhileWriting;
+        DM->ADOC1->OnStatement = [&](const std::string& sql) {
+            if (takenWhileWriting.empty() && sql.rfind(firstWrite, 0) == 0)
+                takenWhileWriting.push_back(othersCanTakeIt());
+        };
+        std::vector<std::string> texts;
+        std::vector<bool> freeAtBox;
+        const MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& box) {
+            texts.push_back(box.text);
+            freeAtBox.push_back(othersCanTakeIt());
+            return (box.flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+        });
+        use_.run([&] {
+            use_.choose();
+            use_.note("mine");
+            outcome == Outcome::Deleted ? use_.erase() : use_.save();
+        });
+        SetMessageBoxHook(previous);
+        DM->ADOC1->OnStatement = nullptr;
+        if (outcome == Outcome::SaveFailed)
+            link_.Exec("DROP TRIGGER refuse_old2");
+        EXPECT_EQ(takenWhileWriting, std::vector<bool>{false});
+        ASSERT_FALSE(texts.empty());
+        switch (outcome) {
+        case Outcome::Saved: EXPECT_EQ(texts.back(), "Kayıt işlemi tamamlandı !"); break;
+        case Outcome::SaveFailed:
+            EXPECT_NE(texts.back().find("eksik kalmış olabilir"), std::string::npos) << texts.back();
+            break;
+        case Outcome::Deleted: EXPECT_EQ(texts.back(), "Evrak Silme işlemi tamamlandı !"); break;
+        }
+        EXPECT_TRUE(freeAtBox.back());
     }
 
 private:

@@ -16,6 +16,7 @@
 namespace {
 
 using locktest::Action;
+using locktest::Outcome;
 
 class InvoiceTwoUsers : public apptest::LoggedInFirmTest {
 protected:
@@ -111,6 +112,17 @@ TEST_P(InvoiceDuringSecondUsersSave, TheWindowWaitsForItsEnd)
 INSTANTIATE_TEST_SUITE_P(ThreadOrProcess, InvoiceDuringSecondUsersSave,
                          ::testing::Combine(::testing::Values(Action::Save, Action::Delete, Action::Open),
                                             ::testing::Bool()),
+                         [](const auto& info) { return locktest::CaseName(info); });
+
+class InvoiceHeldWhileWriting : public InvoiceTwoUsers, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(InvoiceHeldWhileWriting, AndFreeAtTheBoxThatEndsIt)
+{
+    users_->HeldOnlyWhileWriting(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, InvoiceHeldWhileWriting,
+                         ::testing::Values(Outcome::Saved, Outcome::SaveFailed, Outcome::Deleted),
                          [](const auto& info) { return locktest::CaseName(info); });
 
 }  // namespace

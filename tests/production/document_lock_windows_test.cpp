@@ -19,6 +19,7 @@
 namespace {
 
 using locktest::Action;
+using locktest::Outcome;
 
 // What a line table shows: its codes in order.
 std::string Codes(TwynMemTable& lines, TField* cins)
@@ -183,6 +184,25 @@ INSTANTIATE_TEST_SUITE_P(ThreadOrProcess, DuringSecondUsersSave,
                              return WindowName(std::get<0>(info.param)) +
                                     locktest::ActionName(std::get<1>(info.param)) +
                                     (std::get<2>(info.param) ? "BesideAProcess" : "BesideAThread");
+                         });
+
+class HeldWhileWriting : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, Outcome>> {
+protected:
+    void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
+};
+
+TEST_P(HeldWhileWriting, AndFreeAtTheBoxThatEndsIt)
+{
+    ASSERT_TRUE(users_);
+    users_->HeldOnlyWhileWriting(std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, HeldWhileWriting,
+                         ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
+                                            ::testing::Values(Outcome::Saved, Outcome::SaveFailed,
+                                                              Outcome::Deleted)),
+                         [](const auto& info) {
+                             return WindowName(std::get<0>(info.param)) + locktest::OutcomeName(std::get<1>(info.param));
                          });
 
 }  // namespace
