@@ -1,7 +1,8 @@
 // Two users on one document, for each document window: a second link holding the document's
-// lock, a second user saving or deleting at the first line the window's save writes, and the
+// lock, a second user saving or deleting at the first line the window's save writes, the
 // window saving, deleting or opening while a second user (a thread, or a process of its own)
-// is half way through its save. A stored document is compared as its first note and its line
+// is half way through its save, and the window's own hold of the lock, from its first
+// statement to the box that ends its work. A stored document is compared as its first note and its line
 // codes, "note: code,code", "" when nothing is stored: a mix of two users' saves, or lines
 // without their header, shows there at once.
 #pragma once
@@ -22,10 +23,10 @@
 #include "app/ado_fat.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
+#include "platform/ui/dialogs.h"
 #include "tests/app/app_session.h"
 #include "tests/app/server_link.h"
 #include "tests/business/second_user.h"
-#include "platform/ui/dialogs.h"
 #include "tests/support/ui/dialog_scripts.h"
 
 namespace locktest {
@@ -51,7 +52,7 @@ struct WindowUse {
     std::function<void()> save;                    // "&Kaydet"
     std::function<void()> erase;                   // "Evrak &Sil" (the question answered Yes)
     std::function<std::string()> shown;            // what the window shows, as a stored document reads
-    std::function<std::string()> number_shown;     // the number box
+    std::function<std::string()> numberShown;     // the number box
 };
 
 enum class Action { Save, Delete, Open, OpenFromElsewhere };
@@ -187,7 +188,7 @@ public:
                 use_.choose();
             }
             shownAfter = InCodeOrder(use_.shown());
-            numberAfter = use_.number_shown();
+            numberAfter = use_.numberShown();
             if (action == Action::Open) {
                 held.reset();
                 use_.choose();

@@ -51,7 +51,7 @@ protected:
                 codes += (codes.empty() ? "" : ",") + w.MTbCins->AsString();
             return w.Izh1->Text() + ": " + codes;
         };
-        use.number_shown = [] { return FatGir->Ev_Nosu->Text(); };
+        use.numberShown = [] { return FatGir->Ev_Nosu->Text(); };
         users_ = std::make_unique<locktest::TwoUsers>(use, *link_, firm_.database);
     }
 

@@ -66,7 +66,7 @@ protected:
                 const std::string made = Codes(*w.MTb2, w.MTb2Cins);
                 return w.Izh1->Text() + ": " + consumed + (consumed.empty() || made.empty() ? "" : ",") + made;
             };
-            use.number_shown = [] { return ImalatGir->Ev_Nosu->Text(); };
+            use.numberShown = [] { return ImalatGir->Ev_Nosu->Text(); };
         } else {
             use.ftp = 9;
             use.lineTypes = {9};
@@ -81,7 +81,7 @@ protected:
             use.save = [] { uitest::Press(*MaliyetGir->But_Kaydet); };
             use.erase = [] { uitest::Press(*MaliyetGir->But_Sil); };
             use.shown = [] { return MaliyetGir->Izh1->Text() + ": " + Codes(*MaliyetGir->MTb, MaliyetGir->MTbCins); };
-            use.number_shown = [] { return MaliyetGir->Ev_Nosu->Text(); };
+            use.numberShown = [] { return MaliyetGir->Ev_Nosu->Text(); };
         }
         users_ = std::make_unique<locktest::TwoUsers>(use, *link_, firm_.database);
     }
