@@ -13,6 +13,7 @@
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_yazdir.h"
 #include "business/amount_words.h"
+#include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/moving_average.h"
 #include "business/sql_text.h"
@@ -503,6 +504,13 @@ void TFatGir::ClearDocument()
 
 void TFatGir::LoadDocument()
 {
+    // Header and lines are two reads: under the lock they are of one save. Refused, the number
+    // goes too, so that a save cannot replace a document the window never showed.
+    const DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Open)) {
+        Ev_Nosu->SetText("");
+        return;
+    }
     TableAna->Close();
     TableAna->ParamByName("Fno")->SetAsString(Ev_Nosu->Text());
     TableAna->ParamByName("Ftip")->SetAsInteger(CurFtp);
@@ -686,12 +694,17 @@ void TFatGir::But_KaydetClick(TObject*)
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
     }
+    DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Save))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
+        lock.Release();
         ReportIncompleteSave(e.Message);
         return;
     }
+    lock.Release();
     TableStk->Close();
     TableAna->Close();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
@@ -752,7 +765,11 @@ void TFatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
+    DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Delete))
+        return;
     DeleteDocument();
+    lock.Release();
     ClearDocument();
     MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
 }

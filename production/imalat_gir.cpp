@@ -10,6 +10,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
+#include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
 #include "invoicing/urunplan.h"
@@ -21,6 +22,9 @@
 TImalatGir* ImalatGir = nullptr;
 
 namespace {
+
+// The header's type, whose lock covers the document's consumption and output lines too.
+constexpr int kProductionFtp = 17;
 
 std::string Amount(long double value)
 {
@@ -172,6 +176,13 @@ void TImalatGir::ClearDocument()
 void TImalatGir::LoadDocument()
 {
     const std::string number = Ev_Nosu->Text();
+    // Header and lines are two reads: under the lock they are of one save. Refused, the number
+    // goes too, so that a save cannot replace a document the window never showed.
+    const DocumentLock lock(DM->ADOC1, kProductionFtp, number);
+    if (!lock.HeldOrRefuse(DocumentAction::Open)) {
+        Ev_Nosu->SetText("");
+        return;
+    }
     TableAna->Close();
     TableAna->ParamByName("Fno")->SetAsString(number);
     TableAna->Open();
@@ -403,12 +414,17 @@ void TImalatGir::But_KaydetClick(TObject*)
         LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat});
     if (!fits)
         return;
+    DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Save))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
+        lock.Release();
         ReportIncompleteSave(e.Message);
         return;
     }
+    lock.Release();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
 }
 
@@ -474,7 +490,11 @@ void TImalatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
+    DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Delete))
+        return;
     DeleteDocument();
+    lock.Release();
     ClearDocument();
     TableStk->Close();
     TableAna->Close();

@@ -13,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "business/document_lock.h"
 #include "business/document_save.h"
 #include "production/stock_prints.h"
 
@@ -21,6 +22,8 @@ TMaliyetGir* MaliyetGir = nullptr;
 namespace {
 
 constexpr const char* kWarning = kDocumentWarning;
+
+constexpr int kCostTransferFtp = 9;
 
 void Refuse(const std::string& text)
 {
@@ -90,6 +93,13 @@ void TMaliyetGir::ClearDocument()
 void TMaliyetGir::LoadDocument()
 {
     const std::string number = Ev_Nosu->Text();
+    // Header and lines are two reads: under the lock they are of one save. Refused, the number
+    // goes too, so that a save cannot replace a document the window never showed.
+    const DocumentLock lock(DM->ADOC1, kCostTransferFtp, number);
+    if (!lock.HeldOrRefuse(DocumentAction::Open)) {
+        Ev_Nosu->SetText("");
+        return;
+    }
     TableAna->Close();
     TableAna->ParamByName("FFat")->SetAsString(number);
     TableAna->Open();
@@ -208,12 +218,17 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
         !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}))
         return;
+    DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Save))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
+        lock.Release();
         ReportIncompleteSave(e.Message);
         return;
     }
+    lock.Release();
     TableAna->Close();
     TableStk->Close();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
@@ -266,7 +281,11 @@ void TMaliyetGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
         return;
+    DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
+    if (!lock.HeldOrRefuse(DocumentAction::Delete))
+        return;
     DeleteDocument();
+    lock.Release();
     ClearDocument();
     TableAna->Close();
     TableStk->Close();

@@ -1,0 +1,208 @@
+// The production and cost-transfer windows with a second user on the same document: the lock
+// every save, delete and open takes, met by another link, by another thread and by another
+// process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "app/deknoku.h"
+#include "production/imalat_gir.h"
+#include "production/maliyet_gir.h"
+#include "production/open_document.h"
+#include "tests/app/logged_in_firm.h"
+#include "tests/invoicing/document_lock_scenarios.h"
+#include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace {
+
+using locktest::Action;
+using locktest::Outcome;
+
+// What a line table shows: its codes in order.
+std::string Codes(TwynMemTable& lines, TField* cins)
+{
+    std::string codes;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        codes += (codes.empty() ? "" : ",") + cins->AsString();
+    return codes;
+}
+
+enum class Window { Production, CostTransfer };
+
+class DocumentTwoUsers : public apptest::LoggedInFirmTest {
+protected:
+    void SetUpFor(Window window)
+    {
+        LoggedInFirmTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
+        driver_ = std::make_unique<uitest::ModalDriver>();
+        driver_->On<TEvrak_No>([](TEvrak_No& d) {
+            d.Ev_No->SetText("F-1");
+            uitest::Press(*d.ButOk);
+        });
+        locktest::WindowUse use;
+        use.number = "F-1";
+        if (window == Window::Production) {
+            use.ftp = 17;
+            use.lineTypes = {7, 1};
+            use.run = [this](const std::function<void()>& steps) {
+                InWindow<TImalatGir>(steps, [] { Main->ButImalat->Click(); });
+            };
+            use.runFromElsewhere = [this](const std::function<void()>& steps) {
+                InWindow<TImalatGir>(steps, [] { OpenStoredDocument(17, "F-1"); });
+            };
+            use.choose = [] { uitest::DoubleClickControl(*ImalatGir->LabFTN); };
+            use.note = [](const std::string& text) { ImalatGir->Izh1->SetText(text); };
+            use.save = [] { uitest::Press(*ImalatGir->But_Kaydet); };
+            use.erase = [] { uitest::Press(*ImalatGir->But_Sil); };
+            use.shown = [] {
+                TImalatGir& w = *ImalatGir;
+                const std::string consumed = Codes(*w.MTb, w.MTbCins);
+                const std::string made = Codes(*w.MTb2, w.MTb2Cins);
+                return w.Izh1->Text() + ": " + consumed + (consumed.empty() || made.empty() ? "" : ",") + made;
+            };
+            use.numberShown = [] { return ImalatGir->Ev_Nosu->Text(); };
+        } else {
+            use.ftp = 9;
+            use.lineTypes = {9};
+            use.run = [this](const std::function<void()>& steps) {
+                InWindow<TMaliyetGir>(steps, [] { Main->ButMaliyet->Click(); });
+            };
+            use.runFromElsewhere = [this](const std::function<void()>& steps) {
+                InWindow<TMaliyetGir>(steps, [] { OpenStoredDocument(9, "F-1"); });
+            };
+            use.choose = [] { uitest::DoubleClickControl(*MaliyetGir->LabFTN); };
+            use.note = [](const std::string& text) { MaliyetGir->Izh1->SetText(text); };
+            use.save = [] { uitest::Press(*MaliyetGir->But_Kaydet); };
+            use.erase = [] { uitest::Press(*MaliyetGir->But_Sil); };
+            use.shown = [] { return MaliyetGir->Izh1->Text() + ": " + Codes(*MaliyetGir->MTb, MaliyetGir->MTbCins); };
+            use.numberShown = [] { return MaliyetGir->Ev_Nosu->Text(); };
+        }
+        users_ = std::make_unique<locktest::TwoUsers>(use, *link_, firm_.database);
+    }
+
+    void SetUp() override {}
+
+    void TearDown() override
+    {
+        if (unexpectedBoxes_)
+            for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
+                ADD_FAILURE() << "unexpected message box: " << box.text;
+        users_.reset();
+        driver_.reset();
+        unexpectedBoxes_.reset();
+        LoggedInFirmTest::TearDown();
+    }
+
+    template <class W>
+    void InWindow(const std::function<void()>& steps, const std::function<void()>& show)
+    {
+        driver_->On<W>([&](W& w) {
+            steps();
+            uitest::CloseBox(w);
+        });
+        show();
+    }
+
+    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
+    std::unique_ptr<uitest::ModalDriver> driver_;
+    std::unique_ptr<locktest::TwoUsers> users_;
+};
+
+std::string WindowName(Window w)
+{
+    return w == Window::Production ? "Production" : "CostTransfer";
+}
+
+void PrintTo(Window w, std::ostream* out)
+{
+    *out << WindowName(w);
+}
+
+class HeldByAnother : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, Action>> {
+protected:
+    void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
+};
+
+TEST_P(HeldByAnother, TheWindowSaysSoAndWritesNothing)
+{
+    ASSERT_TRUE(users_);
+    users_->HeldByAnother(std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, HeldByAnother,
+                         ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
+                                            ::testing::Values(Action::Save, Action::Delete, Action::Open,
+                                                              Action::OpenFromElsewhere)),
+                         [](const auto& info) {
+                             return WindowName(std::get<0>(info.param)) +
+                                    locktest::ActionName(std::get<1>(info.param));
+                         });
+
+class SecondUserAtTheFirstLine : public DocumentTwoUsers,
+                                 public ::testing::WithParamInterface<std::tuple<Window, bool>> {
+protected:
+    void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
+};
+
+TEST_P(SecondUserAtTheFirstLine, LeavesOneUsersWholeDocument)
+{
+    ASSERT_TRUE(users_);
+    users_->SecondUserAtTheFirstLine(std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavesOrDeletes, SecondUserAtTheFirstLine,
+                         ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return WindowName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "SecondUserDeletes" : "SecondUserSaves");
+                         });
+
+class DuringSecondUsersSave : public DocumentTwoUsers,
+                              public ::testing::WithParamInterface<std::tuple<Window, Action, bool>> {
+protected:
+    void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
+};
+
+TEST_P(DuringSecondUsersSave, TheWindowWaitsForItsEnd)
+{
+    ASSERT_TRUE(users_);
+    users_->WindowDuringSecondUsersSave(std::get<1>(GetParam()), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadOrProcess, DuringSecondUsersSave,
+                         ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
+                                            ::testing::Values(Action::Save, Action::Delete, Action::Open),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return WindowName(std::get<0>(info.param)) +
+                                    locktest::ActionName(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) ? "BesideAProcess" : "BesideAThread");
+                         });
+
+class HeldWhileWriting : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, Outcome>> {
+protected:
+    void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
+};
+
+TEST_P(HeldWhileWriting, AndFreeAtTheBoxThatEndsIt)
+{
+    ASSERT_TRUE(users_);
+    users_->HeldOnlyWhileWriting(std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, HeldWhileWriting,
+                         ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
+                                            ::testing::Values(Outcome::Saved, Outcome::SaveFailed,
+                                                              Outcome::Deleted)),
+                         [](const auto& info) {
+                             return WindowName(std::get<0>(info.param)) + locktest::OutcomeName(std::get<1>(info.param));
+                         });
+
+}  // namespace
