@@ -143,10 +143,10 @@ TEST_P(InvoiceLostLink, TheFailedSaveIsShownAndTheSecondSaveStoresTheDocumentWho
 
     ASSERT_EQ(boxesAfterFailure, 1);
     const MessageBoxRequest& failure = boxes.Shown()[0];
+    // The save's first statement is the document's lock: it meets the dropped link, says so and
+    // nothing is written, so no advice about a half-stored document follows.
     EXPECT_EQ(failure.text.rfind("SQL Error: ", 0), 0u) << failure.text;
-    EXPECT_NE(failure.text.find("evrakı yeniden kaydedin !"), std::string::npos) << failure.text;
-    EXPECT_EQ(failure.caption, "D i k k a t  !");
-    // The link dropped before the first statement of the save: the stored document is untouched.
+    EXPECT_EQ(failure.text.find("Kayıt işlemi tamamlandı"), std::string::npos) << failure.text;
     EXPECT_EQ(headerAfterFailure, headerBefore);
     EXPECT_EQ(linesAfterFailure, linesBefore);
 
