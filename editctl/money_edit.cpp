@@ -205,7 +205,7 @@ TMoneyEdit::TMoneyEdit(TComponent* AOwner) : TTypedEdit(AOwner) {
             BtnClick();
         });
     });
-    LineEdit()->setTextMargins(0, 0, kRightTextMargin, 0);
+    SetTextMargins(0, kRightTextMargin);
     LineEdit()->installEventFilter(new ResizeWatcher(this));
     SetEditType(etFloat);
     SetText("0");
@@ -229,8 +229,23 @@ void TMoneyEdit::PlaceDropButton() {
 
 void TMoneyEdit::SetButtonCaption(const std::string& caption) {
     buttonCaption_ = caption;
-    dropButton_->setText(ToQString(caption));
-    dropButton_->setArrowType(caption.empty() ? Qt::DownArrow : Qt::NoArrow);
+    ShowButtonFace();
+}
+
+void TMoneyEdit::SetButtonGlyph(const QPixmap& glyph) {
+    buttonGlyph_ = glyph;
+    ShowButtonFace();
+}
+
+void TMoneyEdit::ShowButtonFace() {
+    // The glyph, the caption, or both side by side; without either the drop arrow.
+    dropButton_->setIcon(buttonGlyph_.isNull() ? QIcon() : QIcon(buttonGlyph_));
+    if (!buttonGlyph_.isNull()) dropButton_->setIconSize(buttonGlyph_.size());
+    dropButton_->setText(ToQString(buttonCaption_));
+    // Without an icon Qt draws the arrow, or else the text, in the icon-only style.
+    dropButton_->setToolButtonStyle(!buttonGlyph_.isNull() && !buttonCaption_.empty() ? Qt::ToolButtonTextBesideIcon
+                                                                                        : Qt::ToolButtonIconOnly);
+    dropButton_->setArrowType(buttonCaption_.empty() && buttonGlyph_.isNull() ? Qt::DownArrow : Qt::NoArrow);
 }
 
 void TMoneyEdit::SetButtonHint(const std::string& hint) {

@@ -89,6 +89,9 @@ public:
 
     std::string ButtonCaption() const { return buttonCaption_; }
     void SetButtonCaption(const std::string& caption);
+    // The drop button's picture; none (the default) keeps the drop arrow.
+    QPixmap ButtonGlyph() const { return buttonGlyph_; }
+    void SetButtonGlyph(const QPixmap& glyph);
     std::string ButtonHint() const { return buttonHint_; }
     void SetButtonHint(const std::string& hint);
     TCalculatorLook& CalculatorLook() { return look_; }
@@ -113,6 +116,7 @@ private:
     friend class TDropCalculatorButton;
     class ResizeWatcher;
     void PlaceDropButton();
+    void ShowButtonFace();
     void NumButtonClick(int tag);
     void CalculatorKey(int qtKey, char32_t ch);
     void CalculatorHidden();
@@ -127,6 +131,7 @@ private:
     TExtraButtons extraButtons_;
     std::string buttonCaption_;
     std::string buttonHint_;
+    QPixmap buttonGlyph_;
     bool editorEnabled_ = true;
     bool closedOverButton_ = false;
 };
