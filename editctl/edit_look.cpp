@@ -18,14 +18,17 @@ namespace {
 // Re-applies the text area when the box's size or font changes.
 class TextAreaWatcher : public QObject {
 public:
-    TextAreaWatcher(QObject* parent, std::function<void()> apply) : QObject(parent), apply_(std::move(apply)) {}
+    TextAreaWatcher(QObject* parent, std::function<void()> apply, std::function<void()> reparented)
+        : QObject(parent), apply_(std::move(apply)), reparented_(std::move(reparented)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) apply_();
+        if (event->type() == QEvent::ParentChange) reparented_();
         return false;
     }
 
 private:
     std::function<void()> apply_;
+    std::function<void()> reparented_;
 };
 
 }  // namespace
@@ -34,7 +37,11 @@ EditLook::~EditLook() { delete watcher_.data(); }
 
 void EditLook::Attach(QLineEdit* edit) {
     edit_ = edit;
-    auto* watcher = new TextAreaWatcher(edit, [this] { ApplyTextArea(); });
+    auto* watcher = new TextAreaWatcher(
+        edit, [this] { ApplyTextArea(); },
+        [this] {
+            if (OnParentChanged) GuardedCall(OnParentChanged);
+        });
     edit->installEventFilter(watcher);
     watcher_ = watcher;
 }

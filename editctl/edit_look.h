@@ -27,6 +27,8 @@ public:
 
     // The box's line edit; the text area is re-applied whenever it is resized or its font changes.
     void Attach(QLineEdit* edit);
+    // Called when the box is put on another parent (a flat box takes the new parent's colour).
+    std::function<void()> OnParentChanged;
 
     bool Flat() const { return flat_; }
     // Removes or restores the frame and sets the matching text area.

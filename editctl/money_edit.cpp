@@ -3,6 +3,7 @@
 #include "editctl/money_edit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -189,6 +190,7 @@ class TMoneyEdit::ResizeWatcher : public QObject {
 public:
     explicit ResizeWatcher(TMoneyEdit* owner) : QObject(owner->LineEdit()), owner_(owner) {}
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && owner_->RaiseToMinimumHeight()) return false;
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) owner_->PlaceDropButton();
         return false;
     }
@@ -219,6 +221,20 @@ TMoneyEdit::~TMoneyEdit() {
         window->DetachOwner();
         delete window;
     }
+}
+
+int TMoneyEdit::MinimumHeight() const {
+    const int font = QFontMetrics(LineEdit()->font()).height();
+    const int system = QFontMetrics(QApplication::font()).height();
+    return font + std::min(font, system) / 4;
+}
+
+bool TMoneyEdit::RaiseToMinimumHeight() {
+    // A box too low for its font and the drop button is raised; the raise lays it out again.
+    const int minimum = MinimumHeight();
+    if (Height() >= minimum) return false;
+    SetBounds(Left(), Top(), Width(), minimum);
+    return true;
 }
 
 void TMoneyEdit::PlaceDropButton() {

@@ -116,6 +116,9 @@ private:
     friend class TDropCalculatorButton;
     class ResizeWatcher;
     void PlaceDropButton();
+    // The edit font's height and a quarter of the smaller of it and the system font's height.
+    int MinimumHeight() const;
+    bool RaiseToMinimumHeight();
     void ShowButtonFace();
     void NumButtonClick(int tag);
     void CalculatorKey(int qtKey, char32_t ch);

@@ -226,6 +226,7 @@ void TTypedEdit::Setup() {
     };
     AttachWidget(edit_);
     look_.Attach(edit_);
+    look_.OnParentChanged = [this] { ApplyColors(); };
     // Installed after the control's own filter, so it runs first.
     edit_->installEventFilter(new TypedKeyRecorder(edit_));
     edit_->setFrame(true);

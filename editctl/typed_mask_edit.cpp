@@ -18,6 +18,12 @@ TTypedMaskEdit::TTypedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner, new editc
     edit->OnPainted = [this](QPainter& painter) { look_.Paint(painter); };
     edit->OnEntered = [this] { look_.MouseEntered(); };
     edit->OnLeft = [this] { look_.MouseLeft(); };
+    look_.OnParentChanged = [this] { ApplyLook(); };
+}
+
+void TTypedMaskEdit::SetModified(bool modified) {
+    TMaskEdit::SetModified(modified);
+    ApplyLook();
 }
 
 void TTypedMaskEdit::ApplyLook() {

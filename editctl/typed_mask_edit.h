@@ -31,6 +31,8 @@ public:
     void SetFocusColor(TColor color) { focusColor_ = color; }
     TColor FocusFontColor() const { return focusFontColor_; }
     void SetFocusFontColor(TColor color) { focusFontColor_ = color; }
+    // With ShowModified the font switches between ModifiedColor and its normal colour.
+    void SetModified(bool modified);
     bool ShowModified() const { return showModified_; }
     void SetShowModified(bool on);
     TColor ModifiedColor() const { return modifiedColor_; }

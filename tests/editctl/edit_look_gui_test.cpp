@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,6 +186,45 @@ TEST_F(EditLookTest, MaskedFlatTakesItsParentsColourAndItsTextArea) {
     EXPECT_TRUE(box->LineEdit()->hasFrame());
     EXPECT_EQ(box->LineEdit()->textMargins(), QMargins());
     EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Base), ToQColor(clWindow)) << "back to the window colour";
+}
+
+TEST_F(EditLookTest, AFlatBoxPutOnItsParentLaterTakesThatParentsColour) {
+    auto* panel = new TPanel(window.get());
+    panel->SetParent(window.get());
+    panel->SetBounds(10, 10, 300, 120);
+    panel->SetColor(clMoneyGreen);
+    auto* masked = new TTypedMaskEdit(window.get());
+    masked->SetFlat(true);
+    masked->SetParent(panel);
+    masked->SetBounds(20, 20, 150, 24);
+    auto* typed = new TTypedEdit(window.get());
+    typed->SetFlat(true);
+    typed->SetParent(panel);
+    typed->SetBounds(20, 60, 150, 24);
+    Flush();
+    EXPECT_EQ(masked->LineEdit()->palette().color(QPalette::Base), ToQColor(clMoneyGreen));
+    EXPECT_EQ(typed->LineEdit()->palette().color(QPalette::Base), ToQColor(clMoneyGreen));
+}
+
+TEST_F(EditLookTest, MaskedModifiedSwitchesTheFontColour) {
+    auto* box = Box<TTypedMaskEdit>("Degisen", 120, 10);
+    box->SetShowModified(true);
+    const QColor normal = box->LineEdit()->palette().color(QPalette::Text);
+    box->SetModified(true);
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), ToQColor(clRed));
+    box->SetModified(false);
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), normal);
+}
+
+TEST_F(EditLookTest, MoneyEditIsRaisedToItsMinimumHeight) {
+    auto* box = Box<TMoneyEdit>("Kur", 120, 10, 150, 6);
+    Flush();
+    const int font = QFontMetrics(box->LineEdit()->font()).height();
+    const int minimum = font + std::min(font, QFontMetrics(QApplication::font()).height()) / 4;
+    EXPECT_EQ(box->Height(), minimum);
+    box->SetBounds(120, 10, 150, 30);
+    Flush();
+    EXPECT_EQ(box->Height(), 30) << "a higher box keeps its height";
 }
 
 void Enter(QWidget* widget) {
