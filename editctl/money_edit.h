@@ -108,6 +108,8 @@ protected:
     std::uint32_t GetVersionNr() const override { return 0x01010002; }
     // The drop button's click: opens the calculator, or closes an open one.
     virtual void BtnClick();
+    // The form that holds the box, found by walking up its parents (none when it stands alone).
+    virtual TForm* GetParentForm() const { return ParentForm(); }
     // Called before every calculator key or button; nothing here.
     virtual void CalcChange() {}
 

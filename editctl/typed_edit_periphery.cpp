@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QUrl>
 
 #include <algorithm>
@@ -40,6 +41,25 @@ int Utf16At(const std::u32string& text, int index) {
     for (int i = 0; i < index && i < static_cast<int>(text.size()); ++i) offset += text[static_cast<size_t>(i)] > 0xFFFF ? 2 : 1;
     return offset;
 }
+
+// Keeps the lookup list's sizing corner at its bottom right, above the rows.
+class CornerKeeper : public QObject {
+public:
+    CornerKeeper(QWidget* list, QWidget* corner) : QObject(list), list_(list), corner_(corner) {
+        list->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            corner_->move(list_->width() - corner_->width(), list_->height() - corner_->height());
+            corner_->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget* list_;
+    QWidget* corner_;
+};
 
 }  // namespace
 
@@ -209,6 +229,12 @@ void TTypedEdit::UpdateLookup() {
         list->setFont(QFont("Arial", 8));
         list->setUniformItemSizes(true);
         list->setFrameShape(QFrame::Box);
+        // The 10-by-10 corner at the bottom right resizes the list, down to one row.
+        list->setMinimumSize(20, kLookupRowHeight + 4);
+        auto* corner = new QSizeGrip(list);
+        corner->setObjectName(QStringLiteral("LookupSizeCorner"));
+        corner->resize(10, 10);
+        new CornerKeeper(list, corner);
         QObject::connect(list, &QListWidget::itemClicked, list, [this](QListWidgetItem*) { GuardedCall([this] { DoneLookup(); }); });
         lookupList_ = list;
     }

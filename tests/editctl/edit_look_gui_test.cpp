@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -418,6 +419,33 @@ TEST_F(EditLookTest, LookupListInItsColour) {
     EXPECT_EQ(picture.pixelColor(picture.width() - 4, picture.height() - 4).rgb(), ToQColor(clYellow).rgb());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMO_SCREENSHOT_DIR)));
     EXPECT_TRUE(picture.save(QStringLiteral(VELMO_SCREENSHOT_DIR "/editctl_lookup_colour.png")));
+}
+
+TEST_F(EditLookTest, LookupListResizesByItsBottomRightCorner) {
+    auto* box = Box<TTypedEdit>("Ara", 120, 10);
+    box->Lookup().Enabled = true;
+    box->Lookup().DisplayList = {"Masa", "Makas", "Boya"};
+    box->SetFocus();
+    Flush();
+    for (const char* key : {"m", "a"}) editctl_test::Key(box->LineEdit(), QtKeyForChar(static_cast<char32_t>(key[0])), key);
+    ASSERT_TRUE(box->LookupShowing());
+    QListWidget* list = box->LookupList();
+    auto* corner = list->findChild<QWidget*>(QStringLiteral("LookupSizeCorner"));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->geometry(), QRect(list->width() - 10, list->height() - 10, 10, 10));
+    const QSize before = list->size();
+    // Dragged 30 pixels right and 24 down.
+    const QPoint start = corner->mapToGlobal(QPoint(5, 5));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &press);
+    const QPoint end = start + QPoint(30, 24);
+    QMouseEvent move(QEvent::MouseMove, QPointF(35, 29), QPointF(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(35, 29), QPointF(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &release);
+    Flush();
+    EXPECT_EQ(list->size(), before + QSize(30, 24));
+    EXPECT_EQ(corner->geometry(), QRect(list->width() - 10, list->height() - 10, 10, 10)) << "the corner follows";
 }
 
 TEST_F(EditLookTest, MoneyEditButtonGlyph) {
