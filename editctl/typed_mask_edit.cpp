@@ -21,6 +21,15 @@ TTypedMaskEdit::TTypedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner, new editc
     look_.OnParentChanged = [this] { ApplyLook(); };
 }
 
+TTypedMaskEdit::~TTypedMaskEdit() {
+    // Widget() is guarded: Qt may have torn the window down already at exit.
+    if (auto* edit = static_cast<editctl::LookLineEdit*>(Widget())) {
+        edit->OnPainted = nullptr;
+        edit->OnEntered = nullptr;
+        edit->OnLeft = nullptr;
+    }
+}
+
 void TTypedMaskEdit::SetModified(bool modified) {
     TMaskEdit::SetModified(modified);
     ApplyLook();

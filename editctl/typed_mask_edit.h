@@ -18,6 +18,8 @@ using TMaskCompleteEvent = std::function<void(TObject* Sender, const std::string
 class TTypedMaskEdit : public TMaskEdit {
 public:
     explicit TTypedMaskEdit(TComponent* AOwner);
+    // The line edit outlives the box's own members for a moment: it stops reporting first.
+    ~TTypedMaskEdit() override;
 
     bool AutoTab() const { return autoTab_; }
     void SetAutoTab(bool on) { autoTab_ = on; }
