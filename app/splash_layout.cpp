@@ -22,6 +22,9 @@ void TSplashForm::CreateLayout()
     Image1->Name = "Image1";
     Image1->SetParent(Panel1);
     Image1->SetBounds(50, 12, 100, 100);
+    Image1->SetStretch(true);
+    Image1->SetProportional(true);
+    Image1->SetCenter(true);
 
     Label1 = new TLabel(this);
     Label1->Name = "Label1";
@@ -30,7 +33,7 @@ void TSplashForm::CreateLayout()
     Label1->SetAlignment(taCenter);
     Label1->SetBounds(4, 124, 192, 28);
     Label1->Font().SetName("DejaVu Serif");
-    Label1->Font().SetSize(14);
+    Label1->Font().SetSize(12);
     Label1->Font().SetStyle({fsBold, fsItalic});
     Label1->SetCaption("VELMO Fatura Stok");
 

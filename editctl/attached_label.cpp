@@ -29,6 +29,11 @@ private:
 
 }  // namespace
 
+AttachedLabel::AttachedLabel(TWinControl& edit, bool placesCentred, bool followsBoxFont)
+    : edit_(edit), placesCentred_(placesCentred), followsBoxFont_(followsBoxFont) {
+    font_.OnChange = [this] { ApplyFont(); };
+}
+
 AttachedLabel::~AttachedLabel() { delete follower_.data(); }
 
 std::string AttachedLabel::Caption() const { return label_ ? label_->Caption() : std::string(); }
@@ -43,8 +48,10 @@ void AttachedLabel::SetCaption(const std::string& caption) {
         label_->OnDblClick = [this](TObject*) {
             if (OnDblClick) OnDblClick();
         };
+        label_->SetTransparent(transparent_);
         FollowEnabled();
         FollowVisible();
+        ApplyFont();
         if (QWidget* widget = edit_.Widget()) {
             auto* follower = new LabelFollower(widget, [this] { Place(); });
             widget->installEventFilter(follower);
@@ -56,13 +63,37 @@ void AttachedLabel::SetCaption(const std::string& caption) {
 }
 
 void AttachedLabel::SetBold(bool bold) {
+    if (bold_ == bold) return;
+    bold_ = bold;
+    ApplyFont();
+}
+
+void AttachedLabel::ApplyFont() {
     if (!label_) return;
-    TFontStyles style = label_->Font().Style();
-    if (bold)
-        style.insert(fsBold);
-    else
-        style.erase(fsBold);
-    label_->Font().SetStyle(style);
+    if (followsBoxFont_ && edit_.ParentFont()) {
+        // The label shows its parent's font, which is the box's; only the bold changes.
+        TFontStyles style = label_->Font().Style();
+        if (bold_)
+            style.insert(fsBold);
+        else
+            style.erase(fsBold);
+        if (style != label_->Font().Style()) label_->Font().SetStyle(style);
+    } else {
+        TFont font;
+        font.Assign(font_);
+        if (bold_) {
+            TFontStyles style = font.Style();
+            style.insert(fsBold);
+            font.SetStyle(style);
+        }
+        label_->Font().Assign(font);
+    }
+    Place();
+}
+
+void AttachedLabel::SetTransparent(bool on) {
+    transparent_ = on;
+    if (label_) label_->SetTransparent(on);
     Place();
 }
 

@@ -9,18 +9,20 @@
 #include <QPointer>
 
 #include "editctl/edit_look_rules.h"
+#include "platform/ui/controls.h"
 
 class QObject;
 class TLabel;
-class TWinControl;
 
 namespace editctl {
 
 class AttachedLabel {
 public:
     // `placesCentred`: whether lpTopCenter and lpBottomCenter are placed (the masked edit
-    // leaves the label where it is for those two).
-    AttachedLabel(TWinControl& edit, bool placesCentred) : edit_(edit), placesCentred_(placesCentred) {}
+    // leaves the label where it is for those two). `followsBoxFont`: while the box shows its
+    // parent's font the label shows the box's font and LabelFont waits (the typed edit); else
+    // the label always shows LabelFont (the masked edit).
+    AttachedLabel(TWinControl& edit, bool placesCentred, bool followsBoxFont = true);
     // The follower on the box's widget goes first, so no late move reaches a label gone.
     ~AttachedLabel();
     AttachedLabel(const AttachedLabel&) = delete;
@@ -35,6 +37,10 @@ public:
     bool AlwaysEnabled() const { return alwaysEnabled_; }
     void SetAlwaysEnabled(bool on);
     TLabel* Label() const { return label_; }
+    // LabelFont: any change reaches a label already made at once.
+    TFont& Font() { return font_; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool on);
 
     // Bold while the box has the focus (FocusLabel).
     void SetBold(bool bold);
@@ -46,6 +52,8 @@ public:
     void FollowEnabled();
     void FollowVisible();
     void Place();
+    // The box's own font changed.
+    void ApplyFont();
 
 private:
     TWinControl& edit_;
@@ -55,6 +63,10 @@ private:
     TLabelPosition position_ = lpLeftTop;
     int margin_ = 4;
     bool alwaysEnabled_ = false;
+    bool followsBoxFont_;
+    bool transparent_ = false;
+    bool bold_ = false;
+    TFont font_;
 };
 
 }  // namespace editctl

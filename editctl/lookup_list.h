@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/types.h"  // colours only: no Qt
+
 
 namespace editctl {
 
@@ -15,6 +17,7 @@ struct TLookupSettings {
     int NumChars = 2;                      // characters typed before the list shows (below 1: kept)
     int DisplayCount = 4;                  // rows visible at once
     bool CaseSensitive = false;
+    TColor Color = clWindow;               // background of the list
     bool History = false;                  // values typed are added on focus exit and persisted
     bool Multi = false;                    // several entries separated by Separator
     char32_t Separator = U';';

@@ -3,6 +3,7 @@
 #include "editctl/money_edit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -189,6 +190,7 @@ class TMoneyEdit::ResizeWatcher : public QObject {
 public:
     explicit ResizeWatcher(TMoneyEdit* owner) : QObject(owner->LineEdit()), owner_(owner) {}
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && owner_->RaiseToMinimumHeight()) return false;
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) owner_->PlaceDropButton();
         return false;
     }
@@ -205,7 +207,7 @@ TMoneyEdit::TMoneyEdit(TComponent* AOwner) : TTypedEdit(AOwner) {
             BtnClick();
         });
     });
-    LineEdit()->setTextMargins(0, 0, kRightTextMargin, 0);
+    SetTextMargins(0, kRightTextMargin);
     LineEdit()->installEventFilter(new ResizeWatcher(this));
     SetEditType(etFloat);
     SetText("0");
@@ -221,6 +223,20 @@ TMoneyEdit::~TMoneyEdit() {
     }
 }
 
+int TMoneyEdit::MinimumHeight() const {
+    const int font = QFontMetrics(LineEdit()->font()).height();
+    const int system = QFontMetrics(QApplication::font()).height();
+    return font + std::min(font, system) / 4;
+}
+
+bool TMoneyEdit::RaiseToMinimumHeight() {
+    // A box too low for its font and the drop button is raised; the raise lays it out again.
+    const int minimum = MinimumHeight();
+    if (Height() >= minimum) return false;
+    SetBounds(Left(), Top(), Width(), minimum);
+    return true;
+}
+
 void TMoneyEdit::PlaceDropButton() {
     const QLineEdit* edit = LineEdit();
     const int height = std::min(std::max(edit->height() - 4, 1), std::max(kDropButtonHeight, edit->height() - 4));
@@ -229,8 +245,23 @@ void TMoneyEdit::PlaceDropButton() {
 
 void TMoneyEdit::SetButtonCaption(const std::string& caption) {
     buttonCaption_ = caption;
-    dropButton_->setText(ToQString(caption));
-    dropButton_->setArrowType(caption.empty() ? Qt::DownArrow : Qt::NoArrow);
+    ShowButtonFace();
+}
+
+void TMoneyEdit::SetButtonGlyph(const QPixmap& glyph) {
+    buttonGlyph_ = glyph;
+    ShowButtonFace();
+}
+
+void TMoneyEdit::ShowButtonFace() {
+    // The glyph, the caption, or both side by side; without either the drop arrow.
+    dropButton_->setIcon(buttonGlyph_.isNull() ? QIcon() : QIcon(buttonGlyph_));
+    if (!buttonGlyph_.isNull()) dropButton_->setIconSize(buttonGlyph_.size());
+    dropButton_->setText(ToQString(buttonCaption_));
+    // Without an icon Qt draws the arrow, or else the text, in the icon-only style.
+    dropButton_->setToolButtonStyle(!buttonGlyph_.isNull() && !buttonCaption_.empty() ? Qt::ToolButtonTextBesideIcon
+                                                                                        : Qt::ToolButtonIconOnly);
+    dropButton_->setArrowType(buttonCaption_.empty() && buttonGlyph_.isNull() ? Qt::DownArrow : Qt::NoArrow);
 }
 
 void TMoneyEdit::SetButtonHint(const std::string& hint) {

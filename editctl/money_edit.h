@@ -89,6 +89,9 @@ public:
 
     std::string ButtonCaption() const { return buttonCaption_; }
     void SetButtonCaption(const std::string& caption);
+    // The drop button's picture; none (the default) keeps the drop arrow.
+    QPixmap ButtonGlyph() const { return buttonGlyph_; }
+    void SetButtonGlyph(const QPixmap& glyph);
     std::string ButtonHint() const { return buttonHint_; }
     void SetButtonHint(const std::string& hint);
     TCalculatorLook& CalculatorLook() { return look_; }
@@ -105,6 +108,8 @@ protected:
     std::uint32_t GetVersionNr() const override { return 0x01010002; }
     // The drop button's click: opens the calculator, or closes an open one.
     virtual void BtnClick();
+    // The form that holds the box, found by walking up its parents (none when it stands alone).
+    virtual TForm* GetParentForm() const { return ParentForm(); }
     // Called before every calculator key or button; nothing here.
     virtual void CalcChange() {}
 
@@ -113,6 +118,10 @@ private:
     friend class TDropCalculatorButton;
     class ResizeWatcher;
     void PlaceDropButton();
+    // The edit font's height and a quarter of the smaller of it and the system font's height.
+    int MinimumHeight() const;
+    bool RaiseToMinimumHeight();
+    void ShowButtonFace();
     void NumButtonClick(int tag);
     void CalculatorKey(int qtKey, char32_t ch);
     void CalculatorHidden();
@@ -127,6 +136,7 @@ private:
     TExtraButtons extraButtons_;
     std::string buttonCaption_;
     std::string buttonHint_;
+    QPixmap buttonGlyph_;
     bool editorEnabled_ = true;
     bool closedOverButton_ = false;
 };

@@ -225,6 +225,8 @@ void TTypedEdit::Setup() {
         if (OnLabelDblClick) OnLabelDblClick(this);
     };
     AttachWidget(edit_);
+    look_.Attach(edit_);
+    look_.OnParentChanged = [this] { ApplyColors(); };
     // Installed after the control's own filter, so it runs first.
     edit_->installEventFilter(new TypedKeyRecorder(edit_));
     edit_->setFrame(true);
@@ -353,12 +355,12 @@ void TTypedEdit::ApplyColors() {
         if (showModified_ && model_.Modified()) text = modifiedColor_;
     }
     // A flat box sits on its parent's colour, unless an error or the focus colour shows.
-    if (flat_ && flatParentColor_ && !error_ && !(focused_ && focusColor_ != clNone) && Parent() && Parent()->ClientWidget())
-        background = FromQColor(Parent()->ClientWidget()->palette().color(QPalette::Window));
+    if (!error_ && !(focused_ && focusColor_ != clNone)) background = look_.Background(background);
     if (!Enabled()) background = disabledColor_;
     if (ShowingLink() && !error_) text = urlColor_;
     QPalette palette = edit_->palette();
-    const QColor base = ToQColor(background);
+    // A transparent box paints no background of its own in any state.
+    const QColor base = look_.Transparent() ? QColor(Qt::transparent) : ToQColor(background);
     if (base.isValid()) palette.setColor(QPalette::Base, base);
     const QColor fore = ToQColor(text);
     if (fore.isValid()) palette.setColor(QPalette::Text, fore);

@@ -27,6 +27,7 @@
 #include <QPointer>
 
 #include "editctl/attached_label.h"
+#include "editctl/edit_look.h"
 #include "editctl/edit_look_rules.h"
 #include "editctl/lookup_list.h"
 #include "editctl/persistence.h"
@@ -136,18 +137,21 @@ public:
     std::string EmptyText() const { return emptyText_; }
     void SetEmptyText(const std::string& text);
     // Flat: no window border, a line along the bottom (a thin frame with SoftBorder).
-    bool Flat() const { return flat_; }
+    bool Flat() const { return look_.Flat(); }
     void SetFlat(bool on);
-    TColor FlatLineColor() const { return flatLineColor_; }
-    void SetFlatLineColor(TColor color);
+    TColor FlatLineColor() const { return look_.FlatLineColor(); }
+    void SetFlatLineColor(TColor color) { look_.SetFlatLineColor(color); }
     // A flat box takes its parent's background colour.
-    bool FlatParentColor() const { return flatParentColor_; }
+    bool FlatParentColor() const { return look_.FlatParentColor(); }
     void SetFlatParentColor(bool on) {
-        flatParentColor_ = on;
+        look_.SetFlatParentColor(on);
         ApplyColors();
     }
-    bool SoftBorder() const { return softBorder_; }
-    void SetSoftBorder(bool on);
+    bool SoftBorder() const { return look_.SoftBorder(); }
+    void SetSoftBorder(bool on) { look_.SetSoftBorder(on); }
+    // The parent's background shows through the box (its own colours are not painted).
+    bool Transparent() const { return look_.Transparent(); }
+    void SetTransparent(bool on);
     TColor DisabledColor() const { return disabledColor_; }
     void SetDisabledColor(TColor color);
     void SetEnabled(bool enabled) override;
@@ -174,6 +178,10 @@ public:
     void SetLabelMargin(int margin) { label_.SetMargin(margin); }
     bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
     void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    bool LabelTransparent() const { return label_.Transparent(); }
+    void SetLabelTransparent(bool on) { label_.SetTransparent(on); }
+    // The label's font; a change reaches a label already made at once.
+    TFont& LabelFont() { return label_.Font(); }
     TLabel* EditLabel() const { return label_.Label(); }
     // The label is bold while the box has the focus.
     bool FocusLabel() const { return focusLabel_; }
@@ -183,14 +191,15 @@ public:
 
     // ---- the mouse over the box ----
     // The box takes the focus when the mouse enters it.
-    bool AutoFocus() const { return autoFocus_; }
-    void SetAutoFocus(bool on) { autoFocus_ = on; }
+    bool AutoFocus() const { return look_.AutoFocus(); }
+    void SetAutoFocus(bool on) { look_.SetAutoFocus(on); }
     // A sunken border while the mouse is over the box or it has the focus.
-    bool FocusBorder() const { return focusBorder_; }
-    void SetFocusBorder(bool on);
+    bool FocusBorder() const { return look_.FocusBorder(); }
+    void SetFocusBorder(bool on) { look_.SetFocusBorder(on); }
     // The sunken border at all times.
-    bool Border3D() const { return border3D_; }
-    void SetBorder3D(bool on);
+    bool Border3D() const { return look_.Border3D(); }
+    void SetBorder3D(bool on) { look_.SetBorder3D(on); }
+    bool Hovered() const { return look_.Hovered(); }
     // A value wider than the box is shown as its hint.
     bool HintShowLargeText() const { return hintShowLargeText_; }
     void SetHintShowLargeText(bool on) { hintShowLargeText_ = on; }
@@ -275,12 +284,16 @@ protected:
     virtual void ValidateEvent(const std::string& value, bool& valid);
     virtual std::uint32_t GetVersionNr() const { return 0x02060201; }
     void ApplyColor() override;
+    // The label follows the box's font while the box has none of its own.
+    void ApplyFont() override;
 
     // Runs an operation on the model and shows the outcome: the widget's text and selection,
     // the modified colour, and one change notification when the text was written.
     void Apply(const std::function<void(editctl::TypedEditModel&)>& operation);
     editctl::TypedEditModel& MutableModel() { return model_; }
     TypedLineEdit* Edit() const { return edit_; }
+    // The text's own margins, kept under the flat look's inset.
+    void SetTextMargins(int left, int right) { look_.SetBaseMargins(QMargins(left, 0, right, 0)); }
     // Moves the focus on as Tab would.
     void FocusNextControl();
     // True once for the character of a key whose key-down the box already dealt with.
@@ -349,16 +362,9 @@ private:
     bool showing_ = false;
 
     std::string emptyText_;
-    bool flat_ = false;
-    TColor flatLineColor_ = clBlack;
-    bool softBorder_ = false;
-    bool flatParentColor_ = true;
+    editctl::EditLook look_{*this};
     bool focusLabel_ = false;
-    bool autoFocus_ = false;
-    bool focusBorder_ = false;
-    bool border3D_ = false;
     bool hintShowLargeText_ = false;
-    bool hovered_ = false;
     TColor disabledColor_ = clSilver;
     int errorMarkerPos_ = 0;
     int errorMarkerLen_ = 0;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QUrl>
 
 #include <algorithm>
@@ -41,6 +42,25 @@ int Utf16At(const std::u32string& text, int index) {
     return offset;
 }
 
+// Keeps the lookup list's sizing corner at its bottom right, above the rows.
+class CornerKeeper : public QObject {
+public:
+    CornerKeeper(QWidget* list, QWidget* corner) : QObject(list), list_(list), corner_(corner) {
+        list->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            corner_->move(list_->width() - corner_->width(), list_->height() - corner_->height());
+            corner_->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget* list_;
+    QWidget* corner_;
+};
+
 }  // namespace
 
 // ---- look ----
@@ -51,22 +71,13 @@ void TTypedEdit::SetEmptyText(const std::string& text) {
 }
 
 void TTypedEdit::SetFlat(bool on) {
-    flat_ = on;
-    edit_->setFrame(!on);
-    // The text is inset so that it does not touch the line or the frame.
-    edit_->setTextMargins(on ? 2 : 0, 0, on ? 2 : 0, 0);
+    look_.SetFlat(on);
     ApplyColors();
-    edit_->update();
 }
 
-void TTypedEdit::SetFlatLineColor(TColor color) {
-    flatLineColor_ = color;
-    edit_->update();
-}
-
-void TTypedEdit::SetSoftBorder(bool on) {
-    softBorder_ = on;
-    edit_->update();
+void TTypedEdit::SetTransparent(bool on) {
+    look_.SetTransparent(on);
+    ApplyColors();
 }
 
 void TTypedEdit::SetDisabledColor(TColor color) {
@@ -102,31 +113,18 @@ void TTypedEdit::SetURLColor(TColor color) {
     ApplyColors();
 }
 
-void TTypedEdit::SetFocusBorder(bool on) {
-    focusBorder_ = on;
-    edit_->update();
-}
-
-void TTypedEdit::SetBorder3D(bool on) {
-    border3D_ = on;
-    edit_->update();
-}
-
 void TTypedEdit::MouseEntered() {
-    hovered_ = true;
-    if (autoFocus_ && !Focused() && CanFocus()) GuardedCall([this] { SetFocus(); });
+    look_.MouseEntered();
     if (hintShowLargeText_) {
         const QString value = QString::fromUcs4(model_.Value().data(), static_cast<qsizetype>(model_.Value().size()));
         const bool wide = QFontMetrics(edit_->font()).horizontalAdvance(value) > edit_->contentsRect().width();
         edit_->setToolTip(wide ? value : QString());
     }
-    if (focusBorder_) edit_->update();
     FireEvent(OnMouseEnter, this);
 }
 
 void TTypedEdit::MouseLeft() {
-    hovered_ = false;
-    if (focusBorder_) edit_->update();
+    look_.MouseLeft();
     FireEvent(OnMouseLeave, this);
 }
 
@@ -157,24 +155,8 @@ bool TTypedEdit::LinkClick() {
 
 void TTypedEdit::PaintAdditions(QPainter& painter) {
     const QRect area = edit_->rect();
-    if (flat_) {
-        painter.setPen(ToQColor(flatLineColor_));
-        if (softBorder_)
-            painter.drawRect(area.adjusted(0, 0, -1, -1));
-        else
-            painter.drawLine(0, area.height() - 1, area.width(), area.height() - 1);
-    }
+    look_.Paint(painter);
     const bool focused = edit_->hasFocus();
-    if (border3D_ || (focusBorder_ && (hovered_ || focused))) {
-        // A sunken edge: dark along the top and left, light along the bottom and right.
-        const QPalette& palette = edit_->palette();
-        painter.setPen(palette.color(QPalette::Dark));
-        painter.drawLine(0, 0, area.width() - 1, 0);
-        painter.drawLine(0, 0, 0, area.height() - 1);
-        painter.setPen(palette.color(QPalette::Light));
-        painter.drawLine(0, area.height() - 1, area.width() - 1, area.height() - 1);
-        painter.drawLine(area.width() - 1, 0, area.width() - 1, area.height() - 1);
-    }
     if (!focused && !emptyText_.empty() && model_.Value().empty()) {
         painter.setPen(QColor(128, 128, 128));
         const QRect text = edit_->contentsRect().adjusted(2 + edit_->textMargins().left(), 0, 0, 0);
@@ -211,6 +193,11 @@ void TTypedEdit::PaintAdditions(QPainter& painter) {
 
 // ---- label ----
 
+void TTypedEdit::ApplyFont() {
+    TWinControl::ApplyFont();
+    label_.ApplyFont();
+}
+
 void TTypedEdit::SetBounds(int left, int top, int width, int height) {
     TWinControl::SetBounds(left, top, width, height);
     label_.Place();
@@ -242,10 +229,20 @@ void TTypedEdit::UpdateLookup() {
         list->setFont(QFont("Arial", 8));
         list->setUniformItemSizes(true);
         list->setFrameShape(QFrame::Box);
+        // The 10-by-10 corner at the bottom right resizes the list, down to one row.
+        list->setMinimumSize(20, kLookupRowHeight + 4);
+        auto* corner = new QSizeGrip(list);
+        corner->setObjectName(QStringLiteral("LookupSizeCorner"));
+        corner->resize(10, 10);
+        new CornerKeeper(list, corner);
         QObject::connect(list, &QListWidget::itemClicked, list, [this](QListWidgetItem*) { GuardedCall([this] { DoneLookup(); }); });
         lookupList_ = list;
     }
     QListWidget* list = lookupList_;
+    QPalette palette = list->palette();
+    const QColor background = ToQColor(lookup_.Color);
+    if (background.isValid()) palette.setColor(QPalette::Base, background);
+    list->setPalette(palette);
     list->clear();
     const QFontMetrics metrics(list->font());
     int widest = 50;

@@ -12,13 +12,33 @@
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
 
-TTypedMaskEdit::TTypedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
+TTypedMaskEdit::TTypedMaskEdit(TComponent* AOwner) : TMaskEdit(AOwner, new editctl::LookLineEdit) {
+    auto* edit = static_cast<editctl::LookLineEdit*>(LineEdit());
+    look_.Attach(edit);
+    edit->OnPainted = [this](QPainter& painter) { look_.Paint(painter); };
+    edit->OnEntered = [this] { look_.MouseEntered(); };
+    edit->OnLeft = [this] { look_.MouseLeft(); };
+    look_.OnParentChanged = [this] { ApplyLook(); };
+}
+
+TTypedMaskEdit::~TTypedMaskEdit() {
+    // Widget() is guarded: Qt may have torn the window down already at exit.
+    if (auto* edit = static_cast<editctl::LookLineEdit*>(Widget())) {
+        edit->OnPainted = nullptr;
+        edit->OnEntered = nullptr;
+        edit->OnLeft = nullptr;
+    }
+}
+
+void TTypedMaskEdit::SetModified(bool modified) {
+    TMaskEdit::SetModified(modified);
+    ApplyLook();
+}
 
 void TTypedMaskEdit::ApplyLook() {
     TColor background = focused_ && focusColor_ != clNone ? focusColor_ : normalColor_;
+    if (!focused_) background = look_.Background(background);
     if (!Enabled()) background = disabledColor_;
-    if (flat_ && !focused_ && Parent() && Parent()->Widget())
-        background = FromQColor(Parent()->Widget()->palette().color(QPalette::Window));
     TColor text = focused_ && focusFontColor_ != clNone ? focusFontColor_ : Font().Color();
     if (showModified_ && Modified()) text = modifiedColor_;
     QPalette palette = LineEdit()->palette();
@@ -45,8 +65,15 @@ void TTypedMaskEdit::SetDisabledColor(TColor color) {
 }
 
 void TTypedMaskEdit::SetFlat(bool on) {
-    flat_ = on;
-    LineEdit()->setFrame(!on);
+    if (on == look_.Flat()) return;
+    look_.SetFlat(on);
+    // Back from flat the box shows the window colour again.
+    if (!on) normalColor_ = clWindow;
+    ApplyLook();
+}
+
+void TTypedMaskEdit::SetFlatParentColor(bool on) {
+    look_.SetFlatParentColor(on);
     ApplyLook();
 }
 

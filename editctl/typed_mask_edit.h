@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editctl/attached_label.h"
+#include "editctl/edit_look.h"
 #include "editctl/edit_look_rules.h"
 #include "editctl/typed_edit.h"
 #include "platform/ui/forms.h"
@@ -17,6 +18,8 @@ using TMaskCompleteEvent = std::function<void(TObject* Sender, const std::string
 class TTypedMaskEdit : public TMaskEdit {
 public:
     explicit TTypedMaskEdit(TComponent* AOwner);
+    // The line edit outlives the box's own members for a moment: it stops reporting first.
+    ~TTypedMaskEdit() override;
 
     bool AutoTab() const { return autoTab_; }
     void SetAutoTab(bool on) { autoTab_ = on; }
@@ -30,14 +33,38 @@ public:
     void SetFocusColor(TColor color) { focusColor_ = color; }
     TColor FocusFontColor() const { return focusFontColor_; }
     void SetFocusFontColor(TColor color) { focusFontColor_ = color; }
+    // With ShowModified the font switches between ModifiedColor and its normal colour.
+    void SetModified(bool modified);
     bool ShowModified() const { return showModified_; }
     void SetShowModified(bool on);
     TColor ModifiedColor() const { return modifiedColor_; }
     void SetModifiedColor(TColor color);
     TColor DisabledColor() const { return disabledColor_; }
     void SetDisabledColor(TColor color);
-    bool Flat() const { return flat_; }
+    // Flat: no frame, the text inset, a line in FlatLineColor along the bottom (a thin frame
+    // with SoftBorder, the control border with FocusBorder).
+    bool Flat() const { return look_.Flat(); }
     void SetFlat(bool on);
+    TColor FlatLineColor() const { return look_.FlatLineColor(); }
+    void SetFlatLineColor(TColor color) { look_.SetFlatLineColor(color); }
+    // A flat box takes its parent's background colour.
+    bool FlatParentColor() const { return look_.FlatParentColor(); }
+    void SetFlatParentColor(bool on);
+    bool SoftBorder() const { return look_.SoftBorder(); }
+    void SetSoftBorder(bool on) { look_.SetSoftBorder(on); }
+    // The box takes the focus when the mouse enters it.
+    bool AutoFocus() const { return look_.AutoFocus(); }
+    void SetAutoFocus(bool on) { look_.SetAutoFocus(on); }
+    // A sunken border while the mouse is over the box or it has the focus.
+    bool FocusBorder() const { return look_.FocusBorder(); }
+    void SetFocusBorder(bool on) { look_.SetFocusBorder(on); }
+    // The sunken border at all times.
+    bool Border3D() const { return look_.Border3D(); }
+    void SetBorder3D(bool on) { look_.SetBorder3D(on); }
+    bool Hovered() const { return look_.Hovered(); }
+    // The text's alignment (the property's name is spelled so).
+    TAlignment Alignement() const { return Alignment(); }
+    void SetAlignement(TAlignment alignment) { SetAlignment(alignment); }
     void SetColor(TColor color) override;
     void SetEnabled(bool enabled) override;
     void SetVisible(bool visible) override;
@@ -53,6 +80,10 @@ public:
     void SetLabelMargin(int margin) { label_.SetMargin(margin); }
     bool LabelAlwaysEnabled() const { return label_.AlwaysEnabled(); }
     void SetLabelAlwaysEnabled(bool on) { label_.SetAlwaysEnabled(on); }
+    bool LabelTransparent() const { return label_.Transparent(); }
+    void SetLabelTransparent(bool on) { label_.SetTransparent(on); }
+    // The label's font (not the box's); a change reaches a label already made at once.
+    TFont& LabelFont() { return label_.Font(); }
     TLabel* EditLabel() const { return label_.Label(); }
 
     // Fires when the mask holds no blank and the caret is at the end; clearing Accept keeps
@@ -75,14 +106,14 @@ private:
     bool selectFirstChar_ = false;
     bool canUndo_ = false;
     bool showModified_ = false;
-    bool flat_ = false;
     bool focused_ = false;
     TColor focusColor_ = clWindow;
     TColor focusFontColor_ = clBlack;
     TColor modifiedColor_ = clRed;
     TColor disabledColor_ = clSilver;
     TColor normalColor_ = clWindow;
-    editctl::AttachedLabel label_{*this, false};
+    editctl::EditLook look_{*this};
+    editctl::AttachedLabel label_{*this, false, false};
     std::string focusText_;
 };
 

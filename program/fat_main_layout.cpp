@@ -3,13 +3,15 @@
 
 namespace {
 
-TBitBtn* AddToolButton(TMain* form, TPanel* panel, const char* name, const char* caption, int left)
+TBitBtn* AddToolButton(TMain* form, TPanel* panel, const char* name, const char* caption, int left,
+                       const char* glyph)
 {
     auto* button = new TBitBtn(form);
     button->Name = name;
     button->SetParent(panel);
     button->SetBounds(left, 6, 118, 36);
     button->SetCaption(caption);
+    button->SetGlyph(std::string(":/pictures/toolbar/") + glyph);
     button->SetTabStop(false);
     return button;
 }
@@ -53,17 +55,17 @@ void TMain::CreateLayout()
     Panel1->SetAlign(alTop);
     Panel1->SetHeight(48);
     Panel1->SetCaption("");
-    ButFatGir = AddToolButton(this, Panel1, "ButFatGir", "&Fatura Giriş", 6);
+    ButFatGir = AddToolButton(this, Panel1, "ButFatGir", "&Fatura Giriş", 6, "document-new.png");
     ButFatGir->OnClick = [this](TObject* s) { ButFatGirClick(s); };
-    ButPanel = AddToolButton(this, Panel1, "ButPanel", "&Ürünler", 130);
+    ButPanel = AddToolButton(this, Panel1, "ButPanel", "&Ürünler", 130, "emblem-package.png");
     ButPanel->OnClick = [this](TObject* s) { ButPanelClick(s); };
-    ButMaliyet = AddToolButton(this, Panel1, "ButMaliyet", "Maliyet Gir", 254);
+    ButMaliyet = AddToolButton(this, Panel1, "ButMaliyet", "Maliyet Gir", 254, "accessories-calculator.png");
     ButMaliyet->OnClick = [this](TObject* s) { ButMaliyetClick(s); };
-    ButMizan = AddToolButton(this, Panel1, "ButMizan", "Stok Envanter", 378);
+    ButMizan = AddToolButton(this, Panel1, "ButMizan", "Stok Envanter", 378, "document-properties.png");
     ButMizan->OnClick = [this](TObject* s) { ButMizanClick(s); };
-    ButEvPanel = AddToolButton(this, Panel1, "ButEvPanel", "Evrak Paneli", 502);
+    ButEvPanel = AddToolButton(this, Panel1, "ButEvPanel", "Evrak Paneli", 502, "system-file-manager.png");
     ButEvPanel->OnClick = [this](TObject* s) { ButEvPanelClick(s); };
-    ButImalat = AddToolButton(this, Panel1, "ButImalat", "İmalat", 626);
+    ButImalat = AddToolButton(this, Panel1, "ButImalat", "İmalat", 626, "emblem-system.png");
     ButImalat->OnClick = [this](TObject* s) { ButImalatClick(s); };
 
     StatusLine = new TStatusBar(this);

@@ -63,7 +63,10 @@ public:
     QScrollBar* scrollBar() const { return scroll_; }
     QScrollBar* columnBar() const { return hscroll_; }
     int dataWidth() const { return width() - scroll_->sizeHint().width() - 1; }
-    int dataHeight() const { return height() - (hscroll_->isVisible() ? hscroll_->sizeHint().height() : 0); }
+    // Whether the column bar is to be shown; isVisible() would say no until the window is on
+    // screen, and a bar laid out by that answer keeps Qt's default place over the header.
+    bool columnBarShown() const { return !hscroll_->isHidden(); }
+    int dataHeight() const { return height() - (columnBarShown() ? hscroll_->sizeHint().height() : 0); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -96,7 +99,7 @@ protected:
 public:
     void placeBars() {
         int w = scroll_->sizeHint().width();
-        int h = hscroll_->isVisible() ? hscroll_->sizeHint().height() : 0;
+        int h = columnBarShown() ? hscroll_->sizeHint().height() : 0;
         scroll_->setGeometry(width() - w - 1, 1, w, height() - 2 - h);
         if (h) hscroll_->setGeometry(1, height() - h - 1, width() - w - 2, h);
     }

@@ -152,6 +152,10 @@ TMaskEdit::TMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
     LineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
+TMaskEdit::TMaskEdit(TComponent* AOwner, QLineEdit* edit) : TCustomEdit(AOwner, edit) {
+    LineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
 void TMaskEdit::SetEditMask(const std::string& mask) {
     std::string current = IsMasked() ? MaskedText() : Text();
     maskText_ = mask;

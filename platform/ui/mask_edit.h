@@ -69,6 +69,8 @@ public:
     void ValidateEdit();
 
 protected:
+    // Wraps a line edit subclass made by a derived control instead of a plain one.
+    TMaskEdit(TComponent* AOwner, QLineEdit* edit);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char32_t& Key) override;
     void DoExit() override;

@@ -435,12 +435,6 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     }
 }
 
-void TBitBtn::SetGlyph(const std::string& fileName) {
-    QPixmap pixmap(ToQString(fileName));
-    if (pixmap.isNull()) throw EInvalidOperation("Cannot read picture '" + fileName + "'");
-    button_->setIcon(QIcon(pixmap));
-}
-
 namespace {
 QPixmap PictureFromBytes(const std::string& bytes) {
     QPixmap pixmap;
@@ -448,9 +442,21 @@ QPixmap PictureFromBytes(const std::string& bytes) {
         throw EInvalidOperation("Cannot read picture data");
     return pixmap;
 }
+
+// A glyph shows at its own size, not at the style's small icon size.
+void ShowGlyph(QAbstractButton* button, const QPixmap& pixmap) {
+    button->setIcon(QIcon(pixmap));
+    button->setIconSize(pixmap.deviceIndependentSize().toSize());
+}
 }  // namespace
 
-void TBitBtn::SetGlyphData(const std::string& bytes) { button_->setIcon(QIcon(PictureFromBytes(bytes))); }
+void TBitBtn::SetGlyph(const std::string& fileName) {
+    QPixmap pixmap(ToQString(fileName));
+    if (pixmap.isNull()) throw EInvalidOperation("Cannot read picture '" + fileName + "'");
+    ShowGlyph(button_, pixmap);
+}
+
+void TBitBtn::SetGlyphData(const std::string& bytes) { ShowGlyph(button_, PictureFromBytes(bytes)); }
 
 void TBitBtn::Click() {
     if (kind_ == bkClose) {
@@ -483,12 +489,10 @@ void TSpeedButton::SetCaption(const std::string& caption) {
 void TSpeedButton::SetGlyph(const std::string& fileName) {
     QPixmap pixmap(ToQString(fileName));
     if (pixmap.isNull()) throw EInvalidOperation("Cannot read picture '" + fileName + "'");
-    button_->setIcon(QIcon(pixmap));
+    ShowGlyph(button_, pixmap);
 }
 
-void TSpeedButton::SetGlyphData(const std::string& bytes) {
-    button_->setIcon(QIcon(PictureFromBytes(bytes)));
-}
+void TSpeedButton::SetGlyphData(const std::string& bytes) { ShowGlyph(button_, PictureFromBytes(bytes)); }
 
 void TSpeedButton::SetFlat(bool flat) {
     flat_ = flat;

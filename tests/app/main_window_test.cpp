@@ -2,6 +2,13 @@
 // what it leaves in the labels, the settings file and the data module.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+
+#include <filesystem>
+
 #include "app/ado_fat.h"
 #include "app/Takvim.h"
 #include "app/connection_settings.h"
@@ -9,9 +16,12 @@
 #include "program/fat_main.h"
 #include "app/firma.h"
 #include "app/kimlik.h"
+#include "app/screenshot.h"
 #include "app/servadr.h"
+#include "app/splash.h"
 #include "production/stkenvprm.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/qt_bridge.h"
 #include "tests/app/app_session.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
@@ -93,6 +103,43 @@ TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
         EXPECT_EQ(boxes.Last().caption, "H A T A") << entry;
         EXPECT_TRUE(driver.Shown().empty()) << entry;
     }
+}
+
+// Every toolbar button carries its picture, and the splash window its own; pictures of both
+// land in the build tree.
+TEST(MainWindowPictures, ToolbarButtonsAndTheSplashShowTheirPictures)
+{
+    apptest::EnsureProgramStarted();
+    for (TBitBtn* button : {Main->ButFatGir, Main->ButPanel, Main->ButMaliyet, Main->ButMizan, Main->ButEvPanel,
+                            Main->ButImalat}) {
+        auto* widget = qobject_cast<QAbstractButton*>(button->Widget());
+        ASSERT_NE(widget, nullptr) << button->Name;
+        EXPECT_EQ(widget->iconSize(), QSize(24, 24)) << button->Name << ": shown at its own size";
+        const QPixmap glyph = widget->icon().pixmap(24, 24);
+        ASSERT_FALSE(glyph.isNull()) << button->Name;
+        // Not a blank square: the picture has both see-through and drawn pixels.
+        const QImage image = glyph.toImage();
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 200) ++drawn;
+        EXPECT_GT(drawn, 50) << button->Name;
+        EXPECT_LT(drawn, 24 * 24) << button->Name;
+    }
+    TSplashForm splash(nullptr);
+    EXPECT_FALSE(splash.Image1->Empty());
+    EXPECT_EQ(splash.Image1->PictureWidth(), 512);
+    // The caption fits the window's width.
+    EXPECT_LE(QFontMetrics(ToQFont(splash.Label1->Font())).horizontalAdvance(ToQString(splash.Label1->Caption())),
+              splash.Label1->Width());
+    const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    splash.Show();
+    uitest::Flush();
+    EXPECT_TRUE(SaveWindowPicture(splash, (folder / "splash-window.png").string()));
+    Main->Show();
+    uitest::Flush();
+    EXPECT_TRUE(SaveWindowPicture(*Main, (folder / "main-window-toolbar.png").string()));
 }
 
 TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly)

@@ -2,7 +2,12 @@
 // column for column, saving again, deleting, and opening a stored document from elsewhere.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
+#include <filesystem>
+
 #include "app/deknoku.h"
+#include "app/screenshot.h"
 #include "invoicing/fat_gir.h"
 #include "invoicing/urunplan.h"
 #include "production/imalat_gir.h"
@@ -108,6 +113,37 @@ TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
     EXPECT_EQ(boxes.Shown()[1].text, "Ürün bilgileri eksik!");
     EXPECT_EQ(boxes.Shown()[1].caption, kWarning);
     EXPECT_TRUE(focusOnNumber);
+}
+
+// Just opened, the window shows its grid's first title cell whole: the column bar lies along
+// the grid's bottom from the first showing on.
+TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell)
+{
+    QRect bar;
+    QRect rowBar;
+    QSize grid;
+    bool shown = false;
+    Open([&](TMaliyetGir& w) {
+        uitest::ShowActive(w);
+        QWidget* widget = w.FatGrid->Widget();
+        grid = widget->size();
+        for (QScrollBar* b : widget->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->orientation() == Qt::Horizontal) {
+                bar = b->geometry();
+                shown = b->isVisible();
+            } else {
+                rowBar = b->geometry();
+            }
+        }
+        const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(SaveWindowPicture(w, (folder / "cost-transfer-window-just-opened.png").string()));
+    });
+    ASSERT_TRUE(shown) << "its columns are wider than the grid";
+    EXPECT_EQ(bar.bottom(), grid.height() - 2);
+    EXPECT_EQ(bar.left(), 1);
+    EXPECT_EQ(bar.right(), rowBar.left() - 1);
+    EXPECT_GT(bar.top(), grid.height() / 2) << "nowhere near the title row";
 }
 
 TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)

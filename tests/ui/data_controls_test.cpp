@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <QDir>
+#include <QScrollBar>
+
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/vectordataset.h"
@@ -14,6 +17,10 @@
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
 #include "tests/ui/lines_form.h"
+
+#ifndef VELMO_SCREENSHOT_DIR
+#define VELMO_SCREENSHOT_DIR "ui-screenshots"
+#endif
 
 namespace {
 
@@ -181,6 +188,33 @@ TEST_F(DataControls, ColumnsWiderThanTheGridScrollToTheSelectedOne) {
     grid.SetBounds(8, 8, 520, 200);
     grid.SetSelectedIndex(2);
     EXPECT_EQ(grid.LeftColumn(), 0) << "all columns fit again";
+}
+
+// The column bar of a grid whose columns are too wide, from the first showing of its window:
+// along the bottom, never over the title row.
+TEST(GridColumnBar, LiesAlongTheBottomFromTheFirstShowing) {
+    ScopedFormatSettings turkish{TurkishFormatSettings()};
+    LinesForm form(nullptr);
+    for (int i = 0; i < 3; ++i) form.FatGrid->Columns()[i]->Width = 150;
+    form.Fill();
+    form.FatGrid->SetBounds(8, 8, 300, 200);
+    uitest::ShowActive(form);
+    QWidget* grid = form.FatGrid->Widget();
+    QScrollBar* bar = nullptr;
+    QScrollBar* rowBar = nullptr;
+    for (QScrollBar* b : grid->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+        (b->orientation() == Qt::Horizontal ? bar : rowBar) = b;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(rowBar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const int height = bar->sizeHint().height();
+    EXPECT_EQ(bar->geometry(), QRect(1, grid->height() - height - 1, grid->width() - rowBar->width() - 2, height));
+    EXPECT_EQ(rowBar->geometry().bottom(), grid->height() - height - 2) << "the row bar stops above it";
+    // The first title cell: from the indicator to the first column's right edge, one row high.
+    const QRect firstTitle(12, 0, 150, grid->fontMetrics().height() + 4);
+    EXPECT_FALSE(bar->geometry().intersects(firstTitle)) << "\"Ürün Kodu\" stays readable";
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMO_SCREENSHOT_DIR)));
+    EXPECT_TRUE(form.Widget()->grab().save(QStringLiteral(VELMO_SCREENSHOT_DIR "/grid_column_bar_first_showing.png")));
 }
 
 TEST_F(DataControls, PickListColumnEditsThroughItsList) {
