@@ -24,7 +24,9 @@ inline void WriteFixedSlot(TwynRecord* r, uint8_t* slot, bool spills, int inline
     if (buffer != nullptr) {
       TwynCommon::WriteSpillingText(r, slot, inlineSize, static_cast<const char*>(buffer), textLength);
     } else {
+      // Releasing frees only a spilled value: one kept in place is nulled here.
       TwynCommon::ReleaseSpill(slot);
+      slot[0] = kValueNull;
     }
     return;
   }
