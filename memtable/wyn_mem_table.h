@@ -251,11 +251,12 @@ public:
   void SavePersistent();
   void LoadPersistent();
   bool Exists() const;
-  TwynCustomStreamFormat* DefaultFormat = nullptr;
-  TwynCustomStreamFormat* CommaTextFormat = nullptr;
-  TwynCustomStreamFormat* PersistentFormat = nullptr;
-  TwynCustomStreamFormat* AllDataFormat = nullptr;
-  TwynCustomStreamFormat* FormFormat = nullptr;
+  // Each becomes null when its format is destroyed.
+  TwynFormatLink DefaultFormat{this};
+  TwynFormatLink CommaTextFormat{this};
+  TwynFormatLink PersistentFormat{this};
+  TwynFormatLink AllDataFormat{this};
+  TwynFormatLink FormFormat{this};
   bool Persistent = false;
   std::string PersistentFile;
   bool PersistentBackup = false;
@@ -425,6 +426,8 @@ protected:
   void DoAfterDelete() override;
   void DoOnNewRecord() override;
   void PostKeyBuffer(bool commit) override;
+  // A format being destroyed is forgotten by every member that refers to it.
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void MasterChanged();
   virtual void MasterDisabled();
 
