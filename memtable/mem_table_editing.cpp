@@ -480,6 +480,13 @@ void TwynCustomMemTable::InternalEmptyTable() {
 
 void TwynCustomMemTable::PackTable() {
   Cancel();
+  // What is packed is the records as they now stand: every open transaction level is
+  // committed and the versions forgotten (a checkpoint also frees the deleted records,
+  // which would otherwise keep their slots through the pack). The checkpoint is the
+  // store owner's to make.
+  for (int level = store_->GetTransactionLevel(); level > 0 && cursorOpen_; --level) Commit();
+  auto* owner = dynamic_cast<TwynCustomMemTable*>(store_->Owner());
+  (owner != nullptr ? owner : this)->CheckPoint();
   Progress(0, mtpcPack);
   const TwynState saved = tableState_;
   tableState_ = mtstPack;
