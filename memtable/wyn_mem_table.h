@@ -431,8 +431,11 @@ protected:
   virtual void MasterChanged();
   virtual void MasterDisabled();
 
+  // force: the next (prior) record the filter accepts, whether or not Filtered is on.
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
+  // FindFirst, FindNext, FindLast, FindPrior: forced past the records the filter refuses.
+  bool FindRecord(bool restart, bool goForward) override;
   // Makes sure the current index holds every record before the cursor walks it.
   void EnsureCurrentIndex();
   void CreateFieldDefs();
