@@ -298,10 +298,20 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
         }
         if ((ix->StatusSet & StatusBit(rsModified)) &&
             ix->CompareRecords(ix->FieldList, oldRecord, newRecord, false, false) == 0) {
-          newPosition = at >= 0 ? at : -1;
-          if (newPosition < 0 && isCurrent) ix->SearchRecord(oldRecord, newPosition, false);
-          placed = true;
-          break;
+          if (!ix->Filtered) {
+            newPosition = at >= 0 ? at : -1;
+            if (newPosition < 0 && isCurrent) ix->SearchRecord(oldRecord, newPosition, false);
+            placed = true;
+            break;
+          }
+          // A filtered index: the same key, but the new values may cross its filter either
+          // way. Held and still accepted keeps its place; otherwise the general way below.
+          if (at < 0) ix->SearchRecord(oldRecord, at, false);
+          if ((at >= 0) == ix->Filter(newRecord)) {
+            newPosition = at;
+            placed = at >= 0;
+            break;
+          }
         }
         if (at < 0) ix->SearchRecord(oldRecord, at, false);
         if (at >= 0) ix->RemoveAt(at);

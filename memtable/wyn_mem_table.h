@@ -124,6 +124,11 @@ public:
   // definition, so after a close and reopen it is a plain index of those fields.
   TwynIndex* AddFilteredIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                               TwynOnFilterIndex filter, TwynStatusSet statuses = kDefaultIndexStatusSet);
+  // The same with a filter text (parsed as the table's Filter is, with filterOptions), which a
+  // record must also satisfy; a text that does not parse fails and adds no index.
+  TwynIndex* AddFilteredIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                              const std::string& filterText, TFilterOptions filterOptions,
+                              TwynOnFilterIndex filter = {}, TwynStatusSet statuses = kDefaultIndexStatusSet);
   void DeleteIndex(const std::string& name);
   void SetIndexDefs(const TIndexDefs& defs);
   // True when the field is one of the current index's fields.

@@ -85,6 +85,60 @@ TEST(MemTableMore, FilteredIndexHoldsOnlyAcceptedRecords) {
   EXPECT_EQ(t.table->RecordCount(), 8);
 }
 
+// An index filtered by a text holds the records the text accepts, follows inserts, edits
+// across the bound and deletes, and shows only them when it is current.
+TEST(MemTableMore, AnIndexFilteredByATextHoldsOnlyTheRecordsItAccepts) {
+  LineTable t;
+  t.table->Open();
+  for (const auto& [code, quantity] : std::vector<std::pair<std::string, double>>{
+           {"E", 7}, {"A", 3}, {"D", 9}, {"B", 6}, {"C", 5}}) {
+    t.AppendLine(code, quantity);
+  }
+  TwynIndex* big = t.table->AddFilteredIndex("Big", "Cins", TIndexOptions{}, "Miktar > 5", TFilterOptions{});
+  ASSERT_NE(big, nullptr);
+  auto held = [&] {
+    std::vector<std::string> out;
+    TField* cins = t.cins;
+    for (int i = 0; i < big->Count(); ++i) {
+      out.push_back(t.table->FieldValueOf(big->At(i), cins).AsString());
+    }
+    return out;
+  };
+  using Codes = std::vector<std::string>;
+  EXPECT_EQ(held(), (Codes{"B", "D", "E"}));
+  // Edits across the bound, both ways; an insert and a delete.
+  t.GoTo("A");
+  t.table->Edit();
+  t.miktar->SetAsFloat(8);
+  t.table->Post();
+  t.GoTo("D");
+  t.table->Edit();
+  t.miktar->SetAsFloat(5);
+  t.table->Post();
+  t.AppendLine("F", 10);
+  t.AppendLine("G", 1);
+  t.GoTo("E");
+  t.table->Delete();
+  EXPECT_EQ(held(), (Codes{"A", "B", "F"}));
+  t.table->SetIndexName("Big");
+  EXPECT_EQ(t.Codes(), (Codes{"A", "B", "F"}));
+  EXPECT_EQ(t.table->RecordCount(), 3);
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.table->RecordCount(), 6);
+  // With a filter function as well: both must accept.
+  t.table->AddFilteredIndex("BigNotB", "Cins", TIndexOptions{ixDescending}, "Miktar > 5", TFilterOptions{},
+                            [&](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.cins->AsString() != "B"; });
+  t.table->SetIndexName("BigNotB");
+  EXPECT_EQ(t.Codes(), (Codes{"F", "A"}));
+  t.table->SetIndexName("");
+  // A text that does not parse is refused and adds no index or definition.
+  EXPECT_THROW(t.table->AddFilteredIndex("Bad", "Cins", TIndexOptions{}, "Miktar >", TFilterOptions{}),
+               EDatabaseError);
+  EXPECT_EQ(t.table->GetIndexByName("Bad"), nullptr);
+  EXPECT_EQ(t.table->IndexDefs.IndexOf("Bad"), -1);
+  EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
 TEST(MemTableMore, WithIndexesOffTheCurrentOrderIsRebuiltBeforeUse) {
   LineTable t;
   t.table->Open();
