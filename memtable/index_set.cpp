@@ -140,8 +140,10 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
     TwynIndex* use = nullptr;
     for (size_t i = indexes_.size(); i-- > 0;) {
       TwynIndex* ix = indexes_[i].get();
-      if (!ix->RowOrder && ix->Enabled && IsFieldListsBegin(ix->FieldList, list) &&
-          MatchesSearchOptions(*ix, list)) {
+      // Only an index that holds every record the current one may hold can stand in for it:
+      // a filtered one, or one without a status the records have, misses some.
+      if (!ix->RowOrder && ix->Enabled && !ix->Filtered && (ix->StatusSet & kDefaultIndexStatusSet) == kDefaultIndexStatusSet &&
+          IsFieldListsBegin(ix->FieldList, list) && MatchesSearchOptions(*ix, list)) {
         if (!ix->Ordered) ix->Rebuild();
         if (ix->Ordered) {
           use = ix;
