@@ -411,4 +411,44 @@ TEST(MemTableFilter, FindCallsApplyTheFilterWhetherOrNotItIsOn) {
   EXPECT_EQ(u.cins->AsString(), "C");
 }
 
+// A filter that reads a calculated field reads it as a fetch computes it: records posted with
+// AutoCalcFields off, edited, loaded from another dataset, or whose calculation depends on
+// something that changed since they were posted are shown, counted and found alike.
+TEST(MemTableFilter, AFilterOnACalculatedFieldSeesWhatAFetchComputes) {
+  for (bool byEvent : {false, true}) {
+    const std::string how = byEvent ? "event" : "text";
+    double rate = 1;
+    LineTable t;
+    t.table->OnCalcFields = [&](TDataSet*) { t.tutar->SetAsFloat(t.miktar->AsFloat() * t.fiyat->AsFloat() * rate); };
+    t.table->Open();
+    t.AppendLine("A", 1, 2);
+    t.AppendLine("B", 3, 4);
+    t.AppendLine("C", 1, 1);
+    t.table->AutoCalcFields = false;
+    t.AppendLine("D", 10, 10);
+    t.table->AutoCalcFields = true;
+    t.GoTo("C");
+    t.table->Edit();
+    t.miktar->SetAsFloat(10);
+    t.table->Post();
+    if (byEvent) t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.tutar->AsFloat() > 5; });
+    else t.table->SetFilter("Tutar > 5");
+    t.table->SetFiltered(true);
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(t.Codes(), (Codes{"B", "C", "D"})) << how;
+    EXPECT_EQ(t.table->RecordCount(), 3) << how;
+    // The calculation changes for every record at once: the filter follows.
+    rate = 3;
+    t.table->Refresh();
+    EXPECT_EQ(t.Codes(), (Codes{"A", "B", "C", "D"})) << how;
+    EXPECT_EQ(t.table->RecordCount(), 4) << how;
+    rate = 1;
+    t.table->SetFiltered(false);
+    EXPECT_TRUE(t.table->FindFirst()) << how;
+    EXPECT_EQ(t.cins->AsString(), "B") << how;
+    EXPECT_TRUE(t.table->FindLast()) << how;
+    EXPECT_EQ(t.cins->AsString(), "D") << how;
+  }
+}
+
 }  // namespace
