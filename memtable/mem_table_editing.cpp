@@ -391,7 +391,8 @@ void TwynCustomMemTable::DoOnNewRecord() {
   for (TField* f : Fields) {
     if (f->DataType() != ftLargeint && !f->DefaultExpression.empty()) f->SetAsVariant(Variant(f->DefaultExpression));
   }
-  // A new detail record belongs to the master's current record.
+  // A new detail record belongs to the master's current record: its link fields take the
+  // master's values after the defaults, so that a default cannot break the link.
   if (MasterDetailActive() && masterLink_->Active()) {
     const std::vector<TField*>& masterFields = masterLink_->Fields();
     const TwynFieldList& matched = MatchedFields();

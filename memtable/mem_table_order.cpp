@@ -211,6 +211,8 @@ void TwynCustomMemTable::SwitchToIndex(TwynIndex* index) {
     if (Active() && cursorPos_ >= 0) {
       int p = -1;
       if (store_->FindRecord(rid, uid) != nullptr) current_->SearchRecordID(rid, p);
+      // The record stays current only when the table still shows it.
+      if (p >= 0 && HookIsFiltered() && !FilterRecord(current_->At(p), false)) p = -1;
       if (p < 0) {
         First();
       } else {

@@ -95,6 +95,9 @@ public:
   int32_t AutoIncMinValue() const { return store_->GetAutoIncMin(); }
   void SetAutoIncMinValue(int32_t v) { store_->SetAutoIncMin(v); }
   int32_t AutoIncValue() const { return store_->GetAutoIncMax(); }
+  // Room for this many records before the store's list grows again.
+  int Capacity() const { return store_->GetCapacity(); }
+  void SetCapacity(int n) { store_->SetCapacity(n); }
   int AttachMaxCount() const { return store_->GetAttachMaxCount(); }
   void SetAttachMaxCount(int n) { store_->SetAttachMaxCount(n); }
   int AttachCount() const { return store_->GetAttachCount(); }
@@ -117,6 +120,9 @@ public:
   // ---- indexes and order ----
   TwynIndexes& GetIndexes() { return *indexes_; }
   TIndexDefs IndexDefs;
+  // Adds the definition to IndexDefs and, while the table is open, builds the index and
+  // returns it. On a closed table only the definition is kept: the index is built (with the
+  // default statuses) when the table opens, found then with GetIndexByName; the result is null.
   TwynIndex* AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                       TwynStatusSet statuses = kDefaultIndexStatusSet);
   // An index that holds only the records filter accepts (the record is readable through the
