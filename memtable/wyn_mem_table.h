@@ -77,7 +77,8 @@ public:
   // an unmodified one cancelled. The table stays open (or closed).
   void EmptyTable();
   void InternalEmptyTable();
-  // Drops the slots of deleted records and renumbers the records.
+  // Cancels a pending edit, commits every transaction level and checkpoints (so versions and
+  // deleted records go), then drops the free slots and renumbers the records.
   void PackTable();
   int GetDeletedRecordsCount() const { return store_->GetDeletedRecordsCount(); }
 

@@ -175,7 +175,9 @@ TEST(MemTableDifferential, SeededRunAgainstAPlainModel) {
                              : t.table->Locate("Cins", codeValue, {});
       ASSERT_EQ(found, first >= 0) << "step " << step << " " << code.value_or("<null>");
       // The current order is by Sr: the first match is the lowest Sr.
-      if (found) ASSERT_EQ(t.sr->AsInteger(), first) << "step " << step << " " << code.value_or("<null>");
+      if (found) {
+        ASSERT_EQ(t.sr->AsInteger(), first) << "step " << step << " " << code.value_or("<null>");
+      }
       const Variant looked = t.table->Lookup("Cins", codeValue, "Sr");
       int firstOfCode = -1;
       for (const auto& [sr, r] : model) {
@@ -184,8 +186,11 @@ TEST(MemTableDifferential, SeededRunAgainstAPlainModel) {
           break;
         }
       }
-      if (firstOfCode < 0) ASSERT_TRUE(looked.IsNull()) << "step " << step;
-      else ASSERT_EQ(looked.AsInteger(), firstOfCode) << "step " << step;
+      if (firstOfCode < 0) {
+        ASSERT_TRUE(looked.IsNull()) << "step " << step;
+      } else {
+        ASSERT_EQ(looked.AsInteger(), firstOfCode) << "step " << step;
+      }
     } else if (op == 11) {
       t.table->PackTable();
       ASSERT_EQ(t.table->Store().GetDeletedCount(), 0);
