@@ -101,6 +101,11 @@ TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   TField* field = def->CreateField(Owner());
   field->Name.clear();
   field->SetFieldKind(source->FieldKind());
+  // A lookup field is its definition: without it the copy reads nothing.
+  field->LookupDataSet = source->LookupDataSet;
+  field->KeyFields = source->KeyFields;
+  field->LookupKeyFields = source->LookupKeyFields;
+  field->LookupResultField = source->LookupResultField;
   field->SetDataSet(nullptr);
   field->SetDataSet(this);
   return field;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "memtable/field_compare.h"
+#include "memtable/filter_expression.h"
 #include "memtable/mem_types.h"
 #include "memtable/record_store.h"
 #include "memtable/sort_keys.h"
@@ -94,8 +96,10 @@ public:
   bool Enabled = true;
   TwynStatusSet StatusSet = kDefaultIndexStatusSet;
   TwynOnFilterIndex FilterFunction;
-  // An expression filter of a filtered index; evaluated by the table's filter hook.
+  // An expression filter of a filtered index and its parsed tree; evaluated by the table's
+  // filter hook.
   std::string FilterText;
+  std::unique_ptr<TwynFilterExpression> FilterTree;
   TwynTableHooks* Table() const { return table_; }
 
 private:

@@ -140,8 +140,10 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
     TwynIndex* use = nullptr;
     for (size_t i = indexes_.size(); i-- > 0;) {
       TwynIndex* ix = indexes_[i].get();
-      if (!ix->RowOrder && ix->Enabled && IsFieldListsBegin(ix->FieldList, list) &&
-          MatchesSearchOptions(*ix, list)) {
+      // Only an index that holds every record the current one may hold can stand in for it:
+      // a filtered one, or one without a status the records have, misses some.
+      if (!ix->RowOrder && ix->Enabled && !ix->Filtered && (ix->StatusSet & kDefaultIndexStatusSet) == kDefaultIndexStatusSet &&
+          IsFieldListsBegin(ix->FieldList, list) && MatchesSearchOptions(*ix, list)) {
         if (!ix->Ordered) ix->Rebuild();
         if (ix->Ordered) {
           use = ix;
@@ -298,10 +300,20 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
         }
         if ((ix->StatusSet & StatusBit(rsModified)) &&
             ix->CompareRecords(ix->FieldList, oldRecord, newRecord, false, false) == 0) {
-          newPosition = at >= 0 ? at : -1;
-          if (newPosition < 0 && isCurrent) ix->SearchRecord(oldRecord, newPosition, false);
-          placed = true;
-          break;
+          if (!ix->Filtered) {
+            newPosition = at >= 0 ? at : -1;
+            if (newPosition < 0 && isCurrent) ix->SearchRecord(oldRecord, newPosition, false);
+            placed = true;
+            break;
+          }
+          // A filtered index: the same key, but the new values may cross its filter either
+          // way. Held and still accepted keeps its place; otherwise the general way below.
+          if (at < 0) ix->SearchRecord(oldRecord, at, false);
+          if ((at >= 0) == ix->Filter(newRecord)) {
+            newPosition = at;
+            placed = at >= 0;
+            break;
+          }
         }
         if (at < 0) ix->SearchRecord(oldRecord, at, false);
         if (at >= 0) ix->RemoveAt(at);

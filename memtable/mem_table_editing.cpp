@@ -24,7 +24,9 @@ inline void WriteFixedSlot(TwynRecord* r, uint8_t* slot, bool spills, int inline
     if (buffer != nullptr) {
       TwynCommon::WriteSpillingText(r, slot, inlineSize, static_cast<const char*>(buffer), textLength);
     } else {
+      // Releasing frees only a spilled value: one kept in place is nulled here.
       TwynCommon::ReleaseSpill(slot);
+      slot[0] = kValueNull;
     }
     return;
   }
@@ -389,7 +391,8 @@ void TwynCustomMemTable::DoOnNewRecord() {
   for (TField* f : Fields) {
     if (f->DataType() != ftLargeint && !f->DefaultExpression.empty()) f->SetAsVariant(Variant(f->DefaultExpression));
   }
-  // A new detail record belongs to the master's current record.
+  // A new detail record belongs to the master's current record: its link fields take the
+  // master's values after the defaults, so that a default cannot break the link.
   if (MasterDetailActive() && masterLink_->Active()) {
     const std::vector<TField*>& masterFields = masterLink_->Fields();
     const TwynFieldList& matched = MatchedFields();
@@ -478,6 +481,13 @@ void TwynCustomMemTable::InternalEmptyTable() {
 
 void TwynCustomMemTable::PackTable() {
   Cancel();
+  // What is packed is the records as they now stand: every open transaction level is
+  // committed and the versions forgotten (a checkpoint also frees the deleted records,
+  // which would otherwise keep their slots through the pack). The checkpoint is the
+  // store owner's to make.
+  for (int level = store_->GetTransactionLevel(); level > 0 && cursorOpen_; --level) Commit();
+  auto* owner = dynamic_cast<TwynCustomMemTable*>(store_->Owner());
+  (owner != nullptr ? owner : this)->CheckPoint();
   Progress(0, mtpcPack);
   const TwynState saved = tableState_;
   tableState_ = mtstPack;

@@ -14,7 +14,10 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   if (statusFilter_ != 0 && !(statusFilter_ & StatusBit(static_cast<TwynRecordStatus>(record->UpdateStatus & 3)))) {
     return false;
   }
-  if (RecalcOnIndex) HookRecalcRecord(record);
+  // A filter reads the calculated fields as a fetch computes them (not as they were when the
+  // record was last posted, perhaps with AutoCalcFields off).
+  const bool filterAsked = (force || Filtered()) && (OnFilterRecord() || filterTree_);
+  if (RecalcOnIndex || (filterAsked && RecalcOnFetch && CalcFieldsSize() > 0)) HookRecalcRecord(record);
   TDataSetState saved = State();
   SetTempState(dsFilter, saved);
   TwynRecord* savedRecord = overrideRecord_;

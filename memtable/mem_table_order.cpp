@@ -14,13 +14,14 @@ using namespace wyn_detail;
 void TwynCustomMemTable::HookRecalcRecord(TwynRecord* record) { GetCalcFields(AsBuffer(record)); }
 
 bool TwynCustomMemTable::HookFilterIndexRecord(TwynIndex& index, TwynRecord* record) {
-  if (!OnFilterIndex && !index.FilterFunction) return true;
+  if (!OnFilterIndex && !index.FilterFunction && !index.FilterTree) return true;
   TwynRecord* saved = overrideRecord_;
   SetOverrideRecord(record);
   bool accept = true;
   try {
     if (index.FilterFunction) index.FilterFunction(this, &index, accept);
     if (accept && OnFilterIndex) OnFilterIndex(this, &index, accept);
+    if (accept && index.FilterTree) accept = index.FilterTree->Accepts(*this);
   } catch (...) {
     SetOverrideRecord(saved);
     throw;
@@ -98,6 +99,13 @@ TwynIndex* TwynCustomMemTable::AddIndex(const std::string& name, const std::stri
 TwynIndex* TwynCustomMemTable::AddFilteredIndex(const std::string& name, const std::string& fields,
                                                 TIndexOptions options, TwynOnFilterIndex filter,
                                                 TwynStatusSet statuses) {
+  return AddFilteredIndex(name, fields, options, std::string(), TFilterOptions{}, std::move(filter), statuses);
+}
+
+TwynIndex* TwynCustomMemTable::AddFilteredIndex(const std::string& name, const std::string& fields,
+                                                TIndexOptions options, const std::string& filterText,
+                                                TFilterOptions filterOptions, TwynOnFilterIndex filter,
+                                                TwynStatusSet statuses) {
   if (!cursorOpen_) {
     // Its filter cannot be kept in a definition, so it is made when the table is open only.
     throw EMemTableError(DataMessages::DataSetClosed);
@@ -108,6 +116,10 @@ TwynIndex* TwynCustomMemTable::AddFilteredIndex(const std::string& name, const s
     index->StatusSet = statuses;
     index->Filtered = true;
     index->FilterFunction = std::move(filter);
+    // A text that does not parse is refused here, before the index is in the set.
+    const std::string text = Trimmed(filterText);
+    if (!text.empty()) index->FilterTree = std::make_unique<TwynFilterExpression>(text, filterOptions);
+    index->FilterText = filterText;
     index->Ordered = false;
     TwynIndex* added = indexes_->AddIndex(std::move(index));
     IndexDefs.Add(name, fields, options);
@@ -199,6 +211,8 @@ void TwynCustomMemTable::SwitchToIndex(TwynIndex* index) {
     if (Active() && cursorPos_ >= 0) {
       int p = -1;
       if (store_->FindRecord(rid, uid) != nullptr) current_->SearchRecordID(rid, p);
+      // The record stays current only when the table still shows it.
+      if (p >= 0 && HookIsFiltered() && !FilterRecord(current_->At(p), false)) p = -1;
       if (p < 0) {
         First();
       } else {

@@ -308,7 +308,11 @@ public:
   bool GetEnableVersioning() const { return versioningEnabled_; }
   void SetEnableVersioning(bool v);
   int GetCapacity() const { return static_cast<int>(records_.capacity()); }
-  void SetCapacity(int) { Guard g(*this); }
+  // Room for that many record slots before the list grows again (never less than it holds).
+  void SetCapacity(int n) {
+    Guard g(*this);
+    if (n > 0) records_.reserve(static_cast<size_t>(n));
+  }
   bool GetIsDataModified() const { return dataModified_; }
   void SetIsDataModified(bool v);
   // Transactions (versions.cpp). Commit folds the current level into the one below and

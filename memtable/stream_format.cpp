@@ -329,6 +329,15 @@ void TwynCustomMemTable::SetAllData(const Variant& value) {
 
 bool TwynCustomMemTable::Exists() const { return !PersistentFile.empty() && FileExists(PersistentFile); }
 
+void TwynCustomMemTable::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove) {
+    for (TwynFormatLink* link : {&DefaultFormat, &CommaTextFormat, &PersistentFormat, &AllDataFormat, &FormFormat}) {
+      link->Forget(component);
+    }
+  }
+  TDataSet::Notification(component, operation);
+}
+
 void TwynCustomMemTable::SavePersistent() {
   if (!Active() || persistentSaveRunning_ || !Persistent || PersistentFile.empty() || PersistentFormat == nullptr) {
     return;

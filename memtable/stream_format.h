@@ -126,3 +126,27 @@ private:
 };
 
 using TwynStreamFormat = TwynCustomStreamFormat;
+
+// A table's reference to a format it uses: assigning one asks the table to hear of the
+// format's destruction (the table then calls Forget), so a destroyed format is never used.
+// Reads and compares as the plain pointer.
+class TwynFormatLink {
+public:
+  explicit TwynFormatLink(TComponent* table) : table_(table) {}
+  TwynFormatLink(const TwynFormatLink&) = delete;
+  TwynFormatLink& operator=(const TwynFormatLink&) = delete;
+  TwynFormatLink& operator=(TwynCustomStreamFormat* format) {
+    format_ = format;
+    if (format != nullptr) table_->FreeNotification(format);
+    return *this;
+  }
+  operator TwynCustomStreamFormat*() const { return format_; }
+  TwynCustomStreamFormat* operator->() const { return format_; }
+  void Forget(const TComponent* component) {
+    if (component != nullptr && format_ == component) format_ = nullptr;
+  }
+
+private:
+  TComponent* table_;
+  TwynCustomStreamFormat* format_ = nullptr;
+};

@@ -273,7 +273,7 @@ bool TwynCustomMemTable::_InternalNext(bool force) {
       ++cursorPos_;
       // The filter reads the records where they lie, one separate allocation after another.
       PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
-      if (HookFilterRecord(current_->At(cursorPos_))) return true;
+      if (FilterRecord(current_->At(cursorPos_), force)) return true;
     }
     return false;
   }
@@ -297,7 +297,7 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
   if (force || HookIsFiltered()) {
     while (cursorPos_ >= 1) {
       --cursorPos_;
-      if (HookFilterRecord(current_->At(cursorPos_))) return true;
+      if (FilterRecord(current_->At(cursorPos_), force)) return true;
     }
     return false;
   }
@@ -306,6 +306,32 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
     return true;
   }
   return false;
+}
+
+bool TwynCustomMemTable::FindRecord(bool restart, bool goForward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  UpdateCursorPos();
+  CursorPosChanged();
+  bool found = false;
+  {
+    TwynCommon::Guard guard(*store_);
+    EnsureCurrentIndex();
+    const int saved = cursorPos_;
+    // Forced: the records the filter accepts, whether or not Filtered is on.
+    if (goForward) {
+      if (restart) InternalFirst();
+      found = _InternalNext(true);
+    } else {
+      if (restart) InternalLast();
+      found = _InternalPrior(true);
+    }
+    if (!found) cursorPos_ = saved;
+  }
+  if (found) Resync(TResyncMode{rmExact, rmCenter});
+  SetFound(found);
+  if (found) DoAfterScroll();
+  return found;
 }
 
 TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {

@@ -77,7 +77,8 @@ public:
   // an unmodified one cancelled. The table stays open (or closed).
   void EmptyTable();
   void InternalEmptyTable();
-  // Drops the slots of deleted records and renumbers the records.
+  // Cancels a pending edit, commits every transaction level and checkpoints (so versions and
+  // deleted records go), then drops the free slots and renumbers the records.
   void PackTable();
   int GetDeletedRecordsCount() const { return store_->GetDeletedRecordsCount(); }
 
@@ -95,6 +96,9 @@ public:
   int32_t AutoIncMinValue() const { return store_->GetAutoIncMin(); }
   void SetAutoIncMinValue(int32_t v) { store_->SetAutoIncMin(v); }
   int32_t AutoIncValue() const { return store_->GetAutoIncMax(); }
+  // Room for this many records before the store's list grows again.
+  int Capacity() const { return store_->GetCapacity(); }
+  void SetCapacity(int n) { store_->SetCapacity(n); }
   int AttachMaxCount() const { return store_->GetAttachMaxCount(); }
   void SetAttachMaxCount(int n) { store_->SetAttachMaxCount(n); }
   int AttachCount() const { return store_->GetAttachCount(); }
@@ -117,6 +121,9 @@ public:
   // ---- indexes and order ----
   TwynIndexes& GetIndexes() { return *indexes_; }
   TIndexDefs IndexDefs;
+  // Adds the definition to IndexDefs and, while the table is open, builds the index and
+  // returns it. On a closed table only the definition is kept: the index is built (with the
+  // default statuses) when the table opens, found then with GetIndexByName; the result is null.
   TwynIndex* AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                       TwynStatusSet statuses = kDefaultIndexStatusSet);
   // An index that holds only the records filter accepts (the record is readable through the
@@ -124,6 +131,11 @@ public:
   // definition, so after a close and reopen it is a plain index of those fields.
   TwynIndex* AddFilteredIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                               TwynOnFilterIndex filter, TwynStatusSet statuses = kDefaultIndexStatusSet);
+  // The same with a filter text (parsed as the table's Filter is, with filterOptions), which a
+  // record must also satisfy; a text that does not parse fails and adds no index.
+  TwynIndex* AddFilteredIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                              const std::string& filterText, TFilterOptions filterOptions,
+                              TwynOnFilterIndex filter = {}, TwynStatusSet statuses = kDefaultIndexStatusSet);
   void DeleteIndex(const std::string& name);
   void SetIndexDefs(const TIndexDefs& defs);
   // True when the field is one of the current index's fields.
@@ -251,11 +263,12 @@ public:
   void SavePersistent();
   void LoadPersistent();
   bool Exists() const;
-  TwynCustomStreamFormat* DefaultFormat = nullptr;
-  TwynCustomStreamFormat* CommaTextFormat = nullptr;
-  TwynCustomStreamFormat* PersistentFormat = nullptr;
-  TwynCustomStreamFormat* AllDataFormat = nullptr;
-  TwynCustomStreamFormat* FormFormat = nullptr;
+  // Each becomes null when its format is destroyed.
+  TwynFormatLink DefaultFormat{this};
+  TwynFormatLink CommaTextFormat{this};
+  TwynFormatLink PersistentFormat{this};
+  TwynFormatLink AllDataFormat{this};
+  TwynFormatLink FormFormat{this};
   bool Persistent = false;
   std::string PersistentFile;
   bool PersistentBackup = false;
@@ -425,11 +438,16 @@ protected:
   void DoAfterDelete() override;
   void DoOnNewRecord() override;
   void PostKeyBuffer(bool commit) override;
+  // A format being destroyed is forgotten by every member that refers to it.
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void MasterChanged();
   virtual void MasterDisabled();
 
+  // force: the next (prior) record the filter accepts, whether or not Filtered is on.
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
+  // FindFirst, FindNext, FindLast, FindPrior: forced past the records the filter refuses.
+  bool FindRecord(bool restart, bool goForward) override;
   // Makes sure the current index holds every record before the cursor walks it.
   void EnsureCurrentIndex();
   void CreateFieldDefs();

@@ -209,4 +209,87 @@ TEST(MemTableCopy, StreamsAndVariants) {
   EXPECT_EQ(untouched.Size(), 0);
 }
 
+// A table of lines whose UrunAdi looks its product's name up by Cins.
+struct LinesWithLookup {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  explicit LinesWithLookup(TDataSet* products) {
+    table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    auto* cins = new TStringField(form.get());
+    cins->SetFieldName("Cins");
+    cins->SetSize(10);
+    cins->SetDataSet(table);
+    auto* miktar = new TFloatField(form.get());
+    miktar->SetFieldName("Miktar");
+    miktar->SetDataSet(table);
+    auto* name = new TStringField(form.get());
+    name->SetFieldName("UrunAdi");
+    name->SetSize(30);
+    name->SetFieldKind(fkLookup);
+    name->LookupDataSet = products;
+    name->KeyFields = "Cins";
+    name->LookupKeyFields = "Kodu";
+    name->LookupResultField = "Adi";
+    name->DisplayLabel = "Ürün adı";
+    name->SetDataSet(table);
+  }
+};
+
+void AppendLines(TDataSet* t, const std::vector<std::string>& codes) {
+  for (const std::string& code : codes) {
+    t->Append();
+    t->FieldByName("Cins")->SetAsString(code);
+    t->FieldByName("Miktar")->SetAsFloat(1);
+    t->Post();
+  }
+}
+
+std::vector<std::string> LookedUp(TDataSet* t) {
+  std::vector<std::string> out;
+  t->First();
+  while (!t->Eof()) {
+    out.push_back(t->FieldByName("Cins")->AsString() + "=" + t->FieldByName("UrunAdi")->AsString());
+    t->Next();
+  }
+  return out;
+}
+
+// A lookup field copied into another table, or seen through a table attached to its owner,
+// keeps its definition and reads what the original reads.
+TEST(MemTableCopy, LookupFieldsKeepTheirDefinition) {
+  Products products(3);
+  LinesWithLookup source(products.set);
+  source.table->SetAttachMaxCount(2);
+  source.table->Open();
+  AppendLines(source.table, {"K2", "K9", "K1"});
+  const Codes expected = {"K2=Ürün 2", "K9=", "K1=Ürün 1"};
+  ASSERT_EQ(LookedUp(source.table), expected);
+
+  TComponent form(nullptr);
+  auto* copy = new TwynMemTable(&form);
+  copy->CreateTableAs(source.table, mtcpoLookup | mtcpoProperties);
+  TField* made = copy->FindField("UrunAdi");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->FieldKind(), fkLookup);
+  EXPECT_EQ(made->LookupDataSet, products.set);
+  EXPECT_EQ(made->KeyFields, "Cins");
+  EXPECT_EQ(made->LookupKeyFields, "Kodu");
+  EXPECT_EQ(made->LookupResultField, "Adi");
+  EXPECT_EQ(made->DisplayLabel, "Ürün adı");
+  copy->Open();
+  AppendLines(copy, {"K2", "K9", "K1"});
+  EXPECT_EQ(LookedUp(copy), expected);
+  // Loaded with its structure: the same.
+  auto* loaded = new TwynMemTable(&form);
+  loaded->LoadFromDataSet(source.table, mtcpoStructure | mtcpoLookup);
+  EXPECT_EQ(LookedUp(loaded), expected);
+
+  // Attached to the owner: the owner's records with the owner's lookups.
+  auto* attached = new TwynMemTable(&form);
+  attached->SetAttachedTo(source.table);
+  attached->Open();
+  EXPECT_EQ(LookedUp(attached), expected);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // records, windows and calculated values as the long ways (links, filters, old values).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,47 @@ TEST(MemTableFastPaths, AFilterAndTheOldValueReadTheirOwnRecords) {
   EXPECT_DOUBLE_EQ(t.tutar->AsFloat(), 40.0);
   t.table->Post();
   EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 40.0);
+}
+
+// The short way of a write into the record being inserted or edited (no validation) and the
+// general way (a field with OnValidate) store the same thing for every sequence of texts,
+// empty texts, nulls and texts too long to stay in the record; nothing of an earlier value
+// survives a null.
+TEST(MemTableFastPaths, WritesIntoTheEditedRecordMatchTheGeneralWay) {
+  // Twenty-five characters (the field's size) of two bytes each: more than the record keeps in place.
+  const std::string longText = "ÇĞÜŞİÖçğüşıöÇĞÜŞİÖçğüşıöç";
+  using Writes = std::vector<std::optional<std::string>>;
+  const std::vector<Writes> sequences = {
+      {"a", std::nullopt}, {"a", ""}, {longText, std::nullopt}, {longText, "b"}, {std::nullopt},
+      {"", std::nullopt}, {longText, std::nullopt, "c"}, {"b", longText}, {std::nullopt, ""}};
+  for (bool editing : {false, true}) {
+    for (const Writes& writes : sequences) {
+      std::vector<std::pair<bool, std::string>> results;
+      for (bool general : {false, true}) {
+        LineTable t;
+        t.table->Open();
+        if (general) t.cins->OnValidate = [](TField*) {};
+        if (editing) {
+          t.AppendLine(longText);
+          t.table->Edit();
+        } else {
+          t.table->Append();
+        }
+        for (const auto& w : writes) {
+          if (w) t.cins->SetAsString(*w);
+          else t.cins->Clear();
+        }
+        t.table->Post();
+        t.table->First();
+        results.emplace_back(t.cins->IsNull(), t.cins->AsString());
+      }
+      const std::optional<std::string>& last = writes.back();
+      const std::string where = std::string(editing ? "edit" : "insert") + ", last " + last.value_or("<null>");
+      EXPECT_EQ(results[0], results[1]) << where;
+      EXPECT_EQ(results[0].first, !last.has_value()) << where;
+      EXPECT_EQ(results[0].second, last.value_or("")) << where;
+    }
+  }
 }
 
 }  // namespace

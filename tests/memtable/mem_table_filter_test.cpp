@@ -353,4 +353,102 @@ TEST(MemTableFilter, FuzzedTextsFilterOrAreRefusedClearly) {
   EXPECT_GT(accepted, runs / 10);
 }
 
+// FindFirst, FindNext, FindLast and FindPrior find the records the filter accepts, whether or
+// not Filtered is on; the events and the filter text are both asked; Filtered stays as it was.
+TEST(MemTableFilter, FindCallsApplyTheFilterWhetherOrNotItIsOn) {
+  for (bool byEvent : {false, true}) {
+    LineTable t;
+    t.table->Open();
+    int sr = 1;
+    for (const char* code : {"A", "B", "A", "B", "A"}) {
+      t.table->Append();
+      t.cins->SetAsString(code);
+      t.sr->SetAsInteger(sr++);
+      t.table->Post();
+    }
+    if (byEvent) t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.cins->AsString() == "B"; });
+    else t.table->SetFilter("Cins='B'");
+    const std::string how = byEvent ? "event" : "text";
+    std::vector<std::string> scrolls;
+    t.table->AfterScroll = [&](TDataSet*) { scrolls.push_back(t.sr->AsString()); };
+    ASSERT_FALSE(t.table->Filtered());
+    EXPECT_EQ(t.table->RecordCount(), 5) << how;
+    struct Step {
+      const char* call;
+      bool found;
+      int sr;
+    };
+    const std::vector<Step> steps = {{"FindFirst", true, 2}, {"FindNext", true, 4}, {"FindNext", false, 4},
+                                     {"FindPrior", true, 2}, {"FindPrior", false, 2}, {"FindLast", true, 4},
+                                     {"FindFirst", true, 2}};
+    for (const Step& s : steps) {
+      const std::string call = s.call;
+      const bool found = call == "FindFirst" ? t.table->FindFirst()
+                         : call == "FindNext" ? t.table->FindNext()
+                         : call == "FindLast" ? t.table->FindLast()
+                                              : t.table->FindPrior();
+      EXPECT_EQ(found, s.found) << how << " " << call;
+      EXPECT_EQ(t.table->Found(), s.found) << how << " " << call;
+      EXPECT_EQ(t.sr->AsInteger(), s.sr) << how << " " << call;
+      EXPECT_FALSE(t.table->Filtered());
+    }
+    // Each find that found a record scrolled once; a miss did not scroll.
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"2", "4", "2", "4", "2"})) << how;
+    // Plain navigation still shows every record.
+    t.table->Next();
+    EXPECT_EQ(t.sr->AsInteger(), 3) << how;
+    EXPECT_EQ(t.table->RecordCount(), 5) << how;
+  }
+  // No record accepted: nothing found, the cursor stays.
+  LineTable u;
+  u.table->Open();
+  u.AppendLine("A");
+  u.AppendLine("C");
+  u.table->SetFilter("Cins='B'");
+  EXPECT_FALSE(u.table->FindFirst());
+  EXPECT_EQ(u.cins->AsString(), "C");
+  EXPECT_FALSE(u.table->FindLast());
+  EXPECT_EQ(u.cins->AsString(), "C");
+}
+
+// A filter that reads a calculated field reads it as a fetch computes it: records posted with
+// AutoCalcFields off, edited, loaded from another dataset, or whose calculation depends on
+// something that changed since they were posted are shown, counted and found alike.
+TEST(MemTableFilter, AFilterOnACalculatedFieldSeesWhatAFetchComputes) {
+  for (bool byEvent : {false, true}) {
+    const std::string how = byEvent ? "event" : "text";
+    double rate = 1;
+    LineTable t;
+    t.table->OnCalcFields = [&](TDataSet*) { t.tutar->SetAsFloat(t.miktar->AsFloat() * t.fiyat->AsFloat() * rate); };
+    t.table->Open();
+    t.AppendLine("A", 1, 2);
+    t.AppendLine("B", 3, 4);
+    t.AppendLine("C", 1, 1);
+    t.table->AutoCalcFields = false;
+    t.AppendLine("D", 10, 10);
+    t.table->AutoCalcFields = true;
+    t.GoTo("C");
+    t.table->Edit();
+    t.miktar->SetAsFloat(10);
+    t.table->Post();
+    if (byEvent) t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.tutar->AsFloat() > 5; });
+    else t.table->SetFilter("Tutar > 5");
+    t.table->SetFiltered(true);
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(t.Codes(), (Codes{"B", "C", "D"})) << how;
+    EXPECT_EQ(t.table->RecordCount(), 3) << how;
+    // The calculation changes for every record at once: the filter follows.
+    rate = 3;
+    t.table->Refresh();
+    EXPECT_EQ(t.Codes(), (Codes{"A", "B", "C", "D"})) << how;
+    EXPECT_EQ(t.table->RecordCount(), 4) << how;
+    rate = 1;
+    t.table->SetFiltered(false);
+    EXPECT_TRUE(t.table->FindFirst()) << how;
+    EXPECT_EQ(t.cins->AsString(), "B") << how;
+    EXPECT_TRUE(t.table->FindLast()) << how;
+    EXPECT_EQ(t.cins->AsString(), "D") << how;
+  }
+}
+
 }  // namespace

@@ -329,6 +329,33 @@ TEST(MemTableKeys, DetailShowsItsMastersRowsAndNewRowsTakeTheMastersValues) {
   EXPECT_EQ(md.detail.table->RecordCount(), 6);
 }
 
+// A new detail record takes the master's values after the fields' default expressions, so a
+// default on the link field cannot break the link; the other defaults apply, and OnNewRecord
+// sees both.
+TEST(MemTableKeys, ANewDetailRecordKeepsItsMastersValueOverADefault) {
+  MasterDetail md;
+  md.detail.cins->DefaultExpression = "F9";
+  md.detail.adi->DefaultExpression = "Yeni satır";
+  std::string seen;
+  md.detail.table->OnNewRecord = [&](TDataSet*) { seen = md.detail.cins->AsString() + "|" + md.detail.adi->AsString(); };
+  md.detail.table->SetDetailFields("Cins");
+  md.detail.table->SetMasterFields("Cins");
+  md.detail.table->SetMasterSource(md.source);
+  md.master.GoTo("F2");
+  md.detail.table->Append();
+  EXPECT_EQ(md.detail.cins->AsString(), "F2");
+  EXPECT_EQ(md.detail.adi->AsString(), "Yeni satır");
+  EXPECT_EQ(seen, "F2|Yeni satır");
+  md.detail.sr->SetAsInteger(2);
+  md.detail.table->Post();
+  EXPECT_EQ(md.Lines(), (std::vector<int>{1, 2}));
+  // Without a master the default applies.
+  md.detail.table->SetMasterSource(nullptr);
+  md.detail.table->Append();
+  EXPECT_EQ(md.detail.cins->AsString(), "F9");
+  md.detail.table->Cancel();
+}
+
 TEST(MemTableKeys, DetailMatchesTheIndexFieldsWhenNoDetailFieldsAreGiven) {
   MasterDetail md;
   md.detail.table->AddIndex("ByCinsSr", "Cins;Sr", TIndexOptions{});

@@ -2,6 +2,8 @@
 // filtered indexes, indexes switched off, fields that cannot be indexed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/memtable/line_table.h"
 
 namespace {
@@ -83,6 +85,105 @@ TEST(MemTableMore, FilteredIndexHoldsOnlyAcceptedRecords) {
   EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K9", "K6", "K5", "K4"}));
   t.table->SetIndexName("");
   EXPECT_EQ(t.table->RecordCount(), 8);
+}
+
+// An index filtered by a text holds the records the text accepts, follows inserts, edits
+// across the bound and deletes, and shows only them when it is current.
+TEST(MemTableMore, AnIndexFilteredByATextHoldsOnlyTheRecordsItAccepts) {
+  LineTable t;
+  t.table->Open();
+  for (const auto& [code, quantity] : std::vector<std::pair<std::string, double>>{
+           {"E", 7}, {"A", 3}, {"D", 9}, {"B", 6}, {"C", 5}}) {
+    t.AppendLine(code, quantity);
+  }
+  TwynIndex* big = t.table->AddFilteredIndex("Big", "Cins", TIndexOptions{}, "Miktar > 5", TFilterOptions{});
+  ASSERT_NE(big, nullptr);
+  auto held = [&] {
+    std::vector<std::string> out;
+    TField* cins = t.cins;
+    for (int i = 0; i < big->Count(); ++i) {
+      out.push_back(t.table->FieldValueOf(big->At(i), cins).AsString());
+    }
+    return out;
+  };
+  using Codes = std::vector<std::string>;
+  EXPECT_EQ(held(), (Codes{"B", "D", "E"}));
+  // Edits across the bound, both ways; an insert and a delete.
+  t.GoTo("A");
+  t.table->Edit();
+  t.miktar->SetAsFloat(8);
+  t.table->Post();
+  t.GoTo("D");
+  t.table->Edit();
+  t.miktar->SetAsFloat(5);
+  t.table->Post();
+  t.AppendLine("F", 10);
+  t.AppendLine("G", 1);
+  t.GoTo("E");
+  t.table->Delete();
+  EXPECT_EQ(held(), (Codes{"A", "B", "F"}));
+  t.table->SetIndexName("Big");
+  EXPECT_EQ(t.Codes(), (Codes{"A", "B", "F"}));
+  EXPECT_EQ(t.table->RecordCount(), 3);
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.table->RecordCount(), 6);
+  // With a filter function as well: both must accept.
+  t.table->AddFilteredIndex("BigNotB", "Cins", TIndexOptions{ixDescending}, "Miktar > 5", TFilterOptions{},
+                            [&](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.cins->AsString() != "B"; });
+  t.table->SetIndexName("BigNotB");
+  EXPECT_EQ(t.Codes(), (Codes{"F", "A"}));
+  t.table->SetIndexName("");
+  // A text that does not parse is refused and adds no index or definition.
+  EXPECT_THROW(t.table->AddFilteredIndex("Bad", "Cins", TIndexOptions{}, "Miktar >", TFilterOptions{}),
+               EDatabaseError);
+  EXPECT_EQ(t.table->GetIndexByName("Bad"), nullptr);
+  EXPECT_EQ(t.table->IndexDefs.IndexOf("Bad"), -1);
+  EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
+// Locate on a large table searches through an index beginning with the searched fields
+// only when that index holds every record: never a filtered one, nor one that leaves out a
+// status the records have.
+TEST(MemTableMore, LocateIgnoresIndexesThatHoldOnlySomeRecords) {
+  struct Case {
+    const char* name;
+    std::function<void(LineTable&)> add;
+  };
+  const std::vector<Case> cases = {
+      {"filtered by text",
+       [](LineTable& t) {
+         t.table->AddFilteredIndex("Big", "Sr", TIndexOptions{}, "Miktar > 15", TFilterOptions{});
+       }},
+      {"filtered by function",
+       [](LineTable& t) {
+         t.table->AddFilteredIndex("Big", "Sr", TIndexOptions{},
+                                   [&t](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.miktar->AsFloat() > 15; });
+       }},
+      {"inserted records only",
+       [](LineTable& t) { t.table->AddIndex("New", "Sr", TIndexOptions{}, StatusBit(rsInserted)); }},
+  };
+  for (const Case& c : cases) {
+    LineTable t;
+    t.table->SetEnableVersioning(true);
+    t.table->Open();
+    for (int i = 1; i <= 30; ++i) {
+      t.table->Append();
+      t.sr->SetAsInteger(i);
+      t.miktar->SetAsFloat(i);
+      t.table->Post();
+    }
+    c.add(t);
+    // Sr 3 is below the filter's bound; Sr 20, once edited, is no longer an inserted record.
+    ASSERT_TRUE(t.table->Locate("Sr", Variant(20), {})) << c.name;
+    t.table->Edit();
+    t.cins->SetAsString("X");
+    t.table->Post();
+    for (int sr : {3, 20, 25}) {
+      EXPECT_TRUE(t.table->Locate("Sr", Variant(sr), {})) << c.name << " " << sr;
+      EXPECT_EQ(t.sr->AsInteger(), sr) << c.name;
+      EXPECT_EQ(t.table->Lookup("Sr", Variant(sr), "Miktar").AsFloat(), sr) << c.name;
+    }
+  }
 }
 
 TEST(MemTableMore, WithIndexesOffTheCurrentOrderIsRebuiltBeforeUse) {

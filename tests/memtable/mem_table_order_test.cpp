@@ -130,50 +130,57 @@ INSTANTIATE_TEST_SUITE_P(MemTableOrder, LocateCaseRule,
                          ::testing::Values(LocateCase{3, false}, LocateCase{3, true}, LocateCase{40, false},
                                            LocateCase{40, true}));
 
-}  // namespace
-
-// An order may name as many fields as the table has; the last one still decides ties.
-TEST(MemTableOrder, AnOrderOfManyFieldsUsesEveryField) {
-  constexpr int kFields = 40;
-  TComponent form(nullptr);
-  TwynMemTable table(&form);
-  std::vector<TStringField*> fields;
-  std::string names;
-  for (int i = 0; i < kFields; ++i) {
-    auto* f = new TStringField(&form);
-    f->SetFieldName("F" + std::to_string(i));
-    f->SetSize(4);
-    f->SetDataSet(&table);
-    fields.push_back(f);
-    names += (i ? ";" : "") + f->FieldName();
-  }
-  table.Open();
-  // Equal in every field but the last, which runs backwards to the append order.
-  for (const char* last : {"c", "a", "b"}) {
-    table.Append();
-    for (int i = 0; i + 1 < kFields; ++i) fields[static_cast<size_t>(i)]->SetAsString("x");
-    fields.back()->SetAsString(last);
-    table.Post();
-  }
-  for (const bool byIndex : {false, true}) {
-    if (byIndex) {
-      table.SetIndexFieldNames(names);
-    } else {
-      table.SortOn(names, 0);
-    }
-    std::vector<std::string> order;
-    table.First();
-    while (!table.Eof()) {
-      order.push_back(fields.back()->AsString());
-      table.Next();
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"})) << "index " << byIndex;
-  }
-  // A search over every field finds the one record that differs only in the last.
-  std::vector<Variant> key(kFields - 1, Variant("x"));
-  key.push_back(Variant("b"));
-  ASSERT_TRUE(table.Locate(names, Variant::ArrayOf(key), {}));
-  EXPECT_EQ(table.RecNo(), 2);
-  key.back() = Variant("d");
-  EXPECT_FALSE(table.Locate(names, Variant::ArrayOf(key), {}));
+// AddIndex on a closed table keeps the definition and returns no index; the table builds it
+// when it opens, with the records it holds then.
+TEST(MemTableOrder, AnIndexAddedWhileClosedIsBuiltAtOpen) {
+  LineTable t;
+  EXPECT_EQ(t.table->AddIndex("ByCins", "Cins", TIndexOptions{ixDescending}), nullptr);
+  EXPECT_EQ(t.table->IndexDefs.IndexOf("ByCins"), 0);
+  t.table->Open();
+  for (const char* c : {"b", "c", "a"}) t.AppendLine(c);
+  TwynIndex* built = t.table->GetIndexByName("ByCins");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->Count(), 3);
+  t.table->SetIndexName("ByCins");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"c", "b", "a"}));
 }
+
+// Switching the order keeps the current record only while the table still shows it.
+TEST(MemTableOrder, SwitchingTheOrderLeavesARecordTheFilterNoLongerShows) {
+  LineTable t;
+  t.table->Open();
+  for (const auto& [code, quantity] : std::vector<std::pair<std::string, double>>{{"d", 5}, {"b", 1}, {"c", 9}, {"a", 2}}) {
+    t.AppendLine(code, quantity);
+  }
+  t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  double limit = 10;
+  t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.miktar->AsFloat() <= limit; });
+  t.table->SetFiltered(true);
+  t.GoTo("d");
+  ASSERT_EQ(t.cins->AsString(), "d");
+  // Still shown: it stays current.
+  t.table->SetIndexName("ByCins");
+  EXPECT_EQ(t.cins->AsString(), "d");
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.cins->AsString(), "d");
+  // No longer shown (the rule changed since the window was read): the first shown record.
+  limit = 3;
+  t.table->SetIndexName("ByCins");
+  EXPECT_EQ(t.cins->AsString(), "a");
+}
+
+// Capacity is the store's room for records; asking for more keeps what the table holds.
+TEST(MemTableOrder, CapacityIsTheStoresRoom) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"a", "b"}) t.AppendLine(c);
+  t.table->SetCapacity(500);
+  EXPECT_GE(t.table->Capacity(), 500);
+  EXPECT_GE(t.table->Store().GetCapacity(), 500);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"a", "b"}));
+  t.table->SetCapacity(1);
+  EXPECT_GE(t.table->Capacity(), 2);
+  EXPECT_EQ(t.table->RecordCount(), 2);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,76 @@ TEST(MemTableStream, AnInterruptedSaveLeavesTheOldFileWhole) {
   t.AppendLine("D");
   EXPECT_EQ(t.table->RecordCount(), 4);
   t.table->Persistent = false;
+}
+
+// A format destroyed while a table refers to it is forgotten: the table says it has no
+// format instead of using freed memory, and the persistent save at close writes nothing.
+TEST(MemTableStream, ADestroyedFormatIsForgotten) {
+  TempDir dir;
+  struct Case {
+    const char* member;
+    TwynFormatLink TwynCustomMemTable::*link;
+    std::function<void(LineTable&)> use;
+  };
+  const std::vector<Case> cases = {
+      {"DefaultFormat", &TwynCustomMemTable::DefaultFormat,
+       [](LineTable& t) {
+         TMemoryStream stream;
+         t.table->SaveToStream(stream);
+       }},
+      {"CommaTextFormat", &TwynCustomMemTable::CommaTextFormat, [](LineTable& t) { t.table->CommaText(); }},
+      {"AllDataFormat", &TwynCustomMemTable::AllDataFormat, [](LineTable& t) { t.table->GetAllData(); }},
+      {"PersistentFormat", &TwynCustomMemTable::PersistentFormat,
+       [](LineTable& t) {
+         TMemoryStream stream;
+         t.table->SaveToStreamViaFormat(stream, t.table->PersistentFormat);
+       }},
+      {"FormFormat", &TwynCustomMemTable::FormFormat,
+       [](LineTable& t) {
+         TMemoryStream stream;
+         t.table->SaveToStreamViaFormat(stream, t.table->FormFormat);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool ownedByTheForm : {false, true}) {
+      LineTable t;
+      FillSample(t);
+      auto* format = new TestTextFormat(ownedByTheForm ? t.form.get() : nullptr);
+      t.table->*c.link = format;
+      EXPECT_EQ(static_cast<TwynCustomStreamFormat*>(t.table->*c.link), format);
+      // It works while it lives.
+      EXPECT_NO_THROW(c.use(t)) << c.member;
+      delete format;
+      EXPECT_EQ(static_cast<TwynCustomStreamFormat*>(t.table->*c.link), nullptr) << c.member;
+      EXPECT_EQ(MessageOf<EMemTableError>([&] { c.use(t); }), "No format specified.") << c.member;
+    }
+  }
+  // The persistent file is not written through a destroyed format.
+  LineTable p;
+  auto* format = new TestTextFormat(nullptr);
+  p.table->PersistentFormat = format;
+  p.table->PersistentFile = dir.File("kalici.txt");
+  p.table->Open();
+  p.table->Persistent = true;
+  p.AppendLine("A");
+  delete format;
+  EXPECT_NO_THROW(p.table->Close());
+  EXPECT_EQ(dir.Names(), Codes{});
+  // One format in several members and tables: each forgets it; a table destroyed first
+  // leaves nothing behind in the format.
+  TestTextFormat* shared = new TestTextFormat(nullptr);
+  {
+    LineTable gone;
+    gone.table->DefaultFormat = shared;
+  }
+  LineTable a, b;
+  a.table->DefaultFormat = shared;
+  a.table->AllDataFormat = shared;
+  b.table->CommaTextFormat = shared;
+  delete shared;
+  EXPECT_EQ(static_cast<TwynCustomStreamFormat*>(a.table->DefaultFormat), nullptr);
+  EXPECT_EQ(static_cast<TwynCustomStreamFormat*>(a.table->AllDataFormat), nullptr);
+  EXPECT_EQ(static_cast<TwynCustomStreamFormat*>(b.table->CommaTextFormat), nullptr);
 }
 
 }  // namespace

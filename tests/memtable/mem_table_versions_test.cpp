@@ -199,4 +199,67 @@ TEST(MemTableVersions, DeltaHandlerWalksEveryChange) {
   EXPECT_THROW(handler.GetFieldCount(), EMemTableError);
 }
 
+// Packing with versioning on packs the records as they now stand: open transactions are
+// committed, versions forgotten, deleted records dropped, every status unmodified.
+TEST(MemTableVersions, PackTableCommitsChecksPointAndDropsDeletedRecords) {
+  struct Case {
+    TwynVersioningMode mode;
+    bool inTransaction;
+    bool editing;  // an edit left pending: cancelled
+  };
+  for (const Case& c : std::vector<Case>{{mtvm1SinceCheckPoint, false, false},
+                                         {mtvmAllSinceCheckPoint, false, false},
+                                         {mtvmAllSinceCheckPoint, true, false},
+                                         {mtvmAllSinceCheckPoint, true, true},
+                                         {mtvm1SinceCheckPoint, false, true}}) {
+    const std::string where = std::to_string(static_cast<int>(c.mode)) + (c.inTransaction ? " transaction" : "") +
+                              (c.editing ? " editing" : "");
+    LineTable t;
+    t.table->SetEnableVersioning(true);
+    t.table->SetVersioningMode(c.mode);
+    t.table->Open();
+    for (const char* code : {"A", "B", "C", "D"}) t.AppendLine(code, 1);
+    t.table->CheckPoint();
+    if (c.inTransaction) {
+      t.table->StartTransaction();
+      t.table->StartTransaction();
+    }
+    t.GoTo("B");
+    t.table->Edit();
+    t.miktar->SetAsFloat(2);
+    t.table->Post();
+    t.table->Edit();
+    t.miktar->SetAsFloat(3);
+    t.table->Post();
+    t.GoTo("C");
+    t.table->Delete();
+    t.AppendLine("E", 5);
+    if (c.editing) {
+      t.GoTo("A");
+      t.table->Edit();
+      t.miktar->SetAsFloat(99);
+    }
+    ASSERT_GT(t.table->Store().GetDeletedCount(), 0) << where;
+    t.table->PackTable();
+    EXPECT_EQ(t.table->TransactionLevel(), 0) << where;
+    EXPECT_EQ(t.table->Store().GetDeletedCount(), 0) << where;
+    EXPECT_EQ(t.table->GetDeletedRecordsCount(), 0) << where;
+    EXPECT_EQ(t.table->Store().RecordCount(), 4) << where;
+    EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "B", "D", "E"})) << where;
+    t.table->First();
+    while (!t.table->Eof()) {
+      EXPECT_EQ(t.table->GetVersionCount(), 1) << where << " " << t.cins->AsString();
+      EXPECT_EQ(t.table->UpdateStatus(), usUnmodified) << where << " " << t.cins->AsString();
+      t.table->Next();
+    }
+    t.GoTo("A");
+    EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1) << where;
+    t.GoTo("B");
+    EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 3) << where;
+    // Nothing is left to undo or roll back.
+    t.table->Undo();
+    EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 3) << where;
+  }
+}
+
 }  // namespace
