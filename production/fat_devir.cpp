@@ -3,6 +3,8 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/sql_literals.h"
+#include "business/column_checks.h"
 #include "business/html_report.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -61,6 +63,12 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
 
 void TFatDevir::TableFtrBeforePost(TDataSet*)
 {
+    // The row is written as it posts: what its columns cannot keep stops the post, and the
+    // user goes on editing it.
+    if (!TextsHoldOnlyLatin5({{"Kodu", TableFtrCins->AsString()}, {"Ek Bilgi", TableFtrEkBilgi->AsString()}}) ||
+        !NumbersFitTheirColumns({{"Miktar", TableFtrMiktar->AsFloat(), "kvrtm", "Miktar", &velmo::db::FloatLiteral},
+                                 {"Fiyat", TableFtrFiyat->AsFloat(), "kvrtm", "Fiyat", &velmo::db::FloatLiteral}}))
+        Abort();
     TableFtrTarih->SetAsDateTime(StrToDate(Tarih->Text()));
     TableFtrFatNo->SetAsString("");
     TableFtrSr->SetAsInteger(0);
