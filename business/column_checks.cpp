@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/dbaccess/sql_literals.h"
 #include "app/firm_schema.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
@@ -71,7 +72,7 @@ std::string RangeRefusal(const std::string& label, const NumericColumnRange& ran
 
 std::string CharacterRefusal(const std::string& label, char32_t c)
 {
-    return label + " içindeki '" + CharToUtf8(c) + "' karakteri kaydedilemez !";
+    return velmo::db::Latin5CharacterRefusal(label, c);
 }
 
 std::string LinePrefix(int line)
@@ -195,18 +196,6 @@ std::string HighestText(const NumericColumnRange& range)
 std::string LowestText(const NumericColumnRange& range)
 {
     return "-" + Grouped(range.lowestDigits, range.scale);
-}
-
-char32_t FirstCharacterLatin5Lacks(std::string_view text)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            for (char32_t c : Utf8ToUtf32(text.substr(i)))
-                if (c != U'?' && Latin5Byte(c) == '?')
-                    return c;
-            return 0;
-        }
-    return 0;
 }
 
 bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers)

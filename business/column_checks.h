@@ -69,7 +69,3 @@ bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers);
 bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumberForColumn> numbers);
 bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts);
 bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedText> texts);
-
-// The first character of `text` latin5 has no byte for (U+FFFD for a byte that is not UTF-8),
-// or 0 when it has one for every character.
-char32_t FirstCharacterLatin5Lacks(std::string_view text);

@@ -63,10 +63,9 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
 
 void TFatDevir::TableFtrBeforePost(TDataSet*)
 {
-    // The row is written as it posts: what its columns cannot keep stops the post, and the
-    // user goes on editing it.
-    if (!TextsHoldOnlyLatin5({{"Kodu", TableFtrCins->AsString()}, {"Ek Bilgi", TableFtrEkBilgi->AsString()}}) ||
-        !NumbersFitTheirColumns({{"Miktar", TableFtrMiktar->AsFloat(), "kvrtm", "Miktar", &velmo::db::FloatLiteral},
+    // The row is written as it posts: a figure its column would cut down stops the post, and
+    // the user goes on editing it (the row writer refuses a character latin5 lacks).
+    if (!NumbersFitTheirColumns({{"Miktar", TableFtrMiktar->AsFloat(), "kvrtm", "Miktar", &velmo::db::FloatLiteral},
                                  {"Fiyat", TableFtrFiyat->AsFloat(), "kvrtm", "Fiyat", &velmo::db::FloatLiteral}}))
         Abort();
     TableFtrTarih->SetAsDateTime(StrToDate(Tarih->Text()));

@@ -1,6 +1,5 @@
 // The column ranges read from the schema's types, the decision on the text a statement
-// writes, the bounds as the user reads them, and the characters latin5 lacks (the link keeps
-// the Turkish Windows characters of 0x80..0x9F, "€" among them, in their bytes).
+// writes, and the bounds as the user reads them.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -72,19 +71,6 @@ TEST(ColumnRanges, BoundsInTheUsersSeparators)
     EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Kdv")), "99,99");
     EXPECT_EQ(LowestText(NumericRangeOf("kvrtm", "Sr")), "-2.147.483.648");
     EXPECT_EQ(HighestText(NumericRangeOfType("decimal(4,4)")), "0,9999");
-}
-
-TEST(Latin5Characters, TheFirstCharacterWithoutAByteIsNamed)
-{
-    struct Case {
-        const char* text;
-        char32_t lacking;
-    };
-    for (const Case& c : {Case{"", 0}, Case{"Çağ Şİşe ığüöÖÜ é ñ ß ?", 0}, Case{"Fiyat 5 € ™ …", 0},
-                          Case{"Ω ve €", U'Ω'}, Case{"ÐÝÞ", U'Ð'}, Case{"aý", U'ý'}, Case{"ok \xff", U'\uFFFD'},
-                          Case{"日本", U'日'}}) {
-        EXPECT_EQ(FirstCharacterLatin5Lacks(c.text), c.lacking) << c.text;
-    }
 }
 
 }  // namespace
