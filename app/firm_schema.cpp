@@ -207,6 +207,30 @@ std::vector<std::string> FirmTableCreateLines(std::string_view table)
     throw std::out_of_range("unknown firm table: " + std::string(table));
 }
 
+std::string FirmColumnType(std::string_view table, std::string_view column)
+{
+    if (table == "kvrtz") {
+        // Every column of the layout table is an int but the four account codes.
+        for (const char* c : {"WA", "WB", "WC", "WD"})
+            if (column == c)
+                return "char(12)";
+        for (const std::string& line : LayoutTableLines()) {
+            const std::string name(column);
+            if (line.rfind(name + " int", 0) == 0 || line.find(" " + name + " int") != std::string::npos)
+                return "int";
+        }
+        return {};
+    }
+    for (const auto& def : Tables()) {
+        if (table != def.name)
+            continue;
+        for (const auto& c : def.columns)
+            if (column == c.name)
+                return c.type;
+    }
+    return {};
+}
+
 std::vector<std::string> CompanyRowInsertLines(int priceDecimals, int quantityDecimals,
                                                std::string_view stockCurrency)
 {

@@ -14,6 +14,10 @@ const std::vector<std::string>& FirmTableNames();
 // statement. Throws std::out_of_range for a name that is not one of FirmTableNames().
 std::vector<std::string> FirmTableCreateLines(std::string_view table);
 
+// The type of one column as its create statement writes it ("decimal(14,6)", "int",
+// "smallint(4)", "char(25)"); empty for a table or column the schema does not hold.
+std::string FirmColumnType(std::string_view table, std::string_view column);
+
 // Names of the parameters that carry the user's texts and the opening date into the default
 // rows; the database layer escapes the texts, so a quote or a backslash is stored as typed.
 inline constexpr const char* kCompanyNameParam = "AFirmaAdi";

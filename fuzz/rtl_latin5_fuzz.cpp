@@ -1,5 +1,7 @@
 // The latin5 codec of the database link: every byte string survives latin5 -> UTF-8 ->
-// latin5, and UTF-8 text becomes one latin5 byte per character.
+// latin5, UTF-8 text becomes one latin5 byte per character, and a text is named as holding a
+// character latin5 lacks exactly when the conversion would write a "?" it did not hold.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same input read as UTF-8 text: one byte per character, invalid bytes included.
     const std::string latin5 = Utf8ToLatin5(bytes);
     FUZZ_CHECK(static_cast<int>(latin5.size()) == Utf8Length(bytes));
+    const auto questionMarks = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
+    FUZZ_CHECK((FirstCharacterLatin5Lacks(bytes) == 0) == (questionMarks(latin5) == questionMarks(bytes)));
+    FUZZ_CHECK(FirstCharacterLatin5Lacks(utf8) == 0);
     for (char32_t c : Utf8ToUtf32(bytes)) {
         const unsigned char b = Latin5Byte(c);
         // A character latin5 holds reads back as itself; the others are "?".

@@ -13,6 +13,7 @@
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_yazdir.h"
 #include "business/amount_words.h"
+#include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/moving_average.h"
@@ -252,7 +253,8 @@ void TFatGir::MTbCalcFields(TDataSet*)
 {
     const double miktar = MTbMiktar->AsFloat();
     const double fiyat = MTbFiyat->AsFloat();
-    if (miktar > 0.00001 && fiyat > 0.0001) {
+    // A line whose amount overflows a double has none; its post is refused (MTbBeforePost).
+    if (miktar > 0.00001 && fiyat > 0.0001 && LineAmountIsFinite(miktar, fiyat, MTbisk->AsFloat())) {
         // The framework asks for a line's amounts again at every fetch of it, and for those of
         // the lines around it while a line is added; the rounding is the costly part, so the
         // amounts of the last few dozen inputs are kept.
@@ -274,6 +276,21 @@ void TFatGir::MTbCalcFields(TDataSet*)
         MTbiskTut->SetAsFloat(0);
         MTbTutar->SetAsFloat(0);
     }
+}
+
+bool TFatGir::LineAmountIsFinite(double miktar, double fiyat, double isk)
+{
+    const double tutar = miktar * fiyat;
+    return std::isfinite(tutar) && std::isfinite(isk * tutar);
+}
+
+void TFatGir::MTbBeforePost(TDataSet*)
+{
+    if (LineAmountIsFinite(MTbMiktar->AsFloat(), MTbFiyat->AsFloat(), MTbisk->AsFloat()) &&
+        std::isfinite(MTbKdv->AsFloat()))
+        return;
+    Refuse("Satırın tutarı hesaplanamıyor: Miktar, Fiyat ve isk% geçerli sayılar olmalı !");
+    Abort();
 }
 
 void TFatGir::MTbAfterPost(TDataSet*)
@@ -664,7 +681,25 @@ bool TFatGir::DocumentFitsItsColumns()
                                  {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"}}) &&
            DocumentDateOf(Tarih->Text(), date) &&
            LinesHoldFiniteNumbers(*MTb, {MTbKdv, MTbMiktar, MTbFiyat, MTbisk},
-                                  std::isfinite(static_cast<double>(EdKur->GetValue())));
+                                  std::isfinite(static_cast<double>(EdKur->GetValue()))) &&
+           DocumentHoldsWhatItsColumnsKeep();
+}
+
+bool TFatGir::DocumentHoldsWhatItsColumnsKeep()
+{
+    // The figures as the save writes them: "TL" at a rate of 1, no withholding outside mode 3.
+    const double rate = ComDvz->Text() == "TL" ? 1.0 : static_cast<double>(EdKur->GetValue());
+    const bool withholding = VatMode() == 3;
+    return TextsHoldOnlyLatin5({{"Fatura No", Ev_Nosu->Text()}, {"Firma", FrKodu->Text()}, {"Döviz", ComDvz->Text()},
+                                {"İrs. 1", Izh1->Text()}, {"Not 2", Izh2->Text()}, {"Not 3", Izh3->Text()},
+                                {"Not 4", Izh4->Text()}, {"Not 5", Izh5->Text()}, {"İlgi", Edit_ilgi->Text()},
+                                {"Referans", Edit_Ref->Text()}}) &&
+           LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}, {"Özellik", MTbEkBil}, {"Döviz", MTbDvz}}) &&
+           NumbersFitTheirColumns({{"Kur", rate, "kvrtn", "DvKur"},
+                                   {"Tevkifat Oranı", withholding ? double(Tvk_a->GetInt()) : 0, "kvrtn", "tvk_a"},
+                                   {"Tevkifat Oranı", withholding ? double(Tvk_b->GetInt()) : 0, "kvrtn", "tvk_b"}}) &&
+           LineNumbersFitTheirColumns(*MTb, {{"Kdv %", MTbKdv, "kvrtm", "Kdv"}, {"Miktar", MTbMiktar, "kvrtm", "Miktar"},
+                                             {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}, {"isk%", MTbisk, "kvrtm", "isk"}});
 }
 
 void TFatGir::But_KaydetClick(TObject*)

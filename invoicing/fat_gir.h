@@ -169,6 +169,9 @@ public:
     void FatGridEnter(TObject* Sender);
     void MTbCalcFields(TDataSet* DataSet);
     void MTbAfterPost(TDataSet* DataSet);
+    // A line whose amount is no finite number is not posted: the user is told and keeps editing.
+    void MTbBeforePost(TDataSet* DataSet);
+    static bool LineAmountIsFinite(double miktar, double fiyat, double isk);
     void KDVCheckClick(TObject* Sender);
     void But_DahilClick(TObject* Sender);
     void But_HaricClick(TObject* Sender);
@@ -217,6 +220,8 @@ private:
     // The checks of a save that the stored document relies on, before anything is written:
     // false (after the refusal's box) when a value does not fit its column or is no number.
     bool DocumentFitsItsColumns();
+    // Every text in characters latin5 has, every figure within its column's range.
+    bool DocumentHoldsWhatItsColumnsKeep();
     // Runs f with InBulkEdit set and the grid's controls disabled, restoring both on every path.
     template <class F>
     void InBulk(F&& f);

@@ -177,6 +177,7 @@ void TFatGir::CreateLayout()
     MTbDetay1 = AddPersistentField<TStringField>(this, MTb, "Detay1", 50);
     MTbDetay2 = AddPersistentField<TStringField>(this, MTb, "Detay2", 50);
     MTbDetay3 = AddPersistentField<TStringField>(this, MTb, "Detay3", 50);
+    MTb->BeforePost = [this](TDataSet* d) { MTbBeforePost(d); };
     MTb->AfterPost = [this](TDataSet* d) { MTbAfterPost(d); };
     MTb->AfterDelete = [this](TDataSet* d) { MTbAfterPost(d); };
     MTb->OnCalcFields = [this](TDataSet* d) { MTbCalcFields(d); };

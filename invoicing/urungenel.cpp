@@ -1,6 +1,9 @@
 // The product grid: opening, closing and the code search.
 #include "invoicing/urungenel.h"
 
+#include "app/dbaccess/sql_literals.h"
+#include "business/column_checks.h"
+
 TUrunPl* UrunPl = nullptr;
 
 TUrunPl::TUrunPl(TComponent* AOwner) : TForm(AOwner)
@@ -27,6 +30,13 @@ void TUrunPl::But_BulClick(TObject*)
     if (text.empty())
         return;
     TableU->Locate("Kodu", Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey});
+}
+
+void TUrunPl::TableUBeforePost(TDataSet*)
+{
+    if (!NumbersFitTheirColumns(
+            {{"Fiyat", TableU->FieldByName("Fiyat")->AsFloat(), "kvrtl", "Fiyat", &velmo::db::FloatLiteral}}))
+        Abort();
 }
 
 void TUrunPl::DBGrid1DblClick(TObject*)

@@ -26,6 +26,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void But_BulClick(TObject* Sender);
     void DBGrid1DblClick(TObject* Sender);
+    // A price its column would cut down stops the row's post; the user goes on editing it.
+    void TableUBeforePost(TDataSet* DataSet);
 
 private:
     void CreateLayout();

@@ -16,6 +16,7 @@ void TUrunPl::CreateLayout()
     TableU = new TDbTable(this);
     TableU->Name = "TableU";
     TableU->SetTableName("kvrtl");
+    TableU->BeforePost = [this](TDataSet* d) { TableUBeforePost(d); };
     WhenDataModuleExists([this](TDM& dm) { TableU->SetConnection(dm.ADOC1); });
     DataSourceU = new TDataSource(this);
     DataSourceU->Name = "DataSourceU";

@@ -1,20 +1,15 @@
 // The product card: loading a product by its code, saving the boxes, one VAT for all.
 #include "invoicing/urunler.h"
 
+#include <cmath>
+
 #include "app/ado_fat.h"
+#include "business/column_checks.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 #include "platform/ui/dialogs.h"
 
 TUrunler* Urunler = nullptr;
-
-namespace {
-
-// The widest rate the document lines can keep (their VAT column holds two digits before
-// the decimals).
-constexpr double kHighestVatRate = 99.99;
-
-}  // namespace
 
 std::string ProductNumberText(double value)
 {
@@ -101,10 +96,12 @@ void TUrunler::RunStatement(const std::string& sql)
 
 bool TUrunler::VatRateAcceptable()
 {
+    // The rate goes on into the document lines, whose VAT column is the narrower one.
+    const NumericColumnRange lines = NumericRangeOf("kvrtm", "Kdv");
     const double rate = static_cast<double>(Kdv->GetFloat());
-    if (rate >= 0 && rate <= kHighestVatRate)
+    if (rate >= 0 && std::isfinite(rate) && RangeHoldsNumberText(lines, ProductNumberText(rate)))
         return true;
-    MessageBox("Kdv oranı 0 ile 99,99 arasında olmalı !", "D i k k a t  !", MB_OK);
+    MessageBox("Kdv oranı 0 ile " + HighestText(lines) + " arasında olmalı !", "D i k k a t  !", MB_OK);
     Kdv->SetFocus();
     return false;
 }
@@ -119,7 +116,12 @@ void TUrunler::ButKayClick(TObject*)
         GrupAdi->SetFocus();
         return;
     }
-    if (!VatRateAcceptable())
+    if (!VatRateAcceptable() ||
+        !TextsHoldOnlyLatin5({{"Ürün Kodu", GrupKod->GetText()}, {"Ürün Adı", GrupAdi->GetText()},
+                              {"Alış Firma Kodu", Firma->GetText()}, {"Birim", Birim->Text()}, {"Döviz", Doviz->Text()},
+                              {"Detay 1", Detay1->GetText()}, {"Detay 2", Detay2->GetText()},
+                              {"Detay 3", Detay3->GetText()}}) ||
+        !NumbersFitTheirColumns({{"Fiyat", static_cast<double>(Fiyat->GetFloat()), "kvrtl", "Fiyat", &ProductNumberText}}))
         return;
     OpenProductOfCodeBox();
     const bool exists = !TableU->IsEmpty();

@@ -3,6 +3,8 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/sql_literals.h"
+#include "business/column_checks.h"
 #include "business/html_report.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -61,6 +63,11 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
 
 void TFatDevir::TableFtrBeforePost(TDataSet*)
 {
+    // The row is written as it posts: a figure its column would cut down stops the post, and
+    // the user goes on editing it (the row writer refuses a character latin5 lacks).
+    if (!NumbersFitTheirColumns({{"Miktar", TableFtrMiktar->AsFloat(), "kvrtm", "Miktar", &velmo::db::FloatLiteral},
+                                 {"Fiyat", TableFtrFiyat->AsFloat(), "kvrtm", "Fiyat", &velmo::db::FloatLiteral}}))
+        Abort();
     TableFtrTarih->SetAsDateTime(StrToDate(Tarih->Text()));
     TableFtrFatNo->SetAsString("");
     TableFtrSr->SetAsInteger(0);

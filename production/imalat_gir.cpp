@@ -10,6 +10,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
+#include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
@@ -411,7 +412,15 @@ void TImalatGir::But_KaydetClick(TObject*)
                               {Izh2->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
                               {Izh3->Text(), 52, "Notlar en fazla 52 karakter olabilir !"}}) &&
         DocumentDateOf(Tarih->Text(), date) && LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) &&
-        LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat});
+        LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat}) &&
+        TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"İlgi", Edit_ilgi->Text()}, {"Notlar", Izh1->Text()},
+                             {"Notlar", Izh2->Text()}, {"Notlar", Izh3->Text()}}) &&
+        LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu (imalata verilen)", MTbCins}}) &&
+        LineTextsHoldOnlyLatin5(*MTb2, {{"Ürün Kodu (imal edilen)", MTb2Cins}}) &&
+        LineNumbersFitTheirColumns(*MTb, {{"Miktar (imalata verilen)", MTbMiktar, "kvrtm", "Miktar"},
+                                          {"Fiyat (imalata verilen)", MTbFiyat, "kvrtm", "Fiyat"}}) &&
+        LineNumbersFitTheirColumns(*MTb2, {{"Miktar (imal edilen)", MTb2Miktar, "kvrtm", "Miktar"},
+                                           {"Fiyat (imal edilen)", MTb2Fiyat, "kvrtm", "Fiyat"}});
     if (!fits)
         return;
     DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());

@@ -13,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "production/stock_prints.h"
@@ -216,7 +217,11 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     }
     TDateTime date = 0;
     if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
-        !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}))
+        !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) ||
+        !TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"Notlar", Izh1->Text()}, {"Notlar", Izh2->Text()},
+                              {"Notlar", Izh3->Text()}}) ||
+        !LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}}) ||
+        !LineNumbersFitTheirColumns(*MTb, {{"Miktar", MTbMiktar, "kvrtm", "Miktar"}, {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}}))
         return;
     DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))

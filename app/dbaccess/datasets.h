@@ -274,6 +274,8 @@ private:
                              const std::vector<UnreadValue>& unread);
     // The literal of a slot's value in a buffer ("NULL" when empty), appended to sql.
     void AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot);
+    // Throws EDatabaseError naming the field when a text value holds a character latin5 lacks.
+    void RefuseTextLatin5Lacks(TFieldType type, TRecordBuffer buffer, const Slot& slot);
     void PostInsert(const Target& t, TRecordBuffer buffer);
     void PostEdit(const Target& t, TRecordBuffer buffer);
 

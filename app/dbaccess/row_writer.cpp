@@ -190,12 +190,24 @@ void TDbAbstractDataset::InternalPost() {
     else PostEdit(t, buffer);
 }
 
+void TDbAbstractDataset::RefuseTextLatin5Lacks(TFieldType type, TRecordBuffer buffer, const Slot& slot) {
+    // The link would send such a character as "?": the row is refused before its statement
+    // goes, and the user is told which field holds what.
+    char32_t lacking = 0;
+    if (type == ftString || type == ftFixedChar || type == ftWideString)
+        lacking = FirstCharacterLatin5Lacks(reinterpret_cast<const char*>(SlotData(buffer, slot)));
+    else if (type == ftMemo || type == ftFmtMemo)
+        lacking = FirstCharacterLatin5Lacks(SlotVariant(buffer, slot).AsString());
+    if (lacking != 0) throw EDatabaseError(velmo::db::Latin5CharacterRefusal(slot.field->DisplayName(), lacking));
+}
+
 void TDbAbstractDataset::AppendSlotLiteral(std::string& sql, const Target& t, TRecordBuffer buffer, const Slot& slot) {
     if (SlotIsNull(buffer, slot)) {
         sql += "NULL";
         return;
     }
     const TFieldType type = slot.field->DataType();
+    RefuseTextLatin5Lacks(type, buffer, slot);
     if (slot.blobIndex >= 0 || !velmo::db::AppendNativeLiteral(sql, type, SlotData(buffer, slot), t.escape))
         velmo::db::AppendSqlLiteral(sql, SlotVariant(buffer, slot), type, t.escape);
 }

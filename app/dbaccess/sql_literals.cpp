@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/text.h"
 #include "app/dbaccess/value_codec.h"
 
 namespace velmo::db {
@@ -308,6 +309,10 @@ TFieldType FieldTypeOfValue(const Variant& value) {
         case varString: return ftString;
         default: return ftUnknown;
     }
+}
+
+std::string Latin5CharacterRefusal(std::string_view field, char32_t c) {
+    return std::string(field) + " içindeki '" + CharToUtf8(c) + "' karakteri kaydedilemez !";
 }
 
 }  // namespace velmo::db

@@ -38,6 +38,10 @@ bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, co
 // FloatLiteral appended to out.
 void AppendFloatLiteral(std::string& out, double value);
 
+// The refusal of a text holding a character latin5 has no byte for (FirstCharacterLatin5Lacks):
+// the link would send it as "?". Names the field and the character.
+std::string Latin5CharacterRefusal(std::string_view field, char32_t c);
+
 // The field type a parameter takes from the first value it receives.
 TFieldType FieldTypeOfValue(const Variant& value);
 

@@ -618,6 +618,24 @@ std::string Utf8ToLatin5(std::string_view s)
     return out;
 }
 
+char32_t FirstCharacterLatin5Lacks(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Decoded d = DecodeOne(text.substr(i));
+        if (!d.valid)
+            return 0xFFFD;
+        if (Latin5Byte(d.code) == '?')
+            return d.code;
+        i += static_cast<size_t>(d.length);
+    }
+    return 0;
+}
+
 void AppendLatin5AsUtf8(std::string& out, std::string_view bytes)
 {
     size_t i = 0;

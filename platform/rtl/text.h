@@ -83,6 +83,9 @@ std::string Latin5ToUtf8(std::string_view bytes);
 void AppendLatin5AsUtf8(std::string& out, std::string_view bytes);
 // The latin5 byte of a character, or '?' when it has none.
 unsigned char Latin5Byte(char32_t c);
+// The first character of a UTF-8 text that latin5 has no byte for (U+FFFD for a byte that is
+// not UTF-8), or 0 when every character has one: what Utf8ToLatin5 would turn into "?".
+char32_t FirstCharacterLatin5Lacks(std::string_view text);
 
 // ---- small routines ----
 using TReplaceFlags = unsigned;

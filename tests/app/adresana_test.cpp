@@ -109,6 +109,28 @@ TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase)
     EXPECT_EQ(rows[0][1].value_or("NULL"), "Muğla");
 }
 
+TEST_F(AddressBook, ACharacterLatin5LacksIsRefusedNamingTheFieldAndKeepsTheCardInEditing)
+{
+    const auto before = link_->Rows("SELECT * FROM kvrtf ORDER BY ADI");
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    TDataSetState stateAfter = dsInactive;
+    driver.On<TAdrAna>([&](TAdrAna& w) {
+        Navigate(w, nbInsert);
+        uitest::TypeText(*w.EditFirma, "Ωmega Ltd.");
+        uitest::TypeText(*w.EditSehir, "Muğla");
+        Navigate(w, nbPost);
+        stateAfter = w.Adr->State();
+        Navigate(w, nbCancel);
+        w.Close();
+    });
+    Main->Fihrist1->Click();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "ADI içindeki 'Ω' karakteri kaydedilemez !");
+    EXPECT_EQ(stateAfter, dsInsert);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtf ORDER BY ADI"), before);
+}
+
 TEST(AddressBookKeys, EnterInTheNameBoxBecomesALineFeedOtherKeysPass)
 {
     apptest::EnsureProgramStarted();

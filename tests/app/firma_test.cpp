@@ -55,6 +55,27 @@ TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
     EXPECT_EQ(shownName, "O'Neil A.Ş.");
 }
 
+TEST_F(CompanyRecord, ACharacterLatin5LacksIsRefusedNamingTheFieldAndTheWindowStaysOpen)
+{
+    const auto before = link_->Rows("SELECT * FROM kvrta");
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    bool stillOpen = false;
+    driver.On<TFormFirma>([&](TFormFirma& w) {
+        uitest::RetypeText(*w.EditFIRMAADI, "Ω Yapı A.Ş.");
+        uitest::Press(*w.ButOk);
+        stillOpen = w.Visible();
+        uitest::Press(*w.ButCancel);
+    });
+    Main->Firma1->Click();
+    EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "FIRMAADI içindeki 'Ω' karakteri kaydedilemez !");
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrta"), before);
+    EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+}
+
 TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
 {
     uitest::ModalDriver driver;

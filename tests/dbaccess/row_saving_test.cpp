@@ -96,6 +96,48 @@ TEST_F(Saving, ServerMessagesQuoteTurkishTextAsTyped) {
     EXPECT_EQ(ErrorOf([&] { q->Open(); }), "SQL Error: Table '" + Db().Name() + ".Şube' doesn't exist");
 }
 
+// A character latin5 has no byte for would be stored as "?": the post is refused naming the
+// field and the character, nothing is sent, and the row keeps its state and values. The
+// Turkish Windows characters of 0x80..0x9F ("€") keep their bytes and come back as typed.
+TEST_F(Saving, ATextLatin5CannotHoldIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        bool insert;
+        const char* field;
+        const char* text;
+        const char* lacking;
+    };
+    auto* t = Table("kvrtf", "Adr");
+    for (const Case& c : {Case{true, "SEHIR", "Ωmega", "Ω"}, Case{false, "KARTON", "12€∑", "∑"},
+                          Case{false, "ADRES1", "a\xff", "\uFFFD"}}) {
+        const auto before = Db().Query("SELECT * FROM kvrtf ORDER BY ADI");
+        t->Open();
+        if (c.insert) {
+            t->Append();
+            t->FieldByName("ADI")->SetAsString("Yeni");
+        } else {
+            t->Edit();
+        }
+        t->FieldByName(c.field)->SetAsString(c.text);
+        TakeSent();
+        EXPECT_EQ(ErrorOf([&] { t->Post(); }),
+                  std::string(c.field) + " içindeki '" + c.lacking + "' karakteri kaydedilemez !");
+        EXPECT_TRUE(TakeSent().empty()) << c.text;
+        EXPECT_EQ(t->State(), c.insert ? dsInsert : dsEdit);
+        EXPECT_EQ(t->FieldByName(c.field)->AsString(), c.text);
+        t->Cancel();
+        t->Close();
+        EXPECT_EQ(Db().Query("SELECT * FROM kvrtf ORDER BY ADI"), before) << c.text;
+    }
+    t->Open();
+    t->Edit();
+    t->FieldByName("KARTON")->SetAsString("12€‰");
+    t->Post();
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "12€‰");
+    EXPECT_EQ(Db().Scalar("SELECT HEX(KARTON) FROM kvrtf WHERE ADI='A'"), "31328089");
+}
+
 TEST_F(Saving, UpdateOfARowThatIsGoneFailsInsteadOfReportingSuccess) {
     auto* t = Table("kvrtf", "Adr");
     t->Open();

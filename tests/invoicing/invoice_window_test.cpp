@@ -13,6 +13,7 @@
 #include "invoicing/urunplan.h"
 #include "app/firma_bul.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
@@ -697,6 +698,165 @@ TEST_F(InvoiceWindow, PictureOfThreeLinesWithWithholding)
         w.MTb->First();
         EXPECT_TRUE(SaveWindowPicture(w, apptest::PicturePath("invoice-window")));
     });
+}
+
+
+// ---------------------------------------------------------------- what the columns keep
+
+// A stored purchase G-1 with one line, opened, changed by the case and saved again.
+class InvoiceColumns : public InvoiceWindow {
+protected:
+    void SetUp() override
+    {
+        InvoiceWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('G-1',2,'2014-03-05','120.01','0','TL',1)");
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,K,DvKur) VALUES "
+                    "('HM01','2014-03-05',2,'G-1',1,18,'TL',2,10,'120.01',0,'0',1)");
+    }
+
+    std::pair<Rows, Rows> Stored() { return {link_->Rows("SELECT * FROM kvrtn"), link_->Rows("SELECT * FROM kvrtm")}; }
+
+    void SaveChanged(const std::function<void(TFatGir&)>& change)
+    {
+        Run([&](TFatGir& w) {
+            Choose(w, 0, "G-1");
+            ASSERT_EQ(w.MTb->RecordCount(), 1);
+            change(w);
+            uitest::Press(*w.But_Kaydet);
+        });
+    }
+};
+
+struct ColumnCase {
+    const char* name;
+    std::function<void(TFatGir&)> change;
+    const char* expected;  // the refusal, or the stored value read by `stored`
+    const char* stored = nullptr;
+};
+
+void NewLine(TFatGir& w, double kdv, double quantity, double price, double discount = 0)
+{
+    w.MTb->Append();
+    w.MTbCins->SetAsString("TM01");
+    w.MTbKdv->SetAsFloat(kdv);
+    w.MTbMiktar->SetAsFloat(quantity);
+    w.MTbFiyat->SetAsFloat(price);
+    w.MTbisk->SetAsFloat(discount);
+    w.MTb->Post();
+}
+
+void InDollars(TFatGir& w, double rate)
+{
+    apptest::PickComboItem(*w.ComDvz, 1);
+    w.EdKur->SetFloat(rate);
+}
+
+void Withholding(TFatGir& w, int a, int b)
+{
+    w.KDVCheck->SetItemIndex(3);
+    w.Tvk_a->SetInt(a);
+    w.Tvk_b->SetInt(b);
+}
+
+class InvoiceRefusals : public InvoiceColumns, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(InvoiceRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
+{
+    const auto before = Stored();
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged(GetParam().change);
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, GetParam().expected);
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    for (const MessageBoxRequest& box : boxes.Shown())
+        EXPECT_NE(box.text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(Stored(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, InvoiceRefusals,
+    ::testing::Values(
+        ColumnCase{"PriceOfAMilliard", [](TFatGir& w) { NewLine(w, 18, 1, 1e9); },
+                   "Satır 2: Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        ColumnCase{"PriceRoundingPastTheBound", [](TFatGir& w) { NewLine(w, 18, 1, 99999999.9999996); },
+                   "Satır 2: Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        ColumnCase{"NegativePrice", [](TFatGir& w) { NewLine(w, 18, 1, -1e8); },
+                   "Satır 2: Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        ColumnCase{"QuantityOf1e15", [](TFatGir& w) { NewLine(w, 18, 1e15, 1); },
+                   "Satır 2: Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        ColumnCase{"QuantityOf1e308WithoutPrice", [](TFatGir& w) { NewLine(w, 18, 1e308, 0); },
+                   "Satır 2: Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        ColumnCase{"VatRoundingTo100", [](TFatGir& w) { NewLine(w, 99.995, 1, 10); },
+                   "Satır 2: Kdv % -99,99 ile 99,99 arasında olmalı !"},
+        ColumnCase{"Rate", [](TFatGir& w) { InDollars(w, 1e9); },
+                   "Kur -99.999.999,9999 ile 99.999.999,9999 arasında olmalı !"},
+        ColumnCase{"Withholding", [](TFatGir& w) { Withholding(w, 5, 40000); },
+                   "Tevkifat Oranı -32.768 ile 32.767 arasında olmalı !"},
+        ColumnCase{"NoteWithOmega", [](TFatGir& w) { w.Izh2->SetText("Ölçü Ω"); },
+                   "Not 2 içindeki 'Ω' karakteri kaydedilemez !"},
+        ColumnCase{"ReferenceWithASum", [](TFatGir& w) { w.Edit_Ref->SetText("R∑1"); },
+                   "Referans içindeki '∑' karakteri kaydedilemez !"},
+        ColumnCase{"LineFeatureWithOmega",
+                   [](TFatGir& w) {
+                       NewLine(w, 18, 1, 10);
+                       w.MTb->Edit();
+                       w.MTbEkBil->SetAsString("≤5Ω");
+                       w.MTb->Post();
+                   },
+                   "Satır 2: Özellik içindeki '≤' karakteri kaydedilemez !"}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+class InvoiceBounds : public InvoiceColumns, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(InvoiceBounds, AreStoredExactly)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged(GetParam().change);
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(link_->Scalar(GetParam().stored), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, InvoiceBounds,
+    ::testing::Values(
+        ColumnCase{"Price", [](TFatGir& w) { NewLine(w, 18, 1, 99999999.999999); }, "99999999.999999",
+                   "SELECT Fiyat FROM kvrtm WHERE Sr=2"},
+        ColumnCase{"NegativePrice", [](TFatGir& w) { NewLine(w, 18, 1, -99999999.999999); }, "-99999999.999999",
+                   "SELECT Fiyat FROM kvrtm WHERE Sr=2"},
+        // The statement writes fifteen digits: the largest quantity they reach.
+        ColumnCase{"Quantity", [](TFatGir& w) { NewLine(w, 18, 99999999999999.9, 1); }, "99999999999999.9000",
+                   "SELECT Miktar FROM kvrtm WHERE Sr=2"},
+        // The discount field itself takes no more than 100.
+        ColumnCase{"Discount", [](TFatGir& w) { NewLine(w, 18, 1, 10, 100); }, "100.0000",
+                   "SELECT isk FROM kvrtm WHERE Sr=2"},
+        ColumnCase{"Vat", [](TFatGir& w) { NewLine(w, 99.99, 1, 10); }, "99.99", "SELECT Kdv FROM kvrtm WHERE Sr=2"},
+        ColumnCase{"Rate", [](TFatGir& w) { InDollars(w, 99999999.9999); }, "99999999.9999",
+                   "SELECT DvKur FROM kvrtn"},
+        ColumnCase{"Withholding", [](TFatGir& w) { Withholding(w, 32767, 32767); }, "32767|32767",
+                   "SELECT CONCAT(tvk_a,'|',tvk_b) FROM kvrtn"},
+        // The link writes the Turkish Windows characters of 0x80..0x9F in their bytes: "€" is kept.
+        ColumnCase{"EuroSignInANote", [](TFatGir& w) { w.Izh2->SetText("5 € ‰"); }, "3520802089",
+                   "SELECT HEX(Dipnot1) FROM kvrtn"}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InvoiceColumns, ALineWhoseAmountIsNoNumberIsRefusedOnTheLineAndNeverSaved)
+{
+    const auto before = Stored();
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> afterRefusal;
+    SaveChanged([&](TFatGir& w) {
+        EXPECT_THROW(NewLine(w, 18, 5, 1e308), EAbort);
+        afterRefusal = {std::to_string(w.MTb->RecordCount()), w.Lab_FatTop->Caption()};
+        uitest::Press(*w.But_Kaydet);
+    });
+    const std::string refusal = "Satırın tutarı hesaplanamıyor: Miktar, Fiyat ve isk% geçerli sayılar olmalı !";
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{refusal, refusal, refusal}));
+    EXPECT_EQ(boxes.Captions(), std::vector<std::string>(3, kWarning));
+    EXPECT_EQ(afterRefusal, (std::vector<std::string>{"1", "23,60"}));
+    EXPECT_EQ(Stored(), before);
 }
 
 }  // namespace

@@ -125,6 +125,24 @@ TEST_F(PrintLayoutEditor, AnEditedRowIsSavedAndMovesOnlyItsTypesPrint)
     EXPECT_TRUE(StartsAt(purchase, 27, 10, "MASA-01"));
 }
 
+TEST_F(PrintLayoutEditor, AnAccountCodeWithACharacterLatin5LacksIsRefusedNamingTheField)
+{
+    const auto before = link_->Rows("SELECT * FROM kvrtz ORDER BY A0");
+    uitest::ScriptedMessageBoxes boxes;
+    TDataSetState stateAfter = dsInactive;
+    RunEditor([&](TYazParam& w) {
+        GoToType(w, 5);
+        uitest::RetypeText(*w.EditWA, "600.Ω1");
+        GuardedCall([&] { w.DBNavigator->BtnClick(nbPost); });
+        stateAfter = w.TableDiz->State();
+        GuardedCall([&] { w.DBNavigator->BtnClick(nbCancel); });
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "WA içindeki 'Ω' karakteri kaydedilemez !");
+    EXPECT_EQ(stateAfter, dsEdit);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtz ORDER BY A0"), before);
+}
+
 TEST_F(PrintLayoutEditor, TheSalesStockSwitchIsWrittenWhenTheRowIsLeft)
 {
     RunEditor([&](TYazParam& w) {

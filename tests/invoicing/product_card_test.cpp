@@ -213,6 +213,46 @@ TEST_F(ProductCard, SavingIsRefusedWithoutCodeNameTypeOrWithAnImpossibleRate)
     }
 }
 
+TEST_F(ProductCard, APriceBeyondItsColumnOrACharacterLatin5LacksIsRefusedAndOneAtTheBoundIsStoredExactly)
+{
+    struct Case {
+        const char* name;
+        const char* price;
+        const char* expected;  // the refusal, or the stored price
+    };
+    const Case cases[] = {
+        {"Vida", "100000000000000", "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        {"Vida", "-1000000000000000", "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        {"Vida Ω", "5", "Ürün Adı içindeki 'Ω' karakteri kaydedilemez !"},
+        {"Vida", "99999999999999", "99999999999999.0000"},
+        {"Vida", "-99999999999999", "-99999999999999.0000"},
+    };
+    for (const Case& c : cases) {
+        link_->Exec("DELETE FROM kvrtl WHERE Kodu='K1'");
+        const Rows before = link_->Rows("SELECT * FROM kvrtl ORDER BY Kodu");
+        uitest::ScriptedMessageBoxes boxes;
+        RunCard([&](TUrunler& w) {
+            uitest::ShowActive(w);
+            uitest::TypeText(*w.GrupKod, "K1");
+            w.GrupAdi->SetText(c.name);
+            w.Takip->SetText("1");
+            w.Kdv->SetText("18");
+            w.Fiyat->SetText(c.price);
+            w.ButCancel->SetFocus();
+            uitest::Press(*w.ButKay);
+        });
+        if (std::string(c.expected).find('!') == std::string::npos) {
+            EXPECT_EQ(boxes.Count(), 0) << c.price;
+            EXPECT_EQ(link_->Rows("SELECT Adi,Fiyat FROM kvrtl WHERE Kodu='K1'"), (Rows{{c.name, c.expected}}));
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1) << c.price;
+        EXPECT_EQ(boxes.Last().text, c.expected);
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrtl ORDER BY Kodu"), before) << c.price;
+    }
+}
+
 TEST(ProductNumberText, TwoDecimalsWithAPointWhateverTheLocale)
 {
     FormatSettings = TurkishFormatSettings();

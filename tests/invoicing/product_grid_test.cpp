@@ -97,4 +97,32 @@ TEST_F(ProductGrid, ADuplicateCodeIsRefusedByTheServer)
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(Kodu ORDER BY Kodu) FROM kvrtl"), "ABC1,ABD2,XAB");
 }
 
+TEST_F(ProductGrid, APriceBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    TDataSetState stateAfterRefusal = dsInactive;
+    std::string storedAfterRefusal;
+    RunGrid([&](TUrunPl& w) {
+        w.TableU->First();
+        GuardedCall([&] {
+            w.TableU->Edit();
+            w.TableU->FieldByName("Fiyat")->SetAsFloat(1e15);
+            w.DBNavigator1->BtnClick(nbPost);
+        });
+        stateAfterRefusal = w.TableU->State();
+        storedAfterRefusal = link_->Scalar("SELECT Fiyat FROM kvrtl WHERE Kodu='XAB'");
+        GuardedCall([&] {
+            w.TableU->FieldByName("Fiyat")->SetAsFloat(-99999999999999.9);
+            w.DBNavigator1->BtnClick(nbPost);
+        });
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !");
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(stateAfterRefusal, dsEdit);
+    EXPECT_EQ(storedAfterRefusal, "1.0000");
+    EXPECT_EQ(link_->Scalar("SELECT Fiyat FROM kvrtl WHERE Kodu='XAB'"), "-99999999999999.9000");
+    EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtl"), "3");
+}
+
 }  // namespace

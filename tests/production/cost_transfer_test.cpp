@@ -267,4 +267,86 @@ TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
               (std::vector<std::string>{"MaliyetGir", "FatGir", "ImalatGir", "ImalatGir", "ImalatGir"}));
 }
 
+// ---------------------------------------------------------------- what the columns keep
+
+// A stored cost transfer M-1 (HM01 15 x 2), opened again, changed and saved.
+class CostTransferColumns;
+struct CostColumnCase {
+    const char* name;
+    std::function<void(CostTransferColumns&, TMaliyetGir&)> change;
+    const char* expected;  // the refusal, or the stored value `stored` reads
+    const char* stored = nullptr;
+};
+
+class CostTransferColumns : public CostTransfer, public ::testing::WithParamInterface<CostColumnCase> {
+public:
+    void Line(TMaliyetGir& w, double quantity, double price) { AddLine(w, "HM01", quantity, price); }
+
+protected:
+    void SaveChanged()
+    {
+        Open([&](TMaliyetGir& w) {
+            Choose(w, "M-1");
+            AddLine(w, "HM01", 15, 2);
+            uitest::Press(*w.But_Kaydet);
+        });
+        before_ = Stored();
+        Open([&](TMaliyetGir& w) {
+            Choose(w, "M-1");
+            EXPECT_EQ(w.MTb->RecordCount(), 1);
+            GetParam().change(*this, w);
+            uitest::Press(*w.But_Kaydet);
+        });
+    }
+    std::pair<Rows, Rows> Stored()
+    {
+        return {link_->Rows("SELECT * FROM kvrtn ORDER BY Fatura,Ftp"),
+                link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr")};
+    }
+    std::pair<Rows, Rows> before_;
+};
+
+class CostTransferRefusals : public CostTransferColumns {};
+
+TEST_P(CostTransferRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged();
+    ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_EQ(boxes.Last().text, GetParam().expected);
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    EXPECT_EQ(Stored(), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, CostTransferRefusals,
+    ::testing::Values(
+        CostColumnCase{"PriceOfAMilliard", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, 1, 1e9); },
+                       "Satır 2: Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        CostColumnCase{"QuantityOf1e308", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, 1e308, 0); },
+                       "Satır 2: Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        CostColumnCase{"NoteWithOmega", [](CostTransferColumns&, TMaliyetGir& w) { w.Izh3->SetText("Ω"); },
+                       "Notlar içindeki 'Ω' karakteri kaydedilemez !"}),
+    [](const ::testing::TestParamInfo<CostColumnCase>& info) { return std::string(info.param.name); });
+
+class CostTransferBounds : public CostTransferColumns {};
+
+TEST_P(CostTransferBounds, AreStoredExactly)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged();
+    ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(boxes.Texts());
+    EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(link_->Scalar(GetParam().stored), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, CostTransferBounds,
+    ::testing::Values(
+        CostColumnCase{"Price", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, 1, 99999999.999999); },
+                       "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='M-1' AND Sr=2"},
+        CostColumnCase{"Quantity", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, -99999999999999.9, -1); },
+                       "-99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='M-1' AND Sr=2"}),
+    [](const ::testing::TestParamInfo<CostColumnCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

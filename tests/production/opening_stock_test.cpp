@@ -164,4 +164,53 @@ TEST_F(OpeningStock, ExWritesTheVisibleRows)
     std::filesystem::remove_all(folder);
 }
 
+// ---------------------------------------------------------------- what the columns keep
+
+struct OpeningCase {
+    const char* name;
+    double quantity;
+    double price;
+    const char* expected;  // the refusal, or the stored quantity|price
+};
+
+class OpeningColumns : public OpeningStock, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(OpeningColumns, AFigureBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly)
+{
+    const OpeningCase& c = GetParam();
+    const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
+    uitest::ScriptedMessageBoxes boxes;
+    bool stillEditing = false;
+    Open([&](TFatDevir& w) {
+        w.Tarih->SetText("05.01.2014");
+        AddOpening(w, "AB", c.quantity, c.price);
+        stillEditing = w.TableFtr->State() == dsInsert;
+    });
+    if (std::string(c.expected).find('|') != std::string::npos) {
+        EXPECT_EQ(boxes.Count(), 0) << ::testing::PrintToString(boxes.Texts());
+        EXPECT_FALSE(stillEditing);
+        EXPECT_EQ(link_->Scalar("SELECT CONCAT(Miktar,'|',Fiyat) FROM kvrtm WHERE Cins='AB'"), c.expected);
+        return;
+    }
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, c.expected);
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_TRUE(stillEditing);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, OpeningColumns,
+    ::testing::Values(
+        OpeningCase{"PriceOfAMilliard", 1, 1e9, "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        OpeningCase{"PriceRoundingPastTheBound", 1, 99999999.9999996,
+                    "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        OpeningCase{"QuantityOf1e308", 1e308, 1,
+                    "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        OpeningCase{"NegativeQuantity", -1e14, 1,
+                    "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        OpeningCase{"PriceAtItsBound", 2, 99999999.999999, "2.0000|99999999.999999"},
+        OpeningCase{"QuantityAtItsBound", 99999999999999.9, 0.5, "99999999999999.9000|0.500000"}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

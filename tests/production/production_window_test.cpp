@@ -508,6 +508,102 @@ TEST_F(ProductionWindow, PictureWithBothSidesFilled)
     EXPECT_TRUE(saved);
 }
 
+// ---------------------------------------------------------------- what the columns keep
+
+// A stored production document K-1 (one line each side, 1 x 10), opened again, given a further
+// pair of lines that balance, and saved.
+class ProductionColumns;
+struct ProductionColumnCase {
+    const char* name;
+    std::function<void(ProductionColumns&, TImalatGir&)> change;
+    const char* expected;  // the refusal, or the stored value `stored` reads
+    const char* stored = nullptr;
+};
+
+class ProductionColumns : public ProductionWindow, public ::testing::WithParamInterface<ProductionColumnCase> {
+protected:
+    void SaveChanged()
+    {
+        Run([&](TImalatGir& w) {
+            Choose(w, "K-1");
+            w.Tarih->SetText("20.01.2014");
+            Consume(w, "HZ01", 1, 10);
+            Make(w, "MM01", 1, 10);
+            uitest::Press(*w.But_Kaydet);
+        });
+        before_ = StoredRows();
+        Run([&](TImalatGir& w) {
+            Choose(w, "K-1");
+            EXPECT_EQ(w.MTb->RecordCount(), 1);
+            GetParam().change(*this, w);
+            uitest::Press(*w.But_Kaydet);
+        });
+    }
+
+public:
+    // The further pair: consumption of HZ01 and output of MM01.
+    void Pair(TImalatGir& w, double consumed, double consumedPrice, double made, double madePrice)
+    {
+        Consume(w, "HZ01", consumed, consumedPrice);
+        Make(w, "MM01", made, madePrice);
+    }
+
+protected:
+    Rows before_;
+};
+
+class ProductionRefusals : public ProductionColumns {};
+
+TEST_P(ProductionRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged();
+    ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(Texts(boxes));
+    EXPECT_EQ(boxes.Last().text, GetParam().expected);
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    EXPECT_EQ(StoredRows(), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, ProductionRefusals,
+    ::testing::Values(
+        ProductionColumnCase{"OutputPrice", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 100000, 10000, 1, 1e9); },
+                             "Satır 2: Fiyat (imal edilen) -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        ProductionColumnCase{"ConsumedPrice", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 1e9, 100000, 10000); },
+                             "Satır 2: Fiyat (imalata verilen) -99.999.999,999999 ile 99.999.999,999999 arasında "
+                             "olmalı !"},
+        ProductionColumnCase{"ConsumedQuantity", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e15, 1, 1e8, 1e7); },
+                             "Satır 2: Miktar (imalata verilen) -99.999.999.999.999,9999 ile "
+                             "99.999.999.999.999,9999 arasında olmalı !"},
+        ProductionColumnCase{"OutputQuantity", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e7, 1e7, 1e15, 0.1); },
+                             "Satır 2: Miktar (imal edilen) -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 "
+                             "arasında olmalı !"},
+        ProductionColumnCase{"NoteWithOmega", [](ProductionColumns&, TImalatGir& w) { w.Izh2->SetText("Ω kalıbı"); },
+                             "Notlar içindeki 'Ω' karakteri kaydedilemez !"}),
+    [](const ::testing::TestParamInfo<ProductionColumnCase>& info) { return std::string(info.param.name); });
+
+class ProductionBounds : public ProductionColumns {};
+
+TEST_P(ProductionBounds, AreStoredExactly)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    SaveChanged();
+    ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(Texts(boxes));
+    EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(link_->Scalar(GetParam().stored), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachColumn, ProductionBounds,
+    ::testing::Values(
+        ProductionColumnCase{"OutputPrice",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 99999999.999999, 1, 99999999.999999); },
+                             "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"},
+        ProductionColumnCase{"OutputQuantity",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 99999999999999.9, 1, 99999999999999.9, 1); },
+                             "99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"}),
+    [](const ::testing::TestParamInfo<ProductionColumnCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,7 @@
 // Character counting, Turkish case rules, locale order and the latin5 conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -147,6 +148,36 @@ TEST(Latin5Test, AppendingDecodesAfterWhatIsThere)
     std::string out = "Ad: ";
     AppendLatin5AsUtf8(out, "\xDE" "EH\xDDR I\xFE\xFDk");
     EXPECT_EQ(out, "Ad: ŞEHİR Işık");
+}
+
+// What would become "?" is named: the first character without a byte. The Turkish Windows
+// characters of 0x80..0x9F, "€" among them, keep their bytes and come back as typed.
+TEST(Latin5Test, TheFirstCharacterWithoutAByteIsNamed)
+{
+    struct Case {
+        const char* text;
+        char32_t lacking;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"Çağ Şİşe ığüöÖÜ é ñ ß ?", 0}, Case{"Fiyat 5 € ™ …", 0},
+                          Case{"Ω ve €", U'Ω'}, Case{"ÐÝÞ", U'Ð'}, Case{"aý", U'ý'}, Case{"ok \xff", U'\uFFFD'},
+                          Case{"ab\xC3", U'\uFFFD'}, Case{"日本", U'日'}}) {
+        EXPECT_EQ(FirstCharacterLatin5Lacks(c.text), c.lacking) << c.text;
+    }
+}
+
+// It names a character exactly when the conversion would write a "?" the text did not hold.
+TEST(Latin5Test, TheFirstCharacterWithoutAByteAgreesWithTheConversion)
+{
+    const std::vector<std::string> pieces{"a", "?", "Ş", "ı", "€", "Ω", "ý", "\xff", "\xC3", "中", "😀", "é", " "};
+    unsigned seed = 7;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 9; n > 0; --n)
+            text += pieces[((seed = seed * 1103515245 + 12345) >> 16) % pieces.size()];
+        const auto questionMarks = [](const std::string& s) { return std::count(s.begin(), s.end(), '?'); };
+        const bool lossless = questionMarks(Utf8ToLatin5(text)) == questionMarks(text);
+        EXPECT_EQ(FirstCharacterLatin5Lacks(text) == 0, lossless) << text;
+    }
 }
 
 TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)

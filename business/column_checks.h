@@ -1,0 +1,71 @@
+// What the columns of a firm-period database can hold, read from the schema's own column types,
+// and the pre-save checks built on it: every number within its column's range, every text in
+// characters latin5 has. The server runs without a strict sql_mode, so anything else would be
+// cut down or turned into "?" without a word.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/data/dataset.h"
+
+// The range of one numeric column: a value is kept when, rounded to `scale` decimals, it lies
+// between the two bounds. The bounds are the digits of the bound times 10^scale, without sign
+// or leading zeros ("99999999999999" for decimal(14,6); "2147483647" and "2147483648" for int).
+struct NumericColumnRange {
+    int scale = 0;
+    std::string highestDigits;
+    std::string lowestDigits;  // of the negative bound's magnitude
+};
+
+// The range of `table`.`column` from the schema. Throws std::invalid_argument for a column the
+// schema does not hold or whose type is not numeric.
+NumericColumnRange NumericRangeOf(std::string_view table, std::string_view column);
+// The same for a type text as the schema writes it ("decimal(18, 0)", "int", "smallint(4)").
+NumericColumnRange NumericRangeOfType(std::string_view type);
+
+// Whether the server keeps the number a statement writes as `text` (digits with "." as the
+// separator and an optional exponent, as SqlNumberText writes them) without cutting it down:
+// decided on the text itself, rounded half away from zero as the server rounds it.
+bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text);
+
+// The bounds as the user reads them, in the locale's separators: "99.999.999,999999" and
+// "-99.999.999,999999".
+std::string HighestText(const NumericColumnRange& range);
+std::string LowestText(const NumericColumnRange& range);
+
+// A number a save writes, the column it goes into and the name the window gives it. `text`
+// writes it as the statement does (SqlNumberText unless the window writes its own form).
+struct NumberForColumn {
+    std::string label;
+    double value;
+    const char* table;
+    const char* column;
+    std::string (*text)(double) = nullptr;
+};
+
+// The same for a field of every line of a line table.
+struct LineNumberForColumn {
+    std::string label;
+    TField* field;
+    const char* table;
+    const char* column;
+};
+
+// A text a save writes and the name the window gives it.
+struct NamedText {
+    std::string label;
+    std::string text;
+};
+struct LineNamedText {
+    std::string label;
+    TField* field;
+};
+
+// The pre-save checks: each refuses in the document windows' warning box and gives false at
+// the first value that fails. The line checks leave the table on its first line.
+bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers);
+bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumberForColumn> numbers);
+bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts);
+bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedText> texts);

@@ -1,0 +1,76 @@
+// The column ranges read from the schema's types, the decision on the text a statement
+// writes, and the bounds as the user reads them.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "business/column_checks.h"
+#include "platform/rtl/locale.h"
+
+namespace {
+
+TEST(ColumnRanges, ReadFromTheSchemasTypes)
+{
+    struct Case {
+        const char* table;
+        const char* column;
+        int scale;
+        const char* highest;
+        const char* lowest;
+    };
+    for (const Case& c : {Case{"kvrtm", "Fiyat", 6, "99999999999999", "99999999999999"},
+                          Case{"kvrtm", "Miktar", 4, "999999999999999999", "999999999999999999"},
+                          Case{"kvrtm", "Kdv", 2, "9999", "9999"},
+                          Case{"kvrtm", "Rf", 0, "999999999999999999", "999999999999999999"},
+                          Case{"kvrtm", "Sr", 0, "2147483647", "2147483648"},
+                          Case{"kvrtn", "tvk_a", 0, "32767", "32768"},
+                          Case{"kvrtl", "Fiyat", 4, "999999999999999999", "999999999999999999"},
+                          Case{"kvrtz", "W4", 0, "2147483647", "2147483648"}}) {
+        const NumericColumnRange r = NumericRangeOf(c.table, c.column);
+        EXPECT_EQ(r.scale, c.scale) << c.table << "." << c.column;
+        EXPECT_EQ(r.highestDigits, c.highest) << c.table << "." << c.column;
+        EXPECT_EQ(r.lowestDigits, c.lowest) << c.table << "." << c.column;
+    }
+    EXPECT_THROW(NumericRangeOf("kvrtm", "Cins"), std::invalid_argument);
+    EXPECT_THROW(NumericRangeOf("kvrtm", "Yok"), std::invalid_argument);
+    EXPECT_THROW(NumericRangeOf("kvrtz", "WA"), std::invalid_argument);
+    EXPECT_THROW(NumericRangeOf("kvrtk", "Fiyat"), std::invalid_argument);
+}
+
+TEST(ColumnRanges, TheTextIsRoundedAsTheServerRoundsItBeforeTheBoundsAreCompared)
+{
+    const NumericColumnRange fiyat = NumericRangeOfType("decimal(14,6)");
+    const NumericColumnRange sr = NumericRangeOfType("int");
+    struct Case {
+        const NumericColumnRange* range;
+        const char* text;
+        bool holds;
+    };
+    for (const Case& c : {Case{&fiyat, "99999999.999999", true}, Case{&fiyat, "-99999999.999999", true},
+                          Case{&fiyat, "99999999.9999994", true}, Case{&fiyat, "99999999.9999995", false},
+                          Case{&fiyat, "-99999999.9999995", false}, Case{&fiyat, "100000000", false},
+                          Case{&fiyat, "1000000000", false}, Case{&fiyat, "1E308", false},
+                          Case{&fiyat, "9.9999999999999E7", true}, Case{&fiyat, "1E8", false},
+                          Case{&fiyat, "1E-300", true}, Case{&fiyat, "0.0000004", true},
+                          Case{&fiyat, "000099999999.999999000", true}, Case{&fiyat, "-0", true},
+                          Case{&fiyat, "0", true}, Case{&fiyat, "", false}, Case{&fiyat, "1.2.3", false},
+                          Case{&fiyat, "1E", false}, Case{&fiyat, "abc", false}, Case{&fiyat, "12,5", false},
+                          Case{&sr, "2147483647", true}, Case{&sr, "2147483647.4", true},
+                          Case{&sr, "2147483647.5", false}, Case{&sr, "2147483648", false},
+                          Case{&sr, "-2147483648", true}, Case{&sr, "-2147483648.5", false},
+                          Case{&sr, "-2147483649", false}}) {
+        EXPECT_EQ(RangeHoldsNumberText(*c.range, c.text), c.holds) << c.text;
+    }
+}
+
+TEST(ColumnRanges, BoundsInTheUsersSeparators)
+{
+    const ScopedFormatSettings turkish{std::string("tr_TR")};
+    EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Fiyat")), "99.999.999,999999");
+    EXPECT_EQ(LowestText(NumericRangeOf("kvrtm", "Fiyat")), "-99.999.999,999999");
+    EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Kdv")), "99,99");
+    EXPECT_EQ(LowestText(NumericRangeOf("kvrtm", "Sr")), "-2.147.483.648");
+    EXPECT_EQ(HighestText(NumericRangeOfType("decimal(4,4)")), "0,9999");
+}
+
+}  // namespace

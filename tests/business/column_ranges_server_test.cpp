@@ -1,0 +1,99 @@
+// The ranges the pre-save checks read from the schema are the ranges the server keeps: every
+// numeric column of a new firm database, made from the schema's own create statements, is
+// given values at, just inside and just beyond its bounds, and the check's answer is compared
+// with whether the server cut the value down.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/firm_schema.h"
+#include "business/column_checks.h"
+#include "tests/support/db/test_database.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// "digits" with its last `scale` digits after the point.
+std::string WithPoint(std::string digits, int scale)
+{
+    if (scale == 0)
+        return digits;
+    if (digits.size() <= static_cast<size_t>(scale))
+        digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(scale), ".");
+    return digits;
+}
+
+std::string PlusOne(std::string digits)
+{
+    int k = static_cast<int>(digits.size()) - 1;
+    for (; k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k)
+        digits[static_cast<size_t>(k)] = '0';
+    if (k < 0)
+        digits.insert(digits.begin(), '1');
+    else
+        ++digits[static_cast<size_t>(k)];
+    return digits;
+}
+
+std::vector<std::string> ProbesOf(const NumericColumnRange& r)
+{
+    std::vector<std::string> probes{"0", "1E308", "-1E308", "1E-300"};
+    for (const auto& [sign, digits] : {std::pair<std::string, std::string>{"", r.highestDigits},
+                                       std::pair<std::string, std::string>{"-", r.lowestDigits}}) {
+        probes.push_back(sign + WithPoint(digits, r.scale));
+        probes.push_back(sign + WithPoint(PlusOne(digits), r.scale));
+        probes.push_back(sign + WithPoint(digits + "4", r.scale + 1));
+        probes.push_back(sign + WithPoint(digits + "5", r.scale + 1));
+    }
+    return probes;
+}
+
+TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough)
+{
+    velmo::testdb::TestDatabase db;
+    db.Execute("SET SESSION sql_mode=''");
+    for (const std::string& table : FirmTableNames())
+        db.Execute(Joined(FirmTableCreateLines(table)));
+    const auto columns = db.Query("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA='" + db.Name() + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    ASSERT_GT(columns.size(), 100u);
+    int checked = 0;
+    for (const auto& row : columns) {
+        const std::string table = *row[0], column = *row[1], type = *row[2];
+        const bool numeric = type == "decimal" || type == "int" || type == "smallint";
+        NumericColumnRange range;
+        try {
+            range = NumericRangeOf(table, column);
+        } catch (const std::invalid_argument&) {
+            // Only the columns whose values are not numbers, and the one float, have no range.
+            EXPECT_FALSE(numeric) << table << "." << column;
+            continue;
+        }
+        ASSERT_TRUE(numeric) << table << "." << column << " is " << type;
+        // A table with nothing but this column, of the very type the schema gave it.
+        db.Execute("DROP TABLE IF EXISTS probe");
+        db.Execute("CREATE TABLE probe ENGINE=MyISAM SELECT " + column + " AS v FROM " + table + " LIMIT 0");
+        for (const std::string& text : ProbesOf(range)) {
+            db.Execute("INSERT INTO probe(v) VALUES(" + text + ")");
+            const auto warnings = db.Query("SHOW WARNINGS");
+            bool cut = false;
+            for (const auto& w : warnings)
+                cut = cut || w[1] == "1264";
+            EXPECT_EQ(RangeHoldsNumberText(range, text), !cut) << table << "." << column << " = " << text;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+}  // namespace
