@@ -14,6 +14,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "business/document_save.h"
+#include "production/production_lines.h"
 #include "production/stock_prints.h"
 
 TMaliyetGir* MaliyetGir = nullptr;
@@ -192,6 +193,7 @@ void TMaliyetGir::FatGridEnter(TObject*)
 void TMaliyetGir::But_KaydetClick(TObject*)
 {
     MTb->CheckBrowseMode();
+    PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
     if (NoNumber(Ev_Nosu->Text())) {
         Refuse("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
         return;
