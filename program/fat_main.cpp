@@ -358,7 +358,7 @@ void TMain::Login()
     const std::string password = dialog->EditPas1->Text();
     const std::string newPassword = dialog->EditPas2->Text();
     const std::string period = dialog->EDonem->Text();
-    const std::string code = dialog->EKodu->Text();
+    const std::string code = LoginCompanyCode(dialog->EKodu->Text());
     if (userName.empty() || password.empty())
         return;
 
