@@ -361,6 +361,10 @@ void TMain::Login()
     const std::string code = LoginCompanyCode(dialog->EKodu->Text());
     if (userName.empty() || password.empty())
         return;
+    if (PasswordEndsInBlank(newPassword)) {
+        MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
+        return;
+    }
 
     FrmKod->SetCaption("");
     ComPanel->SetCaption("");

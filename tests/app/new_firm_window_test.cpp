@@ -230,6 +230,21 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     EXPECT_EQ(passwordLimit, 16);
 }
 
+TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatabase)
+{
+    apptest::UseTestServer();
+    ScratchFirm firm = NewScratchFirm();
+    DatabaseDropper dropper(apptest::Server());
+    dropper.Add(firm.database);
+    uitest::ScriptedMessageBoxes boxes;
+    const auto log = apptest::CreateFirmThroughWindow({firm.code, firm.period, "Yeni", "admin", "1234 ", 0, 0});
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Şifre boşlukla bitemez !");
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
+}
+
 TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)
 {
     apptest::UseTestServer();
