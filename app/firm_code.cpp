@@ -3,7 +3,10 @@
 
 #include "platform/rtl/text.h"
 
-char32_t FilterCompanyCodeKey(char32_t key)
+namespace {
+
+// The plain lower-case letter that a Turkish letter of a company code stands for, else 0.
+char32_t PlainCodeLetter(char32_t key)
 {
     switch (key) {
     case U'ç': case U'Ç': return U'c';
@@ -12,8 +15,16 @@ char32_t FilterCompanyCodeKey(char32_t key)
     case U'ö': case U'Ö': return U'o';
     case U'ş': case U'Ş': return U's';
     case U'ü': case U'Ü': return U'u';
-    default: break;
+    default: return 0;
     }
+}
+
+}  // namespace
+
+char32_t FilterCompanyCodeKey(char32_t key)
+{
+    if (const char32_t plain = PlainCodeLetter(key))
+        return plain;
     if (key < 0x20 || key == 0x7F)
         return key;  // Backspace, Enter and the other control keys keep working
     if (key >= U'A' && key <= U'Z')
@@ -38,7 +49,16 @@ std::string NormalizeCompanyCode(std::string_view typed)
 
 char32_t FilterLoginCodeKey(char32_t key)
 {
-    return key == U'I' || key == U'ı' ? U'i' : key;
+    const char32_t plain = PlainCodeLetter(key);
+    return plain ? plain : key;
+}
+
+std::string LoginCompanyCode(std::string_view typed)
+{
+    std::u32string code;
+    for (char32_t ch : Utf8ToUtf32(typed))
+        code.push_back(FilterLoginCodeKey(ch));
+    return Utf32ToUtf8(code);
 }
 
 bool IsValidPeriod(std::string_view period)

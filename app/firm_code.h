@@ -17,10 +17,14 @@ char32_t FilterCompanyCodeKey(char32_t key);
 std::string NormalizeCompanyCode(std::string_view typed);
 inline constexpr int kCompanyCodeMaxChars = 4;
 
-// A key typed into the login's company code box: "I" (and the dotless "ı" that the box's
-// Turkish lower-casing makes of it) becomes "i", as the new-database window maps it, so both
-// windows name the same database; every other key passes unchanged.
+// A key typed into the login's company code box: a Turkish letter becomes the plain letter the
+// new-database window makes of it ("Ç" and "ç" give "c", "I" and the dotless "ı" that the
+// box's Turkish lower-casing makes of it give "i"), so both windows name the same database;
+// every other key passes unchanged.
 char32_t FilterLoginCodeKey(char32_t key);
+
+// The same rule over the whole text of the login's code box (pasted, or the last login's).
+std::string LoginCompanyCode(std::string_view typed);
 
 // A period is exactly four ASCII digits.
 bool IsValidPeriod(std::string_view period);

@@ -5,6 +5,7 @@
 #include "app/ado_fat.h"
 #include "app/firm_code.h"
 #include "app/firm_schema.h"
+#include "app/user_rights.h"
 #include "platform/ui/dialogs.h"
 
 TFormAc* FormAc = nullptr;
@@ -49,6 +50,10 @@ void TFormAc::ButAcClick(TObject*)
     EdKod->SetText(NormalizeCompanyCode(EdKod->Text()));
     if (!IsValidPeriod(EdDonem->MaskedText())) {
         MessageBox("Dönem dört rakamlı bir yıl olmalı !", "D i k k a t  !", MB_OK);
+        return;
+    }
+    if (PasswordEndsInBlank(EdSif->Text())) {
+        MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
         return;
     }
     stop_ = CreateFirmDatabase();

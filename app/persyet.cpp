@@ -82,6 +82,10 @@ void TPYetki::CopyRowIntoBoxes()
 
 void TPYetki::ButKayitClick(TObject*)
 {
+    if (PasswordEndsInBlank(EditSif->Text())) {
+        MessageBox(kPasswordEndsInBlankText, kWarningCaption, MB_OK);
+        return;
+    }
     const std::string works = ChosenUserWorks();
     Busy = 1;
     try {

@@ -13,3 +13,8 @@ int ClampNumFormatIndex(int decimals)
 {
     return std::clamp(decimals, 0, 8);
 }
+
+bool PasswordEndsInBlank(std::string_view password)
+{
+    return !password.empty() && password.back() == ' ';
+}

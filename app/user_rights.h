@@ -1,4 +1,5 @@
-// Rules read off the logged-in user's permission string and the company's decimals.
+// Rules read off the logged-in user's permission string and the company's decimals, and the
+// rule every place that sets a password follows.
 #pragma once
 
 #include <string_view>
@@ -11,3 +12,9 @@ bool IsAdministrator(std::string_view userWorks);
 // The number formats exist for 0 to 8 decimals; a value stored by other means outside that
 // range is brought to its nearest end before anything indexes the formats with it.
 int ClampNumFormatIndex(int decimals);
+
+// kvrto keeps a password in a fixed-width column, which gives it back without its trailing
+// blanks: a password ending in a blank could be set but never typed back in, so every place
+// that sets one refuses it with this text. Leading blanks are kept and compared as typed.
+bool PasswordEndsInBlank(std::string_view password);
+inline constexpr const char* kPasswordEndsInBlankText = "Şifre boşlukla bitemez !";

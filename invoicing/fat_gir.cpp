@@ -317,6 +317,13 @@ void TFatGir::CalcTotals()
         StockProblem = 0;
         const bool stockControl = SalesW4 == 0 && CurFtp == 5;
         while (!MTb->Eof()) {
+            // A line left out of the buckets still takes its goods out of the stock.
+            if (stockControl && MTbHTip->AsInteger() < 4) {
+                const double miktar = MTbMiktar->AsFloat();
+                const double minFiyat = MTbMinFiyat->AsFloat();
+                if (MTbStok->AsFloat() - miktar < 0 || minFiyat < 0.0009 || MTbFiyat->AsFloat() < minFiyat)
+                    StockProblem = 1;
+            }
             const double kdv = MTbKdv->AsFloat();
             if (!RateHasBucket(kdv)) {
                 ++outOfRange;
@@ -326,12 +333,6 @@ void TFatGir::CalcTotals()
             const auto r = static_cast<size_t>(std::trunc(kdv));
             RateSum[r] += MTbTutar->AsFloat();
             RateDiscount[r] += MTbiskTut->AsFloat();
-            if (stockControl && MTbHTip->AsInteger() < 4) {
-                const double miktar = MTbMiktar->AsFloat();
-                const double minFiyat = MTbMinFiyat->AsFloat();
-                if (MTbStok->AsFloat() - miktar < 0 || minFiyat < 0.0009 || MTbFiyat->AsFloat() < minFiyat)
-                    StockProblem = 1;
-            }
             MTb->Next();
         }
 
@@ -458,7 +459,8 @@ void TFatGir::But_DahilClick(TObject*)
 
 void TFatGir::But_HaricClick(TObject*)
 {
-    if (VatMode() == 0 || VatMode() == 1)
+    // Only mode 2 prices hold VAT: those of mode 3 are net, as in modes 0 and 1.
+    if (VatMode() != 2)
         return;
     InBulk([this] { PricesToNet(); });
     KDVCheck->SetItemIndex(0);

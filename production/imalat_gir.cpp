@@ -282,23 +282,15 @@ void TImalatGir::PostAndRecalc()
 {
     MTb->CheckBrowseMode();
     MTb2->CheckBrowseMode();
-    // A navigator delete recomputes nothing; a side left without lines sums to nothing.
-    if (MTb->IsEmpty()) {
+    // A side left without lines sums to nothing.
+    PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] {
         ConsumedTotal = 0;
         StockProblem = 0;
-    } else {
-        const int position = MTb->RecNo();
-        CalcTotals();
-        MTb->SetRecNo(position);
-    }
-    if (MTb2->IsEmpty()) {
+    });
+    PostAndRecalcLines(*MTb2, [this] { CalcOutputTotals(); }, [this] {
         OutputTotal = 0;
         OutputQty = 0;
-    } else {
-        const int position = MTb2->RecNo();
-        CalcOutputTotals();
-        MTb2->SetRecNo(position);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- moving-average cost

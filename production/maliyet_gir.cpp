@@ -16,6 +16,7 @@
 #include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
+#include "production/production_lines.h"
 #include "production/stock_prints.h"
 
 TMaliyetGir* MaliyetGir = nullptr;
@@ -203,6 +204,7 @@ void TMaliyetGir::FatGridEnter(TObject*)
 void TMaliyetGir::But_KaydetClick(TObject*)
 {
     MTb->CheckBrowseMode();
+    PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
     if (NoNumber(Ev_Nosu->Text())) {
         Refuse("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
         return;

@@ -53,3 +53,16 @@ LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField
     lines.SetRecNo(position);
     return result;
 }
+
+void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc,
+                        const std::function<void()>& reset)
+{
+    lines.CheckBrowseMode();
+    if (lines.IsEmpty()) {
+        reset();
+        return;
+    }
+    const int position = lines.RecNo();
+    recalc();
+    lines.SetRecNo(position);
+}

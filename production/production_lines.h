@@ -1,8 +1,10 @@
 // What the production window and the batch re-costing share about a production document's
 // lines: the six fields both line tables start with, the line amount, and the costing of one
-// consumption line from its product's stored movements.
+// consumption line from its product's stored movements; and what the production and
+// cost-transfer windows share before their checks: totals brought up to the lines.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "memtable/wyn_mem_table.h"
@@ -25,3 +27,9 @@ struct LineCost {
     double stock = 0;
 };
 LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar);
+
+// A navigator delete recomputes nothing and the totals routines skip an empty table, so a
+// check that reads totals first calls this: a pending edit of `lines` is posted, then
+// `recalc` runs with the cursor kept on its line, or `reset` when no line is left.
+void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc,
+                        const std::function<void()>& reset);

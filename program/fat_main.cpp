@@ -358,9 +358,13 @@ void TMain::Login()
     const std::string password = dialog->EditPas1->Text();
     const std::string newPassword = dialog->EditPas2->Text();
     const std::string period = dialog->EDonem->Text();
-    const std::string code = dialog->EKodu->Text();
+    const std::string code = LoginCompanyCode(dialog->EKodu->Text());
     if (userName.empty() || password.empty())
         return;
+    if (PasswordEndsInBlank(newPassword)) {
+        MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
+        return;
+    }
 
     FrmKod->SetCaption("");
     ComPanel->SetCaption("");

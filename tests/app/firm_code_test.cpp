@@ -51,7 +51,24 @@ TEST(LoginCode, CapitalIBecomesDottedI)
     EXPECT_EQ(FilterLoginCodeKey(U'I'), U'i');
     EXPECT_EQ(FilterLoginCodeKey(U'ı'), U'i');
     EXPECT_EQ(FilterLoginCodeKey(U'C'), U'C');
-    EXPECT_EQ(FilterLoginCodeKey(U'ç'), U'ç');
+}
+
+// The login names the database the new-database window made of the same typing: every
+// Turkish letter goes through one map; the login lets the other keys be.
+TEST(LoginCode, TurkishLettersMapAsInTheNewDatabaseWindow)
+{
+    for (const char32_t letter : std::u32string(U"çÇğĞıIİöÖşŞüÜ")) {
+        EXPECT_EQ(static_cast<std::uint32_t>(FilterLoginCodeKey(letter)),
+                  static_cast<std::uint32_t>(FilterCompanyCodeKey(letter)))
+            << static_cast<std::uint32_t>(letter);
+        EXPECT_NE(FilterLoginCodeKey(letter), letter);
+    }
+    for (const char32_t other : std::u32string(U"aC7,-é\b"))
+        EXPECT_EQ(static_cast<std::uint32_t>(FilterLoginCodeKey(other)), static_cast<std::uint32_t>(other));
+    EXPECT_EQ(LoginCompanyCode("Çağ"), NormalizeCompanyCode("Çağ"));
+    EXPECT_EQ(LoginCompanyCode("şÜöI"), "suoi");
+    EXPECT_EQ(LoginCompanyCode("x-y"), "x-y");
+    EXPECT_EQ(LoginCompanyCode(""), "");
 }
 
 TEST(Period, ExactlyFourDigits)

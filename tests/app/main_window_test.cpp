@@ -276,6 +276,32 @@ TEST_F(LoggedInFirm, NewPasswordWorksFromTheNextLoginOn)
     EXPECT_EQ(Login("admin", "5678"), 1);
 }
 
+// A new password ending in a blank would be stored without it and never match again: the
+// login refuses it before anything changes, and the old password still logs in.
+TEST_F(LoggedInFirm, ANewPasswordEndingInABlankIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    ConnectionSettings before;
+    ReadConnectionSettings(before);
+    const auto rowsBefore = link_->Rows("SELECT * FROM kvrto ORDER BY User_Name");
+    const std::string labelBefore = Main->FrmKod->Caption();
+    {
+        uitest::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(Login("admin", "1234", "5678 "), 1);  // still the earlier login's state
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Şifre boşlukla bitemez !");
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    }
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrto ORDER BY User_Name"), rowsBefore);
+    EXPECT_EQ(Main->FrmKod->Caption(), labelBefore);
+    ConnectionSettings after;
+    ReadConnectionSettings(after);
+    EXPECT_EQ(after.LastUserName, before.LastUserName);
+    EXPECT_EQ(after.LastKodu, before.LastKodu);
+    EXPECT_EQ(Login("admin", "1234"), 1);
+    EXPECT_EQ(Login("admin", "5678"), 0);
+}
+
 TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing)
 {
     ASSERT_EQ(Login("admin", "1234"), 1);

@@ -2,6 +2,11 @@
 // name that exists already, and the checks that keep typed text out of the statements.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "platform/rtl/text.h"
+
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "program/fat_main.h"
@@ -124,6 +129,58 @@ TEST(NewFirmWindow, WorksAfterLoginToAPeriodThatDoesNotExist)
     DM->ADOC1->SetConnected(false);
 }
 
+// A code typed with Turkish letters names one database in both windows, whether the login's
+// box gets it key by key or as a whole text (pasted, or left from the last login).
+TEST(NewFirmWindow, ACodeWithTurkishLettersLogsIntoTheDatabaseItMade)
+{
+    apptest::UseTestServer();
+    const std::u32string turkish = U"ÇçĞğÖöŞşÜü";
+    const std::string plain = "ccggoossuu";
+    std::mt19937 rng{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, turkish.size() - 1);
+    ServerLink probe(apptest::Server());
+    std::string typed, code;
+    do {
+        typed.clear();
+        code.clear();
+        for (int i = 0; i < 4; ++i) {
+            const size_t k = pick(rng);
+            typed += Utf32ToUtf8(std::u32string(1, turkish[k]));
+            code += plain[k];
+        }
+    } while (probe.DatabaseExists("kvrtd2099" + code));
+    const std::string db = "kvrtd2099" + code;
+    DatabaseDropper dropper(apptest::Server());
+    dropper.Add(db);
+    const auto log = apptest::CreateFirmThroughWindow({typed, "2099", "Çağ Ltd.", "admin", "1234", 0, 0});
+    ASSERT_FALSE(log.empty());
+    ASSERT_EQ(log.front(), "Yeni Database " + db + " Yaratıldı.");
+
+    for (const bool keyByKey : {true, false}) {
+        SCOPED_TRACE(keyByKey ? "typed" : "whole text");
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        driver.On<TKimlikGir>([&](TKimlikGir& w) {
+            w.EditAd->SetText("admin");
+            w.EditPas1->SetText("1234");
+            w.EditPas2->SetText("");
+            w.EDonem->SetText("2099");
+            w.EKodu->SetText(keyByKey ? "" : typed);
+            if (keyByKey)
+                uitest::TypeText(*w.EKodu, typed);
+            uitest::Press(*w.ButOk);
+        });
+        Main->But_Sec->Click();
+        EXPECT_EQ(Main->LoggedIn, 1);
+        EXPECT_EQ(Main->DbName, db);
+        EXPECT_EQ(Main->ComPanel->Caption(), "Çağ Ltd.");
+        EXPECT_EQ(Main->FrmKod->Caption(), "2099 " + code);
+        EXPECT_EQ(boxes.Count(), 0);
+        Main->LoggedIn = 0;
+        DM->ADOC1->SetConnected(false);
+    }
+}
+
 TEST(NewFirmWindow, CodeKeysKeepOnlyLettersAndDigits)
 {
     apptest::EnsureProgramStarted();
@@ -171,6 +228,21 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     EXPECT_EQ(quantityDecimals, offered);
     EXPECT_EQ(nameLimit, 16);
     EXPECT_EQ(passwordLimit, 16);
+}
+
+TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatabase)
+{
+    apptest::UseTestServer();
+    ScratchFirm firm = NewScratchFirm();
+    DatabaseDropper dropper(apptest::Server());
+    dropper.Add(firm.database);
+    uitest::ScriptedMessageBoxes boxes;
+    const auto log = apptest::CreateFirmThroughWindow({firm.code, firm.period, "Yeni", "admin", "1234 ", 0, 0});
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Şifre boşlukla bitemez !");
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
 }
 
 TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)

@@ -101,6 +101,36 @@ TEST_F(Users, NoKeepsTheRowANewNameIsInsertedWithItsRights)
     EXPECT_EQ(rows[0][2].value_or("NULL"), "120.01,320");
 }
 
+// The column gives a password back without its trailing blanks: such a password is refused
+// before anything is stored, over an existing user or as a new one. A leading blank is kept,
+// and logs in as typed.
+TEST_F(Users, APasswordEndingInABlankIsRefusedOneStartingWithABlankLogsIn)
+{
+    const auto rowsBefore = link_->Rows("SELECT * FROM kvrto ORDER BY User_Name");
+    uitest::ScriptedMessageBoxes boxes;
+    RunUsersWindow([&](TPYetki& w) {
+        w.EditSif->SetText("1234 ");
+        uitest::Press(*w.ButKayit);
+        w.EditPer->SetText("veli");
+        w.EditSif->SetText("v1  ");
+        uitest::Press(*w.ButKayit);
+        EXPECT_EQ(w.Busy, 0);
+        EXPECT_EQ(w.ZTPer->State(), dsBrowse);
+    });
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Şifre boşlukla bitemez !", "Şifre boşlukla bitemez !"}));
+    EXPECT_EQ(boxes.Captions(), (std::vector<std::string>{kCaption, kCaption}));
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrto ORDER BY User_Name"), rowsBefore);
+    ASSERT_EQ(apptest::LoginThroughDialog("admin", "1234", firm_.period, firm_.code), 1);
+
+    RunUsersWindow([&](TPYetki& w) {
+        w.EditPer->SetText("veli");
+        w.EditSif->SetText(" v1");
+        uitest::Press(*w.ButKayit);
+    });
+    EXPECT_EQ(link_->Scalar("SELECT CONCAT('[',User_Pass,']') FROM kvrto WHERE User_Name='veli'"), "[ v1]");
+    EXPECT_EQ(apptest::LoginThroughDialog("veli", " v1", firm_.period, firm_.code), 1);
+}
+
 TEST_F(Users, ADuplicateNameShowsTheServerErrorAndTheBoxesFollowTheGridAgain)
 {
     link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES ('veli','v1','2111000000000000')");

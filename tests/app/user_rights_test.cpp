@@ -1,4 +1,4 @@
-// The administrator test and the bounds of the decimals.
+// The administrator test, the bounds of the decimals and the password rule.
 #include <gtest/gtest.h>
 
 #include "app/user_rights.h"
@@ -18,4 +18,14 @@ TEST(Decimals, ClampedIntoTheFormats)
     const std::pair<int, int> cases[] = {{-5, 0}, {-1, 0}, {0, 0}, {4, 4}, {8, 8}, {9, 8}, {1000, 8}};
     for (const auto& [stored, index] : cases)
         EXPECT_EQ(ClampNumFormatIndex(stored), index) << stored;
+}
+
+// Only the blank the password column drops at the end is refused; a leading blank, a tab or a
+// non-breaking space at the end are kept by the column and stay allowed.
+TEST(Password, EndingInABlank)
+{
+    for (const char* refused : {"1234 ", " ", "a  ", "ş "})
+        EXPECT_TRUE(PasswordEndsInBlank(refused)) << '"' << refused << '"';
+    for (const char* kept : {"", "1234", " 1234", "a b", "a\t", "a\xc2\xa0"})
+        EXPECT_FALSE(PasswordEndsInBlank(kept)) << '"' << kept << '"';
 }

@@ -302,6 +302,58 @@ TEST_F(InvoiceWindow, RatesBucketsDeletingAndPriceConversions)
     EXPECT_EQ(modeAfterNet, 0);
 }
 
+struct HaricCase {
+    const char* name;
+    int mode;
+    int tvkA;
+    int tvkB;
+    const char* price;  // of a line typed at 100 and 18 %, after "Dahil -> Hariç"
+    int modeAfter;
+    int tvkAAfter;
+    int tvkBAfter;
+};
+
+class HaricButton : public InvoiceWindow, public ::testing::WithParamInterface<HaricCase> {};
+
+// Only prices with VAT in them lose it; a mode whose prices are net keeps prices, mode,
+// withholding and totals.
+TEST_P(HaricButton, TakesVatOutOnlyOfPricesThatHoldIt)
+{
+    const HaricCase& c = GetParam();
+    std::string price;
+    int modeAfter = -1, tvkA = -1, tvkB = -1;
+    std::vector<std::string> before, after;
+    Run([&](TFatGir& w) {
+        Choose(w, 3, "H-1");
+        PickFirm(w, "ABC LTD");
+        w.KDVCheck->SetItemIndex(c.mode);
+        w.Tvk_a->SetInt(c.tvkA);
+        w.Tvk_b->SetInt(c.tvkB);
+        TypeLine(w, "HM01", 18, 1, 100);
+        before = Labels(w);
+        uitest::Press(*w.But_Haric);
+        price = w.MTbFiyat->AsString();
+        modeAfter = w.KDVCheck->ItemIndex();
+        tvkA = w.Tvk_a->GetInt();
+        tvkB = w.Tvk_b->GetInt();
+        after = Labels(w);
+    });
+    EXPECT_EQ(price, c.price);
+    EXPECT_EQ(modeAfter, c.modeAfter);
+    EXPECT_EQ(tvkA, c.tvkAAfter);
+    EXPECT_EQ(tvkB, c.tvkBAfter);
+    if (c.modeAfter == c.mode) {
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HaricButton,
+    ::testing::Values(HaricCase{"Excluded", 0, 0, 0, "100", 0, 0, 0}, HaricCase{"NoVat", 1, 0, 0, "100", 1, 0, 0},
+                      HaricCase{"Included", 2, 0, 0, "84,7458", 0, 0, 0},
+                      HaricCase{"Withheld", 3, 5, 10, "100", 3, 5, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InvoiceWindow, CurrencyRateAndEnglishWords)
 {
     std::vector<std::string> seen;
@@ -557,6 +609,35 @@ TEST_F(InvoiceCosts, ASaleOverStockOrUnderCostIsRefusedWhenTheSalesCheckIsOn)
                                                "Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
                                                "Kayıt işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='S-2'"), "1");
+}
+
+TEST_F(InvoiceCosts, AStoredSaleLineWithAVatOutsideTheBucketsStillFacesTheStockCheck)
+{
+    // 15 in stock on the sale's date; the stored line takes 1.000 at a VAT no bucket holds.
+    for (const char* kdv : {"-5", "150"}) {
+        SCOPED_TRACE(kdv);
+        link_->Exec("DELETE FROM kvrtn");
+        link_->Exec("DELETE FROM kvrtm WHERE FatNo='S-5'");
+        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('S-5',5,'2014-01-15','120.01','0','TL',1)");
+        link_->Exec(std::string("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+                                "('HM01','2014-01-15',5,'S-5',1,") +
+                    kdv + ",'TL',1000,9,'120.01',0)");
+        const Rows headersBefore = link_->Rows("SELECT * FROM kvrtn");
+        const Rows linesBefore = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo");
+        uitest::ScriptedMessageBoxes boxes;
+        Run([&](TFatGir& w) {
+            Choose(w, 3, "S-5");
+            ASSERT_EQ(w.MTb->RecordCount(), 1);
+            uitest::Press(*w.But_Kaydet);
+        });
+        ASSERT_GE(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !");
+        EXPECT_EQ(boxes.Last().caption, kWarning);
+        for (const std::string& text : boxes.Texts())
+            EXPECT_NE(text, "Kayıt işlemi tamamlandı !");
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrtn"), headersBefore);
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo"), linesBefore);
+    }
 }
 
 class InvoiceImport : public InvoiceWindow {

@@ -94,6 +94,37 @@ TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
     EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Ftp=9"), (Rows{{"0"}}));
 }
 
+TEST_F(CostTransfer, ANavigatorDeleteOfTheOnlyPricedLineLeavesNothingWorthSaving)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-3',9,'2014-01-20','Maliyet')");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+                "('HM01','2014-01-20',9,'M-3',1,0,'TL',15,2,'Maliyet',0)");
+    const Rows headersBefore = link_->Rows("SELECT * FROM kvrtn ORDER BY Fatura,Ftp");
+    const Rows linesBefore = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
+    uitest::ScriptedMessageBoxes boxes;
+    std::string totalAfterDelete, totalAfterSave;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-3");
+        AddLine(w, "AB", 0, 0);
+        w.MTb->First();
+        ASSERT_EQ(w.MTbCins->AsString(), "HM01");
+        w.DBNavigator1->BtnClick(nbDelete);
+        ASSERT_EQ(w.MTb->RecordCount(), 1);
+        totalAfterDelete = w.Lab_Toplam->Caption();
+        uitest::Press(*w.But_Kaydet);
+        totalAfterSave = w.Lab_Toplam->Caption();
+    });
+    EXPECT_EQ(totalAfterDelete, "30,00");  // the delete itself recomputes nothing
+    EXPECT_EQ(totalAfterSave, "0,00");
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !");
+    EXPECT_EQ(boxes.Last().caption, kWarning);
+    for (const std::string& text : boxes.Texts())
+        EXPECT_NE(text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtn ORDER BY Fatura,Ftp"), headersBefore);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), linesBefore);
+}
+
 TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
 {
     uitest::ScriptedMessageBoxes boxes;
