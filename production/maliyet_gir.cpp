@@ -203,7 +203,6 @@ void TMaliyetGir::FatGridEnter(TObject*)
 
 void TMaliyetGir::But_KaydetClick(TObject*)
 {
-    MTb->CheckBrowseMode();
     PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
     if (NoNumber(Ev_Nosu->Text())) {
         Refuse("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
