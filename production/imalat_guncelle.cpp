@@ -5,12 +5,21 @@
 #include <cmath>
 
 #include "app/ado_fat.h"
+#include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
 #include "platform/rtl/numbers.h"
 #include "production/production_lines.h"
 
 TImGuncel* ImGuncel = nullptr;
+
+namespace {
+
+constexpr int kProductionDocumentFtp = 17;
+// The run's error number for a document another user was saving or deleting.
+constexpr int kDocumentBusy = 12;
+
+}  // namespace
 
 TImGuncel::TImGuncel(TComponent* AOwner) : TForm(AOwner)
 {
@@ -63,11 +72,21 @@ void TImGuncel::But_YapClick(TObject*)
     TField* fatura = TListe->FieldByName("Fatura");
     for (TListe->First(); !TListe->Eof() && BatchError == 0; TListe->Next()) {
         CurDocNo = fatura->AsString();
-        LoadDocument();
-        RollUpCost();
-        if (BatchError == 0)
-            CheckAndWrite();
+        // A save of this document by another user between the read and the writes would get
+        // prices meant for lines that are no longer there: the document is worked under the
+        // lock its windows save it under.
+        const DocumentLock lock(DM->ADOC1, kProductionDocumentFtp, CurDocNo);
+        if (lock.Held()) {
+            LoadDocument();
+            RollUpCost();
+            if (BatchError == 0)
+                CheckAndWrite();
+        } else {
+            BatchError = kDocumentBusy;
+        }
         memo.Add(BatchError == 0 ? CurDocNo + " nolu evrak güncellendi." : CurDocNo + " nolu  EVRAKTA HATA !!!!");
+        if (BatchError == kDocumentBusy)
+            memo.Add("Bu evrak başka bir yerde kaydediliyor veya siliniyor; biraz sonra yeniden deneyin !");
     }
     memo.Add("");
     if (BatchError != 0) {

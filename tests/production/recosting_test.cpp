@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/screenshot.h"
+#include "business/document_lock.h"
 #include "platform/rtl/datetime.h"
 #include "production/imalat_guncelle.h"
+#include "tests/business/second_user.h"
 #include "tests/production/production_fixture.h"
 
 namespace {
@@ -105,6 +107,29 @@ TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNo
     EXPECT_EQ(Prices("Q-1"), before);
     // Shown again, the window runs again.
     EXPECT_EQ(Run({{"01.02.2014", "28.02.2014"}})[0].size(), 4u);
+}
+
+// Another user is saving the document: the run waits for the lock, then stops at that document
+// and says why; its lines keep their prices, so a save in between never gets prices meant for
+// other lines.
+TEST_F(Recosting, ADocumentAnotherUserIsSavingStopsTheRunAndKeepsItsPrices)
+{
+    StoreHeader("P-1", "2014-01-20");
+    Movement("HM01", "2014-01-20", 7, "P-1", 1001, 4, 6);
+    Movement("MM01", "2014-01-20", 1, "P-1", 1, 3, 8);
+    const Rows before = Prices("P-1");
+    const TestServerAddress s = apptest::Server();
+    auto other = locktest::OpenLink({s.host, s.port, s.user, s.password}, firm_.database);
+    const DocumentLock held(other.get(), 17, "P-1", 0);
+    ASSERT_TRUE(held.Held());
+
+    const auto memos = Run({{"01.01.2014", "31.01.2014"}});
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], (std::vector<std::string>{
+                            "1 Adet Evrak Güncellenecek...", "", "P-1 nolu  EVRAKTA HATA !!!!",
+                            "Bu evrak başka bir yerde kaydediliyor veya siliniyor; biraz sonra yeniden deneyin !", "",
+                            " Evrak Güncellemelerinde Sorun Oldu !...", "12"}));
+    EXPECT_EQ(Prices("P-1"), before);
 }
 
 struct ChainCase {
