@@ -2,9 +2,15 @@
 // save dialog to the desktop's opener.
 #include "business/html_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -22,25 +28,12 @@ class Latin5Writer {
 public:
     explicit Latin5Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
 
-    // UTF-8 text in, latin5 bytes out; ASCII runs are copied as they are.
-    void Put(std::string_view text)
-    {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (static_cast<unsigned char>(text[i]) < 0x80)
-                continue;
-            buffer_.append(text.data() + start, i - start);
-            std::size_t end = i + 1;
-            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
-                ++end;
-            buffer_ += Utf8ToLatin5(text.substr(i, end - i));
-            start = end;
-            i = end - 1;
-        }
-        buffer_.append(text.data() + start, text.size() - start);
-        if (buffer_.size() >= kFlushAt)
-            Flush();
-    }
+    // Markup of our own: UTF-8 in, latin5 bytes out, nothing escaped.
+    void Put(std::string_view text) { Append(text, false); }
+
+    // A text of the report (title, heading, firm, cell): as Put, with &, <, > and " written as
+    // entities, so that no name can end an element or start one.
+    void PutText(std::string_view text) { Append(text, true); }
 
     bool Flush()
     {
@@ -53,6 +46,49 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    void Append(std::string_view text, bool escape)
+    {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                buffer_.append(text.data() + start, i - start);
+                std::size_t end = i + 1;
+                while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+                    ++end;
+                buffer_ += Utf8ToLatin5(text.substr(i, end - i));
+                start = end;
+                i = end - 1;
+                continue;
+            }
+            const char* entity = escape ? Entity(c) : nullptr;
+            if (!entity)
+                continue;
+            buffer_.append(text.data() + start, i - start);
+            buffer_ += entity;
+            start = i + 1;
+        }
+        buffer_.append(text.data() + start, text.size() - start);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
+
+    static const char* Entity(unsigned char c)
+    {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        default:
+            return nullptr;
+        }
+    }
+
     std::FILE* out_;
     std::string buffer_;
     bool ok_ = true;
@@ -84,8 +120,106 @@ const char* CellOpen(HtmlCellAlign align)
     return "<td>";
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// A file written under a temporary name in the target's folder and renamed over the target
+// once complete, so that a reader never sees a fragment and a failure keeps the old file. An
+// object not committed removes its temporary file.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string target) : target_(std::move(target)) {}
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile() { Abandon(); }
+
+    bool Open()
+    {
+        namespace fs = std::filesystem;
+        // A link is followed, as writing through it would: the file it names is replaced.
+        std::error_code ec;
+        if (fs::is_symlink(target_, ec)) {
+            const fs::path real = fs::canonical(target_, ec);
+            if (!ec)
+                destination_ = real.string();
+        }
+        if (destination_.empty())
+            destination_ = target_;
+        // A file the user may not write stays as it is, as it would when written in place.
+        if (access(destination_.c_str(), F_OK) == 0 && access(destination_.c_str(), W_OK) != 0) {
+            error_ = errno;
+            return false;
+        }
+        const fs::path dest(destination_);
+        // The temporary name is kept within the length any name of the folder may have.
+        const std::string name = dest.filename().string().substr(0, 200);
+        std::string pattern = (dest.parent_path() / ("." + name + ".XXXXXX")).string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) {
+            error_ = errno;
+            return false;
+        }
+        temp_ = pattern;
+        // mkstemp makes the file private; the report gets the old file's mode, or the one a
+        // new file would get.
+        struct stat old {};
+        mode_t mode = 0;
+        if (stat(destination_.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        fchmod(fd, mode);
+        stream_ = fdopen(fd, "wb");
+        if (!stream_) {
+            error_ = errno;
+            close(fd);
+            Abandon();
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE* Stream() const { return stream_; }
+    int Error() const { return error_; }
+
+    // Closes the file, forces it to the disk and renames it over the target; false (with the
+    // reason in Error) when any of it failed, the temporary file then removed.
+    bool Commit()
+    {
+        std::FILE* f = std::exchange(stream_, nullptr);
+        bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+        if (!ok)
+            error_ = errno;
+        if (std::fclose(f) != 0 && ok) {
+            ok = false;
+            error_ = errno;
+        }
+        if (ok && std::rename(temp_.c_str(), destination_.c_str()) != 0) {
+            ok = false;
+            error_ = errno;
+        }
+        if (!ok) {
+            Abandon();
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+
+    void Abandon()
+    {
+        if (stream_)
+            std::fclose(std::exchange(stream_, nullptr));
+        if (!temp_.empty())
+            unlink(std::exchange(temp_, std::string()).c_str());
+    }
+
+private:
+    std::string target_;
+    std::string destination_;
+    std::string temp_;
+    std::FILE* stream_ = nullptr;
+    int error_ = 0;
 };
 
 void ReportFailure(const std::string& fileName, int error)
@@ -122,18 +256,18 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
     w.Put("<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>");
     w.Put("<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head>");
     w.Put("<title>");
-    w.Put(description.title);
+    w.PutText(description.title);
     w.Put("</title><body>");
     for (const std::string* heading : {&firmName, &description.secondHeading, &description.thirdHeading}) {
         w.Put("<h3>");
-        w.Put(*heading);
+        w.PutText(*heading);
         w.Put("</h3>");
     }
     w.Put("<table border=1>");
     std::vector<TField*> fields;
     for (const HtmlReportColumn& column : description.columns) {
         w.Put(HeadingOpen(column.align));
-        w.Put(column.heading);
+        w.PutText(column.heading);
         w.Put("</th>");
         fields.push_back(report.FieldByName(column.field));
     }
@@ -158,7 +292,7 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
             w.Put("<tr>");
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 w.Put(CellOpen(description.columns[i].align));
-                w.Put(fields[i]->Text());
+                w.PutText(fields[i]->Text());
                 w.Put("</td>");
             }
             w.Put("</tr>");
@@ -186,30 +320,37 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
     if (fileName.empty())
         return;
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "wb"));
-    if (!file) {
-        ReportFailure(fileName, errno);
+    // The report is built beside the chosen file and takes its name only when complete: a
+    // failure on the way leaves the previous report as it was.
+    ReplacingFile file(fileName);
+    if (!file.Open()) {
+        ReportFailure(fileName, file.Error());
         return;
     }
     bool written = false;
     int error = 0;
     try {
-        written = WriteHtmlReport(file.get(), report, description, firmName);
+        written = WriteHtmlReport(file.Stream(), report, description, firmName);
         error = errno;
     } catch (const std::exception& e) {
-        file.reset();
+        file.Abandon();
         MessageBox(std::string("Rapor dosyası yazılamadı: ") + fileName + " (" + e.what() + ")", "D i k k a t  !",
                    MB_OK);
         return;
     }
-    std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0 && written) {
-        written = false;
-        error = errno;
-    }
     if (!written) {
+        file.Abandon();
         ReportFailure(fileName, error);
         return;
     }
-    ShellOpen(fileName);
+    if (!file.Commit()) {
+        ReportFailure(fileName, file.Error());
+        return;
+    }
+    if (!ShellOpen(fileName)) {
+        std::error_code ec;
+        const std::filesystem::path where = std::filesystem::absolute(fileName, ec);
+        MessageBox("Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + (ec ? fileName : where.string()),
+                   "D i k k a t  !", MB_OK);
+    }
 }
