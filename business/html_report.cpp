@@ -6,14 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/system.h"
@@ -24,16 +30,64 @@ namespace {
 // needs no more memory than one piece beside the file.
 constexpr std::size_t kFlushAt = 64 * 1024;
 
+// What a byte of a report text needs on its way into the file.
+enum ByteClass : unsigned char { kPlain, kMarkup, kHigh };
+
+constexpr std::array<ByteClass, 256> MakeByteClasses()
+{
+    std::array<ByteClass, 256> classes{};
+    for (int c = 0x80; c < 0x100; ++c)
+        classes[static_cast<std::size_t>(c)] = kHigh;
+    for (const char c : {'&', '<', '>', '"'})
+        classes[static_cast<unsigned char>(c)] = kMarkup;
+    return classes;
+}
+constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
+
 class Latin5Writer {
 public:
     explicit Latin5Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
 
-    // Markup of our own: UTF-8 in, latin5 bytes out, nothing escaped.
-    void Put(std::string_view text) { Append(text, false); }
+    // Markup of our own, plain ASCII: written as it stands.
+    void Put(std::string_view markup)
+    {
+        buffer_.append(markup);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
 
-    // A text of the report (title, heading, firm, cell): as Put, with &, <, > and " written as
-    // entities, so that no name can end an element or start one.
-    void PutText(std::string_view text) { Append(text, true); }
+    // A text of the report (title, heading, firm, cell), UTF-8: written as latin5 bytes, with &,
+    // <, > and " as entities, so that no name can end an element or start one. Runs of plain
+    // bytes go in whole.
+    void PutText(std::string_view text)
+    {
+        const char* const data = text.data();
+        const std::size_t size = text.size();
+        std::size_t start = 0;
+        std::size_t i = 0;
+        while (i < size) {
+            const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
+            if (kind == kPlain) {
+                ++i;
+                continue;
+            }
+            buffer_.append(data + start, i - start);
+            if (kind == kMarkup) {
+                buffer_ += Entity(data[i]);
+                ++i;
+            } else {
+                std::size_t end = i + 1;
+                while (end < size && static_cast<unsigned char>(data[end]) >= 0x80)
+                    ++end;
+                AppendUtf8AsLatin5(buffer_, text.substr(i, end - i));
+                i = end;
+            }
+            start = i;
+        }
+        buffer_.append(data + start, size - start);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
 
     bool Flush()
     {
@@ -46,34 +100,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    void Append(std::string_view text, bool escape)
-    {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x80) {
-                buffer_.append(text.data() + start, i - start);
-                std::size_t end = i + 1;
-                while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
-                    ++end;
-                buffer_ += Utf8ToLatin5(text.substr(i, end - i));
-                start = end;
-                i = end - 1;
-                continue;
-            }
-            const char* entity = escape ? Entity(c) : nullptr;
-            if (!entity)
-                continue;
-            buffer_.append(text.data() + start, i - start);
-            buffer_ += entity;
-            start = i + 1;
-        }
-        buffer_.append(text.data() + start, text.size() - start);
-        if (buffer_.size() >= kFlushAt)
-            Flush();
-    }
-
-    static const char* Entity(unsigned char c)
+    static std::string_view Entity(char c)
     {
         switch (c) {
         case '&':
@@ -82,16 +109,64 @@ private:
             return "&lt;";
         case '>':
             return "&gt;";
-        case '"':
-            return "&quot;";
         default:
-            return nullptr;
+            return "&quot;";
         }
     }
 
     std::FILE* out_;
     std::string buffer_;
     bool ok_ = true;
+};
+
+// One column's way from its field to the text of its cell: the field's edit text, with the
+// number or date pattern of the column prepared once for the whole report where the field
+// would format its value by that pattern.
+class ColumnText {
+public:
+    ColumnText(TField* field, bool prepared) : field_(field)
+    {
+        if (!prepared || field->OnGetText)
+            return;
+        if (auto* number = dynamic_cast<TFloatField*>(field)) {
+            // The edit text's pattern: the edit format, or the display format without one.
+            const std::string& pattern = number->EditFormat.empty() ? number->DisplayFormat : number->EditFormat;
+            if (!pattern.empty()) {
+                number_.emplace(pattern, FormatSettings);
+                way_ = Way::Number;
+            }
+        } else if (dynamic_cast<TDateTimeField*>(field) && field->DataType() == ftDate) {
+            date_.emplace(FormatSettings.ShortDateFormat);
+            way_ = Way::Date;
+        }
+    }
+
+    // The current row's cell text, UTF-8, into `text` (emptied first).
+    void Read(std::string& text) const
+    {
+        text.clear();
+        double value = 0;
+        switch (way_) {
+        case Way::Number:
+            if (field_->GetData(&value))
+                number_->AppendTo(text, value);
+            return;
+        case Way::Date:
+            if (field_->GetData(&value, false))
+                date_->AppendTo(text, value);
+            return;
+        case Way::Text:
+            break;
+        }
+        text = field_->Text();
+    }
+
+private:
+    enum class Way { Text, Number, Date };
+    TField* field_;
+    Way way_ = Way::Text;
+    std::optional<PreparedFloatFormat> number_;
+    std::optional<PreparedDateFormat> date_;
 };
 
 const char* HeadingOpen(HtmlCellAlign align)
@@ -249,8 +324,10 @@ void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& d
     dialog.Filter = description.filter;
 }
 
-bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
-                     const std::string& firmName)
+namespace {
+
+bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                 const std::string& firmName, bool preparedColumns)
 {
     Latin5Writer w(out);
     w.Put("<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>");
@@ -264,12 +341,12 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
         w.Put("</h3>");
     }
     w.Put("<table border=1>");
-    std::vector<TField*> fields;
+    std::vector<ColumnText> columns;
     for (const HtmlReportColumn& column : description.columns) {
         w.Put(HeadingOpen(column.align));
         w.PutText(column.heading);
         w.Put("</th>");
-        fields.push_back(report.FieldByName(column.field));
+        columns.emplace_back(report.FieldByName(column.field), preparedColumns);
     }
 
     struct BackToFirstRow {
@@ -288,11 +365,13 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
     {
         BackToFirstRow restore{report};
         report.First();
+        std::string cell;
         while (!report.Eof() && w.ok()) {
             w.Put("<tr>");
-            for (std::size_t i = 0; i < fields.size(); ++i) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
                 w.Put(CellOpen(description.columns[i].align));
-                w.PutText(fields[i]->Text());
+                columns[i].Read(cell);
+                w.PutText(cell);
                 w.Put("</td>");
             }
             w.Put("</tr>");
@@ -302,6 +381,24 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
     w.Put("</table></body>");
     return w.Flush();
 }
+
+}  // namespace
+
+bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                     const std::string& firmName)
+{
+    return WriteReport(out, report, description, firmName, true);
+}
+
+namespace html_report_detail {
+
+bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                                const std::string& firmName)
+{
+    return WriteReport(out, report, description, firmName, false);
+}
+
+}  // namespace html_report_detail
 
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
                       const std::string& firmName)

@@ -46,6 +46,14 @@ void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& d
 bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
                      const std::string& firmName);
 
+namespace html_report_detail {
+// WriteHtmlReport with every cell read through its field's Text(), each number and date
+// formatted from its pattern anew: the general way, which the prepared column formats of
+// WriteHtmlReport must match byte for byte.
+bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                                const std::string& firmName);
+}  // namespace html_report_detail
+
 // The export as the button runs it: the gate, the save dialog, the file, the desktop's opener.
 // The file is written beside the chosen name and renamed over it when complete, so a failure
 // leaves a previous file of that name whole. A file that cannot be created or written is

@@ -879,6 +879,86 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
     return ApplyPattern(f.positive, rounded, false, fs);
 }
 
+PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings)
+    : pattern_(pattern), settings_(std::make_shared<const TFormatSettings>(settings))
+{
+    if (pattern_.empty())
+        return;
+    const ParsedFormat& f = ParsedFormatOf(pattern_);
+    const Pattern& p = f.positive;
+    // Digit places, then at most a point and its decimals: nothing else stands between the
+    // digits, so the text is the rounded number grouped and split at the point.
+    bool point = false;
+    for (const PatternToken& t : p.tokens) {
+        if (t.kind == PatternToken::Point)
+            point = true;
+        else if (t.kind != PatternToken::IntDigit && t.kind != PatternToken::FracDigit)
+            return;
+    }
+    if (p.scientific || p.fracCount > 15 || (p.intCount == 0 && !point))
+        return;
+    plain_ = true;
+    ownNegative_ = f.ownNegative;
+    grouping_ = p.thousands;
+    fracCount_ = p.fracCount;
+    minFrac_ = p.minFrac;
+    minInt_ = p.minInt;
+    for (int i = 0; i < fracCount_; ++i)
+        fracScale_ *= 10;
+    zeroText_ = FormatFloat(pattern_, 0.0, *settings_);
+    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
+    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
+}
+
+void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
+{
+    out += FormatFloat(pattern_, value, *settings_);
+}
+
+void PreparedFloatFormat::AppendTo(std::string& out, double value) const
+{
+    std::uint64_t whole = 0;
+    if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
+        return AppendGeneral(out, value);
+    if (whole == 0 || value == 0) {
+        out += zeroText_;
+        return;
+    }
+    if (value < 0) {
+        if (ownNegative_)
+            return AppendGeneral(out, value);
+        out += '-';
+    }
+    const std::uint64_t intPart = whole / fracScale_;
+    std::uint64_t frac = whole % fracScale_;
+
+    char intDigits[24];
+    int intLength = 0;
+    if (intPart > 0)
+        intLength = static_cast<int>(std::to_chars(intDigits, intDigits + sizeof intDigits, intPart).ptr - intDigits);
+    const int zeros = std::max(0, minInt_ - intLength);
+    const int shown = intLength + zeros;
+    for (int i = 0; i < shown; ++i) {
+        out += i < zeros ? '0' : intDigits[i - zeros];
+        const int fromRight = shown - 1 - i;
+        if (grouping_ && fromRight > 0 && fromRight % 3 == 0)
+            out += thousandSeparator_;
+    }
+
+    char fracDigits[16];
+    for (int i = fracCount_ - 1; i >= 0; --i) {
+        fracDigits[i] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    int fracLength = fracCount_;
+    while (fracLength > minFrac_ && fracDigits[fracLength - 1] == '0')
+        --fracLength;
+    if (fracLength > 0) {
+        out += decimalSeparator_;
+        out.append(fracDigits, static_cast<std::size_t>(fracLength));
+    }
+}
+
 namespace {
 
 // Writing x with n fixed decimals in the user's settings and reading the text back, as the
