@@ -8,6 +8,9 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <typeinfo>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -44,6 +47,18 @@ constexpr std::array<ByteClass, 256> MakeByteClasses()
 }
 constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
 
+// The latin5 bytes of U+0080 to U+017F.
+const std::array<char, 256>& TwoByteLatin5()
+{
+    static const std::array<char, 256> bytes = [] {
+        std::array<char, 256> table{};
+        for (unsigned i = 0; i < table.size(); ++i)
+            table[i] = static_cast<char>(Latin5Byte(static_cast<char32_t>(0x80 + i)));
+        return table;
+    }();
+    return bytes;
+}
+
 class Latin5Writer {
 public:
     explicit Latin5Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
@@ -75,6 +90,13 @@ public:
             if (kind == kMarkup) {
                 buffer_ += Entity(data[i]);
                 ++i;
+            } else if (const auto lead = static_cast<unsigned char>(data[i]);
+                       lead >= 0xC2 && lead <= 0xC5 && i + 1 < size &&
+                       (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+                // U+0080 to U+017F, where the Turkish letters are: one look-up.
+                const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3Fu);
+                buffer_ += TwoByteLatin5()[code - 0x80];
+                i += 2;
             } else {
                 std::size_t end = i + 1;
                 while (end < size && static_cast<unsigned char>(data[end]) >= 0x80)
@@ -85,6 +107,26 @@ public:
             start = i;
         }
         buffer_.append(data + start, size - start);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
+
+    // A text that `append` writes straight into the block (a number or a date of a prepared
+    // column). Such texts rarely hold a byte that needs more than copying; one that does is
+    // taken back out and put through PutText.
+    template <class Append>
+    void PutAppended(Append&& append)
+    {
+        const std::size_t from = buffer_.size();
+        append(buffer_);
+        for (std::size_t i = from; i < buffer_.size(); ++i) {
+            if (kByteClasses[static_cast<unsigned char>(buffer_[i])] != kPlain) {
+                const std::string text = buffer_.substr(from);
+                buffer_.resize(from);
+                PutText(text);
+                return;
+            }
+        }
         if (buffer_.size() >= kFlushAt)
             Flush();
     }
@@ -128,7 +170,15 @@ public:
     {
         if (!prepared || field->OnGetText)
             return;
-        if (auto* number = dynamic_cast<TFloatField*>(field)) {
+        if (typeid(*field) == typeid(TStringField)) {
+            // Its text as GetAsString reads it, into room kept for the column.
+            room_.resize(static_cast<std::size_t>(field->DataSize()) + 1);
+            way_ = Way::String;
+        } else if (typeid(*field) == typeid(TIntegerField) && field->DataType() == ftInteger) {
+            auto* whole = static_cast<TIntegerField*>(field);
+            if (whole->DisplayFormat.empty() && whole->EditFormat.empty())
+                way_ = Way::Integer;
+        } else if (auto* number = dynamic_cast<TFloatField*>(field)) {
             // The edit text's pattern: the edit format, or the display format without one.
             const std::string& pattern = number->EditFormat.empty() ? number->DisplayFormat : number->EditFormat;
             if (!pattern.empty()) {
@@ -141,29 +191,42 @@ public:
         }
     }
 
-    // The current row's cell text, UTF-8, into `text` (emptied first).
-    void Read(std::string& text) const
+    // The current row's cell text.
+    void Write(Latin5Writer& w) const
     {
-        text.clear();
         double value = 0;
         switch (way_) {
         case Way::Number:
             if (field_->GetData(&value))
-                number_->AppendTo(text, value);
+                w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
             return;
         case Way::Date:
             if (field_->GetData(&value, false))
-                date_->AppendTo(text, value);
+                w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
             return;
+        case Way::String:
+            if (field_->GetData(room_.data()))
+                w.PutText(std::string_view(room_.data(), std::strlen(room_.data())));
+            return;
+        case Way::Integer: {
+            std::int32_t whole = 0;
+            if (field_->GetData(&whole)) {
+                char digits[16];
+                const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+                w.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+            }
+            return;
+        }
         case Way::Text:
             break;
         }
-        text = field_->Text();
+        w.PutText(field_->Text());
     }
 
 private:
-    enum class Way { Text, Number, Date };
+    enum class Way { Text, String, Integer, Number, Date };
     TField* field_;
+    mutable std::vector<char> room_;
     Way way_ = Way::Text;
     std::optional<PreparedFloatFormat> number_;
     std::optional<PreparedDateFormat> date_;
@@ -342,12 +405,16 @@ bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& 
     }
     w.Put("<table border=1>");
     std::vector<ColumnText> columns;
+    // The markup before each cell of a row, the row's start or the previous cell's end with it.
+    std::vector<std::string> before;
     for (const HtmlReportColumn& column : description.columns) {
         w.Put(HeadingOpen(column.align));
         w.PutText(column.heading);
         w.Put("</th>");
         columns.emplace_back(report.FieldByName(column.field), preparedColumns);
+        before.push_back((before.empty() ? "<tr>" : "</td>") + std::string(CellOpen(column.align)));
     }
+    const std::string rowEnd = columns.empty() ? "<tr></tr>" : "</td></tr>";
 
     struct BackToFirstRow {
         TDataSet& report;
@@ -365,16 +432,12 @@ bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& 
     {
         BackToFirstRow restore{report};
         report.First();
-        std::string cell;
         while (!report.Eof() && w.ok()) {
-            w.Put("<tr>");
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                w.Put(CellOpen(description.columns[i].align));
-                columns[i].Read(cell);
-                w.PutText(cell);
-                w.Put("</td>");
+                w.Put(before[i]);
+                columns[i].Write(w);
             }
-            w.Put("</tr>");
+            w.Put(rowEnd);
             report.Next();
         }
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -659,6 +660,8 @@ PreparedDateFormat::PreparedDateFormat(std::string pattern) : pattern_(std::move
             literal(std::string_view(&c, 1));
         ++i;
     }
+    for (const Piece& piece : pieces_)
+        longest_ += piece.kind == 0 ? piece.text.size() : 4;
 }
 
 void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
@@ -669,6 +672,37 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
     }
     int year, month, day, hour, minute, sec, msec;
     DecodeDateTime(value, year, month, day, hour, minute, sec, msec);
+    if (year >= 0 && year < 10000 && longest_ <= 128) {
+        // Every number has at most four digits: the text is built in place and handed over in
+        // one piece.
+        char text[128];
+        char* at = text;
+        for (const Piece& piece : pieces_) {
+            int number = 0;
+            switch (piece.kind) {
+            case 0:
+                for (const char c : piece.text)
+                    *at++ = c;
+                continue;
+            case 'D':
+                number = day;
+                break;
+            case 'M':
+                number = month;
+                break;
+            default:
+                number = piece.width == 2 ? year % 100 : year;
+                break;
+            }
+            const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
+            int place = std::max(length, piece.width);
+            at += place;
+            for (char* digit = at; place-- > 0; number /= 10)
+                *--digit = static_cast<char>('0' + number % 10);
+        }
+        out.append(text, static_cast<std::size_t>(at - text));
+        return;
+    }
     for (const Piece& piece : pieces_) {
         int number = 0;
         switch (piece.kind) {

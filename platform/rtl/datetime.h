@@ -90,6 +90,7 @@ private:
     std::string pattern_;
     bool plain_ = true;
     std::vector<Piece> pieces_;
+    std::size_t longest_ = 0;  // bytes of the longest text of years 0 to 9999
 };
 // Raise EConvertError "'<text>' is not a valid date" (time, date and time) on bad or empty text.
 TDateTime StrToDate(const std::string& text);

@@ -879,6 +879,13 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
     return ApplyPattern(f.positive, rounded, false, fs);
 }
 
+namespace {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
 PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings)
     : pattern_(pattern), settings_(std::make_shared<const TFormatSettings>(settings))
 {
@@ -895,7 +902,10 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
         else if (t.kind != PatternToken::IntDigit && t.kind != PatternToken::FracDigit)
             return;
     }
-    if (p.scientific || p.fracCount > 15 || (p.intCount == 0 && !point))
+    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
+    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
+    if (p.scientific || p.fracCount > 15 || p.minInt > 24 || (p.intCount == 0 && !point) ||
+        decimalSeparator_.size() > 4 || thousandSeparator_.size() > 4)
         return;
     plain_ = true;
     ownNegative_ = f.ownNegative;
@@ -906,8 +916,6 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
     for (int i = 0; i < fracCount_; ++i)
         fracScale_ *= 10;
     zeroText_ = FormatFloat(pattern_, 0.0, *settings_);
-    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
-    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
 }
 
 void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
@@ -924,39 +932,69 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
         out += zeroText_;
         return;
     }
-    if (value < 0) {
-        if (ownNegative_)
-            return AppendGeneral(out, value);
-        out += '-';
-    }
+    if (value < 0 && ownNegative_)
+        return AppendGeneral(out, value);
+
+    // The text is built in place and handed over in one piece: at most a minus, 24 digits
+    // with 7 separators of up to 4 bytes, a decimal separator and 15 decimals.
+    char text[96];
+    char* at = text;
+    if (value < 0)
+        *at++ = '-';
+    auto put = [&at](const std::string& separator) {
+        for (const char c : separator)
+            *at++ = c;
+    };
     const std::uint64_t intPart = whole / fracScale_;
     std::uint64_t frac = whole % fracScale_;
-
-    char intDigits[24];
-    int intLength = 0;
-    if (intPart > 0)
-        intLength = static_cast<int>(std::to_chars(intDigits, intDigits + sizeof intDigits, intPart).ptr - intDigits);
-    const int zeros = std::max(0, minInt_ - intLength);
-    const int shown = intLength + zeros;
-    for (int i = 0; i < shown; ++i) {
-        out += i < zeros ? '0' : intDigits[i - zeros];
-        const int fromRight = shown - 1 - i;
-        if (grouping_ && fromRight > 0 && fromRight % 3 == 0)
-            out += thousandSeparator_;
+    // The whole part's digits, zeros in front up to the pattern's least, then in groups of
+    // three from the right with the separator between them.
+    char digits[32];
+    char* first = digits + sizeof digits;
+    std::uint64_t n = intPart;
+    for (; n >= 100; n /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
     }
-
+    if (n >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * n, 2);
+    } else if (n > 0) {
+        *--first = static_cast<char>('0' + n);
+    }
+    int intLength = static_cast<int>(digits + sizeof digits - first);
+    for (; intLength < minInt_; ++intLength)
+        *--first = '0';
+    if (!grouping_ || intLength <= 3) {
+        for (int i = 0; i < intLength; ++i)
+            *at++ = first[i];
+    } else {
+        const int head = intLength % 3 == 0 ? 3 : intLength % 3;
+        for (int i = 0; i < head; ++i)
+            *at++ = *first++;
+        for (int left = intLength - head; left > 0; left -= 3, first += 3) {
+            put(thousandSeparator_);
+            std::memcpy(at, first, 3);
+            at += 3;
+        }
+    }
+    // The decimals, less the zeros at the end that the pattern lets go.
     char fracDigits[16];
-    for (int i = fracCount_ - 1; i >= 0; --i) {
-        fracDigits[i] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
+    for (int i = fracCount_; i > 0; i -= 2, frac /= 100) {
+        if (i >= 2)
+            std::memcpy(fracDigits + i - 2, kDigitPairs + 2 * (frac % 100), 2);
+        else
+            fracDigits[0] = static_cast<char>('0' + frac % 10);
     }
     int fracLength = fracCount_;
     while (fracLength > minFrac_ && fracDigits[fracLength - 1] == '0')
         --fracLength;
     if (fracLength > 0) {
-        out += decimalSeparator_;
-        out.append(fracDigits, static_cast<std::size_t>(fracLength));
+        put(decimalSeparator_);
+        for (int i = 0; i < fracLength; ++i)
+            *at++ = fracDigits[i];
     }
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
 namespace {

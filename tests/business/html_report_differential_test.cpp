@@ -17,6 +17,7 @@
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
     TFormatSettings spaced = TurkishFormatSettings();
     spaced.ThousandSeparator = U'\u00A0';
     spaced.ShortDateFormat = "yyyy/mm/d";
-    spaced.DateSeparator = U'-';
+    spaced.DateSeparator = U'<';
     for (const Settings& s : {Settings{"Turkish", TurkishFormatSettings()}, Settings{"English", english},
                               Settings{"spaced", spaced}}) {
         SCOPED_TRACE(s.name);
@@ -144,6 +145,48 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
             FAIL() << "first difference at byte " << at << ":\n" << general.substr(from, 300) << "\n"
                    << prepared.substr(from, 300);
         }
+    }
+}
+
+// The writer's own latin5 way (ASCII runs copied, U+0080 to U+017F looked up, the rest
+// decoded) against Utf8ToLatin5 with the four characters then written as entities, over random
+// bytes: Turkish letters, other letters of two, three and four bytes, and broken sequences.
+TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
+{
+    const char* env = std::getenv("VELMO_DIFF_STEPS");
+    const int steps = env != nullptr ? std::atoi(env) : 3000;
+    std::mt19937_64 random(121);
+    auto below = [&](std::uint64_t n) { return random() % n; };
+    const std::vector<std::string> pieces{"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ",
+                                          "ı", "İ", "ö", "Ü", "ç", "é", "\u0080", "\u00D0", "\u00DE", "\u00FD",
+                                          "\u017F", "\u0180", "€", "Ω", "\U0001F600", "\xC0\x80", "\xC1\xBF",
+                                          "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F"};
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* table = new TwynMemTable(owner.get());
+    table->Name = "MRap";
+    AddPersistentField<TStringField>(owner.get(), table, "Cins", 10);
+    table->Open();
+    for (int step = 0; step < steps; ++step) {
+        std::string text;
+        for (std::uint64_t n = below(12); n > 0; --n)
+            text += pieces[below(pieces.size())];
+        std::string expected;
+        for (const char c : Utf8ToLatin5(text)) {
+            switch (c) {
+            case '&': expected += "&amp;"; break;
+            case '<': expected += "&lt;"; break;
+            case '>': expected += "&gt;"; break;
+            case '"': expected += "&quot;"; break;
+            default: expected += c; break;
+            }
+        }
+        HtmlReportDescription description{"rapor.xls", "", text, "", "", {{"Kod", HtmlCellAlign::None, "Cins"}},
+                                          nullptr};
+        const std::string written = Written(true, *table, description);
+        const std::size_t from = written.find("<title>") + 7;
+        const std::size_t to = written.find("</title><body>", from);
+        ASSERT_NE(to, std::string::npos);
+        ASSERT_EQ(written.substr(from, to - from), expected) << "text: " << ::testing::PrintToString(text);
     }
 }
 

@@ -74,9 +74,11 @@ TEST(PreparedFloatFormat, GivesFormatFloatsTextForEveryValue)
         // Sections, text, exponents and other shapes that take the general way.
         "#,##0.00;-#,##0.00", "#,##0.00;(#,##0.00);'sıfır'", "#,##0.00;;'yok'", "0.00E+00", "#.###E-0",
         "'TL' #,##0.00", "#,##0.00 \"TL\"", "", ",", "0.0000000000000000", "%0.00", "#,##0.00;",
+        // As many leading zeros as the prepared way takes, and more.
+        "000,000,000,000,000,000,000,000.00", "0000000000000000000000000", "0,000,000,000,000,000,000,000,000",
     };
     const std::vector<TFormatSettings> settings{TurkishFormatSettings(), WithSeparators(U'.', U','),
-                                                WithSeparators(U',', U'\u00A0')};
+                                                WithSeparators(U',', U'\u00A0'), WithSeparators(U'\u066B', U'\u202F')};
     std::mt19937_64 random(26);
     const int steps = Steps();
     for (const TFormatSettings& fs : settings) {
