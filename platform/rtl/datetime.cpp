@@ -670,8 +670,12 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
         out += FormatDateTime(pattern_, value);
         return;
     }
-    int year, month, day, hour, minute, sec, msec;
-    DecodeDateTime(value, year, month, day, hour, minute, sec, msec);
+    // DecodeDateTime's date, raising as it does, without the time of day no piece shows.
+    std::int64_t days = 0;
+    std::int64_t msecs = 0;
+    SplitDateTime(value, days, msecs);
+    int year, month, day;
+    CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
     if (year >= 0 && year < 10000 && longest_ <= 128) {
         // Every number has at most four digits: the text is built in place and handed over in
         // one piece.

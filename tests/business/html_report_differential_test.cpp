@@ -168,7 +168,8 @@ TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
     table->Open();
     for (int step = 0; step < steps; ++step) {
         std::string text;
-        for (std::uint64_t n = below(12); n > 0; --n)
+        // Now and then a text larger than the writer's block.
+        for (std::uint64_t n = step % 500 == 7 ? 30000 : below(12); n > 0; --n)
             text += pieces[below(pieces.size())];
         std::string expected;
         for (const char c : Utf8ToLatin5(text)) {

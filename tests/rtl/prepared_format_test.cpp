@@ -137,7 +137,7 @@ TEST(PreparedDateFormat, GivesFormatDateTimesTextForEveryValue)
             const PreparedDateFormat prepared(pattern);
             for (int i = 0; i < steps; ++i) {
                 TDateTime value = 0;
-                switch (random() % 6) {
+                switch (random() % 7) {
                 case 0:  // the years of the documents
                     value = 36000 + below(20000);
                     break;
@@ -153,8 +153,11 @@ TEST(PreparedDateFormat, GivesFormatDateTimesTextForEveryValue)
                 case 4:  // beyond what a date holds, and not numbers at all
                     value = std::bit_cast<double>(static_cast<std::uint64_t>(random()));
                     break;
+                case 5:  // a hair before midnight, which the milliseconds round into the next day
+                    value = 36000 + below(20000) + 1 - below(1000) * 1e-11;
+                    break;
                 default:
-                    value = below(2) == 0 ? 0.0 : (below(2) == 0 ? 3.0e6 + 1 : -0.5);
+                    value = below(2) == 0 ? 0.0 : (below(2) == 0 ? 3.0e6 + below(2) : -0.5);
                     break;
                 }
                 const std::string expected = Expected(pattern, value);
