@@ -4,7 +4,8 @@
 //   row by row with Connector/C (goal: within 2x).
 // - The export of 100,000 report rows, against one buffered fwrite of the same bytes (goal:
 //   within 3x) and against a plain formatter that writes the identical file from the same
-//   values held in a vector (goal: within 1.5x), and the growth of the process's peak memory
+//   values held in a vector (goal: within 1.5x), the share of the export that walking the
+//   table and reading its values takes alone, and the growth of the process's peak memory
 //   while exporting, as a share of the file's size (goal: at most 2).
 #include <benchmark/benchmark.h>
 
@@ -329,14 +330,34 @@ void BM_HtmlExport(benchmark::State& state)
             return;
         }
     }
+    // What walking the report table and reading its cells' values costs alone, as a share of
+    // the export: the part of it that no formatting can take away.
+    TDataSet& table = *report->MRap;
+    std::vector<TField*> cells;
+    for (const HtmlReportColumn& column : description.columns)
+        cells.push_back(table.FieldByName(column.field));
+    const auto walkOnly = [&] {
+        char room[256];
+        std::size_t read = 0;
+        table.DisableControls();
+        for (table.First(); !table.Eof(); table.Next())
+            for (TField* field : cells)
+                read += field->GetData(room) ? 1 : 0;
+        table.First();
+        table.EnableControls();
+        benchmark::DoNotOptimize(read);
+    };
     double ratio = 0;
     double formatterRatio = 0;
+    double walkShare = 0;
     for (auto _ : state) {
         ratio = MedianRatio(plainWrite, exportFile);
         formatterRatio = MedianRatio(plainFormatter, exportFile);
+        walkShare = MedianRatio(exportFile, walkOnly);
     }
     state.counters["x_one_fwrite"] = ratio;
     state.counters["x_plain_formatter"] = formatterRatio;
+    state.counters["walk_share_of_export"] = walkShare;
     state.counters["peak_growth_per_file_size"] = peakGrowth / fileSize;
     state.counters["file_mb"] = fileSize / 1e6;
     std::filesystem::remove(exported);

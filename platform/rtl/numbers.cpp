@@ -158,10 +158,30 @@ void RoundDigits(Decimal& d, int keep)
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// a × b - hi exactly, for hi the rounded product a × b: one instruction where the build has
+// fused multiply-add; otherwise Dekker's product of halves, exact while no partial product
+// underflows or overflows (a below 2^52, b at most 10^22, a × b from a quarter up). Not the
+// library's fma: its call costs more than the whole rounding.
+inline double ProductError(double a, double b, double hi)
+{
+#if defined(__FMA__)
+    return __builtin_fma(a, b, -hi);
+#else
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    const double ca = kSplit * a;
+    const double aHigh = ca - (ca - a);
+    const double aLow = a - aHigh;
+    const double cb = kSplit * b;
+    const double bHigh = cb - (cb - b);
+    const double bLow = b - bHigh;
+    return ((aHigh * bHigh - hi) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
 // The exact value of magnitude × 10^decimals rounded half away from zero to a whole number,
 // without the decimal expansion; false when the product does not stay below `limit` (at most
 // 2^52, where the fraction is still representable) and the caller takes the exact path.
-// The product is hi + lo exactly (lo from a fused multiply-add); its fraction is compared
+// The product is hi + lo exactly (lo its rounding error); its fraction is compared
 // with one half exactly, so a value a hair under the half stays under it.
 bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
 {
@@ -171,7 +191,8 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
     const double hi = magnitude * scale;
     if (!(hi < limit))
         return false;
-    const double lo = std::fma(magnitude, scale, -hi);
+    // Below a quarter lo cannot matter (see below), and its halves' products might underflow.
+    const double lo = hi < 0.25 ? 0.0 : ProductError(magnitude, scale, hi);
     const double floorHi = std::floor(hi);
     // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
     // quarter its sign cannot change by lo, which is at most half a unit of hi.
