@@ -2,12 +2,27 @@
 // save dialog to the desktop's opener.
 #include "business/html_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <typeinfo>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/system.h"
@@ -18,26 +33,100 @@ namespace {
 // needs no more memory than one piece beside the file.
 constexpr std::size_t kFlushAt = 64 * 1024;
 
+// What a byte of a report text needs on its way into the file.
+enum ByteClass : unsigned char { kPlain, kMarkup, kHigh };
+
+constexpr std::array<ByteClass, 256> MakeByteClasses()
+{
+    std::array<ByteClass, 256> classes{};
+    for (int c = 0x80; c < 0x100; ++c)
+        classes[static_cast<std::size_t>(c)] = kHigh;
+    for (const char c : {'&', '<', '>', '"'})
+        classes[static_cast<unsigned char>(c)] = kMarkup;
+    return classes;
+}
+constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
+
+// The latin5 bytes of U+0080 to U+017F.
+const std::array<char, 256>& TwoByteLatin5()
+{
+    static const std::array<char, 256> bytes = [] {
+        std::array<char, 256> table{};
+        for (unsigned i = 0; i < table.size(); ++i)
+            table[i] = static_cast<char>(Latin5Byte(static_cast<char32_t>(0x80 + i)));
+        return table;
+    }();
+    return bytes;
+}
+
 class Latin5Writer {
 public:
     explicit Latin5Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
 
-    // UTF-8 text in, latin5 bytes out; ASCII runs are copied as they are.
-    void Put(std::string_view text)
+    // Markup of our own, plain ASCII: written as it stands.
+    void Put(std::string_view markup)
     {
+        buffer_.append(markup);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
+
+    // A text of the report (title, heading, firm, cell), UTF-8: written as latin5 bytes, with &,
+    // <, > and " as entities, so that no name can end an element or start one. Runs of plain
+    // bytes go in whole.
+    void PutText(std::string_view text)
+    {
+        const char* const data = text.data();
+        const std::size_t size = text.size();
         std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (static_cast<unsigned char>(text[i]) < 0x80)
+        std::size_t i = 0;
+        while (i < size) {
+            const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
+            if (kind == kPlain) {
+                ++i;
                 continue;
-            buffer_.append(text.data() + start, i - start);
-            std::size_t end = i + 1;
-            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
-                ++end;
-            buffer_ += Utf8ToLatin5(text.substr(i, end - i));
-            start = end;
-            i = end - 1;
+            }
+            buffer_.append(data + start, i - start);
+            if (kind == kMarkup) {
+                buffer_ += Entity(data[i]);
+                ++i;
+            } else if (const auto lead = static_cast<unsigned char>(data[i]);
+                       lead >= 0xC2 && lead <= 0xC5 && i + 1 < size &&
+                       (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+                // U+0080 to U+017F, where the Turkish letters are: one look-up.
+                const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3Fu);
+                buffer_ += TwoByteLatin5()[code - 0x80];
+                i += 2;
+            } else {
+                std::size_t end = i + 1;
+                while (end < size && static_cast<unsigned char>(data[end]) >= 0x80)
+                    ++end;
+                AppendUtf8AsLatin5(buffer_, text.substr(i, end - i));
+                i = end;
+            }
+            start = i;
         }
-        buffer_.append(text.data() + start, text.size() - start);
+        buffer_.append(data + start, size - start);
+        if (buffer_.size() >= kFlushAt)
+            Flush();
+    }
+
+    // A text that `append` writes straight into the block (a number or a date of a prepared
+    // column). Such texts rarely hold a byte that needs more than copying; one that does is
+    // taken back out and put through PutText.
+    template <class Append>
+    void PutAppended(Append&& append)
+    {
+        const std::size_t from = buffer_.size();
+        append(buffer_);
+        for (std::size_t i = from; i < buffer_.size(); ++i) {
+            if (kByteClasses[static_cast<unsigned char>(buffer_[i])] != kPlain) {
+                const std::string text = buffer_.substr(from);
+                buffer_.resize(from);
+                PutText(text);
+                return;
+            }
+        }
         if (buffer_.size() >= kFlushAt)
             Flush();
     }
@@ -53,9 +142,94 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    static std::string_view Entity(char c)
+    {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        default:
+            return "&quot;";
+        }
+    }
+
     std::FILE* out_;
     std::string buffer_;
     bool ok_ = true;
+};
+
+// One column's way from its field to the text of its cell: the field's edit text, with the
+// number or date pattern of the column prepared once for the whole report where the field
+// would format its value by that pattern.
+class ColumnText {
+public:
+    ColumnText(TField* field, bool prepared) : field_(field)
+    {
+        if (!prepared || field->OnGetText)
+            return;
+        if (typeid(*field) == typeid(TStringField)) {
+            // Its text as GetAsString reads it, into room kept for the column.
+            room_.resize(static_cast<std::size_t>(field->DataSize()) + 1);
+            way_ = Way::String;
+        } else if (typeid(*field) == typeid(TIntegerField) && field->DataType() == ftInteger) {
+            auto* whole = static_cast<TIntegerField*>(field);
+            if (whole->DisplayFormat.empty() && whole->EditFormat.empty())
+                way_ = Way::Integer;
+        } else if (auto* number = dynamic_cast<TFloatField*>(field)) {
+            // The edit text's pattern: the edit format, or the display format without one.
+            const std::string& pattern = number->EditFormat.empty() ? number->DisplayFormat : number->EditFormat;
+            if (!pattern.empty()) {
+                number_.emplace(pattern, FormatSettings);
+                way_ = Way::Number;
+            }
+        } else if (dynamic_cast<TDateTimeField*>(field) && field->DataType() == ftDate) {
+            date_.emplace(FormatSettings.ShortDateFormat);
+            way_ = Way::Date;
+        }
+    }
+
+    // The current row's cell text.
+    void Write(Latin5Writer& w) const
+    {
+        double value = 0;
+        switch (way_) {
+        case Way::Number:
+            if (field_->GetData(&value))
+                w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
+            return;
+        case Way::Date:
+            if (field_->GetData(&value, false))
+                w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
+            return;
+        case Way::String:
+            if (field_->GetData(room_.data()))
+                w.PutText(std::string_view(room_.data(), std::strlen(room_.data())));
+            return;
+        case Way::Integer: {
+            std::int32_t whole = 0;
+            if (field_->GetData(&whole)) {
+                char digits[16];
+                const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+                w.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+            }
+            return;
+        }
+        case Way::Text:
+            break;
+        }
+        w.PutText(field_->Text());
+    }
+
+private:
+    enum class Way { Text, String, Integer, Number, Date };
+    TField* field_;
+    mutable std::vector<char> room_;
+    Way way_ = Way::Text;
+    std::optional<PreparedFloatFormat> number_;
+    std::optional<PreparedDateFormat> date_;
 };
 
 const char* HeadingOpen(HtmlCellAlign align)
@@ -84,8 +258,106 @@ const char* CellOpen(HtmlCellAlign align)
     return "<td>";
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// A file written under a temporary name in the target's folder and renamed over the target
+// once complete, so that a reader never sees a fragment and a failure keeps the old file. An
+// object not committed removes its temporary file.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string target) : target_(std::move(target)) {}
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile() { Abandon(); }
+
+    bool Open()
+    {
+        namespace fs = std::filesystem;
+        // A link is followed, as writing through it would: the file it names is replaced.
+        std::error_code ec;
+        if (fs::is_symlink(target_, ec)) {
+            const fs::path real = fs::canonical(target_, ec);
+            if (!ec)
+                destination_ = real.string();
+        }
+        if (destination_.empty())
+            destination_ = target_;
+        // A file the user may not write stays as it is, as it would when written in place.
+        if (access(destination_.c_str(), F_OK) == 0 && access(destination_.c_str(), W_OK) != 0) {
+            error_ = errno;
+            return false;
+        }
+        const fs::path dest(destination_);
+        // The temporary name is kept within the length any name of the folder may have.
+        const std::string name = dest.filename().string().substr(0, 200);
+        std::string pattern = (dest.parent_path() / ("." + name + ".XXXXXX")).string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) {
+            error_ = errno;
+            return false;
+        }
+        temp_ = pattern;
+        // mkstemp makes the file private; the report gets the old file's mode, or the one a
+        // new file would get.
+        struct stat old {};
+        mode_t mode = 0;
+        if (stat(destination_.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        fchmod(fd, mode);
+        stream_ = fdopen(fd, "wb");
+        if (!stream_) {
+            error_ = errno;
+            close(fd);
+            Abandon();
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE* Stream() const { return stream_; }
+    int Error() const { return error_; }
+
+    // Closes the file, forces it to the disk and renames it over the target; false (with the
+    // reason in Error) when any of it failed, the temporary file then removed.
+    bool Commit()
+    {
+        std::FILE* f = std::exchange(stream_, nullptr);
+        bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+        if (!ok)
+            error_ = errno;
+        if (std::fclose(f) != 0 && ok) {
+            ok = false;
+            error_ = errno;
+        }
+        if (ok && std::rename(temp_.c_str(), destination_.c_str()) != 0) {
+            ok = false;
+            error_ = errno;
+        }
+        if (!ok) {
+            Abandon();
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+
+    void Abandon()
+    {
+        if (stream_)
+            std::fclose(std::exchange(stream_, nullptr));
+        if (!temp_.empty())
+            unlink(std::exchange(temp_, std::string()).c_str());
+    }
+
+private:
+    std::string target_;
+    std::string destination_;
+    std::string temp_;
+    std::FILE* stream_ = nullptr;
+    int error_ = 0;
 };
 
 void ReportFailure(const std::string& fileName, int error)
@@ -115,28 +387,34 @@ void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& d
     dialog.Filter = description.filter;
 }
 
-bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
-                     const std::string& firmName)
+namespace {
+
+bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                 const std::string& firmName, bool preparedColumns)
 {
     Latin5Writer w(out);
     w.Put("<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>");
     w.Put("<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head>");
     w.Put("<title>");
-    w.Put(description.title);
+    w.PutText(description.title);
     w.Put("</title><body>");
     for (const std::string* heading : {&firmName, &description.secondHeading, &description.thirdHeading}) {
         w.Put("<h3>");
-        w.Put(*heading);
+        w.PutText(*heading);
         w.Put("</h3>");
     }
     w.Put("<table border=1>");
-    std::vector<TField*> fields;
+    std::vector<ColumnText> columns;
+    // The markup before each cell of a row, the row's start or the previous cell's end with it.
+    std::vector<std::string> before;
     for (const HtmlReportColumn& column : description.columns) {
         w.Put(HeadingOpen(column.align));
-        w.Put(column.heading);
+        w.PutText(column.heading);
         w.Put("</th>");
-        fields.push_back(report.FieldByName(column.field));
+        columns.emplace_back(report.FieldByName(column.field), preparedColumns);
+        before.push_back((before.empty() ? "<tr>" : "</td>") + std::string(CellOpen(column.align)));
     }
+    const std::string rowEnd = columns.empty() ? "<tr></tr>" : "</td></tr>";
 
     struct BackToFirstRow {
         TDataSet& report;
@@ -155,19 +433,35 @@ bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescripti
         BackToFirstRow restore{report};
         report.First();
         while (!report.Eof() && w.ok()) {
-            w.Put("<tr>");
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                w.Put(CellOpen(description.columns[i].align));
-                w.Put(fields[i]->Text());
-                w.Put("</td>");
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                w.Put(before[i]);
+                columns[i].Write(w);
             }
-            w.Put("</tr>");
+            w.Put(rowEnd);
             report.Next();
         }
     }
     w.Put("</table></body>");
     return w.Flush();
 }
+
+}  // namespace
+
+bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                     const std::string& firmName)
+{
+    return WriteReport(out, report, description, firmName, true);
+}
+
+namespace html_report_detail {
+
+bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                                const std::string& firmName)
+{
+    return WriteReport(out, report, description, firmName, false);
+}
+
+}  // namespace html_report_detail
 
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
                       const std::string& firmName)
@@ -186,30 +480,37 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
     if (fileName.empty())
         return;
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "wb"));
-    if (!file) {
-        ReportFailure(fileName, errno);
+    // The report is built beside the chosen file and takes its name only when complete: a
+    // failure on the way leaves the previous report as it was.
+    ReplacingFile file(fileName);
+    if (!file.Open()) {
+        ReportFailure(fileName, file.Error());
         return;
     }
     bool written = false;
     int error = 0;
     try {
-        written = WriteHtmlReport(file.get(), report, description, firmName);
+        written = WriteHtmlReport(file.Stream(), report, description, firmName);
         error = errno;
     } catch (const std::exception& e) {
-        file.reset();
+        file.Abandon();
         MessageBox(std::string("Rapor dosyası yazılamadı: ") + fileName + " (" + e.what() + ")", "D i k k a t  !",
                    MB_OK);
         return;
     }
-    std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0 && written) {
-        written = false;
-        error = errno;
-    }
     if (!written) {
+        file.Abandon();
         ReportFailure(fileName, error);
         return;
     }
-    ShellOpen(fileName);
+    if (!file.Commit()) {
+        ReportFailure(fileName, file.Error());
+        return;
+    }
+    if (!ShellOpen(fileName)) {
+        std::error_code ec;
+        const std::filesystem::path where = std::filesystem::absolute(fileName, ec);
+        MessageBox("Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + (ec ? fileName : where.string()),
+                   "D i k k a t  !", MB_OK);
+    }
 }

@@ -39,14 +39,26 @@ std::function<bool(const TDataSet&)> HtmlGateAtLeast(std::string field, double l
 void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& description);
 
 // The whole file text of `report` (every row from the first, each cell the field's edit text)
-// as ISO-8859-9 bytes, written to `out` as it is built. Leaves the report table on its first
+// as ISO-8859-9 bytes, written to `out` as it is built. Every text of the report (title,
+// headings, firm, headings of the columns, cells) has &, <, > and " written as entities. Leaves the report table on its first
 // row with its controls enabled, also when reading a row raises. False when `out` refused
 // bytes (the caller reads errno).
 bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
                      const std::string& firmName);
 
+namespace html_report_detail {
+// WriteHtmlReport with every cell read through its field's Text(), each number and date
+// formatted from its pattern anew: the general way, which the prepared column formats of
+// WriteHtmlReport must match byte for byte.
+bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
+                                const std::string& firmName);
+}  // namespace html_report_detail
+
 // The export as the button runs it: the gate, the save dialog, the file, the desktop's opener.
-// A file that cannot be created or written is reported in a message box with the reason and
-// is not opened. The current directory is what it was before, on every way out.
+// The file is written beside the chosen name and renamed over it when complete, so a failure
+// leaves a previous file of that name whole. A file that cannot be created or written is
+// reported in a message box with the reason and is not opened; a file the desktop cannot open
+// is reported with the place it was written to. The current directory is what it was before,
+// on every way out.
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
                       const std::string& firmName);

@@ -12,6 +12,7 @@ PACKAGES=(
   libsqlite3-dev
   clang libclang-rt-dev
   poppler-utils
+  chromium
 )
 
 missing=()

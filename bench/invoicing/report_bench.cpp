@@ -3,8 +3,10 @@
 // - The report built on show over 100,000 stored lines, against the same GROUP BY fetched
 //   row by row with Connector/C (goal: within 2x).
 // - The export of 100,000 report rows, against one buffered fwrite of the same bytes (goal:
-//   within 3x), and the growth of the process's peak memory while exporting, as a share of
-//   the file's size (goal: at most 2).
+//   within 3x) and against a plain formatter that writes the identical file from the same
+//   values held in a vector (goal: within 1.5x), the share of the export that walking the
+//   table and reading its values takes alone, and the growth of the process's peak memory
+//   while exporting, as a share of the file's size (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/window_bench.h"
@@ -15,7 +17,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/dbaccess/connection.h"
@@ -64,6 +69,148 @@ long PeakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The plain peer of the export: the same rows as plain values, written as the identical file
+// by a hand-made formatter (escaping, latin5, grouped amounts, dates) in 64 KB blocks.
+struct PlainRow {
+    std::string fatNo;
+    double date = 0;
+    int ftp = 0;
+    std::string firma;
+    double topTut = 0;
+    double topKdv = 0;
+    double topTop = 0;
+};
+
+void PlainText(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '"':
+            out += "&quot;";
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x80 || i + 1 >= text.size()) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3Fu);
+        switch (code) {
+        case 0x011E: out += '\xD0'; break;
+        case 0x0130: out += '\xDD'; break;
+        case 0x015E: out += '\xDE'; break;
+        case 0x011F: out += '\xF0'; break;
+        case 0x0131: out += '\xFD'; break;
+        case 0x015F: out += '\xFE'; break;
+        default: out += code < 0x100 ? static_cast<char>(code) : '?'; break;
+        }
+    }
+}
+
+void PlainDigits(std::string& out, long long value, int width)
+{
+    char digits[24];
+    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
+    out.append(digits, static_cast<std::size_t>(length));
+}
+
+// "###,###,###,###,##0.00" with "." grouping and "," decimals.
+void PlainAmount(std::string& out, double value)
+{
+    long long cents = std::llround(std::fabs(value) * 100);
+    if (cents != 0 && value < 0)
+        out += '-';
+    const long long whole = cents / 100;
+    char digits[24];
+    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    for (int i = 0; i < length; ++i) {
+        out += digits[i];
+        const int fromRight = length - 1 - i;
+        if (fromRight > 0 && fromRight % 3 == 0)
+            out += '.';
+    }
+    out += ',';
+    PlainDigits(out, cents % 100, 2);
+}
+
+// "dd.MM.yyyy" of a day count from 30.12.1899.
+void PlainDate(std::string& out, double date)
+{
+    long long z = static_cast<long long>(date) - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const long long year = static_cast<long long>(yoe) + era * 400 + (month <= 2);
+    PlainDigits(out, day, 2);
+    out += '.';
+    PlainDigits(out, month, 2);
+    out += '.';
+    PlainDigits(out, year, 4);
+}
+
+void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlReportDescription& description,
+                 const std::string& firm)
+{
+    std::string out;
+    out.reserve(64 * 1024 + 4096);
+    out += "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
+           "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head><title>";
+    PlainText(out, description.title);
+    out += "</title><body>";
+    for (const std::string* heading : {&firm, &description.secondHeading, &description.thirdHeading}) {
+        out += "<h3>";
+        PlainText(out, *heading);
+        out += "</h3>";
+    }
+    out += "<table border=1>";
+    for (const HtmlReportColumn& column : description.columns) {
+        out += column.align == HtmlCellAlign::Right ? "<th align=right>"
+               : column.align == HtmlCellAlign::Center ? "<th align=center>"
+                                                         : "<th>";
+        PlainText(out, column.heading);
+        out += "</th>";
+    }
+    for (const PlainRow& row : rows) {
+        out += "<tr><td>";
+        PlainText(out, row.fatNo);
+        out += "</td><td align=center>";
+        PlainDate(out, row.date);
+        out += "</td><td align=center>";
+        PlainDigits(out, row.ftp, 1);
+        out += "</td><td>";
+        PlainText(out, row.firma);
+        out += "</td><td align=right>";
+        PlainAmount(out, row.topTut);
+        out += "</td><td align=right>";
+        PlainAmount(out, row.topKdv);
+        out += "</td><td align=right>";
+        PlainAmount(out, row.topTop);
+        out += "</td></tr>";
+        if (out.size() >= 64 * 1024) {
+            std::fwrite(out.data(), 1, out.size(), file);
+            out.clear();
+        }
+    }
+    out += "</table></body>";
+    std::fwrite(out.data(), 1, out.size(), file);
 }
 
 void BM_IssuedInvoiceReport(benchmark::State& state)
@@ -126,17 +273,21 @@ void BM_HtmlExport(benchmark::State& state)
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* report = new TFatList(owner.get());
     report->MRap->Open();
+    std::vector<PlainRow> plainRows;
     for (int i = 0; i < ReportRows; ++i) {
+        const PlainRow row{"FŞ-" + std::to_string(i / 3), EncodeDate(2014, 1 + i % 12, 1 + i % 28), 4 + i % 2,
+                           "320.ĞÜ" + std::to_string(i % 50), 1234.56 + i, 222.22 + i, 1456.78 + 2 * i};
         report->MRap->Append();
-        report->MRapRow.FatNo->SetAsString("FŞ-" + std::to_string(i / 3));
-        report->MRapRow.Tarih->SetAsDateTime(EncodeDate(2014, 1 + i % 12, 1 + i % 28));
-        report->MRapRow.Ftp->SetAsInteger(4 + i % 2);
-        report->MRapRow.Firma->SetAsString("320.ĞÜ" + std::to_string(i % 50));
+        report->MRapRow.FatNo->SetAsString(row.fatNo);
+        report->MRapRow.Tarih->SetAsDateTime(row.date);
+        report->MRapRow.Ftp->SetAsInteger(row.ftp);
+        report->MRapRow.Firma->SetAsString(row.firma);
         report->MRapRow.Kdv->SetAsFloat(18);
-        report->MRapRow.TopTut->SetAsFloat(1234.56 + i);
-        report->MRapRow.TopKdv->SetAsFloat(222.22 + i);
-        report->MRapRow.TopTop->SetAsFloat(1456.78 + 2 * i);
+        report->MRapRow.TopTut->SetAsFloat(row.topTut);
+        report->MRapRow.TopKdv->SetAsFloat(row.topKdv);
+        report->MRapRow.TopTop->SetAsFloat(row.topTop);
         report->MRap->Post();
+        plainRows.push_back(row);
     }
     HtmlReportDescription description = TFatList::ExportDescription();
     description.thirdHeading = "01.01.2014 - 31.12.2014";
@@ -165,14 +316,53 @@ void BM_HtmlExport(benchmark::State& state)
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     };
+    const std::string formatted = (folder / "velmo-bench-plain.xls").string();
+    const auto plainFormatter = [&] {
+        std::FILE* out = std::fopen(formatted.c_str(), "wb");
+        PlainExport(out, plainRows, description, "Deneme Ltd. Şti.");
+        std::fclose(out);
+    };
+    plainFormatter();
+    {
+        std::ifstream in(formatted, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) != bytes) {
+            state.SkipWithError("the plain formatter's file differs from the export's");
+            return;
+        }
+    }
+    // What walking the report table and reading its cells' values costs alone, as a share of
+    // the export: the part of it that no formatting can take away.
+    TDataSet& table = *report->MRap;
+    std::vector<TField*> cells;
+    for (const HtmlReportColumn& column : description.columns)
+        cells.push_back(table.FieldByName(column.field));
+    const auto walkOnly = [&] {
+        char room[256];
+        std::size_t read = 0;
+        table.DisableControls();
+        for (table.First(); !table.Eof(); table.Next())
+            for (TField* field : cells)
+                read += field->GetData(room) ? 1 : 0;
+        table.First();
+        table.EnableControls();
+        benchmark::DoNotOptimize(read);
+    };
     double ratio = 0;
-    for (auto _ : state)
+    double formatterRatio = 0;
+    double walkShare = 0;
+    for (auto _ : state) {
         ratio = MedianRatio(plainWrite, exportFile);
+        formatterRatio = MedianRatio(plainFormatter, exportFile);
+        walkShare = MedianRatio(exportFile, walkOnly);
+    }
     state.counters["x_one_fwrite"] = ratio;
+    state.counters["x_plain_formatter"] = formatterRatio;
+    state.counters["walk_share_of_export"] = walkShare;
     state.counters["peak_growth_per_file_size"] = peakGrowth / fileSize;
     state.counters["file_mb"] = fileSize / 1e6;
     std::filesystem::remove(exported);
     std::filesystem::remove(copied);
+    std::filesystem::remove(formatted);
 }
 
 }  // namespace

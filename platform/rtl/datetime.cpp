@@ -1,9 +1,11 @@
 // The calendar arithmetic, the clock and the date and time text of TDateTime.
 #include "platform/rtl/datetime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -590,6 +592,148 @@ std::string FormatDateTime(const std::string& format, TDateTime value)
     std::string out;
     AppendFormatted(out, format.empty() ? std::string("c") : format, value, 0);
     return out;
+}
+
+PreparedDateFormat::PreparedDateFormat(std::string pattern) : pattern_(std::move(pattern))
+{
+    if (pattern_.empty()) {
+        plain_ = false;  // the "c" form, with its time part
+        return;
+    }
+    // The same reading of the pattern as AppendFormatted's, for the tokens of a plain date;
+    // any other token leaves the pattern to it.
+    const TFormatSettings& fs = FormatSettings;
+    auto literal = [this](std::string_view text) {
+        if (pieces_.empty() || pieces_.back().kind != 0)
+            pieces_.push_back({0, 0, {}});
+        pieces_.back().text += text;
+    };
+    size_t i = 0;
+    while (i < pattern_.size()) {
+        const char c = pattern_[i];
+        const char token = UpperAscii(c);
+        size_t count = 1;
+        while (i + count < pattern_.size() && UpperAscii(pattern_[i + count]) == token)
+            ++count;
+        if (token >= 'A' && token <= 'Z') {
+            switch (token) {
+            case 'Y':
+                pieces_.push_back({'Y', count <= 2 ? 2 : 4, {}});
+                break;
+            case 'M':
+            case 'D':
+                if (count > 2) {
+                    plain_ = false;
+                    return;
+                }
+                pieces_.push_back({token, static_cast<int>(count), {}});
+                break;
+            case 'A':
+            case 'H':
+            case 'N':
+            case 'S':
+            case 'Z':
+            case 'T':
+            case 'C':
+                plain_ = false;
+                return;
+            default:
+                literal(std::string_view(pattern_).substr(i, count));
+                break;
+            }
+            i += count;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            size_t close = pattern_.find(c, i + 1);
+            if (close == std::string::npos)
+                close = pattern_.size();
+            literal(std::string_view(pattern_).substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        if (c == '/')
+            literal(CharToUtf8(fs.DateSeparator));
+        else if (c == ':')
+            literal(CharToUtf8(fs.TimeSeparator));
+        else
+            literal(std::string_view(&c, 1));
+        ++i;
+    }
+    for (const Piece& piece : pieces_)
+        longest_ += piece.kind == 0 ? piece.text.size() : 4;
+}
+
+void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
+{
+    if (!plain_) {
+        out += FormatDateTime(pattern_, value);
+        return;
+    }
+    // DecodeDateTime's date, raising as it does, without the time of day no piece shows.
+    std::int64_t days = 0;
+    std::int64_t msecs = 0;
+    SplitDateTime(value, days, msecs);
+    int year, month, day;
+    CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
+    if (year >= 0 && year < 10000 && longest_ <= 128) {
+        // Every number has at most four digits: the text is built in place and handed over in
+        // one piece.
+        char text[128];
+        char* at = text;
+        for (const Piece& piece : pieces_) {
+            int number = 0;
+            switch (piece.kind) {
+            case 0:
+                for (const char c : piece.text)
+                    *at++ = c;
+                continue;
+            case 'D':
+                number = day;
+                break;
+            case 'M':
+                number = month;
+                break;
+            default:
+                number = piece.width == 2 ? year % 100 : year;
+                break;
+            }
+            const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
+            int place = std::max(length, piece.width);
+            at += place;
+            for (char* digit = at; place-- > 0; number /= 10)
+                *--digit = static_cast<char>('0' + number % 10);
+        }
+        out.append(text, static_cast<std::size_t>(at - text));
+        return;
+    }
+    for (const Piece& piece : pieces_) {
+        int number = 0;
+        switch (piece.kind) {
+        case 0:
+            out += piece.text;
+            continue;
+        case 'D':
+            number = day;
+            break;
+        case 'M':
+            number = month;
+            break;
+        default:
+            number = piece.width == 2 ? year % 100 : year;
+            break;
+        }
+        if (number >= 0 && number < 10000) {
+            const char digits[4] = {static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
+                                    static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+            // Zeros fill up to the width; a wider number keeps all its digits.
+            const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
+            const int first = 4 - std::max(length, piece.width);
+            out.append(digits + first, static_cast<std::size_t>(4 - first));
+        } else {
+            out += piece.width == 1 ? std::to_string(number) : Pad(number, piece.width);
+        }
+    }
 }
 
 std::string DateToStr(TDateTime value) { return FormatDateTime(FormatSettings.ShortDateFormat, value); }

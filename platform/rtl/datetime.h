@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/types.h"
 
@@ -71,6 +72,26 @@ std::string FormatDateTime(const std::string& format, TDateTime value);
 std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);
+// FormatDateTime(pattern, value) for a column of values formatted alike: the pattern is read
+// once, and one of day, month and year numbers between fixed texts writes each value straight
+// from its calendar date. Every value gives FormatDateTime's text byte for byte (and raises as
+// it does); the settings are taken as they are when the format is prepared.
+class PreparedDateFormat {
+public:
+    explicit PreparedDateFormat(std::string pattern);
+    void AppendTo(std::string& out, TDateTime value) const;
+
+private:
+    struct Piece {
+        char kind;  // 'D', 'M', 'Y', or 0 for fixed text
+        int width;  // digits: 1 (as they come), 2 or 4 (zero-padded)
+        std::string text;
+    };
+    std::string pattern_;
+    bool plain_ = true;
+    std::vector<Piece> pieces_;
+    std::size_t longest_ = 0;  // bytes of the longest text of years 0 to 9999
+};
 // Raise EConvertError "'<text>' is not a valid date" (time, date and time) on bad or empty text.
 TDateTime StrToDate(const std::string& text);
 TDateTime StrToTime(const std::string& text);

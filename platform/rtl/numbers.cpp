@@ -158,10 +158,30 @@ void RoundDigits(Decimal& d, int keep)
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// a × b - hi exactly, for hi the rounded product a × b: one instruction where the build has
+// fused multiply-add; otherwise Dekker's product of halves, exact while no partial product
+// underflows or overflows (a below 2^52, b at most 10^22, a × b from a quarter up). Not the
+// library's fma: its call costs more than the whole rounding.
+inline double ProductError(double a, double b, double hi)
+{
+#if defined(__FMA__)
+    return __builtin_fma(a, b, -hi);
+#else
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    const double ca = kSplit * a;
+    const double aHigh = ca - (ca - a);
+    const double aLow = a - aHigh;
+    const double cb = kSplit * b;
+    const double bHigh = cb - (cb - b);
+    const double bLow = b - bHigh;
+    return ((aHigh * bHigh - hi) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
 // The exact value of magnitude × 10^decimals rounded half away from zero to a whole number,
 // without the decimal expansion; false when the product does not stay below `limit` (at most
 // 2^52, where the fraction is still representable) and the caller takes the exact path.
-// The product is hi + lo exactly (lo from a fused multiply-add); its fraction is compared
+// The product is hi + lo exactly (lo its rounding error); its fraction is compared
 // with one half exactly, so a value a hair under the half stays under it.
 bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
 {
@@ -171,7 +191,8 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
     const double hi = magnitude * scale;
     if (!(hi < limit))
         return false;
-    const double lo = std::fma(magnitude, scale, -hi);
+    // Below a quarter lo cannot matter (see below), and its halves' products might underflow.
+    const double lo = hi < 0.25 ? 0.0 : ProductError(magnitude, scale, hi);
     const double floorHi = std::floor(hi);
     // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
     // quarter its sign cannot change by lo, which is at most half a unit of hi.
@@ -877,6 +898,124 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
         return ApplyPattern(f.positive, rounded, true, fs);
     }
     return ApplyPattern(f.positive, rounded, false, fs);
+}
+
+namespace {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
+PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings)
+    : pattern_(pattern), settings_(std::make_shared<const TFormatSettings>(settings))
+{
+    if (pattern_.empty())
+        return;
+    const ParsedFormat& f = ParsedFormatOf(pattern_);
+    const Pattern& p = f.positive;
+    // Digit places, then at most a point and its decimals: nothing else stands between the
+    // digits, so the text is the rounded number grouped and split at the point.
+    bool point = false;
+    for (const PatternToken& t : p.tokens) {
+        if (t.kind == PatternToken::Point)
+            point = true;
+        else if (t.kind != PatternToken::IntDigit && t.kind != PatternToken::FracDigit)
+            return;
+    }
+    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
+    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
+    if (p.scientific || p.fracCount > 15 || p.minInt > 24 || (p.intCount == 0 && !point) ||
+        decimalSeparator_.size() > 4 || thousandSeparator_.size() > 4)
+        return;
+    plain_ = true;
+    ownNegative_ = f.ownNegative;
+    grouping_ = p.thousands;
+    fracCount_ = p.fracCount;
+    minFrac_ = p.minFrac;
+    minInt_ = p.minInt;
+    for (int i = 0; i < fracCount_; ++i)
+        fracScale_ *= 10;
+    zeroText_ = FormatFloat(pattern_, 0.0, *settings_);
+}
+
+void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
+{
+    out += FormatFloat(pattern_, value, *settings_);
+}
+
+void PreparedFloatFormat::AppendTo(std::string& out, double value) const
+{
+    std::uint64_t whole = 0;
+    if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
+        return AppendGeneral(out, value);
+    if (whole == 0 || value == 0) {
+        out += zeroText_;
+        return;
+    }
+    if (value < 0 && ownNegative_)
+        return AppendGeneral(out, value);
+
+    // The text is built in place and handed over in one piece: at most a minus, 24 digits
+    // with 7 separators of up to 4 bytes, a decimal separator and 15 decimals.
+    char text[96];
+    char* at = text;
+    if (value < 0)
+        *at++ = '-';
+    auto put = [&at](const std::string& separator) {
+        for (const char c : separator)
+            *at++ = c;
+    };
+    const std::uint64_t intPart = whole / fracScale_;
+    std::uint64_t frac = whole % fracScale_;
+    // The whole part's digits, zeros in front up to the pattern's least, then in groups of
+    // three from the right with the separator between them.
+    char digits[32];
+    char* first = digits + sizeof digits;
+    std::uint64_t n = intPart;
+    for (; n >= 100; n /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
+    }
+    if (n >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * n, 2);
+    } else if (n > 0) {
+        *--first = static_cast<char>('0' + n);
+    }
+    int intLength = static_cast<int>(digits + sizeof digits - first);
+    for (; intLength < minInt_; ++intLength)
+        *--first = '0';
+    if (!grouping_ || intLength <= 3) {
+        for (int i = 0; i < intLength; ++i)
+            *at++ = first[i];
+    } else {
+        const int head = intLength % 3 == 0 ? 3 : intLength % 3;
+        for (int i = 0; i < head; ++i)
+            *at++ = *first++;
+        for (int left = intLength - head; left > 0; left -= 3, first += 3) {
+            put(thousandSeparator_);
+            std::memcpy(at, first, 3);
+            at += 3;
+        }
+    }
+    // The decimals, less the zeros at the end that the pattern lets go.
+    char fracDigits[16];
+    for (int i = fracCount_; i > 0; i -= 2, frac /= 100) {
+        if (i >= 2)
+            std::memcpy(fracDigits + i - 2, kDigitPairs + 2 * (frac % 100), 2);
+        else
+            fracDigits[0] = static_cast<char>('0' + frac % 10);
+    }
+    int fracLength = fracCount_;
+    while (fracLength > minFrac_ && fracDigits[fracLength - 1] == '0')
+        --fracLength;
+    if (fracLength > 0) {
+        put(decimalSeparator_);
+        for (int i = 0; i < fracLength; ++i)
+            *at++ = fracDigits[i];
+    }
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,32 @@ std::string FloatToStr(Extended value)
 // An empty pattern is FloatToStr.
 std::string FormatFloat(std::string_view pattern, double value);
 std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& settings);
+
+// FormatFloat(pattern, value, settings) for a column of values formatted alike: the pattern is
+// parsed once, and a pattern of digits, grouping and a point alone writes each value straight
+// from its rounded whole number. Every value gives FormatFloat's text byte for byte; the
+// settings are taken as they are when the format is prepared.
+class PreparedFloatFormat {
+public:
+    PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings);
+    void AppendTo(std::string& out, double value) const;
+
+private:
+    void AppendGeneral(std::string& out, double value) const;
+
+    std::string pattern_;
+    std::shared_ptr<const TFormatSettings> settings_;
+    bool plain_ = false;
+    bool ownNegative_ = false;
+    bool grouping_ = false;
+    int fracCount_ = 0;
+    int minFrac_ = 0;
+    int minInt_ = 0;
+    std::uint64_t fracScale_ = 1;
+    std::string zeroText_;
+    std::string decimalSeparator_;
+    std::string thousandSeparator_;
+};
 
 // x written with n fixed decimals (precision 18) in the current settings and read back: the
 // one rounding convention the business code uses. NaN and infinities raise EConvertError, as

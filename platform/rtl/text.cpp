@@ -601,6 +601,12 @@ std::string Utf8ToLatin5(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
+    AppendUtf8AsLatin5(out, s);
+    return out;
+}
+
+void AppendUtf8AsLatin5(std::string& out, std::string_view s)
+{
     size_t i = 0;
     while (i < s.size()) {
         // Runs of ASCII, most of any statement, are copied as they stand.
@@ -615,7 +621,6 @@ std::string Utf8ToLatin5(std::string_view s)
         out += static_cast<char>(d.valid ? Latin5Byte(d.code) : '?');
         i += static_cast<size_t>(d.length);
     }
-    return out;
 }
 
 char32_t FirstCharacterLatin5Lacks(std::string_view text)

@@ -78,6 +78,8 @@ bool LocaleNameForLcid(std::uint32_t lcid, std::string& localeName);
 // ---- latin5 (ISO-8859-9) ----
 // A character latin5 cannot hold becomes "?"; invalid UTF-8 bytes too.
 std::string Utf8ToLatin5(std::string_view s);
+// Utf8ToLatin5 appended to `out`, with no text of its own made on the way.
+void AppendUtf8AsLatin5(std::string& out, std::string_view s);
 std::string Latin5ToUtf8(std::string_view bytes);
 // Latin5ToUtf8 appended to `out`: the database link decodes every fetched cell this way.
 void AppendLatin5AsUtf8(std::string& out, std::string_view bytes);

@@ -77,10 +77,10 @@ ScriptedPrintDialog::ScriptedPrintDialog(bool confirm) : default_(confirm) {
 }
 ScriptedPrintDialog::~ScriptedPrintDialog() { SetPrintDialogHook(previous_); }
 
-RecordedShellOpens::RecordedShellOpens() {
-    previous_ = SetShellOpenHook([this](const std::string& fileName) {
+RecordedShellOpens::RecordedShellOpens(bool opens) {
+    previous_ = SetShellOpenHook([this, opens](const std::string& fileName) {
         opened_.push_back(fileName);
-        return true;
+        return opens;
     });
 }
 RecordedShellOpens::~RecordedShellOpens() { SetShellOpenHook(previous_); }

@@ -103,7 +103,8 @@ private:
 
 class RecordedShellOpens {
 public:
-    RecordedShellOpens();
+    // Every open answers `opens`: false plays a desktop that has no program for the file.
+    explicit RecordedShellOpens(bool opens = true);
     ~RecordedShellOpens();
     RecordedShellOpens(const RecordedShellOpens&) = delete;
     RecordedShellOpens& operator=(const RecordedShellOpens&) = delete;
