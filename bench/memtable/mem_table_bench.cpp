@@ -647,37 +647,38 @@ void BM_SortOrdinal_SQLite(benchmark::State& state) {
 
 const std::string& LookupKey(int rows, int i) { return LineAt((i * 97) % rows).cins; }
 
+// Warm: the index made before the first round. That first round (the warm-up the table
+// drops) is the first search after AddIndex at this size, and at the first size the first of
+// the process as well, which builds what is made once per process: first_round_ms keeps it.
 void BM_LocateIndexed_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
   if (t.table->IndexDefs.IndexOf("ByCins") < 0) t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  static std::map<int, double> firstRound;
   for (auto _ : state) {
+    const auto from = std::chrono::steady_clock::now();
     int hits = 0;
     for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
+    firstRound.emplace(Rows(state), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
     if (hits != kLookups) state.SkipWithError("lookups missed");
   }
   state.counters["lookups"] = kLookups;
+  state.counters["first_round_ms"] = firstRound[Rows(state)];
 }
 
 // The first 1,000 Locate after AddIndex: what the first search pays for building what the
-// index's searches keep (key heads, ranks). The index is made anew, untimed, every round;
-// first_in_process_ms is the first round of the process, which also pays for what is built
-// once per process (the table drops that round as the warm-up).
+// index's searches keep (key heads). The index is made anew, untimed, every round.
 void BM_LocateIndexedCold_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
-  static double firstInProcess = -1;
   for (auto _ : state) {
     state.PauseTiming();
     if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
     t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
     state.ResumeTiming();
-    const auto from = std::chrono::steady_clock::now();
     int hits = 0;
     for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
-    if (firstInProcess < 0) firstInProcess = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
     if (hits != kLookups) state.SkipWithError("lookups missed");
   }
   state.counters["lookups"] = kLookups;
-  state.counters["first_in_process_ms"] = firstInProcess;
 }
 
 void BM_LocateIndexed_SortedVector(benchmark::State& state) {
