@@ -1,6 +1,7 @@
-// Fetching 100,000 document lines through TDbReadOnlyQuery against a plain Connector/C
-// loop of the same query, 1,000 single-row posts against 1,000 plain INSERTs, and sorting
-// 100,000 rows by a text column in Turkish order. Ratios appear as counters.
+// Fetching 100,000 document lines through TDbReadOnlyQuery against a plain Connector/C loop of
+// the same query converting the same values (two columns, or all twenty), 1,000 single-row
+// posts against 1,000 plain INSERTs, and sorting 100,000 rows by a text column in Turkish
+// order. Ratios appear as counters.
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
@@ -142,21 +143,27 @@ Kind KindOf(const MYSQL_FIELD& f) {
 }
 
 // The plain loop: send, store, and convert every value of every row into what the program
-// holds (numbers parsed, dates decoded, latin5 texts turned into UTF-8), as the dataset does.
-std::size_t RawFetch() {
+// holds (numbers parsed, dates decoded, latin5 texts turned into UTF-8), as the dataset does;
+// with onlyCodeAndAmount, only the two columns a window reads (Cins and Miktar).
+std::size_t RawFetch(bool onlyCodeAndAmount = false) {
     MYSQL* m = RawLink();
     if (mysql_query(m, FetchQuery) != 0) throw std::runtime_error(mysql_error(m));
     MYSQL_RES* res = mysql_store_result(m);
     const unsigned n = mysql_num_fields(res);
     std::vector<Kind> kinds(n);
     const MYSQL_FIELD* fields = mysql_fetch_fields(res);
-    for (unsigned i = 0; i < n; ++i) kinds[i] = KindOf(fields[i]);
+    std::vector<unsigned> read;
+    for (unsigned i = 0; i < n; ++i) {
+        kinds[i] = KindOf(fields[i]);
+        const std::string name = fields[i].name;
+        if (!onlyCodeAndAmount || name == "Cins" || name == "Miktar") read.push_back(i);
+    }
     std::vector<double> numbers(n);
     std::vector<std::string> texts(n);
     std::size_t check = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
-        for (unsigned i = 0; i < n; ++i) {
+        for (const unsigned i : read) {
             if (row[i] == nullptr) {
                 numbers[i] = 0;
                 texts[i].clear();
@@ -195,6 +202,67 @@ double DatasetFetch(TDbReadOnlyQuery* q) {
     return sum;
 }
 
+// The same rows through the dataset, reading every field as what it holds.
+double DatasetFetchAll(TDbReadOnlyQuery* q) {
+    q->Open();
+    double sum = 0;
+    std::vector<TField*> fields;
+    for (int i = 0; i < q->Fields.Count(); ++i) fields.push_back(q->Fields[i]);
+    while (!q->Eof()) {
+        for (TField* f : fields) {
+            switch (f->DataType()) {
+                case ftString: case ftFixedChar: case ftWideString: case ftMemo:
+                    sum += static_cast<double>(f->AsString().size());
+                    break;
+                case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+                    sum += f->AsDateTime();
+                    break;
+                default:
+                    sum += f->AsFloat();
+                    break;
+            }
+        }
+        q->Next();
+    }
+    q->Close();
+    return sum;
+}
+
+// The dataset's time over a raw loop's, both in the same iteration so that the ratio compares
+// like with like.
+template <class Raw, class Dataset>
+void FetchRatio(benchmark::State& state, Raw raw, Dataset dataset) {
+    auto& f = Shared();
+    auto* q = new TDbReadOnlyQuery(f.owner.get());
+    q->SetConnection(f.conn);
+    q->SQL.SetText(FetchQuery);
+    double rawSeconds = 0, datasetSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(raw());
+        rawSeconds += Seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(dataset(q));
+        datasetSeconds += Seconds(t0);
+    }
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["dataset_ms"] = datasetSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = datasetSeconds / rawSeconds;
+    delete q;
+}
+
+// Two of the twenty columns read: against the raw loop converting the same two.
+void BM_FetchTwoOfTwentyRatio(benchmark::State& state) {
+    FetchRatio(state, [] { return RawFetch(true); }, DatasetFetch);
+}
+BENCHMARK(BM_FetchTwoOfTwentyRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every column read: against the raw loop converting every value.
+void BM_FetchAllColumnsRatio(benchmark::State& state) {
+    FetchRatio(state, [] { return RawFetch(); }, DatasetFetchAll);
+}
+BENCHMARK(BM_FetchAllColumnsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_FetchRawLoop(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RawFetch());
     state.SetItemsProcessed(state.iterations() * FetchRows);
@@ -212,25 +280,9 @@ void BM_FetchDataset(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchDataset)->Unit(benchmark::kMillisecond);
 
-// Both in the same iteration, so that the ratio compares like with like.
+// Two columns read against the raw loop converting all twenty (the older, looser goal).
 void BM_FetchRatio(benchmark::State& state) {
-    auto& f = Shared();
-    auto* q = new TDbReadOnlyQuery(f.owner.get());
-    q->SetConnection(f.conn);
-    q->SQL.SetText(FetchQuery);
-    double raw = 0, dataset = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RawFetch());
-        raw += Seconds(t0);
-        t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(DatasetFetch(q));
-        dataset += Seconds(t0);
-    }
-    state.counters["raw_ms"] = raw * 1000 / static_cast<double>(state.iterations());
-    state.counters["dataset_ms"] = dataset * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = dataset / raw;  // goal: at most 2
-    delete q;
+    FetchRatio(state, [] { return RawFetch(); }, DatasetFetch);  // goal: at most 2
 }
 BENCHMARK(BM_FetchRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
