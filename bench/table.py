@@ -100,13 +100,6 @@ def meets(op, limit, value):
     return {"<=": value <= limit, "<": value < limit, ">=": value >= limit, ">": value > limit}[op]
 
 
-def check(goal, value):
-    g = parse_goal(goal)
-    if not g or value is None:
-        return "—"
-    return "yes" if meets(g[1], g[2], value) else "NO"
-
-
 def is_instructions(ref):
     return ref.partition(":")[2].startswith("instr")
 
@@ -169,10 +162,7 @@ def main():
                 spread = f"{fmt(min(ratios))}–{fmt(max(ratios))}× (n={len(ratios)})"
                 pm = statistics.median(v for _, v in p)
                 qm = statistics.median(v for _, v in q)
-                if goal.startswith("ratio"):
-                    met, basis = decide(goal, ratio, ratios, callgrind, runs, timed)
-                else:
-                    met, basis = "—", f"median of {len(ratios)}"
+                met, basis = decide(goal if goal.startswith("ratio") else "", ratio, ratios, callgrind, runs, timed)
                 rows.append(f"| {operation} | {fmt(pm)} {unit} | {fmt(qm)} {unit} | {fmt(ratio)}× | {spread} | "
                             f"{goal or '—'} | {met} | {basis} |")
             elif p:
