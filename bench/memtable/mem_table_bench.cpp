@@ -342,6 +342,12 @@ void BM_Memory_SQLite(benchmark::State& state) {
 
 void BM_InsertMiddle_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
+  // The order its peers keep and nothing more: the shared table may carry the indexes of the
+  // Locate and sort benchmarks (a sort order stays kept up after SortOn("")), and each would
+  // take every insert as well.
+  if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
+  t.table->SortFields.clear();
+  t.table->Sort(0);
   for (auto _ : state) {
     for (int i = 0; i < kMiddleInserts; ++i) {
       t.table->SetRecNo(t.table->RecordCount() / 2);
