@@ -293,7 +293,14 @@ void TwynIndex::KeyedSort() {
   arena.reserve(n * 32);
   std::vector<KeyedEntry> entries(n);
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
+  // Records are separate allocations: fetch the bytes of a later one meanwhile.
+  const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
   for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) {
+      const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + firstValue);
+    }
     TwynRecord* r = references_[i];
     const size_t start = arena.size();
     AppendSortKey(Store(), FieldList, r, arena);
