@@ -3,10 +3,18 @@
 
 Usage: table.py GOALS RESULTS_DIR > table.md
 
-Each benchmark runs four times; the first repetition is the warm-up and is dropped. A ratio
+Each benchmark runs six times; the first repetition is the warm-up and is dropped. A ratio
 is taken per repetition (project time / peer time of the same repetition index) and the
 table gives their median and spread (lowest to highest). Every figure of every program
 follows in a second table, the unflattering ones too.
+
+"Met" is decided on a figure that does not flip between runs: the median of at least
+MIN_REPS repetitions, or, where the spread of the times crosses the goal and the row names
+instruction counts (a fifth column), the callgrind instruction ratio. The basis column says
+which; a time figure of fewer repetitions is not judged.
+
+A reference is [program@]benchmark[:figure]; the program (the JSON file's name) is needed only
+where two programs have a benchmark of the same name.
 """
 import glob
 import json
@@ -16,6 +24,7 @@ import statistics
 import sys
 
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+MIN_REPS = 5
 
 
 def base_name(name):
@@ -51,6 +60,8 @@ def load(results):
                     figures[k] = float(v)
             for k, v in figures.items():
                 entry.setdefault(k, {})[rep] = v
+                runs.setdefault(f"{program}@{name}", {}).setdefault(k, {})[rep] = v
+            programs[f"{program}@{name}"] = program
     out = {}
     for name, figures in runs.items():
         out[name] = {}
@@ -80,32 +91,68 @@ def fmt(v):
     return f"{v:.3g}"
 
 
-def check(goal, value):
+def parse_goal(goal):
     m = re.fullmatch(r"(ratio|ms|value)\s*(<=|<|>=|>)\s*([0-9.]+)", goal.strip())
-    if not m or value is None:
-        return "—"
-    limit = float(m.group(3))
-    ok = {"<=": value <= limit, "<": value < limit, ">=": value >= limit, ">": value > limit}[m.group(2)]
-    return "yes" if ok else "NO"
+    return (m.group(1), m.group(2), float(m.group(3))) if m else None
+
+
+def meets(op, limit, value):
+    return {"<=": value <= limit, "<": value < limit, ">=": value >= limit, ">": value > limit}[op]
+
+
+def is_instructions(ref):
+    return ref.partition(":")[2].startswith("instr")
+
+
+def instruction_ratio(runs, refs):
+    """The median instruction figure of the fifth column (one reference, or project and peer)."""
+    parts = refs.split()
+    values = [figure(runs, r) for r in parts]
+    if not parts or any(v is None for v in values):
+        return None
+    medians = [statistics.median(x for _, x in v) for v in values]
+    if len(medians) == 1:
+        return medians[0]
+    return medians[0] / medians[1] if medians[1] > 0 else None
+
+
+def decide(goal, median, values, callgrind, runs, timed):
+    """(met, basis) for a row whose figure is median over values (the per-repetition figures)."""
+    g = parse_goal(goal)
+    n = len(values)
+    if not g:
+        return "—", (f"median of {n}" if timed else f"callgrind, median of {n}")
+    _, op, limit = g
+    if not timed:
+        return ("yes" if meets(op, limit, median) else "NO"), f"callgrind, median of {n}"
+    crosses = meets(op, limit, min(values)) != meets(op, limit, max(values))
+    if crosses and callgrind:
+        instr = instruction_ratio(runs, callgrind)
+        if instr is not None:
+            return ("yes" if meets(op, limit, instr) else "NO"), f"callgrind {fmt(instr)} (time spread crosses)"
+    if n < MIN_REPS:
+        return "unsettled", f"median of {n} < {MIN_REPS}"
+    return ("yes" if meets(op, limit, median) else "NO"), (
+        f"median of {n}" + (", spread crosses" if crosses else ""))
 
 
 def main():
     goals_path, results = sys.argv[1], sys.argv[2]
     runs, programs = load(results)
-    rows = ["| operation | project | peer | ratio | spread | goal | met |",
-            "|---|---|---|---|---|---|---|"]
-    used = set()
+    rows = ["| operation | project | peer | ratio | spread | goal | met | basis |",
+            "|---|---|---|---|---|---|---|---|"]
     with open(goals_path, encoding="utf-8") as f:
         for line in f:
             if not line.strip() or line.startswith("#"):
                 continue
             cols = [c.strip() for c in line.rstrip("\n").split("\t")]
-            cols += [""] * (4 - len(cols))
-            operation, project, peer, goal = cols[:4]
+            cols += [""] * (5 - len(cols))
+            operation, project, peer, goal, callgrind = cols[:5]
+            callgrind = "" if callgrind in ("", "—") else callgrind
             p = figure(runs, project) if project else None
             q = figure(runs, peer) if peer else None
-            used.update(x.partition(":")[0] for x in (project, peer) if x)
             unit = (project.partition(":")[2] or "ms")
+            timed = not is_instructions(project)
             if p and q:
                 qd = dict(q)
                 ratios = [v / qd[r] for r, v in p if r in qd and qd[r] > 0]
@@ -115,23 +162,27 @@ def main():
                 spread = f"{fmt(min(ratios))}–{fmt(max(ratios))}× (n={len(ratios)})"
                 pm = statistics.median(v for _, v in p)
                 qm = statistics.median(v for _, v in q)
+                met, basis = decide(goal if goal.startswith("ratio") else "", ratio, ratios, callgrind, runs, timed)
                 rows.append(f"| {operation} | {fmt(pm)} {unit} | {fmt(qm)} {unit} | {fmt(ratio)}× | {spread} | "
-                            f"{goal or '—'} | {check(goal, ratio) if goal.startswith('ratio') else '—'} |")
+                            f"{goal or '—'} | {met} | {basis} |")
             elif p:
                 values = [v for _, v in p]
                 med = statistics.median(values)
                 spread = f"{fmt(min(values))}–{fmt(max(values))} {unit} (n={len(values)})"
+                met, basis = decide(goal, med, values, callgrind, runs, timed)
                 rows.append(f"| {operation} | {fmt(med)} {unit} | {peer or '—'} | — | {spread} | {goal or '—'} | "
-                            f"{check(goal, med)} |")
+                            f"{met} | {basis} |")
             else:
-                rows.append(f"| {operation} | not measured | {peer or '—'} | — | — | {goal or '—'} | — |")
+                rows.append(f"| {operation} | not measured | {peer or '—'} | — | — | {goal or '—'} | — | — |")
     print("# Benchmarks\n")
-    print("Medians of three repetitions after a warm-up; ratios are project / peer, taken per repetition.\n")
+    print(f"Medians of the repetitions after a warm-up (at least {MIN_REPS} to judge a time); ratios are "
+          "project / peer, taken per repetition. Figures named x_… are ratios a benchmark takes inside "
+          "itself against its raw peer in the same round.\n")
     print("\n".join(rows))
     print("\n## Every figure\n")
     print("| program | benchmark | figure | median | spread |")
     print("|---|---|---|---|---|")
-    for name in sorted(runs, key=lambda n: (programs[n], n)):
+    for name in sorted((n for n in runs if "@" not in n), key=lambda n: (programs[n], n)):
         for k, values in sorted(runs[name].items()):
             vs = [v for _, v in values]
             print(f"| {programs[name]} | {name} | {k} | {fmt(statistics.median(vs))} | "

@@ -2,6 +2,8 @@
 #include "memtable/index.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -262,32 +264,85 @@ void TwynIndex::FastQuickSort(int L, int R) {
   Ordered = true;
 }
 
+namespace {
+
+// A reference being sorted by its key in the arena: the first 16 key bytes ride along (zero
+// padded, big-endian) so that most comparisons settle without touching the arena.
+struct KeyedEntry {
+  uint64_t high;
+  uint64_t low;
+  size_t start;
+  uint32_t length;
+  uint32_t position;  // in the order before the sort: equal keys keep it
+};
+
+uint64_t LoadPrefix(const char* bytes, size_t length) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return v;
+}
+
+}  // namespace
+
 void TwynIndex::KeyedSort() {
   DropHeads();
-  std::vector<std::pair<std::string, TwynRecord*>> keyed;
-  keyed.reserve(references_.size());
+  const size_t n = references_.size();
+  // Every key in one block, made once per record: a sort of a million records then allocates
+  // a handful of times instead of once per record.
+  std::string arena;
+  arena.reserve(n * 32);
+  std::vector<KeyedEntry> entries(n);
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
-  for (TwynRecord* r : references_) {
-    std::string key;
-    AppendSortKey(Store(), FieldList, r, key);
+  // Records are separate allocations: fetch the bytes of a later one meanwhile.
+  const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) {
+      const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + firstValue);
+    }
+    TwynRecord* r = references_[i];
+    const size_t start = arena.size();
+    AppendSortKey(Store(), FieldList, r, arena);
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
-    const size_t tie = key.size();
+    const size_t tie = arena.size();
     if (r->PositionHint < 0) {
-      key.push_back('\x00');
+      arena.push_back('\x00');
       const auto id = static_cast<uint32_t>(r->RecordID);
-      for (int i = 3; i >= 0; --i) key.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
+      for (int k = 3; k >= 0; --k) arena.push_back(static_cast<char>((id >> (8 * k)) & 0xFF));
     } else {
-      key.push_back('\x01');
+      arena.push_back('\x01');
     }
     if (descendingFirst) {
-      for (size_t k = tie; k < key.size(); ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
+      for (size_t k = tie; k < arena.size(); ++k) arena[k] = static_cast<char>(~static_cast<unsigned char>(arena[k]));
     }
-    keyed.emplace_back(std::move(key), r);
+    entries[i].start = start;
+    entries[i].length = static_cast<uint32_t>(arena.size() - start);
+    entries[i].position = static_cast<uint32_t>(i);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < keyed.size(); ++i) references_[i] = keyed[i].second;
+  const char* base = arena.data();
+  for (KeyedEntry& e : entries) {
+    const char* key = base + e.start;
+    e.high = LoadPrefix(key, e.length);
+    e.low = e.length > 8 ? LoadPrefix(key + 8, e.length - 8) : 0;
+  }
+  // The byte order of the keys, shorter first where one is the start of the other; then the
+  // present order. A zero-padded prefix that ties means the shorter key is the other's start.
+  std::sort(entries.begin(), entries.end(), [base](const KeyedEntry& a, const KeyedEntry& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const uint32_t common = std::min(a.length, b.length);
+    if (common > 16) {
+      const int c = std::memcmp(base + a.start + 16, base + b.start + 16, common - 16);
+      if (c != 0) return c < 0;
+    }
+    if (a.length != b.length) return a.length < b.length;
+    return a.position < b.position;
+  });
+  std::vector<TwynRecord*> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = references_[entries[i].position];
+  references_.swap(sorted);
   Ordered = true;
 }
 

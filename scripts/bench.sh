@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmark command: build every benchmark program, run each (four repetitions, the first
-# a warm-up that the table drops), and write one table of operation | project | peer | ratio |
-# spread | goal | met into the build tree, followed by every figure the programs reported.
+# The benchmark command: build every benchmark program, run each (six repetitions, the first
+# a warm-up that the table drops, so that "met" rests on a median of five), and write one table
+# of operation | project | peer | ratio | spread | goal | met | basis into the build tree,
+# followed by every figure the programs reported.
 # The programs that read from the database get a throwaway server unless VELMO_TEST_DB_* are
 # set. Names after the options pick programs: scripts/bench.sh memtable_bench rtl_bench
 set -euo pipefail
@@ -35,16 +36,17 @@ for p in "${programs[@]}"; do
   [ -n "$p" ] || continue
   name=$(basename "$p")
   echo "== $name"
-  if ! (cd "$(dirname "$p")" && "$p" --benchmark_repetitions=4 --benchmark_out="$out/$name.json" \
+  if ! (cd "$(dirname "$p")" && "$p" --benchmark_repetitions=6 --benchmark_out="$out/$name.json" \
           --benchmark_out_format=json --benchmark_color=false); then
     echo "$name failed" >&2
     status=1
   fi
 done
 
-# The post's client instructions come from callgrind, when it is installed.
+# The post's client instructions and the sorts' come from callgrind, when it is installed.
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
+  VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
 fi
 
 python3 "$root/bench/table.py" "$root/bench/goals.tsv" "$out" > "$table"

@@ -19,7 +19,7 @@ program=$build/bench/memtable/memtable_bench
 work=$(mktemp -d /tmp/velmo-mtinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Instructions inside the counted function over one benchmark of four repetitions.
+# Instructions inside the counted function over one benchmark of six repetitions.
 count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/"; }
 
 declare -A runs
@@ -36,8 +36,8 @@ python3 - "$rows" "${runs[append]}" "${runs[calcoff]}" "${runs[vappend]}" "${run
   "${runs[walk]}" "${runs[vwalk]}" <<'PY'
 import statistics, sys
 rows = int(sys.argv[1])
-# Every benchmark runs four repetitions of one pass over the records.
-per = lambda arg: statistics.median(int(v) / (4 * rows) for v in arg.split())
+# Every benchmark runs six repetitions of one pass over the records.
+per = lambda arg: statistics.median(int(v) / (6 * rows) for v in arg.split())
 append, calcoff, vappend, sappend, walk, vwalk = (per(a) for a in sys.argv[2:8])
 print(f"instructions per record at {rows} records (medians of three counts)")
 print(f"append, memory table:                  {append:8.0f}  {append / vappend:5.2f}x vector  {append / sappend:5.2f}x SQLite")

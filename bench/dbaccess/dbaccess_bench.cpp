@@ -1,13 +1,16 @@
-// Fetching 100,000 document lines through TDbReadOnlyQuery against a plain Connector/C
-// loop of the same query, 1,000 single-row posts against 1,000 plain INSERTs, and sorting
-// 100,000 rows by a text column in Turkish order. Ratios appear as counters.
+// Fetching 100,000 document lines through TDbReadOnlyQuery against a plain Connector/C loop of
+// the same query converting the same values (two columns, or all twenty), 1,000 single-row
+// posts against 1,000 plain INSERTs, and sorting 100,000 rows by a text column in Turkish
+// order. Ratios appear as counters.
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <charconv>
 #include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/datasets.h"
@@ -75,19 +78,114 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The plain loop: send, store, touch every row's lengths.
-std::size_t RawFetch() {
+// ---- the plain loop's own conversions, as a program without the layer would write them
+
+int Digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// "YYYY-MM-DD[ HH:MM:SS]" as days since 30.12.1899 with the time as the fraction.
+double DecodeDateTime(const char* p, unsigned long length) {
+    if (length < 10) return 0;
+    int y = Digits(p, 4);
+    const int m = Digits(p + 5, 2), d = Digits(p + 8, 2);
+    // Days from the civil date (proleptic Gregorian), shifted to the 1899-12-30 epoch.
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    double days = era * 146097.0 + doe - 693899.0;  // 693899: 1899-12-30 counted from 0000-03-01
+    if (length >= 19) days += (Digits(p + 11, 2) * 3600 + Digits(p + 14, 2) * 60 + Digits(p + 17, 2)) / 86400.0;
+    return days;
+}
+
+// latin5 (ISO-8859-9) into UTF-8: latin-1 but for six Turkish letters.
+void Latin5ToUtf8Plain(const char* p, unsigned long length, std::string& out) {
+    out.clear();
+    for (unsigned long i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        unsigned c = b;
+        switch (b) {
+            case 0xD0: c = 0x011E; break;
+            case 0xDD: c = 0x0130; break;
+            case 0xDE: c = 0x015E; break;
+            case 0xF0: c = 0x011F; break;
+            case 0xFD: c = 0x0131; break;
+            case 0xFE: c = 0x015F; break;
+            default: break;
+        }
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+enum class Kind { Integer, Number, DateTime, Text };
+
+Kind KindOf(const MYSQL_FIELD& f) {
+    switch (f.type) {
+        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+            return Kind::Integer;
+        case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
+            return Kind::Number;
+        case MYSQL_TYPE_DATE: case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP:
+            return Kind::DateTime;
+        default:
+            return Kind::Text;
+    }
+}
+
+// The plain loop: send, store, and convert every value of every row into what the program
+// holds (numbers parsed, dates decoded, latin5 texts turned into UTF-8), as the dataset does;
+// with onlyCodeAndAmount, only the two columns a window reads (Cins and Miktar).
+std::size_t RawFetch(bool onlyCodeAndAmount = false) {
     MYSQL* m = RawLink();
     if (mysql_query(m, FetchQuery) != 0) throw std::runtime_error(mysql_error(m));
     MYSQL_RES* res = mysql_store_result(m);
-    std::size_t bytes = 0;
     const unsigned n = mysql_num_fields(res);
+    std::vector<Kind> kinds(n);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    std::vector<unsigned> read;
+    for (unsigned i = 0; i < n; ++i) {
+        kinds[i] = KindOf(fields[i]);
+        const std::string name = fields[i].name;
+        if (!onlyCodeAndAmount || name == "Cins" || name == "Miktar") read.push_back(i);
+    }
+    std::vector<double> numbers(n);
+    std::vector<std::string> texts(n);
+    std::size_t check = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
-        for (unsigned i = 0; i < n; ++i) bytes += row[i] ? lengths[i] : 0;
+        for (const unsigned i : read) {
+            if (row[i] == nullptr) {
+                numbers[i] = 0;
+                texts[i].clear();
+                continue;
+            }
+            const char* p = row[i];
+            switch (kinds[i]) {
+                case Kind::Integer: {
+                    long long v = 0;
+                    std::from_chars(p, p + lengths[i], v);
+                    numbers[i] = static_cast<double>(v);
+                    break;
+                }
+                case Kind::Number: std::from_chars(p, p + lengths[i], numbers[i]); break;
+                case Kind::DateTime: numbers[i] = DecodeDateTime(p, lengths[i]); break;
+                case Kind::Text: Latin5ToUtf8Plain(p, lengths[i], texts[i]); break;
+            }
+        }
+        check += texts[0].size() + static_cast<std::size_t>(numbers[7]);
     }
     mysql_free_result(res);
-    return bytes;
+    return check;
 }
 
 // The same rows through the dataset: open, walk every row, read two fields.
@@ -103,6 +201,67 @@ double DatasetFetch(TDbReadOnlyQuery* q) {
     q->Close();
     return sum;
 }
+
+// The same rows through the dataset, reading every field as what it holds.
+double DatasetFetchAll(TDbReadOnlyQuery* q) {
+    q->Open();
+    double sum = 0;
+    std::vector<TField*> fields;
+    for (int i = 0; i < q->Fields.Count(); ++i) fields.push_back(q->Fields[i]);
+    while (!q->Eof()) {
+        for (TField* f : fields) {
+            switch (f->DataType()) {
+                case ftString: case ftFixedChar: case ftWideString: case ftMemo:
+                    sum += static_cast<double>(f->AsString().size());
+                    break;
+                case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+                    sum += f->AsDateTime();
+                    break;
+                default:
+                    sum += f->AsFloat();
+                    break;
+            }
+        }
+        q->Next();
+    }
+    q->Close();
+    return sum;
+}
+
+// The dataset's time over a raw loop's, both in the same iteration so that the ratio compares
+// like with like.
+template <class Raw, class Dataset>
+void FetchRatio(benchmark::State& state, Raw raw, Dataset dataset) {
+    auto& f = Shared();
+    auto* q = new TDbReadOnlyQuery(f.owner.get());
+    q->SetConnection(f.conn);
+    q->SQL.SetText(FetchQuery);
+    double rawSeconds = 0, datasetSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(raw());
+        rawSeconds += Seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(dataset(q));
+        datasetSeconds += Seconds(t0);
+    }
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["dataset_ms"] = datasetSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = datasetSeconds / rawSeconds;
+    delete q;
+}
+
+// Two of the twenty columns read: against the raw loop converting the same two.
+void BM_FetchTwoOfTwentyRatio(benchmark::State& state) {
+    FetchRatio(state, [] { return RawFetch(true); }, DatasetFetch);
+}
+BENCHMARK(BM_FetchTwoOfTwentyRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every column read: against the raw loop converting every value.
+void BM_FetchAllColumnsRatio(benchmark::State& state) {
+    FetchRatio(state, [] { return RawFetch(); }, DatasetFetchAll);
+}
+BENCHMARK(BM_FetchAllColumnsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FetchRawLoop(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RawFetch());
@@ -121,25 +280,9 @@ void BM_FetchDataset(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchDataset)->Unit(benchmark::kMillisecond);
 
-// Both in the same iteration, so that the ratio compares like with like.
+// Two columns read against the raw loop converting all twenty (the older, looser goal).
 void BM_FetchRatio(benchmark::State& state) {
-    auto& f = Shared();
-    auto* q = new TDbReadOnlyQuery(f.owner.get());
-    q->SetConnection(f.conn);
-    q->SQL.SetText(FetchQuery);
-    double raw = 0, dataset = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RawFetch());
-        raw += Seconds(t0);
-        t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(DatasetFetch(q));
-        dataset += Seconds(t0);
-    }
-    state.counters["raw_ms"] = raw * 1000 / static_cast<double>(state.iterations());
-    state.counters["dataset_ms"] = dataset * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = dataset / raw;  // goal: at most 2
-    delete q;
+    FetchRatio(state, [] { return RawFetch(); }, DatasetFetch);  // goal: at most 2
 }
 BENCHMARK(BM_FetchRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,6 +1,6 @@
 // Speed and size of the memory table on invoice-shaped lines, against a plain vector of structs
 // and SQLite in memory doing the same work in the same run, at 10,000, 100,000 and 1,000,000
-// records so that the growth of each cost shows. Every benchmark runs four times; the table
+// records so that the growth of each cost shows. Every benchmark runs six times; the table
 // that scripts/bench.sh writes drops the first (the warm-up) and takes ratios per repetition.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -8,7 +8,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 
 #include <map>
@@ -28,6 +30,7 @@ constexpr int kMaxRows = 1000000;
 constexpr int kMiddleInserts = 1000;
 constexpr int kLookups = 1000;
 constexpr int kPosts = 200;
+constexpr int kRepetitions = 6;  // scripts/memtable_instructions.sh divides by it
 
 // ---------------------------------------------------------------- the data
 
@@ -199,28 +202,6 @@ UCollator* TurkishCollator() {
   return c;
 }
 
-std::string TurkishSortKey(const std::string& s) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::u16string u;
-  {
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, s.data(), static_cast<int32_t>(s.size()), &status);
-    status = U_ZERO_ERROR;
-    u.resize(static_cast<size_t>(length));
-    u_strFromUTF8(u.data(), length, nullptr, s.data(), static_cast<int32_t>(s.size()), &status);
-  }
-  std::string key(64, '\0');
-  int32_t n = ucol_getSortKey(TurkishCollator(), u.data(), static_cast<int32_t>(u.size()),
-                              reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-  if (n > static_cast<int32_t>(key.size())) {
-    key.resize(static_cast<size_t>(n));
-    n = ucol_getSortKey(TurkishCollator(), u.data(), static_cast<int32_t>(u.size()),
-                        reinterpret_cast<uint8_t*>(key.data()), n);
-  }
-  key.resize(static_cast<size_t>(n));
-  return key;
-}
-
 // Heap bytes in use, for the size of a record: the same allocator serves all three.
 size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
@@ -361,6 +342,12 @@ void BM_Memory_SQLite(benchmark::State& state) {
 
 void BM_InsertMiddle_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
+  // The order its peers keep and nothing more: the shared table may carry the indexes of the
+  // Locate and sort benchmarks (a sort order stays kept up after SortOn("")), and each would
+  // take every insert as well.
+  if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
+  t.table->SortFields.clear();
+  t.table->Sort(0);
   for (auto _ : state) {
     for (int i = 0; i < kMiddleInserts; ++i) {
       t.table->SetRecNo(t.table->RecordCount() / 2);
@@ -559,20 +546,71 @@ void BM_SortTurkish_MemTable(benchmark::State& state) {
   }
 }
 
-// The same Turkish order through ICU sort keys, one key per record, as a sort should.
+// The peers of the table's sorts do the table's work plainly: an order of references to the
+// records, sorted by a byte key made once per record into one block (no string per record),
+// ties kept in record order. Each reference carries its key's first 16 bytes, as a competent
+// plain sort of a million keys does, so that most comparisons stay in the array being sorted.
+struct KeyedOrder {
+  struct Ref {
+    uint64_t high, low;  // key bytes 0-15, zero padded, big-endian
+    uint32_t start, length;
+    uint32_t record;
+  };
+  std::string keys;       // every record's key, one after the other
+  std::vector<Ref> order; // the references, sorted
+};
+
+uint64_t BigEndianPrefix(const char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < n ? static_cast<unsigned char>(p[i]) : 0u);
+  return v;
+}
+
+template <class MakeKey>
+[[gnu::noinline]] void SortReferencesByKeys(int rows, KeyedOrder& k, MakeKey makeKey) {
+  k.keys.clear();
+  k.order.resize(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    const size_t start = k.keys.size();
+    makeKey(LineAt(i).cins, k.keys);
+    k.order[static_cast<size_t>(i)] = {0, 0, static_cast<uint32_t>(start), static_cast<uint32_t>(k.keys.size() - start),
+                                       static_cast<uint32_t>(i)};
+  }
+  const char* base = k.keys.data();
+  for (KeyedOrder::Ref& r : k.order) {
+    r.high = BigEndianPrefix(base + r.start, r.length);
+    r.low = r.length > 8 ? BigEndianPrefix(base + r.start + 8, r.length - 8) : 0;
+  }
+  std::sort(k.order.begin(), k.order.end(), [base](const KeyedOrder::Ref& a, const KeyedOrder::Ref& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const uint32_t common = std::min(a.length, b.length);
+    if (common > 16) {
+      const int c = std::memcmp(base + a.start + 16, base + b.start + 16, common - 16);
+      if (c != 0) return c < 0;
+    }
+    return a.length != b.length ? a.length < b.length : a.record < b.record;
+  });
+}
+
+// ICU's sort key of a text, appended: the text goes through UTF-16 as the table's does.
+void AppendTurkishSortKey(const std::string& s, std::string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  UChar units[256];
+  int32_t length = 0;
+  u_strFromUTF8(units, 256, &length, s.data(), static_cast<int32_t>(s.size()), &status);
+  if (U_FAILURE(status)) return;  // the codes are short
+  uint8_t key[512];
+  const int32_t n = ucol_getSortKey(TurkishCollator(), units, length, key, static_cast<int32_t>(sizeof key));
+  out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(n));
+}
+
+// Allocated per round, as the table's sort allocates its own.
 void BM_SortTurkish_Vector(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<Line> v(Source().begin(), Source().begin() + Rows(state));
-    state.ResumeTiming();
-    std::vector<std::pair<std::string, uint32_t>> keyed;
-    keyed.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) keyed.emplace_back(TurkishSortKey(v[i].cins), static_cast<uint32_t>(i));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Line> sorted;
-    sorted.reserve(v.size());
-    for (const auto& k : keyed) sorted.push_back(std::move(v[k.second]));
-    benchmark::DoNotOptimize(sorted.data());
+    KeyedOrder k;
+    SortReferencesByKeys(Rows(state), k, AppendTurkishSortKey);
+    benchmark::DoNotOptimize(k.order.data());
   }
 }
 
@@ -588,11 +626,12 @@ void BM_SortOrdinal_MemTable(benchmark::State& state) {
 
 void BM_SortOrdinal_Vector(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<Line> v(Source().begin(), Source().begin() + Rows(state));
-    state.ResumeTiming();
-    std::stable_sort(v.begin(), v.end(), [](const Line& a, const Line& b) { return a.cins < b.cins; });
-    benchmark::DoNotOptimize(v.data());
+    KeyedOrder k;
+    SortReferencesByKeys(Rows(state), k, [](const std::string& s, std::string& out) {
+      out += s;
+      out.push_back('\0');
+    });
+    benchmark::DoNotOptimize(k.order.data());
   }
 }
 
@@ -614,10 +653,33 @@ void BM_SortOrdinal_SQLite(benchmark::State& state) {
 
 const std::string& LookupKey(int rows, int i) { return LineAt((i * 97) % rows).cins; }
 
+// Warm: the index made before the first round. That first round (the warm-up the table
+// drops) is the first search after AddIndex at this size, and at the first size the first of
+// the process as well, which builds what is made once per process: first_round_ms keeps it.
 void BM_LocateIndexed_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
   if (t.table->IndexDefs.IndexOf("ByCins") < 0) t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  static std::map<int, double> firstRound;
   for (auto _ : state) {
+    const auto from = std::chrono::steady_clock::now();
+    int hits = 0;
+    for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
+    firstRound.emplace(Rows(state), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
+    if (hits != kLookups) state.SkipWithError("lookups missed");
+  }
+  state.counters["lookups"] = kLookups;
+  state.counters["first_round_ms"] = firstRound[Rows(state)];
+}
+
+// The first 1,000 Locate after AddIndex: what the first search pays for building what the
+// index's searches keep (key heads). The index is made anew, untimed, every round.
+void BM_LocateIndexedCold_MemTable(benchmark::State& state) {
+  LineTable& t = Filled<LineTable>(Rows(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
+    t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+    state.ResumeTiming();
     int hits = 0;
     for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
     if (hits != kLookups) state.SkipWithError("lookups missed");
@@ -773,6 +835,7 @@ int main(int argc, char** argv) {
       {"BM_Walk_Vector", BM_Walk_Vector},
       {"BM_Walk_SQLite", BM_Walk_SQLite},
       {"BM_LocateIndexed_MemTable", BM_LocateIndexed_MemTable},
+      {"BM_LocateIndexedCold_MemTable", BM_LocateIndexedCold_MemTable},
       {"BM_LocateIndexed_SortedVector", BM_LocateIndexed_SortedVector},
       {"BM_LocateIndexed_SQLite", BM_LocateIndexed_SQLite},
       {"BM_LocateUnindexed_MemTable", BM_LocateUnindexed_MemTable},
@@ -792,21 +855,21 @@ int main(int argc, char** argv) {
   // Size by size, so that the shared filled tables are built once per size.
   for (int rows : kSizes) {
     for (const auto& [name, fn] : perSize) {
-      benchmark::RegisterBenchmark(name, fn)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      benchmark::RegisterBenchmark(name, fn)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
     }
     if (rows <= 100000) {
       benchmark::RegisterBenchmark("BM_Append_FrameworkVectorDataSet", BM_Append_FrameworkVectorDataSet)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
       benchmark::RegisterBenchmark("BM_Walk_FrameworkVectorDataSet", BM_Walk_FrameworkVectorDataSet)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
       benchmark::RegisterBenchmark("BM_PostSorted_MemTable", BM_PostSorted_MemTable)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
       benchmark::RegisterBenchmark("BM_PostUnsorted_MemTable", BM_PostUnsorted_MemTable)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
     }
   }
   benchmark::RegisterBenchmark("BM_InvoiceRetotal1000_MemTable", BM_InvoiceRetotal1000_MemTable)
-      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4);
+      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

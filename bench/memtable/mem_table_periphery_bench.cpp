@@ -1,7 +1,7 @@
 // Speed of the memory table's periphery against plain C++ doing the same work in the same
 // run: a filtered walk and RecordCount under a filter expression, key seeks and a range walk
 // on an ordered index at two sizes, and save and load through the tests' text format.
-// Ratios (median of three runs each) are printed at the end.
+// Ratios (median of six runs each) are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kRepetitions = 6;
 constexpr int kSeeks = 2000;
 
 struct Row {
@@ -199,7 +200,7 @@ void BM_SaveLoad_RawBytes(benchmark::State& state) {
   }
 }
 
-#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(4)
+#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
 VELMO_BENCH(BM_FilteredWalk_MemTable);
 VELMO_BENCH(BM_FilteredWalk_Vector);
 VELMO_BENCH(BM_PlainWalk_MemTable);
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* label, const std::string& a, const std::string& b) {
     if (m.count(a) && m.count(b) && m.at(b) > 0) std::printf("  %-48s %8.2fx\n", label, m.at(a) / m.at(b));
   };
-  std::printf("\nRatios (median of three):\n");
+  std::printf("\nRatios (median of the repetitions):\n");
   ratio("filtered walk + RecordCount / vector predicate", "BM_FilteredWalk_MemTable", "BM_FilteredWalk_Vector");
   ratio("filtered walk / the same walk unfiltered", "BM_FilteredWalk_MemTable", "BM_PlainWalk_MemTable");
   ratio("FindKey at 100,000 / at 10,000 (10 would be linear)", "BM_FindKey<100000>", "BM_FindKey<10000>");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "memtable/errors.h"
@@ -353,6 +354,71 @@ TEST(IndexKeyedSort, LongTextsSortLikeTheirComparison) {
     TwynIndex* ix = t.AddIndex(names, names, 0);
     for (int i = 1; i < ix->Count(); ++i) {
       ASSERT_LE(ix->CompareRecords(ix->FieldList, ix->At(i - 1), ix->At(i), false, false), 0) << names << i;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The keyed sort (byte keys in one block, first bytes beside each reference) against the
+// general sort by the record comparison, on the same random records: nulls, empty texts,
+// Turkish letters, long texts sharing their first characters, records never placed. Equal
+// records may stand in another order in each (the general sort is not stable); every run of
+// equal records must hold the same records. VELMO_SORT_DIFF_ROUNDS runs more seeds by hand.
+TEST(IndexKeyedSort, SameOrderAsTheGeneralSortValueForValue) {
+  const char* env = std::getenv("VELMO_SORT_DIFF_ROUNDS");
+  const int rounds = env != nullptr ? std::atoi(env) : 2;
+  const std::vector<std::string> pieces = {"", "a", "A", "ç", "Ç", "c", "ı", "I", "i", "İ", "ğ", "Ğ", "ş", "Ş",
+                                           "ö", "ü", "Ü", "z", "-", " ", "0", "9", "Çelik-", "İnce-", "Işık-"};
+  const char* const lists[] = {"S", "S:D", "S:C", "S:L", "S:CL", "S:DL", "S:DC", "F;S", "I:D;S:C",
+                               "D;F", "S;I", "S:L;F:D", "S:C;D:D;I"};
+  for (int round = 0; round < rounds; ++round) {
+    for (const char* fields : lists) {
+      CoreTable t({Col("S", MemFieldType::String, 40), Col("F", MemFieldType::Float), Col("I", MemFieldType::Integer),
+                   Col("D", MemFieldType::Date)});
+      t.Store().SetLocaleID(1055);
+      std::mt19937 rng(static_cast<unsigned>(1000 + round));
+      for (int i = 0; i < 1500; ++i) {
+        TwynRecord* b = t.NewBuffer();
+        if (rng() % 9) {
+          std::string s;
+          for (unsigned k = rng() % 9; k > 0 && s.size() < 32; --k) s += pieces[rng() % pieces.size()];
+          t.SetString(b, "S", s);
+        }
+        if (rng() % 9) t.SetDouble(b, "F", rng() % 13 == 0 ? std::nan("") : (static_cast<double>(rng() % 41) - 20) / 8);
+        if (rng() % 9) t.SetInt(b, "I", static_cast<int32_t>(rng() % 21) - 10);
+        if (rng() % 9) t.SetInt(b, "D", 738000 + static_cast<int32_t>(rng() % 7));
+        TwynRecord* stored = t.Post(b);
+        if (rng() % 4 == 0) stored->PositionHint = -1;
+        t.Store()._InternalFreeRecord(b, true, false);
+      }
+      TwynIndex* keyed = t.AddIndex("Keyed", fields, 0);
+      TwynIndex* general = t.AddIndex("General", fields, 0);
+      general->LoadAll();
+      general->FastQuickSort(0, general->Count() - 1);
+      ASSERT_EQ(keyed->Count(), general->Count());
+      const TwynFieldList& list = general->FieldList;
+      for (int i = 0; i < general->Count();) {
+        int end = i + 1;
+        while (end < general->Count() &&
+               general->CompareRecords(list, general->At(i), general->At(end), true, false) == 0) {
+          ++end;
+        }
+        std::vector<const TwynRecord*> a, b;
+        for (int k = i; k < end; ++k) {
+          ASSERT_EQ(general->CompareRecords(list, general->At(k), keyed->At(k), false, false), 0)
+              << fields << " round " << round << " at " << k << ": " << t.GetString(general->At(k), "S").value_or("<null>")
+              << " / " << t.GetString(keyed->At(k), "S").value_or("<null>");
+          a.push_back(general->At(k));
+          b.push_back(keyed->At(k));
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        ASSERT_EQ(a, b) << fields << " round " << round << " run at " << i;
+        i = end;
+      }
     }
   }
 }
