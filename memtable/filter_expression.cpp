@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
+#include <algorithm>
 #include <limits>
 
 #include "memtable/errors.h"
@@ -406,4 +408,250 @@ Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
     return Variant::FromDateTime(WithFormat(FormatSettings.ShortTimeFormat, format, [&] { return StrToTime(text); }));
   }
   FilterError("Invalid function name " + name);
+}
+
+// ---------------------------------------------------------------- the typed form
+
+namespace {
+
+enum StepCode : uint8_t { stConst, stField, stCompare, stAnd, stOr, stNot, stMinus, stIsBlank, stNotBlank };
+// How a field step reads its value: as the field's own Variant would hold it.
+enum FieldRead : uint8_t { frFloat, frSmallint, frWord, frInteger, frLargeint, frBoolean };
+// The kinds a typed value takes; the walk's Variants of these kinds behave alike (all
+// integer kinds compare and convert the same way).
+enum ValueKind : uint8_t { vkNull, vkInteger, vkFloat, vkBoolean };
+
+constexpr int kPlanMaxHeight = 32;
+
+struct Value {
+  uint8_t kind;
+  int64_t i;
+  double f;
+};
+
+double FloatOf(const Value& v) {
+  switch (v.kind) {
+    case vkInteger: return static_cast<double>(v.i);
+    case vkBoolean: return v.i != 0 ? -1 : 0;
+    default: return v.f;
+  }
+}
+
+bool BooleanOf(const Value& v) { return v.kind == vkFloat ? v.f != 0 : v.i != 0; }
+
+// As CompareHolds over the Variant comparison, for two values that are not null.
+bool TypedCompare(int op, const Value& a, const Value& b) {
+  TVariantRelationship r;
+  if (a.kind == vkInteger && b.kind == vkInteger) {
+    r = a.i < b.i ? vrLessThan : (b.i < a.i ? vrGreaterThan : vrEqual);
+  } else {
+    const double x = FloatOf(a), y = FloatOf(b);
+    if (std::isnan(x) || std::isnan(y)) r = vrNotEqual;
+    else r = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
+  }
+  switch (op) {
+    case coEQ: return r == vrEqual;
+    case coNE: return r != vrEqual;
+    case coGT: return r == vrGreaterThan;
+    case coLT: return r == vrLessThan;
+    case coGE: return r == vrGreaterThan || r == vrEqual;
+    case coLE: return r == vrLessThan || r == vrEqual;
+    default: return false;
+  }
+}
+
+// Which way a field is read, or false when its Variant is not one the typed form knows
+// exactly (a type of its own may read otherwise, so only these exact classes qualify).
+bool FieldReadOf(TField* field, uint8_t& how) {
+  const std::type_info& type = typeid(*field);
+  if (type == typeid(TFloatField)) {
+    if (field->DataType() != ftFloat) return false;
+    how = frFloat;
+    return true;
+  }
+  if (type == typeid(TIntegerField) || type == typeid(TSmallintField) || type == typeid(TWordField) ||
+      type == typeid(TAutoIncField)) {
+    how = field->DataType() == ftSmallint ? frSmallint : (field->DataType() == ftWord ? frWord : frInteger);
+    return true;
+  }
+  if (type == typeid(TLargeintField)) {
+    how = frLargeint;
+    return true;
+  }
+  if (type == typeid(TBooleanField)) {
+    how = frBoolean;
+    return true;
+  }
+  return false;
+}
+
+// Reads a field as its Variant would; false when the walk must read it (a float field
+// turned into a currency one rounds its value).
+bool ReadField(const TField* field, uint8_t how, Value& out) {
+  switch (how) {
+    case frFloat: {
+      if (static_cast<const TFloatField*>(field)->Currency) return false;
+      double v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkFloat, 0, v};
+      return true;
+    }
+    case frSmallint: {
+      int16_t v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkInteger, v, 0};
+      return true;
+    }
+    case frWord: {
+      uint16_t v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkInteger, v, 0};
+      return true;
+    }
+    case frInteger: {
+      int32_t v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkInteger, v, 0};
+      return true;
+    }
+    case frLargeint: {
+      int64_t v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkInteger, v, 0};
+      return true;
+    }
+    case frBoolean: {
+      int16_t v = 0;
+      if (!field->GetData(&v)) out.kind = vkNull;
+      else out = Value{vkBoolean, v != 0, 0};
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool TwynFilterExpression::Accepts(TDataSet& table) const {
+  if (PlanFor(table)) {
+    const int answer = RunPlan();
+    if (answer >= 0) return answer != 0;
+  }
+  return AcceptsByWalk(table);
+}
+
+bool TwynFilterExpression::PlanFor(TDataSet& table) const {
+  if (planTable_ == &table) return planUsable_;
+  planTable_ = &table;
+  plan_.clear();
+  planHeight_ = 0;
+  try {
+    planUsable_ = Plan(table, 0, 0);
+  } catch (...) {
+    // A tree the walk would refuse is the walk's to refuse, with its own message.
+    planUsable_ = false;
+  }
+  if (!planUsable_) plan_.clear();
+  return planUsable_;
+}
+
+bool TwynFilterExpression::Plan(TDataSet& table, uint16_t offset, int height) const {
+  if (height + 1 > kPlanMaxHeight) return false;
+  planHeight_ = std::max(planHeight_, height + 1);
+  const uint8_t* node = NodeAt(offset, 0);
+  const int cls = node[0];
+  const int op = node[4];
+  Step step{};
+  switch (cls) {
+    case nodeFIELD: {
+      if (op != coFIELD2) return false;
+      TField* field = table.FindField(LiteralText(Operand(offset, 1)));
+      if (field == nullptr || !FieldReadOf(field, step.op)) return false;
+      step.code = stField;
+      step.field = field;
+      break;
+    }
+    case nodeCONST: {
+      if (op != coCONST2) return false;
+      const int type = Operand(offset, 0);
+      switch (static_cast<TFieldType>(type)) {
+        case ftSmallint: case ftWord: case ftInteger: case ftAutoInc: case ftFloat: case ftCurrency: case ftBoolean:
+          break;
+        default: return false;
+      }
+      const Variant v = Constant(offset);
+      step.code = stConst;
+      if (v.VarType() == varBoolean) step.kind = vkBoolean, step.i = v.AsBoolean();
+      else if (v.VarType() == varDouble) step.kind = vkFloat, step.f = v.AsFloat();
+      else step.kind = vkInteger, step.i = v.AsInt64();
+      break;
+    }
+    case nodeUNARY: {
+      if (op != coISBLANK && op != coNOTBLANK && op != coNOT && op != coMINUS) return false;
+      if (!Plan(table, Operand(offset, 0), height)) return false;
+      step.code = op == coISBLANK ? stIsBlank : (op == coNOTBLANK ? stNotBlank : (op == coNOT ? stNot : stMinus));
+      break;
+    }
+    case nodeBINARY: {
+      if (!(op >= coEQ && op <= coLE) && op != coAND && op != coOR) return false;
+      if (!Plan(table, Operand(offset, 0), height) || !Plan(table, Operand(offset, 1), height + 1)) return false;
+      step.code = op == coAND ? stAnd : (op == coOR ? stOr : stCompare);
+      step.op = static_cast<uint8_t>(op);
+      break;
+    }
+    default: return false;
+  }
+  plan_.push_back(step);
+  return true;
+}
+
+int TwynFilterExpression::RunPlan() const {
+  Value stack[kPlanMaxHeight];
+  int top = 0;
+  for (const Step& s : plan_) {
+    switch (s.code) {
+      case stConst: stack[top++] = Value{s.kind, s.i, s.f}; break;
+      case stField:
+        if (!ReadField(s.field, s.op, stack[top++])) return -1;
+        break;
+      case stCompare: case stAnd: case stOr: {
+        const Value b = stack[--top];
+        Value& a = stack[top - 1];
+        const bool anyNull = a.kind == vkNull || b.kind == vkNull;
+        bool r;
+        if (s.code == stCompare) r = !anyNull && TypedCompare(s.op, a, b);
+        else if (s.code == stAnd) r = !anyNull && BooleanOf(a) && BooleanOf(b);
+        else r = !anyNull && (BooleanOf(a) || BooleanOf(b));
+        a = Value{vkBoolean, r, 0};
+        break;
+      }
+      case stNot: {
+        Value& a = stack[top - 1];
+        if (a.kind == vkBoolean) a.i = a.i == 0;
+        else if (a.kind == vkInteger) a.i = ~a.i;
+        else if (a.kind == vkFloat) a = Value{vkBoolean, !(a.f != 0), 0};
+        break;
+      }
+      case stMinus: {
+        Value& a = stack[top - 1];
+        if (a.kind == vkInteger) {
+          // The walk refuses the one integer without a negation.
+          if (a.i == std::numeric_limits<int64_t>::min()) return -1;
+          a.i = -a.i;
+        } else if (a.kind != vkNull) {
+          a = Value{vkFloat, 0, -FloatOf(a)};
+        }
+        break;
+      }
+      case stIsBlank: case stNotBlank: {
+        Value& a = stack[top - 1];
+        a = Value{vkBoolean, (a.kind == vkNull) == (s.code == stIsBlank), 0};
+        break;
+      }
+      default: return -1;
+    }
+  }
+  // A null result goes to the walk, which refuses it through the Variant's conversion.
+  if (top != 1 || stack[0].kind == vkNull) return -1;
+  return BooleanOf(stack[0]) ? 1 : 0;
 }

@@ -22,8 +22,15 @@ public:
   TwynFilterExpression(const std::string& text, TFilterOptions options);
   // The value of the root node for the record the table's fields read now.
   Variant Evaluate(TDataSet& table) const;
-  // The value as a Boolean, through the Variant's conversion.
-  bool Accepts(TDataSet& table) const { return Evaluate(table).AsBoolean(); }
+  // The value as a Boolean, through the Variant's conversion. A tree that only compares
+  // numeric and Boolean fields and constants, joined by and, or and not, is answered by a
+  // typed form made on the first call (no Variant per node); anything that form cannot answer
+  // exactly as the walk would (a null result, a currency value) goes to the walk.
+  bool Accepts(TDataSet& table) const;
+  // The same answer always through the walk over the nodes.
+  bool AcceptsByWalk(TDataSet& table) const { return Evaluate(table).AsBoolean(); }
+  // Whether Accepts has a typed form for this table (made on demand).
+  bool HasTypedForm(TDataSet& table) const { return PlanFor(table); }
   const std::vector<uint8_t>& Data() const { return data_; }
 
 private:
@@ -36,8 +43,27 @@ private:
   std::string LiteralText(uint16_t literal) const;
   const uint8_t* LiteralAt(uint16_t literal, size_t size) const;
 
+  // One step of the typed form, in postfix order.
+  struct Step {
+    uint8_t code;
+    uint8_t op;  // the comparison's operator, or how a field is read
+    uint8_t kind;  // a constant's kind
+    TField* field;
+    int64_t i;
+    double f;
+  };
+  bool PlanFor(TDataSet& table) const;
+  bool Plan(TDataSet& table, uint16_t offset, int depth) const;
+  // 0 or 1, or -1 when the walk must answer.
+  int RunPlan() const;
+
   std::vector<uint8_t> data_;
   size_t literalStart_ = 0;
   // Field nodes' fields, found by name on first use (node offset -> field).
   mutable std::vector<TField*> fields_;
+  // The typed form and the table it was made for (it holds that table's fields).
+  mutable const TDataSet* planTable_ = nullptr;
+  mutable bool planUsable_ = false;
+  mutable int planHeight_ = 0;
+  mutable std::vector<Step> plan_;
 };
