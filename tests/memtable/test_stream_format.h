@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memtable/wyn_mem_table.h"
@@ -20,38 +21,60 @@ public:
     }
     Put(line);
   }
+  // Lines gather in one buffer written in large blocks; a failure first writes the records
+  // completed before it, so the stream holds what record-by-record writing would have left.
   void SaveData(TwynCustomMemTable* table) override {
+    std::vector<TField*> saved;
+    for (size_t i = 0; i < SaveFields().size(); ++i) {
+      if (SaveFields()[i] >= 0) saved.push_back(table->Fields[static_cast<int>(i)]);
+    }
+    std::string out;
+    out.reserve(kBlock + 4096);
+    std::string value;
     int written = 0;
-    table->First();
-    while (!table->Eof()) {
-      if (FailAfterRecords >= 0 && written == FailAfterRecords) throw EWriteError("Stream write error");
-      std::string line = "R";
-      for (size_t i = 0; i < SaveFields().size(); ++i) {
-        if (SaveFields()[i] < 0) continue;
-        TField* f = table->Fields[static_cast<int>(i)];
-        line += "\t" + (f->IsNull() ? std::string("\\N") : Escape(f->AsString()));
+    try {
+      table->First();
+      while (!table->Eof()) {
+        if (FailAfterRecords >= 0 && written == FailAfterRecords) throw EWriteError("Stream write error");
+        const size_t lineStart = out.size();
+        try {
+          out += 'R';
+          for (TField* f : saved) {
+            out += '\t';
+            if (f->IsNull()) {
+              out += "\\N";
+            } else {
+              value = f->AsString();
+              AppendEscaped(out, value);
+            }
+          }
+        } catch (...) {
+          out.resize(lineStart);
+          throw;
+        }
+        out += '\n';
+        if (out.size() >= kBlock) Flush(out);
+        ++written;
+        table->Next();
       }
-      Put(line);
-      ++written;
-      table->Next();
+    } catch (...) {
+      Flush(out);
+      throw;
     }
+    Flush(out);
   }
+  // Keeps the stream's bytes; LoadData cuts them into lines and cells.
   void LoadDef(TwynCustomMemTable*) override {
-    lines_.clear();
+    all_.clear();
     header_.clear();
-    std::string all;
-    char buffer[4096];
-    for (std::int64_t n; (n = WorkStream()->Read(buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    while (start < all.size()) {
-      size_t end = all.find('\n', start);
-      if (end == std::string::npos) end = all.size();
-      lines_.push_back(Split(all.substr(start, end - start)));
-      start = end + 1;
-    }
-    if (!lines_.empty() && !lines_[0].empty() && lines_[0][0] == "F") {
-      header_.assign(lines_[0].begin() + 1, lines_[0].end());
-    }
+    char buffer[65536];
+    for (std::int64_t n; (n = WorkStream()->Read(buffer, sizeof buffer)) > 0;) all_.append(buffer, static_cast<size_t>(n));
+    if (all_.empty()) return;
+    const size_t end = all_.find('\n');
+    const std::string_view first(all_.data(), end == std::string::npos ? all_.size() : end);
+    std::vector<std::string> cells;
+    const size_t count = Split(first, cells);
+    if (count > 0 && cells[0] == "F") header_.assign(cells.begin() + 1, cells.begin() + static_cast<std::ptrdiff_t>(count));
   }
   void DetermineLoadFieldIDs(TwynCustomMemTable* table, std::vector<std::string>& ids,
                              TwynDetermineLoadFieldsSituation situation) override {
@@ -64,10 +87,16 @@ public:
   }
   void LoadData(TwynCustomMemTable* table) override {
     if (!table->Active()) table->Open();
-    for (const auto& cells : lines_) {
-      if (cells.empty() || cells[0] != "R") continue;
+    std::vector<std::string> cells;
+    for (size_t start = 0; start < all_.size();) {
+      size_t end = all_.find('\n', start);
+      if (end == std::string::npos) end = all_.size();
+      const std::string_view line(all_.data() + start, end - start);
+      start = end + 1;
+      const size_t count = Split(line, cells);
+      if (cells[0] != "R") continue;
       table->Append();
-      for (size_t i = 0; i + 1 < cells.size() && i < LoadFields().size(); ++i) {
+      for (size_t i = 0; i + 1 < count && i < LoadFields().size(); ++i) {
         const int to = LoadFields()[i];
         if (to < 0) continue;
         TField* f = table->Fields[to];
@@ -79,31 +108,51 @@ public:
   }
 
 private:
+  static constexpr size_t kBlock = 1 << 16;
   void Put(const std::string& line) { WorkStream()->WriteString(line + "\n"); }
-  static std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      if (c == '\t') out += "\\t";
-      else if (c == '\n') out += "\\n";
-      else if (c == '\\') out += "\\\\";
-      else out += c;
-    }
-    return out;
+  void Flush(std::string& out) {
+    if (!out.empty()) WorkStream()->WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+    out.clear();
   }
-  static std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> cells(1);
+  static void AppendEscaped(std::string& out, const std::string& s) {
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c != '\t' && c != '\n' && c != '\\') continue;
+      out.append(s, from, i - from);
+      out += c == '\t' ? "\\t" : (c == '\n' ? "\\n" : "\\\\");
+      from = i + 1;
+    }
+    out.append(s, from, std::string::npos);
+  }
+  // Cuts a line into cells, unescaping \t, \n and \\ (a "\N" stays as written); reuses the
+  // cells' room from line to line. Returns the number of cells.
+  static size_t Split(std::string_view line, std::vector<std::string>& cells) {
+    size_t count = 1;
+    auto cell = [&]() -> std::string& {
+      if (cells.size() < count) cells.emplace_back();
+      return cells[count - 1];
+    };
+    cell().clear();
+    size_t from = 0;
     for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '\t') {
-        cells.emplace_back();
-      } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] != 'N') {
+      const char c = line[i];
+      if (c == '\t') {
+        cell().append(line.data() + from, i - from);
+        ++count;
+        cell().clear();
+        from = i + 1;
+      } else if (c == '\\' && i + 1 < line.size() && line[i + 1] != 'N') {
+        std::string& into = cell();
+        into.append(line.data() + from, i - from);
         const char next = line[++i];
-        cells.back() += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
-      } else {
-        cells.back() += line[i];
+        into += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
+        from = i + 1;
       }
     }
-    return cells;
+    cell().append(line.data() + from, line.size() - from);
+    return count;
   }
-  std::vector<std::vector<std::string>> lines_;
+  std::string all_;
   std::vector<std::string> header_;
 };
