@@ -414,7 +414,9 @@ Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
 
 namespace {
 
-enum StepCode : uint8_t { stConst, stField, stCompare, stAnd, stOr, stNot, stMinus, stIsBlank, stNotBlank };
+// stFieldCompare: a field compared with a constant (the commonest test), in one step; its
+// field is read the field step's way (`read`), the constant is the step's own value.
+enum StepCode : uint8_t { stConst, stField, stCompare, stFieldCompare, stAnd, stOr, stNot, stMinus, stIsBlank, stNotBlank };
 // How a field step reads its value: as the field's own Variant would hold it.
 enum FieldRead : uint8_t { frFloat, frSmallint, frWord, frInteger, frLargeint, frBoolean };
 // The kinds a typed value takes; the walk's Variants of these kinds behave alike (all
@@ -597,6 +599,15 @@ bool TwynFilterExpression::Plan(TDataSet& table, uint16_t offset, int height) co
       if (!Plan(table, Operand(offset, 0), height) || !Plan(table, Operand(offset, 1), height + 1)) return false;
       step.code = op == coAND ? stAnd : (op == coOR ? stOr : stCompare);
       step.op = static_cast<uint8_t>(op);
+      const size_t n = plan_.size();
+      if (step.code == stCompare && n >= 2 && plan_[n - 2].code == stField && plan_[n - 1].code == stConst) {
+        step = plan_[n - 1];
+        step.code = stFieldCompare;
+        step.field = plan_[n - 2].field;
+        step.read = plan_[n - 2].op;
+        step.op = static_cast<uint8_t>(op);
+        plan_.resize(n - 2);
+      }
       break;
     }
     default: return false;
@@ -614,6 +625,13 @@ int TwynFilterExpression::RunPlan() const {
       case stField:
         if (!ReadField(s.field, s.op, stack[top++])) return -1;
         break;
+      case stFieldCompare: {
+        Value& a = stack[top++];
+        if (!ReadField(s.field, s.read, a)) return -1;
+        const bool r = a.kind != vkNull && TypedCompare(s.op, a, Value{s.kind, s.i, s.f});
+        a = Value{vkBoolean, r, 0};
+        break;
+      }
       case stCompare: case stAnd: case stOr: {
         const Value b = stack[--top];
         Value& a = stack[top - 1];

@@ -48,6 +48,7 @@ private:
     uint8_t code;
     uint8_t op;  // the comparison's operator, or how a field is read
     uint8_t kind;  // a constant's kind
+    uint8_t read;  // how a fused comparison reads its field
     TField* field;
     int64_t i;
     double f;
