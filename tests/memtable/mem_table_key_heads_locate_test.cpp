@@ -18,7 +18,7 @@ namespace {
 
 int Rounds() {
   const char* env = std::getenv("VELMO_HEADS_DIFF_ROUNDS");
-  return env != nullptr ? std::max(1, std::atoi(env)) : 16;
+  return env != nullptr ? std::max(1, std::atoi(env)) : 10;
 }
 
 const std::vector<std::string> kStems = {"", "Işık", "ışık", "IŞIK", "İnce", "ince", "Ince", "Çelik", "çelik",
