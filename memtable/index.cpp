@@ -126,13 +126,14 @@ bool TwynIndex::PrepareKeyHeads() {
   heads_.reserve(references_.size());
   // Records are separate allocations met in key order: fetch the bytes of a later one meanwhile.
   const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
+  const TwynKeyHeadMaker maker(Store(), FieldList);
   for (size_t i = 0; i < references_.size(); ++i) {
     if (i + 8 < references_.size()) {
       const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + firstValue);
     }
-    heads_.push_back(HeadOf(references_[i]));
+    heads_.push_back(maker.Of(references_[i]));
   }
   headsLocaleId_ = localeId;
   headsLocaleContext_ = CollationContext(localeId);
@@ -295,6 +296,11 @@ void TwynIndex::KeyedSort() {
   const bool descendingFirst = FieldList.Count() > 0 && (FieldList[0].Options & mtifoDescending);
   // Records are separate allocations: fetch the bytes of a later one meanwhile.
   const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
+  // The key heads come from the same reads: made here, in the order the records lie in the
+  // store, they cost a fraction of what the first search pays for them in key order.
+  std::vector<TwynKeyHead> heads;
+  if (HeadsApply()) heads.resize(n);
+  const TwynKeyHeadMaker maker(Store(), FieldList);
   for (size_t i = 0; i < n; ++i) {
     if (i + 8 < n) {
       const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
@@ -304,6 +310,7 @@ void TwynIndex::KeyedSort() {
     TwynRecord* r = references_[i];
     const size_t start = arena.size();
     AppendSortKey(Store(), FieldList, r, arena);
+    if (!heads.empty()) heads[i] = maker.Of(r);
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = arena.size();
@@ -343,6 +350,14 @@ void TwynIndex::KeyedSort() {
   std::vector<TwynRecord*> sorted(n);
   for (size_t i = 0; i < n; ++i) sorted[i] = references_[entries[i].position];
   references_.swap(sorted);
+  if (!heads.empty()) {
+    heads_.resize(n);
+    for (size_t i = 0; i < n; ++i) heads_[i] = heads[entries[i].position];
+    const int32_t localeId = Store().GetLocaleID();
+    headsLocaleId_ = localeId;
+    headsLocaleContext_ = CollationContext(localeId);
+    headsValid_ = true;
+  }
   Ordered = true;
 }
 

@@ -47,7 +47,8 @@ public:
 
   // Makes the key heads (see below) ready when they apply to this index: one pass over its
   // records the first time after a load or sort, kept up by every change after. Searches use
-  // them once ready; a sort for showing alone never pays for them. False when they do not apply.
+  // them once ready; a sort by byte keys makes them on its way, other sorts leave them to the
+  // first search. False when they do not apply.
   bool PrepareKeyHeads();
 
   // Key search: result of the last comparison; position and found as described per method.

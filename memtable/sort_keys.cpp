@@ -137,8 +137,10 @@ public:
   }
   TwynKeyHead Head() const {
     TwynKeyHead h;
-    for (int i = 0; i < 8; ++i) h.High = (h.High << 8) | bytes_[i];
-    for (int i = 8; i < 16; ++i) h.Low = (h.Low << 8) | bytes_[i];
+    std::memcpy(&h.High, bytes_, 8);
+    std::memcpy(&h.Low, bytes_ + 8, 8);
+    h.High = __builtin_bswap64(h.High);
+    h.Low = __builtin_bswap64(h.Low);
     return h;
   }
 
@@ -163,7 +165,8 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
 }
 
 // Writes a text's head bytes; true when the whole text and its closing byte went in.
-bool PutText(HeadWriter& w, std::string_view text, int32_t localeId, TwynifoOptions options) {
+bool PutText(HeadWriter& w, std::string_view text, const TwynPrimaryRanks* ranksOfLocale,
+             TwynifoOptions options) {
   const bool ci = (options & mtifoCaseInsensitive) != 0;
   if (options & mtifoIgnoreLocale) {
     // Byte order, a-z folded when case-blind; shifted by one so that 1 closes the text.
@@ -174,7 +177,7 @@ bool PutText(HeadWriter& w, std::string_view text, int32_t localeId, TwynifoOpti
     }
     return w.Put(1);
   }
-  const TwynPrimaryRanks& ranks = PrimaryRanksFor(localeId, ci);
+  const TwynPrimaryRanks& ranks = *ranksOfLocale;
   // A character's rank holds only when the next one has a rank too: an unranked one after
   // it may join it in a contraction ("I" and a combining dot above make "İ").
   size_t i = 0;
@@ -199,6 +202,12 @@ bool PutText(HeadWriter& w, std::string_view text, int32_t localeId, TwynifoOpti
 }  // namespace
 
 TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record) {
+  return TwynKeyHeadMaker(store, list).Of(record);
+}
+
+TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
+  const TwynCommon& store = store_;
+  const TwynFieldList& list = list_;
   HeadWriter w;
   std::string number;
   for (int i = 0; i < list.Count(); ++i) {
@@ -213,7 +222,10 @@ TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const 
       case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
       case MemFieldType::WideString: {
         const std::string_view text = TextOfValue(e, v, length);
-        whole = PutText(w, text, store.GetLocaleID(), e.Options);
+        if (ranks_ == nullptr && !(e.Options & mtifoIgnoreLocale)) {
+          ranks_ = &PrimaryRanksFor(store.GetLocaleID(), (e.Options & mtifoCaseInsensitive) != 0);
+        }
+        whole = PutText(w, text, ranks_, e.Options);
         // Equal ranks are equal primary weights only: accents and case may still tell the
         // texts apart, so no later field can speak for the pair.
         if (!(e.Options & mtifoIgnoreLocale)) whole = false;

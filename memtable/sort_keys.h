@@ -30,6 +30,23 @@ struct TwynKeyHead {
 };
 TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record);
 
+struct TwynPrimaryRanks;
+
+// Heads of many records of one store over one list, as KeyHeadOf makes them: the character
+// ranks a text field needs are looked up once for the run (when the first such value comes),
+// not once per record. The store's locale must stay as it is while the maker lives.
+class TwynKeyHeadMaker {
+public:
+  TwynKeyHeadMaker(const TwynCommon& store, const TwynFieldList& list) : store_(store), list_(list) {}
+  TwynKeyHead Of(const TwynRecord* record) const;
+
+private:
+  const TwynCommon& store_;
+  const TwynFieldList& list_;
+  // The ranks of the one locale text field a head can reach (it stops after it).
+  mutable const TwynPrimaryRanks* ranks_ = nullptr;
+};
+
 // The order of two records as their heads settle it: -1 or 1 where the first differing byte is
 // non-zero in both (the same field, and both known there); 0 where only the records can tell
 // (equal heads, or a head that stopped). Heads over fewer fields than the other's are fine:

@@ -687,6 +687,32 @@ void BM_LocateIndexedCold_MemTable(benchmark::State& state) {
   state.counters["lookups"] = kLookups;
 }
 
+// What AddIndex itself costs, and AddIndex with the first 1,000 Locate after it: a build moved
+// from the first search into AddIndex shows here, not in the cold figure above.
+void BM_AddIndex_MemTable(benchmark::State& state) {
+  LineTable& t = Filled<LineTable>(Rows(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
+    state.ResumeTiming();
+    t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  }
+}
+
+void BM_AddIndexThenLocate_MemTable(benchmark::State& state) {
+  LineTable& t = Filled<LineTable>(Rows(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
+    state.ResumeTiming();
+    t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+    int hits = 0;
+    for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});
+    if (hits != kLookups) state.SkipWithError("lookups missed");
+  }
+  state.counters["lookups"] = kLookups;
+}
+
 void BM_LocateIndexed_SortedVector(benchmark::State& state) {
   std::vector<std::pair<std::string, int>> keys;
   for (int i = 0; i < Rows(state); ++i) keys.emplace_back(LineAt(i).cins, i);
@@ -836,6 +862,8 @@ int main(int argc, char** argv) {
       {"BM_Walk_SQLite", BM_Walk_SQLite},
       {"BM_LocateIndexed_MemTable", BM_LocateIndexed_MemTable},
       {"BM_LocateIndexedCold_MemTable", BM_LocateIndexedCold_MemTable},
+      {"BM_AddIndex_MemTable", BM_AddIndex_MemTable},
+      {"BM_AddIndexThenLocate_MemTable", BM_AddIndexThenLocate_MemTable},
       {"BM_LocateIndexed_SortedVector", BM_LocateIndexed_SortedVector},
       {"BM_LocateIndexed_SQLite", BM_LocateIndexed_SQLite},
       {"BM_LocateUnindexed_MemTable", BM_LocateUnindexed_MemTable},
