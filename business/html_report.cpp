@@ -47,6 +47,21 @@ constexpr std::array<ByteClass, 256> MakeByteClasses()
 }
 constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
 
+// Whether any of the eight bytes at `at` is not plain: a high byte, or one of &, <, > and ".
+// '<' and '>' (0x3C, 0x3E) differ in one bit, as '"' and '&' (0x22, 0x26) do: with that bit
+// set, one comparison finds either of a pair; a byte is zero after the exclusive or exactly
+// when it matched.
+inline bool AnyNotPlainIn8(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return ((word & highs) | zeroByte((word | ones * 0x02) ^ (ones * 0x3E)) |
+            zeroByte((word | ones * 0x04) ^ (ones * 0x26))) != 0;
+}
+
 // The latin5 bytes of U+0080 to U+017F.
 const std::array<char, 256>& TwoByteLatin5()
 {
@@ -119,8 +134,13 @@ public:
     {
         const std::size_t from = buffer_.size();
         append(buffer_);
-        for (std::size_t i = from; i < buffer_.size(); ++i) {
-            if (kByteClasses[static_cast<unsigned char>(buffer_[i])] != kPlain) {
+        const char* const data = buffer_.data();
+        std::size_t i = from;
+        for (; i + 8 <= buffer_.size(); i += 8)
+            if (AnyNotPlainIn8(data + i))
+                break;
+        for (; i < buffer_.size(); ++i) {
+            if (kByteClasses[static_cast<unsigned char>(data[i])] != kPlain) {
                 const std::string text = buffer_.substr(from);
                 buffer_.resize(from);
                 PutText(text);

@@ -75,6 +75,10 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
             {"###,###,###,###,##0.0000", "0.##"},
             {"#,##0.00;(#,##0.00);'sıfır'", ""},
             {"0.00E+00", ""},
+            // literal markup in the pattern: cells that must be escaped after formatting
+            {"#,##0.00' & '", ""},
+            {"0.0\">\"", ""},
+            {"'\"'0.00;'<'0.00", ""},
             {"", ""},
             {"", ""},
         };
