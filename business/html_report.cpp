@@ -47,6 +47,69 @@ constexpr std::array<ByteClass, 256> MakeByteClasses()
 }
 constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
 
+// Whether any of eight bytes is not plain: a high byte, or one of &, <, > and ". The pairs
+// '<' '>' (0x3C 0x3E) and '"' '&' (0x22 0x26) differ in one bit each, so one test per pair
+// finds both; a byte is zero after the exclusive or exactly when it is one of the pair.
+inline bool AnyNotPlain(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    return (word & highs) != 0 || hasZeroByte((word | ones * 0x02) ^ (ones * 0x3E)) ||
+           hasZeroByte((word | ones * 0x04) ^ (ones * 0x26));
+}
+
+inline std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+bool AnyNotPlain(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        if (AnyNotPlain(Word(text.data() + i)))
+            return true;
+    for (; i < text.size(); ++i)
+        if (kByteClasses[static_cast<unsigned char>(text[i])] != kPlain)
+            return true;
+    return false;
+}
+
+// Copies `size` bytes with moves of fixed sizes made inline: the library's copy is a call that
+// costs more than the few bytes of a cell or a piece of markup.
+inline void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 16) {
+        if (size > 32) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + size - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + size - 16, tail, 16);
+    } else if (size >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            to[i] = from[i];
+    }
+}
+
 // The latin5 bytes of U+0080 to U+017F.
 const std::array<char, 256>& TwoByteLatin5()
 {
@@ -59,105 +122,143 @@ const std::array<char, 256>& TwoByteLatin5()
     return bytes;
 }
 
+// The most bytes one byte of a text can become: '"' as "&quot;".
+constexpr std::size_t kMostPerByte = 6;
+
+// A text of the report (title, heading, firm, cell), UTF-8, written at `at` as latin5 bytes,
+// with &, <, > and " as entities, so that no name can end an element or start one; `at` has
+// room for kMostPerByte bytes for each of the text's. Runs of plain bytes go in whole.
+char* EncodeText(char* at, std::string_view text)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
+        if (kind == kPlain) {
+            ++i;
+            continue;
+        }
+        CopyBytes(at, data + start, i - start);
+        at += i - start;
+        if (kind == kMarkup) {
+            switch (data[i]) {
+            case '&':
+                std::memcpy(at, "&amp;", 5);
+                at += 5;
+                break;
+            case '<':
+                std::memcpy(at, "&lt;", 4);
+                at += 4;
+                break;
+            case '>':
+                std::memcpy(at, "&gt;", 4);
+                at += 4;
+                break;
+            default:
+                std::memcpy(at, "&quot;", 6);
+                at += 6;
+                break;
+            }
+            ++i;
+        } else if (const auto lead = static_cast<unsigned char>(data[i]);
+                   lead >= 0xC2 && lead <= 0xC5 && i + 1 < size &&
+                   (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+            // U+0080 to U+017F, where the Turkish letters are: one look-up.
+            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3Fu);
+            *at++ = TwoByteLatin5()[code - 0x80];
+            i += 2;
+        } else {
+            std::size_t end = i + 1;
+            while (end < size && static_cast<unsigned char>(data[end]) >= 0x80)
+                ++end;
+            // Never more bytes than it reads.
+            std::string bytes;
+            AppendUtf8AsLatin5(bytes, text.substr(i, end - i));
+            std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+            i = end;
+        }
+        start = i;
+    }
+    CopyBytes(at, data + start, size - start);
+    return at + (size - start);
+}
+
+// The file's bytes gathered in one block of kFlushAt and handed over when the next piece would
+// not fit: no piece is appended through a growing string.
 class Latin5Writer {
 public:
-    explicit Latin5Writer(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+    explicit Latin5Writer(std::FILE* out) : out_(out), block_(new char[kFlushAt]), at_(block_.get()) {}
 
     // Markup of our own, plain ASCII: written as it stands.
     void Put(std::string_view markup)
     {
-        buffer_.append(markup);
-        if (buffer_.size() >= kFlushAt)
-            Flush();
+        if (!Room(markup.size())) {
+            WriteOut(markup.data(), markup.size());
+            return;
+        }
+        CopyBytes(at_, markup.data(), markup.size());
+        at_ += markup.size();
     }
 
-    // A text of the report (title, heading, firm, cell), UTF-8: written as latin5 bytes, with &,
-    // <, > and " as entities, so that no name can end an element or start one. Runs of plain
-    // bytes go in whole.
+    // A text of the report: see EncodeText.
     void PutText(std::string_view text)
     {
-        const char* const data = text.data();
-        const std::size_t size = text.size();
-        std::size_t start = 0;
-        std::size_t i = 0;
-        while (i < size) {
-            const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
-            if (kind == kPlain) {
-                ++i;
-                continue;
-            }
-            buffer_.append(data + start, i - start);
-            if (kind == kMarkup) {
-                buffer_ += Entity(data[i]);
-                ++i;
-            } else if (const auto lead = static_cast<unsigned char>(data[i]);
-                       lead >= 0xC2 && lead <= 0xC5 && i + 1 < size &&
-                       (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
-                // U+0080 to U+017F, where the Turkish letters are: one look-up.
-                const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3Fu);
-                buffer_ += TwoByteLatin5()[code - 0x80];
-                i += 2;
-            } else {
-                std::size_t end = i + 1;
-                while (end < size && static_cast<unsigned char>(data[end]) >= 0x80)
-                    ++end;
-                AppendUtf8AsLatin5(buffer_, text.substr(i, end - i));
-                i = end;
-            }
-            start = i;
+        const std::size_t most = text.size() * kMostPerByte;
+        if (Room(most)) {
+            at_ = EncodeText(at_, text);
+            return;
         }
-        buffer_.append(data + start, size - start);
-        if (buffer_.size() >= kFlushAt)
-            Flush();
+        std::unique_ptr<char[]> room(new char[most]);
+        WriteOut(room.get(), static_cast<std::size_t>(EncodeText(room.get(), text) - room.get()));
     }
 
-    // A text that `append` writes straight into the block (a number or a date of a prepared
-    // column). Such texts rarely hold a byte that needs more than copying; one that does is
-    // taken back out and put through PutText.
+    // A text that `append` appends to a string (a number or a date of a prepared column).
+    // Such texts rarely hold a byte that needs more than copying; one that does goes through
+    // PutText.
     template <class Append>
     void PutAppended(Append&& append)
     {
-        const std::size_t from = buffer_.size();
-        append(buffer_);
-        for (std::size_t i = from; i < buffer_.size(); ++i) {
-            if (kByteClasses[static_cast<unsigned char>(buffer_[i])] != kPlain) {
-                const std::string text = buffer_.substr(from);
-                buffer_.resize(from);
-                PutText(text);
-                return;
-            }
-        }
-        if (buffer_.size() >= kFlushAt)
-            Flush();
+        scratch_.clear();
+        append(scratch_);
+        if (AnyNotPlain(std::string_view(scratch_)))
+            PutText(scratch_);
+        else
+            Put(scratch_);
     }
 
     bool Flush()
     {
-        if (!buffer_.empty() && ok_)
-            ok_ = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
-        buffer_.clear();
+        WriteOut(block_.get(), static_cast<std::size_t>(at_ - block_.get()));
+        at_ = block_.get();
         return ok_;
     }
 
     bool ok() const { return ok_; }
 
 private:
-    static std::string_view Entity(char c)
+    // Whether `size` bytes fit in the block, handing the block over first when they fit only
+    // in an empty one; false when they do not fit in any, the block then handed over.
+    bool Room(std::size_t size)
     {
-        switch (c) {
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        default:
-            return "&quot;";
-        }
+        if (size <= static_cast<std::size_t>(block_.get() + kFlushAt - at_))
+            return true;
+        Flush();
+        return size <= kFlushAt;
+    }
+
+    void WriteOut(const char* data, std::size_t size)
+    {
+        if (size != 0 && ok_)
+            ok_ = std::fwrite(data, 1, size, out_) == size;
     }
 
     std::FILE* out_;
-    std::string buffer_;
+    std::unique_ptr<char[]> block_;
+    char* at_;
+    std::string scratch_;
     bool ok_ = true;
 };
 

@@ -42,6 +42,7 @@ void TFatList::FormShow(TObject*)
     MRap->Open();
     // The grid shows the report once it is whole, not after every row.
     const ScopedDisableControls quietGrid(MRap);
+    const ScopedDetachedSource gridAway(DS1);
 
     QRap->Close();
     QRap->SQL.Clear();

@@ -60,6 +60,25 @@ struct InvoiceRateSource {
     TField* tvk_b;
     TField* TopTut;
 };
+// Takes `source` off its table for its lifetime and gives it back after: a report table filled
+// row by row while its grid is linked refills the grid's whole window of rows on every append
+// and post, though nothing is shown until the report is whole. The grid builds its window
+// again when the source comes back.
+class ScopedDetachedSource {
+public:
+    explicit ScopedDetachedSource(TDataSource* source) : source_(source), dataSet_(source->DataSet())
+    {
+        source_->SetDataSet(nullptr);
+    }
+    ~ScopedDetachedSource() { source_->SetDataSet(dataSet_); }
+    ScopedDetachedSource(const ScopedDetachedSource&) = delete;
+    ScopedDetachedSource& operator=(const ScopedDetachedSource&) = delete;
+
+private:
+    TDataSource* source_;
+    TDataSet* dataSet_;
+};
+
 // Fills the row being appended from the query's current row and values it: the amounts are
 // set when the VAT mode is one the rules know.
 InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row);

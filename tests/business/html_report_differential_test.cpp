@@ -75,6 +75,10 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
             {"###,###,###,###,##0.0000", "0.##"},
             {"#,##0.00;(#,##0.00);'sıfır'", ""},
             {"0.00E+00", ""},
+            // literal markup in the pattern: cells that must be escaped after formatting
+            {"#,##0.00' & '", ""},
+            {"0.0\">\"", ""},
+            {"'\"'0.00;'<'0.00", ""},
             {"", ""},
             {"", ""},
         };
@@ -160,7 +164,10 @@ TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
     const std::vector<std::string> pieces{"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ",
                                           "ı", "İ", "ö", "Ü", "ç", "é", "\u0080", "\u00D0", "\u00DE", "\u00FD",
                                           "\u017F", "\u0180", "€", "Ω", "\U0001F600", "\xC0\x80", "\xC1\xBF",
-                                          "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F"};
+                                          "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F",
+                                          // plain runs of every length the writer copies its own way
+                                          "abc", "abcdefg", "0123456789ABCDEF", "abcdefghijklmnopqrstuvwxyz012345",
+                                          "abcdefghijklmnopqrstuvwxyz0123456"};
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* table = new TwynMemTable(owner.get());
     table->Name = "MRap";

@@ -2,10 +2,14 @@
 // HTML export compared with the golden file beside this test.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 
+#include "app/ado_fat.h"
 #include "app/screenshot.h"
 #include "invoicing/fatliste.h"
 #include "platform/rtl/locale.h"
@@ -91,6 +95,109 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
     std::filesystem::path folder_;
 };
+
+// Lines with nulls, empty texts, Turkish letters, every VAT mode and withholding, of sales,
+// purchase returns and documents the report leaves out, spread over a month.
+void StoreRandomLines(ServerLink& link, std::mt19937& random, int count)
+{
+    const std::vector<std::string> numbers = {"A-1", "Ş-2", "ğüİ-3", "B&<4", "ıI-5", "Ç 6", "Ö7", "x"};
+    const std::vector<std::string> firms = {"NULL", "''", "'320.01'", "'şüıİĞ'", "'Çöğ & <b>'", "'ÂÎÛ'"};
+    const std::vector<std::string> modes = {"NULL", "''", "'0'", "'1'", "'2'", "'3'", "'9'"};
+    const std::vector<std::string> rates = {"NULL", "0", "1", "8", "8.40", "18", "18.50", "99.99"};
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    const auto number = [&](int nullOneIn, int high) {
+        if (std::uniform_int_distribution<int>(0, nullOneIn - 1)(random) == 0)
+            return std::string("NULL");
+        return std::to_string(std::uniform_int_distribution<int>(-high, high)(random) / 100.0);
+    };
+    for (int i = 0; i < count; ++i) {
+        const int ftp = std::array{2, 4, 5, 5, 5, 6}[std::uniform_int_distribution<int>(0, 5)(random)];
+        const std::string day = std::to_string(1 + std::uniform_int_distribution<int>(0, 27)(random));
+        link.Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,tvk_b) "
+                  "VALUES ('URUN1','2014-03-" + (day.size() < 2 ? "0" + day : day) + "'," + std::to_string(ftp) +
+                  ",'" + pick(numbers) + "'," + std::to_string(i + 1) + "," + pick(firms) + "," + pick(modes) +
+                  ",'0','TL',1," + pick(rates) + "," + number(8, 100000) + "," + number(8, 2000000) + "," +
+                  number(6, 5000) + "," + number(5, 1000) + "," + number(5, 1000) + ")");
+    }
+}
+
+// One report row as stored: each field's text, or "<null>".
+std::vector<std::vector<std::string>> StoredRows(TDataSet& table)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::vector<std::string> row;
+        for (TField* field : table.Fields)
+            row.push_back(field->IsNull() ? "<null>" : field->AsString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+constexpr std::array kGridFields = {"FatNo", "Tarih", "Ftp", "Firma", "Kdv", "TopTut", "TopKdv", "TopTop"};
+
+// What the grid shows and where its cursor stands.
+std::vector<std::string> GridView(const TFatList& w)
+{
+    std::vector<std::string> view = {std::to_string(w.DBGrid1->Row())};
+    for (int row = 0; row < w.DBGrid1->VisibleRowCount(); ++row)
+        for (int col = 0; col < static_cast<int>(kGridFields.size()); ++col)
+            view.push_back(w.DBGrid1->CellText(row, col));
+    return view;
+}
+
+// The same of another view of the table, in the grid's columns.
+std::vector<std::string> LinkView(TDataLink& link)
+{
+    std::vector<std::string> view = {std::to_string(link.ActiveRecord())};
+    const int active = link.ActiveRecord();
+    for (int row = 0; row < link.BufferCount(); ++row)
+        for (const char* field : kGridFields) {
+            if (row >= link.RecordCount()) {
+                view.push_back("");
+                continue;
+            }
+            link.SetActiveRecord(row);
+            view.push_back(link.DataSet()->FieldByName(field)->DisplayText());
+        }
+    link.SetActiveRecord(active);
+    return view;
+}
+
+// The report is built with its grid taken off the table; built with a second view of the
+// table linked throughout (every append and post then keeps a window of rows), it must give
+// the same rows, figures and grid.
+TEST_F(IssuedInvoiceReport, BuiltWithTheGridAwayItEqualsTheReportBuiltUnderALinkedView)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    StoreRandomLines(*link_, random, 400);
+    TComponent owner(nullptr);
+    auto* fast = new TFatList(&owner);
+    auto* general = new TFatList(&owner);
+    auto* otherSource = new TDataSource(&owner);
+    otherSource->SetDataSet(general->MRap);
+    TDataLink otherView;
+    otherView.SetDataSource(otherSource);
+    // As many rows as the grid shows: its window after the build must be the one kept.
+    ASSERT_GT(fast->DBGrid1->VisibleRowCount(), 3);
+    otherView.SetBufferCount(fast->DBGrid1->VisibleRowCount());
+    for (TFatList* w : {fast, general}) {
+        w->Tar1->SetCaption("01.03.2014");
+        w->Tar2->SetCaption("31.03.2014");
+        w->FormShow(w);
+    }
+    EXPECT_GT(fast->MRap->RecordCount(), 50);
+    EXPECT_EQ(fast->Label3->Caption(), general->Label3->Caption());
+    EXPECT_EQ(fast->DS1->DataSet(), fast->MRap);
+    EXPECT_EQ(GridView(*fast), LinkView(otherView));
+    EXPECT_EQ(GridView(*fast), GridView(*general));
+    EXPECT_EQ(StoredRows(*fast->MRap), StoredRows(*general->MRap));
+    otherView.SetDataSource(nullptr);
+}
 
 TEST_F(IssuedInvoiceReport, ListsEachInvoiceAndRateThenTheTotalsAndTheRateSummary)
 {
