@@ -143,7 +143,9 @@ TEST_F(DocumentLockTest, ALockThatWentWithItsLinkIsNotReleasedOnTheNextLink)
     one_->SetConnected(true);
     std::vector<std::string> sent;
     one_->OnStatement = [&](const std::string& sql) { sent.push_back(sql); };
-    const DocumentLock others(two_.get(), 5, "F-1", 0);
+    // The server ends the closed session (and frees its locks) a moment after the client has
+    // gone, so the other user may wait briefly.
+    const DocumentLock others(two_.get(), 5, "F-1", 5);
     EXPECT_TRUE(others.Held());
     lock.Release();
     EXPECT_TRUE(sent.empty());
