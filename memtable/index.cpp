@@ -70,7 +70,7 @@ TwynIndex::~TwynIndex() = default;
 TwynCommon& TwynIndex::Store() const { return table_->HookStore(); }
 
 void TwynIndex::Clear() {
-  references_.clear();
+  references_.Clear();
   DropHeads();
   Ordered = false;
 }
@@ -78,24 +78,28 @@ void TwynIndex::Clear() {
 void TwynIndex::InsertAt(int i, TwynRecord* r, const TwynRecord* keySource) {
   if (i < 0) i = 0;
   if (i > Count()) i = Count();
-  if (headsValid_) {
-    // Heads that cannot be kept up are dropped and made again when a search wants them.
+  // Heads that cannot be kept up are dropped (the order drops them when given none) and made
+  // again when a search wants them.
+  TwynKeyHead head;
+  bool headMade = false;
+  if (references_.HasHeads()) {
     try {
-      if (HeadsApply()) heads_.insert(heads_.begin() + i, HeadOf(keySource != nullptr ? keySource : r));
-      else DropHeads();
+      if (HeadsApply()) {
+        head = HeadOf(keySource != nullptr ? keySource : r);
+        headMade = true;
+      }
     } catch (...) {
-      DropHeads();
+      headMade = false;
     }
   }
-  references_.insert(references_.begin() + i, r);
+  references_.Insert(i, r, headMade ? &head : nullptr);
 }
 
 void TwynIndex::Append(TwynRecord* r, const TwynRecord* keySource) { InsertAt(Count(), r, keySource); }
 
 void TwynIndex::RemoveAt(int i) {
   if (i < 0 || i >= Count()) return;
-  references_.erase(references_.begin() + i);
-  if (headsValid_) heads_.erase(heads_.begin() + i);
+  references_.Erase(i);
 }
 
 // ---------------------------------------------------------------- key heads
@@ -107,13 +111,10 @@ bool TwynIndex::HeadsApply() const {
 
 TwynKeyHead TwynIndex::HeadOf(const TwynRecord* record) const { return KeyHeadOf(Store(), FieldList, record); }
 
-void TwynIndex::DropHeads() {
-  headsValid_ = false;
-  heads_.clear();
-}
+void TwynIndex::DropHeads() { references_.DropHeads(); }
 
 bool TwynIndex::HeadsReady() const {
-  if (!headsValid_ || heads_.size() != references_.size() || !HeadsApply()) return false;
+  if (!references_.HasHeads() || !HeadsApply()) return false;
   const int32_t localeId = Store().GetLocaleID();
   return headsLocaleId_ == localeId && headsLocaleContext_ == CollationContext(localeId);
 }
@@ -123,21 +124,20 @@ bool TwynIndex::PrepareKeyHeads() {
   if (HeadsReady()) return true;
   const int32_t localeId = Store().GetLocaleID();
   DropHeads();
-  heads_.reserve(references_.size());
   // Records are separate allocations met in key order: fetch the bytes of a later one meanwhile.
   const int firstValue = Store().RecordHeaderSize() + (FieldList.Count() > 0 ? FieldList[0].Offset : 0);
   const TwynKeyHeadMaker maker(Store(), FieldList);
-  for (size_t i = 0; i < references_.size(); ++i) {
-    if (i + 8 < references_.size()) {
-      const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
+  const int n = Count();
+  references_.MakeHeads([&](int i, const TwynRecord* record) {
+    if (i + 8 < n) {
+      const auto* ahead = reinterpret_cast<const char*>(references_[static_cast<size_t>(i + 8)]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + firstValue);
     }
-    heads_.push_back(maker.Of(references_[i]));
-  }
+    return maker.Of(record);
+  });
   headsLocaleId_ = localeId;
   headsLocaleContext_ = CollationContext(localeId);
-  headsValid_ = true;
   return true;
 }
 
@@ -165,27 +165,28 @@ void TwynIndex::LoadAll() {
   // The row-order index is the order of appending and inserting, which the store's slots
   // do not keep (a middle insert lands in a later or reused slot): keep what it has.
   std::vector<TwynRecord*> previous;
-  if (RowOrder) previous = std::move(references_);
-  references_.clear();
-  DropHeads();
+  if (RowOrder) previous = references_.ToVector();
+  references_.Clear();
   Ordered = false;
   TwynCommon::Guard guard(store);
   const int slots = store.RecordCount();
-  references_.reserve(static_cast<size_t>(Filtered ? 100 : slots));
+  std::vector<TwynRecord*> loaded;
+  loaded.reserve(static_cast<size_t>(Filtered ? 100 : slots));
   std::vector<uint8_t> seen;
   if (RowOrder) {
     seen.assign(static_cast<size_t>(slots), 0);
     for (TwynRecord* r : previous) {
       if (r == nullptr || store.RecordAt(r->RecordID) != r || seen[static_cast<size_t>(r->RecordID)]) continue;
       seen[static_cast<size_t>(r->RecordID)] = 1;
-      if (Accepts(r)) references_.push_back(r);
+      if (Accepts(r)) loaded.push_back(r);
     }
   }
   for (int id = 0; id < slots; ++id) {
     TwynRecord* r = store.RecordAt(id);
     if (r == nullptr || (RowOrder && seen[static_cast<size_t>(id)])) continue;
-    if (Accepts(r)) references_.push_back(r);
+    if (Accepts(r)) loaded.push_back(r);
   }
+  references_.Assign(loaded);
 }
 
 void TwynIndex::ReSort() {
@@ -216,7 +217,7 @@ void TwynIndex::Rebuild() {
     if (Count() > 0) ReSort();
     else Ordered = true;
   } else {
-    references_.clear();
+    references_.Clear();
     Ordered = true;
   }
   if (table_->HookCurrentIndex() == this && table_->HookCursorPosition() >= Count()) {
@@ -287,7 +288,7 @@ uint64_t LoadPrefix(const char* bytes, size_t length) {
 
 void TwynIndex::KeyedSort() {
   DropHeads();
-  const size_t n = references_.size();
+  const auto n = static_cast<size_t>(Count());
   // Every key in one block, made once per record: a sort of a million records then allocates
   // a handful of times instead of once per record.
   std::string arena;
@@ -349,14 +350,12 @@ void TwynIndex::KeyedSort() {
   });
   std::vector<TwynRecord*> sorted(n);
   for (size_t i = 0; i < n; ++i) sorted[i] = references_[entries[i].position];
-  references_.swap(sorted);
+  references_.Assign(sorted);
   if (!heads.empty()) {
-    heads_.resize(n);
-    for (size_t i = 0; i < n; ++i) heads_[i] = heads[entries[i].position];
+    references_.MakeHeads([&](int i, const TwynRecord*) { return heads[entries[static_cast<size_t>(i)].position]; });
     const int32_t localeId = Store().GetLocaleID();
     headsLocaleId_ = localeId;
     headsLocaleContext_ = CollationContext(localeId);
-    headsValid_ = true;
   }
   Ordered = true;
 }
@@ -453,7 +452,7 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
   if (HeadsServe(list) && HeadsReady()) probe = KeyHeadOf(Store(), list, key);
   auto compare = [&](int i, bool partial) {
     if (probe && !partial) {
-      if (const int h = CompareKeyHeads(*probe, heads_[static_cast<size_t>(i)]); h != 0) return h;
+      if (const int h = CompareKeyHeads(*probe, references_.Head(static_cast<size_t>(i))); h != 0) return h;
     }
     return CompareRecords(list, key, At(i), false, partial);
   };
@@ -577,13 +576,12 @@ void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replac
     return;
   }
   std::vector<TwynRecord*> kept;
-  kept.reserve(references_.size());
-  for (TwynRecord* r : references_) {
+  kept.reserve(static_cast<size_t>(Count()));
+  for (TwynRecord* r : references_.ToVector()) {
     // A slot may have gone back several versions: follow the chain to its end.
     for (auto it = replaced.find(r); it != replaced.end() && r != nullptr; it = replaced.find(r)) r = it->second;
     if (r != nullptr) kept.push_back(r);
   }
-  references_ = std::move(kept);
-  DropHeads();
+  references_.Assign(kept);
   Ordered = false;
 }

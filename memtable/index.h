@@ -11,6 +11,7 @@
 #include "memtable/field_compare.h"
 #include "memtable/filter_expression.h"
 #include "memtable/mem_types.h"
+#include "memtable/record_order.h"
 #include "memtable/record_store.h"
 #include "memtable/sort_keys.h"
 
@@ -63,16 +64,13 @@ public:
   void BinarySearchRecordID(int first, int last, int recordId, bool descending, int& position);
   void SequentialSearchRecordID(int first, int last, int recordId, int& position);
   int FindRecordNumber(const TwynRecord* record) const;
-  void InternalSwap(int i, int j) {
-    std::swap(references_[static_cast<size_t>(i)], references_[static_cast<size_t>(j)]);
-    if (headsValid_) std::swap(heads_[static_cast<size_t>(i)], heads_[static_cast<size_t>(j)]);
-  }
+  void InternalSwap(int i, int j) { references_.Swap(i, j); }
   // equalityOnly: the caller only tests the result against 0.
   int CompareRecords(const TwynFieldList& list, const TwynRecord* key, const TwynRecord* other,
                      bool sortCompare, bool partial, bool equalityOnly = false) const;
 
   // References in index order.
-  int Count() const { return static_cast<int>(references_.size()); }
+  int Count() const { return references_.Count(); }
   TwynRecord* At(int i) const {
     return (i >= 0 && i < Count()) ? references_[static_cast<size_t>(i)] : nullptr;
   }
@@ -114,7 +112,7 @@ private:
   TwynCommon& Store() const;
   bool Accepts(TwynRecord* r);
 
-  // Key heads (see sort_keys.h), one per reference, while headsValid_. They serve only a
+  // Key heads (see sort_keys.h), one per reference, while references_.HasHeads(). They serve only a
   // sorted index whose comparison is its keys' order: no compare, decompress or
   // calculated-field hook in the way, and the collation they were made under.
   bool HeadsApply() const;
@@ -125,9 +123,8 @@ private:
   bool HeadsServe(const TwynFieldList& list) const;
 
   TwynTableHooks* table_;
-  std::vector<TwynRecord*> references_;
-  std::vector<TwynKeyHead> heads_;
-  bool headsValid_ = false;
+  // With the key heads while they are kept.
+  TwynRecordOrder references_;
   bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
   int32_t headsLocaleId_ = 0;
   std::string headsLocaleContext_;

@@ -811,6 +811,35 @@ void BM_Empty_Vector(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------- jumps
+
+// What a grid does when its user jumps about: 1,000 RecNo jumps to scattered records, each
+// bookmarked, then back to every bookmark, in row order and in an index order.
+void BM_RecNoBookmark_MemTable(benchmark::State& state) {
+  LineTable& t = Filled<LineTable>(Rows(state));
+  if (t.table->IndexDefs.IndexOf("ByCins") < 0) t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  const auto n = static_cast<uint64_t>(Rows(state));
+  std::vector<TBookmark> marks;
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const char* order : {"ByCins", ""}) {
+      t.table->SetIndexName(order);
+      marks.clear();
+      for (int i = 0; i < kLookups; ++i) {
+        t.table->SetRecNo(1 + static_cast<int>((static_cast<uint64_t>(i) * 7919 * 104729 + 13) % n));
+        sum += t.table->RecNo();
+        marks.push_back(t.table->GetBookmark());
+      }
+      for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        t.table->GotoBookmark(*it);
+        sum += t.table->RecNo();
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["moves"] = 4 * kLookups;
+}
+
 // ---------------------------------------------------------------- the invoice pattern
 
 // 1,000 lines, each post re-totalling every line in AfterPost (walk and come back).
@@ -860,6 +889,7 @@ int main(int argc, char** argv) {
       {"BM_Walk_MemTable", BM_Walk_MemTable},
       {"BM_Walk_Vector", BM_Walk_Vector},
       {"BM_Walk_SQLite", BM_Walk_SQLite},
+      {"BM_RecNoBookmark_MemTable", BM_RecNoBookmark_MemTable},
       {"BM_LocateIndexed_MemTable", BM_LocateIndexed_MemTable},
       {"BM_LocateIndexedCold_MemTable", BM_LocateIndexedCold_MemTable},
       {"BM_AddIndex_MemTable", BM_AddIndex_MemTable},

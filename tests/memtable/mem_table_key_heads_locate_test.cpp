@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/memtable/chunk_shift.h"
 #include "tests/memtable/line_table.h"
 
 namespace {
@@ -204,6 +205,9 @@ TEST(MemTableKeyHeadsLocate, IndexedSearchesFindWhatAPlainScanFinds) {
     std::mt19937 rng(static_cast<unsigned>(9001 + round));
     const IndexCase& ix = indexes[static_cast<size_t>(round) % indexes.size()];
     const int32_t locale = round % 3 == 2 ? 1033 : 1055;
+    // Every other round the index keeps its order in chunks of 8: heads made by the sort and
+    // by the first search then span many chunks.
+    ChunkShift chunks(round % 2 == 1 ? 3 : TwynRecordOrder::ChunkShiftOfNewOrders());
     // Between 21 and 260 records: small sorts compare records, large ones go by byte keys.
     const int count = 21 + static_cast<int>(rng() % 240);
     LineTable t, twin;
