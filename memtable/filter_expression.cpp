@@ -487,6 +487,14 @@ bool FieldReadOf(TField* field, uint8_t& how) {
   return false;
 }
 
+// A whole-number field of storage type T as its Variant reads it.
+template <class T>
+void ReadWhole(const TField* field, Value& out) {
+  T v = 0;
+  if (!field->GetData(&v)) out.kind = vkNull;
+  else out = Value{vkInteger, v, 0};
+}
+
 // Reads a field as its Variant would; false when the walk must read it (a float field
 // turned into a currency one rounds its value).
 bool ReadField(const TField* field, uint8_t how, Value& out) {
@@ -498,30 +506,18 @@ bool ReadField(const TField* field, uint8_t how, Value& out) {
       else out = Value{vkFloat, 0, v};
       return true;
     }
-    case frSmallint: {
-      int16_t v = 0;
-      if (!field->GetData(&v)) out.kind = vkNull;
-      else out = Value{vkInteger, v, 0};
+    case frSmallint:
+      ReadWhole<int16_t>(field, out);
       return true;
-    }
-    case frWord: {
-      uint16_t v = 0;
-      if (!field->GetData(&v)) out.kind = vkNull;
-      else out = Value{vkInteger, v, 0};
+    case frWord:
+      ReadWhole<uint16_t>(field, out);
       return true;
-    }
-    case frInteger: {
-      int32_t v = 0;
-      if (!field->GetData(&v)) out.kind = vkNull;
-      else out = Value{vkInteger, v, 0};
+    case frInteger:
+      ReadWhole<int32_t>(field, out);
       return true;
-    }
-    case frLargeint: {
-      int64_t v = 0;
-      if (!field->GetData(&v)) out.kind = vkNull;
-      else out = Value{vkInteger, v, 0};
+    case frLargeint:
+      ReadWhole<int64_t>(field, out);
       return true;
-    }
     case frBoolean: {
       int16_t v = 0;
       if (!field->GetData(&v)) out.kind = vkNull;
