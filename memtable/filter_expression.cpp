@@ -50,8 +50,8 @@ TVariantRelationship Relation(const Variant& a, const Variant& b) {
   return VarCompareValue(AlignDate(a, b), AlignDate(b, a));
 }
 
-bool CompareHolds(int op, const Variant& a, const Variant& b) {
-  const TVariantRelationship r = Relation(a, b);
+// Whether comparison op holds between two values that stand in relation r.
+bool RelationHolds(int op, TVariantRelationship r) {
   switch (op) {
     case coEQ: return r == vrEqual;
     case coNE: return r != vrEqual;
@@ -61,6 +61,11 @@ bool CompareHolds(int op, const Variant& a, const Variant& b) {
     case coLE: return r == vrLessThan || r == vrEqual;
     default: return false;
   }
+}
+
+bool CompareHolds(int op, const Variant& a, const Variant& b) {
+  const TVariantRelationship r = Relation(a, b);
+  return RelationHolds(op, r);
 }
 
 Variant IntegerResult(int64_t v) {
@@ -451,15 +456,7 @@ bool TypedCompare(int op, const Value& a, const Value& b) {
     if (std::isnan(x) || std::isnan(y)) r = vrNotEqual;
     else r = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
   }
-  switch (op) {
-    case coEQ: return r == vrEqual;
-    case coNE: return r != vrEqual;
-    case coGT: return r == vrGreaterThan;
-    case coLT: return r == vrLessThan;
-    case coGE: return r == vrGreaterThan || r == vrEqual;
-    case coLE: return r == vrLessThan || r == vrEqual;
-    default: return false;
-  }
+  return RelationHolds(op, r);
 }
 
 // Which way a field is read, or false when its Variant is not one the typed form knows
