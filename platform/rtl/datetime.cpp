@@ -676,28 +676,21 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
     SplitDateTime(value, days, msecs);
     int year, month, day;
     CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
+    const auto numberOf = [&](const Piece& piece) {
+        return piece.kind == 'D' ? day : piece.kind == 'M' ? month : piece.width == 2 ? year % 100 : year;
+    };
     if (year >= 0 && year < 10000 && longest_ <= 128) {
         // Every number has at most four digits: the text is built in place and handed over in
         // one piece.
         char text[128];
         char* at = text;
         for (const Piece& piece : pieces_) {
-            int number = 0;
-            switch (piece.kind) {
-            case 0:
+            if (piece.kind == 0) {
                 for (const char c : piece.text)
                     *at++ = c;
                 continue;
-            case 'D':
-                number = day;
-                break;
-            case 'M':
-                number = month;
-                break;
-            default:
-                number = piece.width == 2 ? year % 100 : year;
-                break;
             }
+            int number = numberOf(piece);
             const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
             int place = std::max(length, piece.width);
             at += place;
@@ -708,21 +701,11 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
         return;
     }
     for (const Piece& piece : pieces_) {
-        int number = 0;
-        switch (piece.kind) {
-        case 0:
+        if (piece.kind == 0) {
             out += piece.text;
             continue;
-        case 'D':
-            number = day;
-            break;
-        case 'M':
-            number = month;
-            break;
-        default:
-            number = piece.width == 2 ? year % 100 : year;
-            break;
         }
+        const int number = numberOf(piece);
         if (number >= 0 && number < 10000) {
             const char digits[4] = {static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
                                     static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
