@@ -25,9 +25,12 @@
 #include "business/document_save.h"
 #include "platform/ui/dialogs.h"
 #include "tests/app/app_session.h"
+#include "tests/app/logged_in_firm.h"
 #include "tests/app/server_link.h"
 #include "tests/business/second_user.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
 
 namespace locktest {
 
@@ -352,6 +355,44 @@ private:
     ServerLink& link_;
     std::string database_;
     ServerAddress server_;
+};
+
+// A logged-in firm whose document window is driven beside a second user: the set-up starts
+// the window driver (StartWindows) and hands the window's use to TwoUsers; any box no step
+// expected fails the test.
+class TwoUsersWindowTest : public apptest::LoggedInFirmTest {
+protected:
+    void StartWindows()
+    {
+        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
+        driver_ = std::make_unique<uitest::ModalDriver>();
+    }
+
+    void TearDown() override
+    {
+        if (unexpectedBoxes_)
+            for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
+                ADD_FAILURE() << "unexpected message box: " << box.text;
+        users_.reset();
+        driver_.reset();
+        unexpectedBoxes_.reset();
+        LoggedInFirmTest::TearDown();
+    }
+
+    // Shows window W through `show` and runs `steps` in it, then closes it.
+    template <class W>
+    void InWindow(const std::function<void()>& steps, const std::function<void()>& show)
+    {
+        driver_->On<W>([&](W& w) {
+            steps();
+            uitest::CloseBox(w);
+        });
+        show();
+    }
+
+    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
+    std::unique_ptr<uitest::ModalDriver> driver_;
+    std::unique_ptr<TwoUsers> users_;
 };
 
 }  // namespace locktest

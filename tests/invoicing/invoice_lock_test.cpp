@@ -18,15 +18,14 @@ namespace {
 using locktest::Action;
 using locktest::Outcome;
 
-class InvoiceTwoUsers : public apptest::LoggedInFirmTest {
+class InvoiceTwoUsers : public locktest::TwoUsersWindowTest {
 protected:
     void SetUp() override
     {
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure())
             return;
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
+        StartWindows();
         driver_->On<TEv_Sec>([](TEv_Sec& d) {
             d.Ev_No->SetText("F-1");
             d.E_Tipi->SetItemIndex(0);  // "Alış", Ftp 2
@@ -36,9 +35,9 @@ protected:
         use.ftp = 2;
         use.lineTypes = {2};
         use.number = "F-1";
-        use.run = [this](const std::function<void()>& steps) { InWindow(steps, [] { Main->ButFatGir->Click(); }); };
+        use.run = [this](const std::function<void()>& steps) { InWindow<TFatGir>(steps, [] { Main->ButFatGir->Click(); }); };
         use.runFromElsewhere = [this](const std::function<void()>& steps) {
-            InWindow(steps, [] { OpenStoredDocument(2, "F-1"); });
+            InWindow<TFatGir>(steps, [] { OpenStoredDocument(2, "F-1"); });
         };
         use.choose = [] { uitest::DoubleClickControl(*FatGir->LabFTN); };
         use.note = [](const std::string& text) { FatGir->Izh1->SetText(text); };
@@ -54,30 +53,6 @@ protected:
         use.numberShown = [] { return FatGir->Ev_Nosu->Text(); };
         users_ = std::make_unique<locktest::TwoUsers>(use, *link_, firm_.database);
     }
-
-    void TearDown() override
-    {
-        if (unexpectedBoxes_)
-            for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-                ADD_FAILURE() << "unexpected message box: " << box.text;
-        users_.reset();
-        driver_.reset();
-        unexpectedBoxes_.reset();
-        LoggedInFirmTest::TearDown();
-    }
-
-    void InWindow(const std::function<void()>& steps, const std::function<void()>& show)
-    {
-        driver_->On<TFatGir>([&](TFatGir& w) {
-            steps();
-            uitest::CloseBox(w);
-        });
-        show();
-    }
-
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
-    std::unique_ptr<locktest::TwoUsers> users_;
 };
 
 class InvoiceHeldByAnother : public InvoiceTwoUsers, public ::testing::WithParamInterface<Action> {};

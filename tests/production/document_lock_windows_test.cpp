@@ -32,15 +32,14 @@ std::string Codes(TwynMemTable& lines, TField* cins)
 
 enum class Window { Production, CostTransfer };
 
-class DocumentTwoUsers : public apptest::LoggedInFirmTest {
+class DocumentTwoUsers : public locktest::TwoUsersWindowTest {
 protected:
     void SetUpFor(Window window)
     {
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure())
             return;
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
+        StartWindows();
         driver_->On<TEvrak_No>([](TEvrak_No& d) {
             d.Ev_No->SetText("F-1");
             uitest::Press(*d.ButOk);
@@ -87,31 +86,6 @@ protected:
     }
 
     void SetUp() override {}
-
-    void TearDown() override
-    {
-        if (unexpectedBoxes_)
-            for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-                ADD_FAILURE() << "unexpected message box: " << box.text;
-        users_.reset();
-        driver_.reset();
-        unexpectedBoxes_.reset();
-        LoggedInFirmTest::TearDown();
-    }
-
-    template <class W>
-    void InWindow(const std::function<void()>& steps, const std::function<void()>& show)
-    {
-        driver_->On<W>([&](W& w) {
-            steps();
-            uitest::CloseBox(w);
-        });
-        show();
-    }
-
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
-    std::unique_ptr<locktest::TwoUsers> users_;
 };
 
 std::string WindowName(Window w)
