@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "business/document_lock.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "tests/app/logged_in_firm.h"
+#include "tests/business/second_user.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
@@ -64,6 +67,51 @@ TEST_F(InvoiceRealLoop, RefusalsKeepTheWindowOpenAndTheNestedDialogsChoiceArrive
     EXPECT_EQ(number, "R-1");
     EXPECT_EQ(type, "Satış ");
     EXPECT_FALSE(FatGir->Widget()->isVisible());
+}
+
+// Another user holds the document while it is chosen in the nested dialog: the open waits for
+// the lock, says so in a real box from inside the window's loop, shows nothing of the document
+// and keeps no number, and the window stays open.
+TEST_F(InvoiceRealLoop, ADocumentAnotherUserHoldsIsRefusedAndTheWindowStaysOpen)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('R-1',5,'2014-03-05','','Eski')");
+    const TestServerAddress s = apptest::Server();
+    auto other = locktest::OpenLink({s.host, s.port, s.user, s.password}, firm_.database);
+    const DocumentLock held(other.get(), 5, "R-1", 0);
+    ASSERT_TRUE(held.Held());
+    uitest::RealMessageBoxAnswers boxes;
+    bool open = false;
+    std::string number, note;
+    // The open waits for the lock before its box: the window is read once the box is answered
+    // and the open's handler has ended (or, with no box, after ten seconds).
+    int polls = 0;
+    std::function<void()> look = [&] {
+        if (boxes.Texts().empty() && ++polls < 200) {
+            QTimer::singleShot(50, look);
+            return;
+        }
+        QTimer::singleShot(100, [&] {
+            number = FatGir->Ev_Nosu->Text();
+            note = FatGir->Izh1->Text();
+            open = FatGir->Widget()->isVisible() && FatGir->Modal();
+            uitest::CloseBox(*FatGir);
+        });
+    };
+    Steps({[&] { uitest::DoubleClickControl(*FatGir->LabFTN); },
+           [&] {
+               uitest::TypeText(*Ev_Sec->Ev_No, "R-1");
+               uitest::ClickControl(*Ev_Sec->ButOk);
+           },
+           [&] { look(); }});
+    FatGir->ShowModal();
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                                 "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak açılamadı, biraz sonra "
+                                 "yeniden deneyin !"}));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(number, "");
+    EXPECT_EQ(note, "");
+    using Rows = std::vector<std::vector<std::optional<std::string>>>;
+    EXPECT_EQ(link_->Rows("SELECT Fatura,Ftp,Irsaliye FROM kvrtn"), (Rows{{"R-1", "5", "Eski"}}));
 }
 
 }  // namespace
