@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1076,7 +1077,73 @@ std::string FormatFloatExact(std::string_view pattern, double value)
 }
 }  // namespace rtl_detail
 
-long double RoundFixed(long double value, int decimals) { return RoundFixedOf(value, decimals); }
+namespace {
+
+#if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+constexpr std::uint64_t kPow10Whole[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                         10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                         100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                         100000000000000000ULL, 1000000000000000000ULL};
+
+// The same rounding for an extended value, in integers: its 64-bit mantissa times the power of
+// ten is exact in 128 bits, and the binary exponent splits that into the whole part and the
+// fraction, so the fraction is compared with one half exactly. The 18-digit text of the value
+// rounds the same way unless the fraction lies within an 18th significant digit of the half:
+// there (the threshold below is ten times that digit), and for a product of 10^17 or more,
+// where the 18 digits end before the decimals asked, the exact path decides. False then.
+bool RoundScaledQuickExtended(long double magnitude, int decimals, std::uint64_t& whole)
+{
+    using Wide = unsigned __int128;
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(magnitude, &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int shift = 64 - binaryExponent;  // magnitude = mantissa / 2^shift exactly
+    if (shift < 1 || shift > 127)
+        return false;
+    const Wide product = static_cast<Wide>(mantissa) * kPow10Whole[decimals];
+    const Wide floorPart = product >> shift;
+    if (floorPart >= kPow10Whole[17])
+        return false;
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    const Wide fractionPart = product & ((half << 1) - 1);
+    const Wide fromHalf = fractionPart > half ? fractionPart - half : half - fractionPart;
+    // |fraction - 1/2| <= scaled value × 10^-16, both sides in units of 2^-shift.
+    if (fromHalf <= product / kPow10Whole[16])
+        return false;
+    whole = static_cast<std::uint64_t>(floorPart) + (fractionPart > half ? 1 : 0);
+    return true;
+}
+#endif
+
+}  // namespace
+
+long double RoundFixed(long double value, int decimals)
+{
+#if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+    // The rounded whole number and the power of ten are both exact in extended precision, and
+    // their quotient is correctly rounded: the value nearest the rounded decimal, as reading
+    // its text back gives. The invoice lines' amounts take this way.
+    if (std::isfinite(value)) {
+        if (value == 0)
+            return 0;
+        const int places = std::clamp(decimals, 0, 18);
+        std::uint64_t whole = 0;
+        if (RoundScaledQuickExtended(std::fabs(value), places, whole)) {
+            if (whole == 0)
+                return 0;
+            const long double magnitude =
+                static_cast<long double>(whole) / static_cast<long double>(kPow10Whole[places]);
+            return value < 0 ? -magnitude : magnitude;
+        }
+    }
+#endif
+    return RoundFixedOf(value, decimals);
+}
+
+namespace rtl_detail {
+long double RoundFixedExact(long double value, int decimals) { return RoundFixedOf(value, decimals); }
+}  // namespace rtl_detail
 
 namespace {
 

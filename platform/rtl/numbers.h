@@ -115,6 +115,7 @@ long double RoundFixed(long double value, int decimals);
 // The decimal-expansion paths alone, which the quick ones above must match bit for bit.
 namespace rtl_detail {
 double RoundFixedExact(double value, int decimals);
+long double RoundFixedExact(long double value, int decimals);
 std::string FormatFloatExact(std::string_view pattern, double value);  // first section only
 }  // namespace rtl_detail
 template <std::integral Integer>

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -561,5 +562,90 @@ TEST(FormatFloatTest, QuickPathMatchesTheDecimalExpansion)
     for (const char* pattern : patterns) {
         for (double v : values)
             ASSERT_EQ(FormatFloat(pattern, v), rtl_detail::FormatFloatExact(pattern, v)) << pattern << " " << std::hexfloat << v;
+    }
+}
+
+// The extended quick path of RoundFixed against the decimal expansion, bit for bit: line
+// amounts as the invoice forms them (a quantity times a price, a discount share of that),
+// exact halves at every place and the extended values a hair either side, negatives, values
+// around 10^17 where the quick path stops, tiny ones, random bit patterns. CI runs a bounded
+// number of rounds; VELMO_ROUNDFIXED_DIFF_ROUNDS runs more by hand.
+namespace {
+
+int ExtendedRounds()
+{
+    const char* env = std::getenv("VELMO_ROUNDFIXED_DIFF_ROUNDS");
+    const int rounds = env != nullptr ? std::atoi(env) : 0;
+    return rounds > 0 ? rounds : 3000;
+}
+
+std::vector<long double> ExtendedQuickPathValues()
+{
+    std::mt19937_64 rng(0xE87E2026);
+    std::vector<long double> values = {0.0L, -0.0L, 0.5L, -0.5L, 0.125L, 2.675L, 1.005L, 28.575L, 1e17L, 1e17L - 1,
+                                       99999999999999999.5L, 0.0049999999999999999999L, 0.005L,
+                                       std::numeric_limits<long double>::min(),
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::numeric_limits<long double>::max(), 1e-30L, 123456789.123456789123L};
+    std::uniform_int_distribution<int> quantity(0, 100000);
+    std::uniform_int_distribution<std::int64_t> cents(-10000000000LL, 10000000000LL);
+    std::uniform_int_distribution<int> places(0, 18);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_int_distribution<int> binaryExponent(-140, 140);
+    std::uniform_real_distribution<double> exponent(-25, 20);
+    const long double inf = std::numeric_limits<long double>::infinity();
+    for (int i = 0; i < ExtendedRounds(); ++i) {
+        const double miktar = quantity(rng) / 1000.0;
+        const double fiyat = static_cast<double>(cents(rng)) / 10000;
+        const long double tutar = static_cast<long double>(miktar) * fiyat;
+        values.push_back(tutar);
+        values.push_back(static_cast<long double>(quantity(rng) % 100) * tutar * 0.01L);
+        values.push_back(tutar / 1.18L);
+        // k + 0.5 at a decimal place, and the extended values next to it.
+        const long double half =
+            (static_cast<long double>(cents(rng) % 100000000) + 0.5L) / std::pow(10.0L, places(rng));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0L));
+        values.push_back(std::nextafter(half, inf));
+        values.push_back(-half);
+        values.push_back(std::pow(10.0L, exponent(rng)) * (static_cast<long double>(bits(rng) % 1000000) / 1000000 + 0.5L));
+        // Any mantissa (integer bit set) at binary exponents around one.
+        values.push_back(std::ldexp(static_cast<long double>(bits(rng) | (1ULL << 63)), binaryExponent(rng) - 63));
+    }
+    return values;
+}
+
+bool SameBits(long double a, long double b)
+{
+    // The ten bytes that hold an extended value; the padding after them means nothing.
+    return std::memcmp(&a, &b, std::numeric_limits<long double>::digits == 64 ? 10 : sizeof a) == 0;
+}
+
+}  // namespace
+
+TEST(RoundFixedTest, ExtendedQuickPathMatchesTheDecimalExpansionBitForBit)
+{
+    const std::vector<long double> values = ExtendedQuickPathValues();
+    for (long double v : values) {
+        for (int decimals = -1; decimals <= 19; ++decimals) {
+            // A value whose 18-digit text is beyond the extended range is refused by both.
+            bool quickRefused = false;
+            bool exactRefused = false;
+            long double quick = 0;
+            long double exact = 0;
+            try {
+                quick = RoundFixed(v, decimals);
+            } catch (const EConvertError&) {
+                quickRefused = true;
+            }
+            try {
+                exact = rtl_detail::RoundFixedExact(v, decimals);
+            } catch (const EConvertError&) {
+                exactRefused = true;
+            }
+            ASSERT_EQ(quickRefused, exactRefused) << std::hexfloat << v << " to " << decimals;
+            ASSERT_TRUE(SameBits(quick, exact)) << std::hexfloat << v << " to " << decimals << ": " << quick
+                                                << " != " << exact;
+        }
     }
 }
