@@ -420,6 +420,9 @@ void TwynCustomMemTable::DoBeforePost() {
 void TwynCustomMemTable::DoAfterPost() {
   if (AttachedAutoRefresh) store_->RefreshTables(this);
   if (AutoReposition && repositionTarget_ >= 0) {
+    // The window the post may have left deferred is made whole around the posted record
+    // before the cursor leaves it.
+    FillDeferredWindow();
     cursorPos_ = repositionTarget_;
     repositionTarget_ = -1;
     Resync(TResyncMode{});

@@ -192,6 +192,7 @@ void TDataSet::UpdateBufferCount() {
 void TDataSet::SetBufferCount(int value) {
     if (value == bufferCount_ && buffers_.size() == static_cast<size_t>(value + (value > 0 ? 1 : 0)))
         return;
+    FillDeferredWindow();
     if (value <= 0) {
         for (TRecordBuffer& b : buffers_) FreeRecordBuffer(b);
         buffers_.clear();
@@ -232,6 +233,7 @@ void TDataSet::SetBufferCount(int value) {
 }
 
 void TDataSet::ClearBuffers() {
+    deferredPriors_ = -1;
     recordCount_ = 0;
     activeRecord_ = 0;
     currentRecord_ = -1;
@@ -350,13 +352,34 @@ void TDataSet::Resync(TResyncMode mode) {
         DataEvent(deDataSetChange, 0);
         return;
     }
-    int count = mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
+    // A deferred window stands for the full one a fill would make: its active record would sit
+    // as far down as the records above allow, up to what the fill was asked for.
+    int count = mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2
+                                        : (deferredPriors_ >= 0 ? deferredPriors_ : activeRecord_);
     MoveBuffer(recordCount_, 0);
     ActivateBuffers();
-    while (count > 0 && GetPriorRecord()) --count;
+    if (WindowMayWait()) {
+        deferredPriors_ = count;
+    } else {
+        FillWindowAround(count);
+    }
+    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::FillWindowAround(int priors) {
+    while (priors > 0 && GetPriorRecord()) --priors;
     GetNextRecords();
     GetPriorRecords();
-    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::FillDeferredWindow() {
+    if (deferredPriors_ < 0) return;
+    const int priors = deferredPriors_;
+    deferredPriors_ = -1;
+    if (recordCount_ == 0) return;
+    // Whatever moved the cursor since, the fill starts from the record the window holds.
+    CursorPosChanged();
+    FillWindowAround(priors);
 }
 
 bool TDataSet::IsEmpty() const { return Active() ? recordCount_ == 0 : true; }
@@ -543,8 +566,20 @@ void TDataSet::InitRecord(TRecordBuffer buffer) {
     SetBookmarkFlag(buffer, bfInserted);
 }
 
-void TDataSet::BeginInsertAppend() {
-    CheckBrowseMode();
+void TDataSet::BeginInsertAppend(bool appending) {
+    if (appending) {
+        // The append clears the window: a deferred one need not be filled first.
+        ++keepWindowDeferred_;
+        try {
+            CheckBrowseMode();
+        } catch (...) {
+            --keepWindowDeferred_;
+            throw;
+        }
+        --keepWindowDeferred_;
+    } else {
+        CheckBrowseMode();
+    }
     if (!CanModify()) DatabaseError(DataMessages::DataSetReadOnly, this);
     DoBeforeInsert();
     DoBeforeScroll();
@@ -567,7 +602,7 @@ void TDataSet::EndInsertAppend() {
 }
 
 void TDataSet::Insert() {
-    BeginInsertAppend();
+    BeginInsertAppend(false);
     TBookmark oldCurrent = GetBookmark();
     MoveBuffer(recordCount_, activeRecord_);
     TRecordBuffer buffer = buffers_[static_cast<size_t>(activeRecord_)];
@@ -589,7 +624,7 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
-    BeginInsertAppend();
+    BeginInsertAppend(true);
     ClearBuffers();
     TRecordBuffer buffer = buffers_[0];
     InitRecord(buffer);
@@ -600,7 +635,10 @@ void TDataSet::Append() {
     // The records before the new one fill the window above it.
     currentRecord_ = 0;
     InternalLast();
-    GetPriorRecords();
+    if (WindowMayWait())
+        deferredPriors_ = bufferCount_ - 1;
+    else
+        GetPriorRecords();
     InternalInsert();
     EndInsertAppend();
 }
@@ -655,6 +693,7 @@ void TDataSet::Cancel() {
         return;
     }
     if (state_ != dsEdit && state_ != dsInsert) return;
+    FillDeferredWindow();
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeCancel();
     bool scrollEvents = state_ == dsInsert;
@@ -676,6 +715,7 @@ void TDataSet::Delete() {
     }
     if (recordCount_ == 0) DatabaseError(DataMessages::DataSetEmpty, this);
     if (!CanModify()) DatabaseError(DataMessages::DataSetReadOnly, this);
+    FillDeferredWindow();
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     DoBeforeScroll();
@@ -705,6 +745,7 @@ void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetError
 
 void TDataSet::CheckBrowseMode() {
     CheckActive();
+    if (keepWindowDeferred_ == 0) FillDeferredWindow();
     DataEvent(deCheckBrowseMode, 0);
     switch (state_) {
         case dsEdit:
@@ -721,6 +762,8 @@ void TDataSet::CheckBrowseMode() {
         default:
             break;
     }
+    // The post's re-read may have deferred the window again; what follows works on it whole.
+    if (keepWindowDeferred_ == 0) FillDeferredWindow();
 }
 
 void TDataSet::UpdateRecord() {
@@ -1147,6 +1190,8 @@ void TDataSet::EnableControls() {
     if (disableCount_ == 0) return;
     --disableCount_;
     if (disableCount_ != 0) return;
+    // The controls see the window from here on: it must be whole.
+    FillDeferredWindow();
     if (state_ != disableState_)
         NotifyDataSources(deUpdateState, 0);
     if (state_ != dsInactive && disableState_ != dsInactive) NotifyDataSources(enableEvent_, 0);

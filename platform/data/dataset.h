@@ -450,6 +450,15 @@ protected:
     void CursorPosChanged() { currentRecord_ = -1; }
     // Puts the dataset's cursor on the active record of the window.
     void UpdateCursorPos();
+    // Fetches the records around the active one that a deferred window left out (see
+    // WindowMayWait), as the operation that deferred them would have; nothing otherwise. The
+    // cursor starts from the active record: call it before moving the cursor.
+    void FillDeferredWindow();
+    // Off: the window is always fetched whole at once (the way the deferral is checked against).
+    void SetWindowDeferral(bool allowed) {
+        FillDeferredWindow();
+        deferWindow_ = allowed;
+    }
     int ActiveRecord() const { return activeRecord_; }
     // Number of filled buffers in the window.
     int WindowRecordCount() const { return recordCount_; }
@@ -480,7 +489,14 @@ private:
     void MoveBuffer(int curIndex, int newIndex);
     void ActivateBuffers();
     void InitRecord(TRecordBuffer buffer);
-    void BeginInsertAppend();
+    void BeginInsertAppend(bool appending);
+    // While no control shows the window (controls disabled) and it has room for more than the
+    // active record, an append and the re-read after a post fetch the active record alone:
+    // the records around it, with their calculations, are fetched when something needs them
+    // (a move, an edit, a delete, a new buffer count, the controls enabled again). A bulk load
+    // thus fetches each record once instead of once per place it takes in the window.
+    bool WindowMayWait() const { return deferWindow_ && disableCount_ != 0 && bufferCount_ > 1; }
+    void FillWindowAround(int priors);
     void EndInsertAppend();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
@@ -522,6 +538,10 @@ private:
     bool hasInternalCalcFields_ = false;
     bool directAccess_ = false;
     std::vector<TField*> lookupFields_;
+    // Records a fill puts above the active one when the window is deferred; -1 when whole.
+    int deferredPriors_ = -1;
+    int keepWindowDeferred_ = 0;
+    bool deferWindow_ = true;
 };
 
 // DisableControls for the life of the guard; EnableControls on every way out.

@@ -15,6 +15,11 @@ public:
   using TwynMemTable::TwynMemTable;
   void GotoBookmarkDirect(const TBookmark& b) { InternalGotoBookmark(b); }
   TwynRecord* StoredAt(int position) { return CurrentIndex()->At(position); }
+  // The dataset's own window: where the active record sits, how many records it holds, and
+  // each buffer's field value read as the data links read them.
+  using TDataSet::ActiveRecord;
+  using TDataSet::SetWindowDeferral;
+  using TDataSet::WindowRecordCount;
   // Adds the buffer being inserted as a record in one step, as a one-call add would.
   void AddActiveBuffer(bool append) { InternalAddRecord(ActiveBuffer(), append); }
   // Removes a record from the store the way another view of the store would.
