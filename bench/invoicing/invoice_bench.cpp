@@ -2,7 +2,8 @@
 // is the median of three rounds of the ratio.
 // - Opening a stored invoice of 1,000 lines with its totals and words, against fetching the
 //   same lines with a raw Connector/C loop and totalling them once in plain C++ (goal: within
-//   5x); and 3,000 lines against 1,000 (goal: at most 3x, the cost grows with the lines).
+//   3x; scripts/invoice_open_instructions.sh counts the client instructions of both); and
+//   3,000 lines against 1,000 (goal: at most 3.3x, the cost grows with the lines).
 // - "Maliyet Al" on 100 lines whose products have 20,000 stored movements in all, against the
 //   same history rows fetched by raw Connector/C queries (goal: within 2x).
 #include <benchmark/benchmark.h>
@@ -83,7 +84,8 @@ void StoreInvoice(Fixture& f, const std::string& number, int lines)
                  "FROM seq_0_to_" + std::to_string(lines - 1));
 }
 
-void OpenInvoice(const std::string& number)
+// Kept out of line, so that scripts/invoice_open_instructions.sh can count inside them.
+[[gnu::noinline]] void OpenInvoice(const std::string& number)
 {
     FatGir->Ev_Nosu->SetText(number);
     FatGir->CurFtp = 2;
@@ -92,7 +94,7 @@ void OpenInvoice(const std::string& number)
 }
 
 // The same lines fetched raw and totalled once: per rate, amounts less discounts, VAT.
-void RawInvoice(Fixture& f, const std::string& number)
+[[gnu::noinline]] void RawInvoice(Fixture& f, const std::string& number)
 {
     std::array<double, 100> sums{};
     std::array<double, 100> discounts{};

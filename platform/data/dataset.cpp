@@ -372,8 +372,7 @@ void TDataSet::FillWindowAround(int priors) {
     GetPriorRecords();
 }
 
-void TDataSet::FillDeferredWindow() {
-    if (deferredPriors_ < 0) return;
+void TDataSet::FillDeferredWindowNow() {
     const int priors = deferredPriors_;
     deferredPriors_ = -1;
     if (recordCount_ == 0) return;

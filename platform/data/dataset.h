@@ -453,7 +453,10 @@ protected:
     // Fetches the records around the active one that a deferred window left out (see
     // WindowMayWait), as the operation that deferred them would have; nothing otherwise. The
     // cursor starts from the active record: call it before moving the cursor.
-    void FillDeferredWindow();
+    void FillDeferredWindow() {
+        // Asked before every move and edit: kept inline, the whole window the usual case.
+        if (deferredPriors_ >= 0) FillDeferredWindowNow();
+    }
     // Off: the window is always fetched whole at once (the way the deferral is checked against).
     void SetWindowDeferral(bool allowed) {
         FillDeferredWindow();
@@ -497,6 +500,7 @@ private:
     // thus fetches each record once instead of once per place it takes in the window.
     bool WindowMayWait() const { return deferWindow_ && disableCount_ != 0 && bufferCount_ > 1; }
     void FillWindowAround(int priors);
+    void FillDeferredWindowNow();
     void EndInsertAppend();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
