@@ -2,6 +2,7 @@
 // per record, values tab-separated with "\N" for null and \t, \n, \\ escaped.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,32 +127,40 @@ private:
     out.append(s, from, std::string::npos);
   }
   // Cuts a line into cells, unescaping \t, \n and \\ (a "\N" stays as written); reuses the
-  // cells' room from line to line. Returns the number of cells.
+  // cells' room from line to line. Returns the number of cells. A cell without a backslash is
+  // taken whole; from a backslash on the cell is read byte by byte, since an escaped tab
+  // belongs to the cell.
   static size_t Split(std::string_view line, std::vector<std::string>& cells) {
-    size_t count = 1;
-    auto cell = [&]() -> std::string& {
-      if (cells.size() < count) cells.emplace_back();
-      return cells[count - 1];
-    };
-    cell().clear();
-    size_t from = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      if (c == '\t') {
-        cell().append(line.data() + from, i - from);
-        ++count;
-        cell().clear();
-        from = i + 1;
-      } else if (c == '\\' && i + 1 < line.size() && line[i + 1] != 'N') {
-        std::string& into = cell();
-        into.append(line.data() + from, i - from);
-        const char next = line[++i];
-        into += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
-        from = i + 1;
+    size_t count = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+      if (cells.size() <= count) cells.emplace_back();
+      std::string& cell = cells[count++];
+      const auto left = static_cast<size_t>(end - p);
+      const char* tab = left == 0 ? nullptr : static_cast<const char*>(std::memchr(p, '\t', left));
+      if (tab == nullptr) tab = end;
+      const auto upToTab = static_cast<size_t>(tab - p);
+      const char* slash = upToTab == 0 ? nullptr : static_cast<const char*>(std::memchr(p, '\\', upToTab));
+      if (slash == nullptr) {
+        cell.assign(p, upToTab);
+      } else {
+        cell.assign(p, static_cast<size_t>(slash - p));
+        const char* q = slash;
+        while (q < end && *q != '\t') {
+          if (*q == '\\' && q + 1 < end && q[1] != 'N') {
+            const char next = q[1];
+            cell += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
+            q += 2;
+          } else {
+            cell += *q++;
+          }
+        }
+        tab = q;
       }
+      if (tab >= end) return count;
+      p = tab + 1;
     }
-    cell().append(line.data() + from, line.size() - from);
-    return count;
   }
   std::string all_;
   std::vector<std::string> header_;
