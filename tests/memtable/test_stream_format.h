@@ -2,7 +2,6 @@
 // per record, values tab-separated with "\N" for null and \t, \n, \\ escaped.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,8 +127,8 @@ private:
   }
   // Cuts a line into cells, unescaping \t, \n and \\ (a "\N" stays as written); reuses the
   // cells' room from line to line. Returns the number of cells. A cell without a backslash is
-  // taken whole; from a backslash on the cell is read byte by byte, since an escaped tab
-  // belongs to the cell.
+  // taken whole; from a backslash on it is read byte by byte, since an escaped tab belongs to
+  // the cell.
   static size_t Split(std::string_view line, std::vector<std::string>& cells) {
     size_t count = 0;
     const char* p = line.data();
@@ -137,16 +136,12 @@ private:
     for (;;) {
       if (cells.size() <= count) cells.emplace_back();
       std::string& cell = cells[count++];
-      const auto left = static_cast<size_t>(end - p);
-      const char* tab = left == 0 ? nullptr : static_cast<const char*>(std::memchr(p, '\t', left));
-      if (tab == nullptr) tab = end;
-      const auto upToTab = static_cast<size_t>(tab - p);
-      const char* slash = upToTab == 0 ? nullptr : static_cast<const char*>(std::memchr(p, '\\', upToTab));
-      if (slash == nullptr) {
-        cell.assign(p, upToTab);
-      } else {
-        cell.assign(p, static_cast<size_t>(slash - p));
-        const char* q = slash;
+      // Cells are a few bytes long: one pass to the tab or a backslash costs less than memchr.
+      const char* q = p;
+      while (q < end && *q != '\t' && *q != '\\') ++q;
+      const char* tab = q;
+      if (q < end && *q == '\\') {
+        cell.assign(p, static_cast<size_t>(q - p));
         while (q < end && *q != '\t') {
           if (*q == '\\' && q + 1 < end && q[1] != 'N') {
             const char next = q[1];
@@ -157,6 +152,8 @@ private:
           }
         }
         tab = q;
+      } else {
+        cell.assign(p, static_cast<size_t>(q - p));
       }
       if (tab >= end) return count;
       p = tab + 1;
