@@ -95,7 +95,7 @@ public:
       start = end + 1;
       const size_t count = Split(line, cells);
       if (cells[0] != "R") continue;
-      table->Append();
+      BeginLoadedRecord(table);
       for (size_t i = 0; i + 1 < count && i < LoadFields().size(); ++i) {
         const int to = LoadFields()[i];
         if (to < 0) continue;
@@ -103,8 +103,9 @@ public:
         if (cells[i + 1] == "\\N") f->Clear();
         else f->SetAsString(cells[i + 1]);
       }
-      table->Post();
+      PostLoadedRecord(table);
     }
+    FinishLoadedRecords(table);
   }
 
 private:
