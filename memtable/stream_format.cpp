@@ -244,10 +244,10 @@ void TwynCustomStreamFormat::PostLoadedRecord(TwynCustomMemTable* table) {
     }
     copy->TransactionLevel = table->store_->GetTransactionLevel();
     copy->Flags |= kRecordFlagStored;
-    table->repositionTarget_ = -1;
-    table->store_->ReflectToIndexes(table, mtiuhInsert, nullptr, copy, -1, false);
+    // Not placed in the table's orders one by one: the load rebuilds every order of the table
+    // from the store when it ends (AfterLoad), also when it fails part way, and nothing reads
+    // an order before that while nobody listens.
     table->store_->SetIsDataModified(true);
-    table->repositionTarget_ = -1;
     table->store_->ClearModifiedFlags();
     // The buffer as Append leaves it for the next record (what InitRecord does, then the end
     // mark).
