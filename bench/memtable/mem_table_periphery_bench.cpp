@@ -262,7 +262,9 @@ void AppendRowPlain(std::string& out, const Row& r) {
 
 constexpr const char* kPlainHeader = "F\tCins\tMiktar\tKdv\tSr\n";
 
-[[gnu::noinline]] size_t PlainTextRoundTrip(const std::vector<Row>& rows, std::vector<Row>& back) {
+// The rows read back are a new vector, made and freed in the round trip as the table's are;
+// keep, when given, takes them over.
+[[gnu::noinline]] size_t PlainTextRoundTrip(const std::vector<Row>& rows, std::vector<Row>* keep = nullptr) {
   TMemoryStream stream;
   std::string out = kPlainHeader;
   out.reserve((1 << 16) + 4096);
@@ -277,7 +279,7 @@ constexpr const char* kPlainHeader = "F\tCins\tMiktar\tKdv\tSr\n";
   stream.SetPosition(0);
   std::string all(static_cast<size_t>(stream.Size()), '\0');
   stream.ReadBuffer(all.data(), static_cast<std::int64_t>(all.size()));
-  back.clear();
+  std::vector<Row> back;
   std::vector<std::string> cells;
   for (size_t start = 0; start < all.size();) {
     size_t end = all.find('\n', start);
@@ -292,7 +294,9 @@ constexpr const char* kPlainHeader = "F\tCins\tMiktar\tKdv\tSr\n";
     if (cells[4] != "\\N") r.sr = ParseNumberPlain<int>(cells[4]);
     back.push_back(std::move(r));
   }
-  return back.size();
+  const size_t count = back.size();
+  if (keep != nullptr) *keep = std::move(back);
+  return count;
 }
 
 // The peer is only fair while it writes exactly the format's bytes and reads every row back.
@@ -301,7 +305,7 @@ bool PlainPeerIsFair() {
   for (const Row& r : Rows()) AppendRowPlain(out, r);
   if (out != SavedBytes()) return false;
   std::vector<Row> back;
-  PlainTextRoundTrip(Rows(), back);
+  PlainTextRoundTrip(Rows(), &back);
   if (back.size() != Rows().size()) return false;
   for (size_t i = 0; i < back.size(); ++i) {
     const Row& a = Rows()[i];
@@ -312,8 +316,7 @@ bool PlainPeerIsFair() {
 
 void BM_SaveLoad_PlainText(benchmark::State& state) {
   const std::vector<Row>& rows = Rows();
-  std::vector<Row> back;
-  for (auto _ : state) benchmark::DoNotOptimize(PlainTextRoundTrip(rows, back));
+  for (auto _ : state) benchmark::DoNotOptimize(PlainTextRoundTrip(rows));
 }
 
 void BM_SaveLoad_RawBytes(benchmark::State& state) {
