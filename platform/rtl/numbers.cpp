@@ -925,14 +925,23 @@ bool GeneralFormatQuick(double value, int precision, int exponentDigits, const T
     const bool normal = magnitude >= std::numeric_limits<double>::min();
     if (magnitude < kTwoTo53 && magnitude == std::floor(magnitude)) {
         // A whole number's digits are its exact decimal value; no search for the shortest.
+        // With no more digits than the precision it is written as it is, zeros and all.
         auto whole = static_cast<std::uint64_t>(magnitude);
-        char reversed[20];
-        int n = 0;
+        char reversed[24];
+        char* const end = reversed + sizeof reversed;
+        char* first = end;
         for (; whole != 0; whole /= 10)
-            reversed[n++] = static_cast<char>('0' + whole % 10);
+            *--first = static_cast<char>('0' + whole % 10);
+        const int n = static_cast<int>(end - first);
+        if (n <= precision) {
+            if (value < 0)
+                *--first = '-';
+            out.assign(first, static_cast<size_t>(end - first));
+            return true;
+        }
         pointAt = n;
-        while (n > 0)
-            digits[count++] = reversed[--n];
+        for (; first < end; ++first)
+            digits[count++] = *first;
     } else if (normal) {
         readScientific(std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr);
     }
