@@ -156,6 +156,7 @@ void TwynCustomStreamFormat::DetermineLoadFields(TwynCustomMemTable* table, Twyn
 }
 
 void TwynCustomStreamFormat::BeforeLoad(TwynCustomMemTable* table) {
+  straightLoad_ = -1;
   table->DisableControls();
   table->store_->Lock();
   table->tableState_ = mtstLoad;
@@ -188,6 +189,79 @@ void TwynCustomStreamFormat::Load(TwynCustomMemTable* table) {
   if (loadFields_.empty()) throw EMemTableError(kMsgNoLoadFields);
   LoadData(table);
   if (OnAfterLoad) OnAfterLoad(this);
+}
+
+bool TwynCustomStreamFormat::CanStoreLoadedRecordsStraight(TwynCustomMemTable* table) {
+  if (!table->Active() || table->State() != dsBrowse || table->Filtered() || table->OnFilterRecord() ||
+      table->HasDataSources() || table->MasterDetailActive() || table->autoIncField_ != nullptr ||
+      table->store_->GetAttachCount() != 1 || table->store_->ThreadProtected) {
+    return false;
+  }
+  for (const TDataSetNotifyEvent* event :
+       {&table->BeforeInsert, &table->AfterInsert, &table->BeforePost, &table->AfterPost, &table->BeforeCancel,
+        &table->AfterCancel, &table->BeforeScroll, &table->AfterScroll, &table->OnNewRecord, &table->OnCalcFields}) {
+    if (*event) return false;
+  }
+  if (table->OnPostError) return false;
+  for (TField* f : table->Fields) {
+    if (f->FieldKind() != fkData || !f->DefaultExpression.empty() || f->OnChange || f->OnValidate || f->OnSetText ||
+        f->OnGetText) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TwynCustomStreamFormat::BeginLoadedRecord(TwynCustomMemTable* table) {
+  if (straightLoad_ == 1) return;
+  if (straightLoad_ < 0) straightLoad_ = CanStoreLoadedRecordsStraight(table) ? 1 : 0;
+  table->Append();
+}
+
+void TwynCustomStreamFormat::PostLoadedRecord(TwynCustomMemTable* table) {
+  if (straightLoad_ != 1) {
+    table->Post();
+    return;
+  }
+  // What Post does for an appended record when nothing listens: the required fields, then the
+  // record stored as the table's own post stores it.
+  table->UpdateRecord();
+  table->CheckRequiredFields();
+  {
+    TwynCommon::Guard guard(*table->store_);
+    table->EnsureCurrentIndex();
+    TRecordBuffer active = table->ActiveBuffer();
+    TwynRecord* b = TwynCustomMemTable::AsRecord(active);
+    table->indexes_->CheckRecordUniqueness(b, nullptr);
+    TwynRecord* copy = table->store_->_InternalAllocRecord();
+    table->store_->_InternalTransferRecord(b, copy);
+    table->store_->_InternalFreeRecordVarLengths(b);
+    try {
+      table->store_->_InternalAppendRecord(copy);
+    } catch (...) {
+      if (table->store_->RecordAt(copy->RecordID) != copy) table->store_->_InternalFreeRecord(copy, true, true);
+      throw;
+    }
+    copy->TransactionLevel = table->store_->GetTransactionLevel();
+    copy->Flags |= kRecordFlagStored;
+    // Not placed in the table's orders one by one: the load rebuilds every order of the table
+    // from the store when it ends (AfterLoad), also when it fails part way, and nothing reads
+    // an order before that while nobody listens.
+    table->store_->SetIsDataModified(true);
+    table->store_->ClearModifiedFlags();
+    // The buffer as Append leaves it for the next record (what InitRecord does, then the end
+    // mark).
+    table->InternalInitRecord(active);
+    table->ClearCalcFields(active);
+    table->SetBookmarkFlag(active, bfEOF);
+  }
+  table->SetModified(false);
+}
+
+void TwynCustomStreamFormat::FinishLoadedRecords(TwynCustomMemTable* table) {
+  // The insert left open after the last record holds nothing: it ends as that record's post
+  // would have ended, in browsing with the window read again.
+  if (straightLoad_ == 1 && table->State() == dsInsert) table->Cancel();
 }
 
 void TwynCustomStreamFormat::AfterLoad(TwynCustomMemTable* table) {

@@ -112,9 +112,27 @@ public:
   // One entry per stored field identifier: the receiving table field's index, or -1.
   const std::vector<int>& LoadFields() const { return loadFields_; }
 
+protected:
+  // For LoadData: one new record, its fields set between BeginLoadedRecord and
+  // PostLoadedRecord, and FinishLoadedRecords once after the last. Each record is appended
+  // and posted as by Append and Post, except where those would do nothing but store it: no
+  // dataset or field event, no default, only data fields, no auto-increment field, no
+  // master, no filter, no data source and no other table on the store. Then the first
+  // record opens one insert, and every record is stored straight from that insert's buffer,
+  // which is cleared for the next; the records, their ids and order, the indexes and the
+  // table's state after the load are the same as by Append and Post.
+  void BeginLoadedRecord(TwynCustomMemTable* table);
+  void PostLoadedRecord(TwynCustomMemTable* table);
+  void FinishLoadedRecords(TwynCustomMemTable* table);
+  // Whether the records of this load are (or the last load's were) stored straight.
+  bool LoadedRecordsStoredStraight() const { return straightLoad_ == 1; }
+
 private:
   friend class TwynCustomMemTable;
   bool Allowed(TField* field, bool save) const;
+  static bool CanStoreLoadedRecordsStraight(TwynCustomMemTable* table);
+  // -1 undecided (no record begun yet), 0 by Append and Post, 1 straight.
+  int straightLoad_ = -1;
   TStream* origStream_ = nullptr;
   TStream* workStream_ = nullptr;
   std::unique_ptr<TMemoryStream> ownWork_;

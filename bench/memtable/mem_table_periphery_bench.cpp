@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memtable/wyn_mem_table.h"
@@ -165,8 +167,8 @@ void BM_RangeWalk_MemTable(benchmark::State& state) {
 
 // ---------------------------------------------------------------- save and load
 
-std::string SavedBytes() {
-  static std::string bytes = [] {
+const std::string& SavedBytes() {
+  static const std::string bytes = [] {
     TestTextFormat format;
     TMemoryStream stream;
     Shared().table->SaveToStreamViaFormat(stream, &format);
@@ -175,17 +177,146 @@ std::string SavedBytes() {
   return bytes;
 }
 
+// Kept out of line so that callgrind can count one round trip alone.
+[[gnu::noinline]] int SaveLoadThroughFormat(TwynMemTable* table, TestTextFormat& format) {
+  TMemoryStream stream;
+  table->SaveToStreamViaFormat(stream, &format);
+  Table back(0);
+  stream.SetPosition(0);
+  back.table->LoadFromStreamViaFormat(stream, &format);
+  return back.table->RecordCount();
+}
+
 void BM_SaveLoad_MemTable(benchmark::State& state) {
   Table& t = Shared();
   TestTextFormat format;
-  for (auto _ : state) {
-    TMemoryStream stream;
-    t.table->SaveToStreamViaFormat(stream, &format);
-    Table back(0);
-    stream.SetPosition(0);
-    back.table->LoadFromStreamViaFormat(stream, &format);
-    benchmark::DoNotOptimize(back.table->RecordCount());
+  for (auto _ : state) benchmark::DoNotOptimize(SaveLoadThroughFormat(t.table, format));
+}
+
+// A plain program doing the format's work on a vector of rows: the header line, one line per
+// row with the text escaped and the numbers written shortest (with the decimal comma), into
+// one stream; then the bytes cut into lines and cells, "\N" told from a value, escapes undone
+// and the numbers parsed back into a new vector of rows.
+void AppendEscapedPlain(std::string& out, std::string_view s) {
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\t' && c != '\n' && c != '\\') continue;
+    out.append(s, from, i - from);
+    out += c == '\t' ? "\\t" : (c == '\n' ? "\\n" : "\\\\");
+    from = i + 1;
   }
+  out.append(s, from, std::string_view::npos);
+}
+
+template <typename Number>
+void AppendNumberPlain(std::string& out, Number value) {
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  std::replace(buffer, end, '.', ',');
+  out.append(buffer, end);
+}
+
+// Cells of one line, escapes undone; "\N" stays as written.
+size_t SplitPlain(std::string_view line, std::vector<std::string>& cells) {
+  size_t count = 0;
+  size_t from = 0;
+  for (;;) {
+    if (cells.size() <= count) cells.emplace_back();
+    std::string& cell = cells[count++];
+    cell.clear();
+    size_t i = from;
+    for (; i < line.size() && line[i] != '\t'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] != 'N') {
+        cell.append(line.data() + from, i - from);
+        const char next = line[++i];
+        cell += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
+        from = i + 1;
+      }
+    }
+    cell.append(line.data() + from, i - from);
+    if (i >= line.size()) return count;
+    from = i + 1;
+  }
+}
+
+template <typename Number>
+Number ParseNumberPlain(std::string& cell) {
+  std::replace(cell.begin(), cell.end(), ',', '.');
+  Number value{};
+  std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  return value;
+}
+
+void AppendRowPlain(std::string& out, const Row& r) {
+  out += "R\t";
+  AppendEscapedPlain(out, r.cins);
+  out += '\t';
+  AppendNumberPlain(out, r.miktar);
+  out += '\t';
+  AppendNumberPlain(out, r.kdv);
+  out += '\t';
+  AppendNumberPlain(out, r.sr);
+  out += '\n';
+}
+
+constexpr const char* kPlainHeader = "F\tCins\tMiktar\tKdv\tSr\n";
+
+// The rows read back are a new vector, made and freed in the round trip as the table's are;
+// keep, when given, takes them over.
+[[gnu::noinline]] size_t PlainTextRoundTrip(const std::vector<Row>& rows, std::vector<Row>* keep = nullptr) {
+  TMemoryStream stream;
+  std::string out = kPlainHeader;
+  out.reserve((1 << 16) + 4096);
+  for (const Row& r : rows) {
+    AppendRowPlain(out, r);
+    if (out.size() >= (1 << 16)) {
+      stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+      out.clear();
+    }
+  }
+  stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+  stream.SetPosition(0);
+  std::string all(static_cast<size_t>(stream.Size()), '\0');
+  stream.ReadBuffer(all.data(), static_cast<std::int64_t>(all.size()));
+  std::vector<Row> back;
+  std::vector<std::string> cells;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    const size_t count = SplitPlain(std::string_view(all).substr(start, end - start), cells);
+    start = end + 1;
+    if (cells[0] != "R" || count < 5) continue;
+    Row r{};
+    if (cells[1] != "\\N") r.cins = cells[1];
+    if (cells[2] != "\\N") r.miktar = ParseNumberPlain<double>(cells[2]);
+    if (cells[3] != "\\N") r.kdv = ParseNumberPlain<double>(cells[3]);
+    if (cells[4] != "\\N") r.sr = ParseNumberPlain<int>(cells[4]);
+    back.push_back(std::move(r));
+  }
+  const size_t count = back.size();
+  if (keep != nullptr) *keep = std::move(back);
+  return count;
+}
+
+// The peer is only fair while it writes exactly the format's bytes and reads every row back.
+bool PlainPeerIsFair() {
+  std::string out = kPlainHeader;
+  for (const Row& r : Rows()) AppendRowPlain(out, r);
+  if (out != SavedBytes()) return false;
+  std::vector<Row> back;
+  PlainTextRoundTrip(Rows(), &back);
+  if (back.size() != Rows().size()) return false;
+  for (size_t i = 0; i < back.size(); ++i) {
+    const Row& a = Rows()[i];
+    if (back[i].cins != a.cins || back[i].miktar != a.miktar || back[i].kdv != a.kdv || back[i].sr != a.sr) return false;
+  }
+  return true;
+}
+
+void BM_SaveLoad_PlainText(benchmark::State& state) {
+  const std::vector<Row>& rows = Rows();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainTextRoundTrip(rows));
 }
 
 void BM_SaveLoad_RawBytes(benchmark::State& state) {
@@ -209,6 +340,7 @@ VELMO_BENCH(BM_FindKey<100000>);
 VELMO_BENCH(BM_RangeWalk_MemTable);
 VELMO_BENCH(BM_SaveLoad_MemTable);
 VELMO_BENCH(BM_SaveLoad_RawBytes);
+VELMO_BENCH(BM_SaveLoad_PlainText);
 
 // Keeps the median of each benchmark's repetitions.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -228,7 +360,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Rows();
   Shared();
-  SavedBytes();
+  if (!PlainPeerIsFair()) {
+    std::fprintf(stderr, "the plain save/load peer does not write the format's bytes or read them back\n");
+    return 1;
+  }
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& m = reporter.times;
@@ -240,6 +375,7 @@ int main(int argc, char** argv) {
   ratio("filtered walk / the same walk unfiltered", "BM_FilteredWalk_MemTable", "BM_PlainWalk_MemTable");
   ratio("FindKey at 100,000 / at 10,000 (10 would be linear)", "BM_FindKey<100000>", "BM_FindKey<10000>");
   ratio("save + load / the same bytes raw", "BM_SaveLoad_MemTable", "BM_SaveLoad_RawBytes");
+  ratio("save + load / a plain program, the same text", "BM_SaveLoad_MemTable", "BM_SaveLoad_PlainText");
   if (m.count("BM_RangeWalk_MemTable")) std::printf("  20 ranges of 100 on 100,000 records: %.2f ms\n", m.at("BM_RangeWalk_MemTable"));
   benchmark::Shutdown();
   return 0;

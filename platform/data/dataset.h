@@ -279,6 +279,8 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ != 0; }
+    // Whether any data source is linked to the dataset (and hears of its records and posts).
+    bool HasDataSources() const { return !dataSources_.empty(); }
     // True when a data source of some link names this dataset.
     bool IsLinkedTo(const TDataSource* dataSource) const;
     // The master data source (master/detail); null when none.

@@ -207,6 +207,7 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
 }
 
 constexpr double kTwoTo52 = 4503599627370496.0;
+constexpr double kTwoTo53 = 9007199254740992.0;
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
@@ -732,13 +733,80 @@ bool TryStrToFloatOf(std::string_view text, Float& value, const TFormatSettings&
     return true;
 }
 
+// Text the general reading would take whose digits make a whole number m of at most 2^53 and
+// whose power of ten p lies within ±22, read without rewriting it: m and 10^|p| are exact
+// doubles, so the one correctly rounded product or quotient is the nearest double to the text,
+// which is what from_chars gives. False (the value untouched) where the general path must
+// read the text, bad text included.
+bool TryStrToFloatQuick(std::string_view text, double& value, const TFormatSettings& fs)
+{
+    const char32_t separator = fs.DecimalSeparator;
+    if (separator >= 0x80 || separator <= U' ' || (separator >= U'0' && separator <= U'9') || separator == U'+' ||
+        separator == U'-' || separator == U'e' || separator == U'E')
+        return false;
+    text = Stripped(text);
+    const size_t n = text.size();
+    size_t i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int power = 0;
+    auto digitsInto = [&](bool fraction) {
+        const size_t start = i;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (mantissa >= 100000000000000000ULL)
+                return false;
+            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+            power -= fraction ? 1 : 0;
+        }
+        return i > start;
+    };
+    if (!digitsInto(false))
+        return false;
+    if (i < n && text[i] == static_cast<char>(separator)) {
+        ++i;
+        if (!digitsInto(true))
+            return false;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        const size_t start = i;
+        int exponent = 0;
+        for (; i < n && text[i] >= '0' && text[i] <= '9' && i - start < 4; ++i)
+            exponent = exponent * 10 + (text[i] - '0');
+        if (i == start)
+            return false;
+        power += expNegative ? -exponent : exponent;
+    }
+    if (i != n)
+        return false;
+    if (mantissa == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || power < -22 || power > 22)
+        return false;
+    const auto whole = static_cast<double>(mantissa);
+    const double parsed = power < 0 ? whole / kExactPow10[-power] : whole * kExactPow10[power];
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
 }  // namespace
 
-bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloatOf(text, value, FormatSettings); }
+bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloat(text, value, FormatSettings); }
 
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs)
 {
-    return TryStrToFloatOf(text, value, fs);
+    return TryStrToFloatQuick(text, value, fs) || TryStrToFloatOf(text, value, fs);
 }
 
 bool TryStrToFloat(std::string_view text, long double& value) { return TryStrToFloatOf(text, value, FormatSettings); }
@@ -816,10 +884,122 @@ Decimal EighteenDigitDecimal(long double value)
 
 }  // namespace
 
+namespace {
+
+// The general format of a finite double in at most 15 significant digits, from the shortest
+// text that reads back as the double, without the decimal expansion. The shortest text has at
+// most 15 digits in most values people type: it then is the exact value rounded to `precision`
+// digits, since the double lies within half a unit of its last place of it, and that half unit
+// (2^-53 of the value at most) is below half a step of the 15th digit (5·10^-16 of it at
+// least) for every normal double. With more digits, the value rounded to nearest in `precision` digits differs from
+// one rounded half away from zero only on an exact half, whose next digit is a 5: such values
+// are left to the exact path. A whole number below 2^53 is its own digits. False when the
+// exact path must decide.
+bool GeneralFormatQuick(double value, int precision, int exponentDigits, const TFormatSettings& fs, std::string& out)
+{
+    if (precision > 15 || !std::isfinite(value))
+        return false;
+    if (value == 0) {
+        out = "0";
+        return true;
+    }
+    // The digits without sign, point or zeros after them, and the place of the point:
+    // value = 0.digits × 10^pointAt.
+    char text[48];
+    char digits[24];
+    int count = 0;
+    int pointAt = 0;
+    const double magnitude = std::fabs(value);
+    auto readScientific = [&](const char* end) {
+        // "d.dddde±xx" into digits and the point's place.
+        const char* p = text;
+        digits[count++] = *p++;
+        if (*p == '.')
+            ++p;
+        while (p < end && *p != 'e')
+            digits[count++] = *p++;
+        int exponent = 0;
+        std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+        pointAt = exponent + 1;
+    };
+    // A subnormal has fewer significant bits: half its last place may exceed the 15th digit.
+    const bool normal = magnitude >= std::numeric_limits<double>::min();
+    if (magnitude < kTwoTo53 && magnitude == std::floor(magnitude)) {
+        // A whole number's digits are its exact decimal value; no search for the shortest.
+        // With no more digits than the precision it is written as it is, zeros and all.
+        auto whole = static_cast<std::uint64_t>(magnitude);
+        char reversed[24];
+        char* const end = reversed + sizeof reversed;
+        char* first = end;
+        for (; whole != 0; whole /= 10)
+            *--first = static_cast<char>('0' + whole % 10);
+        const int n = static_cast<int>(end - first);
+        if (n <= precision) {
+            if (value < 0)
+                *--first = '-';
+            out.assign(first, static_cast<size_t>(end - first));
+            return true;
+        }
+        pointAt = n;
+        for (; first < end; ++first)
+            digits[count++] = *first;
+    } else if (normal) {
+        readScientific(std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr);
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (count == 0 || count > precision) {
+        // One digit more than kept, correctly rounded: a 5 there may stand for an exact half.
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision);
+        if (text[precision + 1] == '5')
+            return false;
+        count = 0;
+        readScientific(std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision - 1).ptr);
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    out.clear();
+    if (value < 0)
+        out += '-';
+    if (pointAt > precision || pointAt < -3) {
+        out += digits[0];
+        if (count > 1) {
+            out += CharToUtf8(fs.DecimalSeparator);
+            out.append(digits + 1, static_cast<size_t>(count - 1));
+        }
+        out += 'E';
+        out += PaddedExponent(pointAt - 1, exponentDigits, false);
+        return true;
+    }
+    if (pointAt <= 0) {
+        out += '0';
+        out += CharToUtf8(fs.DecimalSeparator);
+        out.append(static_cast<size_t>(-pointAt), '0');
+        out.append(digits, static_cast<size_t>(count));
+        return true;
+    }
+    if (count <= pointAt) {
+        out.append(digits, static_cast<size_t>(count));
+        out.append(static_cast<size_t>(pointAt - count), '0');
+        return true;
+    }
+    out.append(digits, static_cast<size_t>(pointAt));
+    out += CharToUtf8(fs.DecimalSeparator);
+    out.append(digits + pointAt, static_cast<size_t>(count - pointAt));
+    return true;
+}
+
+}  // namespace
+
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
 {
     if (!std::isfinite(value))
         return NonFinite(value);
+    if (format == ffGeneral) {
+        std::string out;
+        if (GeneralFormatQuick(value, std::clamp(precision, 1, 18), std::min(std::clamp(digits, 0, 18), 4), fs, out))
+            return out;
+    }
     return FormatDecimal(ExactDecimal(value), format, precision, digits, fs);
 }
 
@@ -1065,6 +1245,18 @@ double RoundFixed(double value, int decimals)
 }
 
 namespace rtl_detail {
+bool TryStrToFloatExact(std::string_view text, double& value, const TFormatSettings& fs)
+{
+    return TryStrToFloatOf(text, value, fs);
+}
+
+std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    return FormatDecimal(ExactDecimal(value), format, precision, digits, fs);
+}
+
 double RoundFixedExact(double value, int decimals) { return RoundFixedOf(value, decimals); }
 
 std::string FormatFloatExact(std::string_view pattern, double value)

@@ -112,11 +112,14 @@ private:
 // on the nearest double's.
 double RoundFixed(double value, int decimals);
 long double RoundFixed(long double value, int decimals);
-// The decimal-expansion paths alone, which the quick ones above must match bit for bit.
+// The decimal-expansion and rewriting paths alone, which the quick ones must match bit for bit
+// (the general format in at most 15 digits and the reading of short decimal text are quick).
 namespace rtl_detail {
 double RoundFixedExact(double value, int decimals);
 long double RoundFixedExact(long double value, int decimals);
 std::string FormatFloatExact(std::string_view pattern, double value);  // first section only
+bool TryStrToFloatExact(std::string_view text, double& value, const TFormatSettings& settings);
+std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 }  // namespace rtl_detail
 template <std::integral Integer>
 double RoundFixed(Integer value, int decimals)

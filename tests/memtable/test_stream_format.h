@@ -95,7 +95,7 @@ public:
       start = end + 1;
       const size_t count = Split(line, cells);
       if (cells[0] != "R") continue;
-      table->Append();
+      BeginLoadedRecord(table);
       for (size_t i = 0; i + 1 < count && i < LoadFields().size(); ++i) {
         const int to = LoadFields()[i];
         if (to < 0) continue;
@@ -103,8 +103,9 @@ public:
         if (cells[i + 1] == "\\N") f->Clear();
         else f->SetAsString(cells[i + 1]);
       }
-      table->Post();
+      PostLoadedRecord(table);
     }
+    FinishLoadedRecords(table);
   }
 
 private:
@@ -126,32 +127,38 @@ private:
     out.append(s, from, std::string::npos);
   }
   // Cuts a line into cells, unescaping \t, \n and \\ (a "\N" stays as written); reuses the
-  // cells' room from line to line. Returns the number of cells.
+  // cells' room from line to line. Returns the number of cells. A cell without a backslash is
+  // taken whole; from a backslash on it is read byte by byte, since an escaped tab belongs to
+  // the cell.
   static size_t Split(std::string_view line, std::vector<std::string>& cells) {
-    size_t count = 1;
-    auto cell = [&]() -> std::string& {
-      if (cells.size() < count) cells.emplace_back();
-      return cells[count - 1];
-    };
-    cell().clear();
-    size_t from = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      if (c == '\t') {
-        cell().append(line.data() + from, i - from);
-        ++count;
-        cell().clear();
-        from = i + 1;
-      } else if (c == '\\' && i + 1 < line.size() && line[i + 1] != 'N') {
-        std::string& into = cell();
-        into.append(line.data() + from, i - from);
-        const char next = line[++i];
-        into += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
-        from = i + 1;
+    size_t count = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+      if (cells.size() <= count) cells.emplace_back();
+      std::string& cell = cells[count++];
+      // Cells are a few bytes long: one pass to the tab or a backslash costs less than memchr.
+      const char* q = p;
+      while (q < end && *q != '\t' && *q != '\\') ++q;
+      const char* tab = q;
+      if (q < end && *q == '\\') {
+        cell.assign(p, static_cast<size_t>(q - p));
+        while (q < end && *q != '\t') {
+          if (*q == '\\' && q + 1 < end && q[1] != 'N') {
+            const char next = q[1];
+            cell += next == 't' ? '\t' : (next == 'n' ? '\n' : next);
+            q += 2;
+          } else {
+            cell += *q++;
+          }
+        }
+        tab = q;
+      } else {
+        cell.assign(p, static_cast<size_t>(q - p));
       }
+      if (tab >= end) return count;
+      p = tab + 1;
     }
-    cell().append(line.data() + from, line.size() - from);
-    return count;
   }
   std::string all_;
   std::vector<std::string> header_;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Instructions of a save and load of 100,000 records through the tests' text format against a
+# plain program writing the identical text from a vector of rows and parsing it back, counted
+# by callgrind: a count does not move with the load of a shared machine, so the table decides
+# the goal on it where the times' spread crosses the goal. Counts each three times, prints the
+# medians per record and their ratio and, with a results folder of scripts/bench.sh in the
+# build tree, leaves them there for the benchmark table.
+# Usage: scripts/saveload_instructions.sh   (needs valgrind; scripts/bench.sh runs it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+rows=100000
+
+source "$root/scripts/callgrind.sh"
+callgrind_build memtable_periphery_bench
+program=$build/bench/memtable/memtable_periphery_bench
+work=$(mktemp -d /tmp/velmo-saveloadinstr.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# Inside the benchmark's own function: its six round trips, without the set-up of main.
+count() { callgrind_count "$work/$1.$2" "*$1(*" "$program" --benchmark_filter="^$1/"; }
+
+declare -A runs
+for run in 1 2 3; do
+  runs[table]+=" $(count BM_SaveLoad_MemTable "$run")"
+  runs[plain]+=" $(count BM_SaveLoad_PlainText "$run")"
+done
+
+python3 - "$rows" "$build/bench-results" "${runs[table]}" "${runs[plain]}" <<'PY'
+import json, os, statistics, sys
+rows, results = int(sys.argv[1]), sys.argv[2]
+# The benchmark runs six repetitions of one round trip.
+table, plain = ([int(v) / (6 * rows) for v in arg.split()] for arg in sys.argv[3:5])
+m = statistics.median
+print(f"instructions per record of one save and load of {rows} records (medians of three counts)")
+print(f"memory table through the text format: {m(table):8.0f}  {m(table) / m(plain):5.2f}x the plain program ({m(plain):.0f})")
+if os.path.isdir(results):
+    # Repetition 0 stands for the warm-up the table drops: it repeats the first count.
+    def runs(name, values):
+        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
+                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
+                 "instr_per_record": v} for i, v in enumerate([values[0]] + values)]
+    with open(os.path.join(results, "saveload_instructions.json"), "w", encoding="utf-8") as f:
+        json.dump({"benchmarks": runs("SaveLoadInstructions_MemTable", table) +
+                   runs("SaveLoadInstructions_PlainText", plain)}, f, indent=1)
+PY
