@@ -66,7 +66,7 @@ inline std::uint64_t Word(const char* at)
     return word;
 }
 
-bool AnyNotPlain(std::string_view text)
+[[gnu::always_inline]] inline bool AnyNotPlain(std::string_view text)
 {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8)
@@ -132,16 +132,24 @@ char* EncodeText(char* at, std::string_view text)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    std::size_t start = 0;
     std::size_t i = 0;
     while (i < size) {
+        // Eight plain bytes at once where eight are left; the room of kMostPerByte bytes for
+        // each byte read holds them.
+        if (i + 8 <= size) {
+            const std::uint64_t word = Word(data + i);
+            if (!AnyNotPlain(word)) {
+                std::memcpy(at, &word, 8);
+                at += 8;
+                i += 8;
+                continue;
+            }
+        }
         const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
         if (kind == kPlain) {
-            ++i;
+            *at++ = data[i++];
             continue;
         }
-        CopyBytes(at, data + start, i - start);
-        at += i - start;
         if (kind == kMarkup) {
             switch (data[i]) {
             case '&':
@@ -180,10 +188,8 @@ char* EncodeText(char* at, std::string_view text)
             at += bytes.size();
             i = end;
         }
-        start = i;
     }
-    CopyBytes(at, data + start, size - start);
-    return at + (size - start);
+    return at;
 }
 
 // The file's bytes gathered in one block of kFlushAt and handed over when the next piece would
@@ -227,6 +233,28 @@ public:
             PutText(scratch_);
         else
             Put(scratch_);
+    }
+
+    // A text that `write` writes straight into the block (at most `most` bytes, returning its
+    // end, or nullptr having written nothing when it cannot), else the one `append` appends
+    // to a string. A written text that holds a byte needing more than copying is taken back
+    // and goes through PutText.
+    template <class Write, class Append>
+    void PutWritten(std::size_t most, Write&& write, Append&& append)
+    {
+        if (Room(most)) {
+            if (char* const end = write(at_)) {
+                const std::string_view text(at_, static_cast<std::size_t>(end - at_));
+                if (!AnyNotPlain(text)) {
+                    at_ = end;
+                    return;
+                }
+                scratch_.assign(text);
+                PutText(scratch_);
+                return;
+            }
+        }
+        PutAppended(std::forward<Append>(append));
     }
 
     bool Flush()
@@ -299,11 +327,15 @@ public:
         switch (way_) {
         case Way::Number:
             if (field_->GetData(&value))
-                w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
+                w.PutWritten(
+                    PreparedFloatFormat::kQuickMost, [&](char* at) { return number_->WriteQuick(at, value); },
+                    [&](std::string& out) { number_->AppendTo(out, value); });
             return;
         case Way::Date:
             if (field_->GetData(&value, false))
-                w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
+                w.PutWritten(
+                    PreparedDateFormat::kQuickMost, [&](char* at) { return date_->WriteQuick(at, value); },
+                    [&](std::string& out) { date_->AppendTo(out, value); });
             return;
         case Way::String:
             if (field_->GetData(room_.data()))

@@ -923,11 +923,15 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
         else if (t.kind != PatternToken::IntDigit && t.kind != PatternToken::FracDigit)
             return;
     }
-    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
-    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
+    const std::string decimalSeparator = CharToUtf8(settings_->DecimalSeparator);
+    const std::string thousandSeparator = CharToUtf8(settings_->ThousandSeparator);
     if (p.scientific || p.fracCount > 15 || p.minInt > 24 || (p.intCount == 0 && !point) ||
-        decimalSeparator_.size() > 4 || thousandSeparator_.size() > 4)
+        decimalSeparator.size() > 4 || thousandSeparator.size() > 4)
         return;
+    std::memcpy(decimalBytes_, decimalSeparator.data(), decimalSeparator.size());
+    decimalLength_ = static_cast<int>(decimalSeparator.size());
+    std::memcpy(thousandBytes_, thousandSeparator.data(), thousandSeparator.size());
+    thousandLength_ = static_cast<int>(thousandSeparator.size());
     plain_ = true;
     ownNegative_ = f.ownNegative;
     grouping_ = p.thousands;
@@ -946,32 +950,40 @@ void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
 
 void PreparedFloatFormat::AppendTo(std::string& out, double value) const
 {
+    char text[kQuickMost];
+    if (const char* end = WriteQuick(text, value))
+        out.append(text, static_cast<std::size_t>(end - text));
+    else
+        AppendGeneral(out, value);
+}
+
+char* PreparedFloatFormat::WriteQuick(char* at, double value) const
+{
     std::uint64_t whole = 0;
     if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
-        return AppendGeneral(out, value);
+        return nullptr;
     if (whole == 0 || value == 0) {
-        out += zeroText_;
-        return;
+        if (zeroText_.size() > kQuickMost)
+            return nullptr;
+        std::memcpy(at, zeroText_.data(), zeroText_.size());
+        return at + zeroText_.size();
     }
     if (value < 0 && ownNegative_)
-        return AppendGeneral(out, value);
+        return nullptr;
 
-    // The text is built in place and handed over in one piece: at most a minus, 24 digits
-    // with 7 separators of up to 4 bytes, a decimal separator and 15 decimals.
-    char text[96];
-    char* at = text;
+    // At most a minus, 24 digits with 7 separators of up to 4 bytes, a decimal separator and
+    // 15 decimals: within kQuickMost. Pieces are moved in fixed sizes and the end then set back
+    // to where the piece really ends, which the room of kQuickMost allows.
     if (value < 0)
         *at++ = '-';
-    auto put = [&at](const std::string& separator) {
-        for (const char c : separator)
-            *at++ = c;
-    };
     const std::uint64_t intPart = whole / fracScale_;
     std::uint64_t frac = whole % fracScale_;
     // The whole part's digits, zeros in front up to the pattern's least, then in groups of
-    // three from the right with the separator between them.
-    char digits[32];
-    char* first = digits + sizeof digits;
+    // three from the right with the separator between them. The digits end 8 bytes before the
+    // array does, so that a move of 8 from any digit stays inside it.
+    char digits[40];
+    char* const last = digits + 32;
+    char* first = last;
     std::uint64_t n = intPart;
     for (; n >= 100; n /= 100) {
         first -= 2;
@@ -983,24 +995,31 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
     } else if (n > 0) {
         *--first = static_cast<char>('0' + n);
     }
-    int intLength = static_cast<int>(digits + sizeof digits - first);
-    for (; intLength < minInt_; ++intLength)
+    for (; last - first < minInt_;)
         *--first = '0';
+    const int intLength = static_cast<int>(last - first);
     if (!grouping_ || intLength <= 3) {
-        for (int i = 0; i < intLength; ++i)
-            *at++ = first[i];
+        if (intLength <= 8) {
+            std::memcpy(at, first, 8);
+            at += intLength;
+        } else {
+            std::memcpy(at, first, static_cast<std::size_t>(intLength));
+            at += intLength;
+        }
     } else {
         const int head = intLength % 3 == 0 ? 3 : intLength % 3;
-        for (int i = 0; i < head; ++i)
-            *at++ = *first++;
-        for (int left = intLength - head; left > 0; left -= 3, first += 3) {
-            put(thousandSeparator_);
-            std::memcpy(at, first, 3);
+        std::memcpy(at, first, 4);
+        at += head;
+        first += head;
+        for (; first < last; first += 3) {
+            std::memcpy(at, thousandBytes_, 4);
+            at += thousandLength_;
+            std::memcpy(at, first, 4);
             at += 3;
         }
     }
     // The decimals, less the zeros at the end that the pattern lets go.
-    char fracDigits[16];
+    char fracDigits[16] = {};
     for (int i = fracCount_; i > 0; i -= 2, frac /= 100) {
         if (i >= 2)
             std::memcpy(fracDigits + i - 2, kDigitPairs + 2 * (frac % 100), 2);
@@ -1011,11 +1030,12 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
     while (fracLength > minFrac_ && fracDigits[fracLength - 1] == '0')
         --fracLength;
     if (fracLength > 0) {
-        put(decimalSeparator_);
-        for (int i = 0; i < fracLength; ++i)
-            *at++ = fracDigits[i];
+        std::memcpy(at, decimalBytes_, 4);
+        at += decimalLength_;
+        std::memcpy(at, fracDigits, 16);
+        at += fracLength;
     }
-    out.append(text, static_cast<std::size_t>(at - text));
+    return at;
 }
 
 namespace {
