@@ -145,12 +145,13 @@ char* EncodeText(char* at, std::string_view text)
                 continue;
             }
         }
-        const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
-        if (kind == kPlain) {
+        // Then byte by byte up to the one that needs more than copying, which is written
+        // before the next eight are tried.
+        while (i < size && kByteClasses[static_cast<unsigned char>(data[i])] == kPlain)
             *at++ = data[i++];
-            continue;
-        }
-        if (kind == kMarkup) {
+        if (i == size)
+            break;
+        if (kByteClasses[static_cast<unsigned char>(data[i])] == kMarkup) {
             switch (data[i]) {
             case '&':
                 std::memcpy(at, "&amp;", 5);
@@ -199,7 +200,7 @@ public:
     explicit Latin5Writer(std::FILE* out) : out_(out), block_(new char[kFlushAt]), at_(block_.get()) {}
 
     // Markup of our own, plain ASCII: written as it stands.
-    void Put(std::string_view markup)
+    [[gnu::always_inline]] void Put(std::string_view markup)
     {
         if (!Room(markup.size())) {
             WriteOut(markup.data(), markup.size());
@@ -269,10 +270,15 @@ public:
 private:
     // Whether `size` bytes fit in the block, handing the block over first when they fit only
     // in an empty one; false when they do not fit in any, the block then handed over.
-    bool Room(std::size_t size)
+    [[gnu::always_inline]] bool Room(std::size_t size)
     {
         if (size <= static_cast<std::size_t>(block_.get() + kFlushAt - at_))
             return true;
+        return RoomAfterFlush(size);
+    }
+
+    [[gnu::noinline]] bool RoomAfterFlush(std::size_t size)
+    {
         Flush();
         return size <= kFlushAt;
     }
