@@ -193,7 +193,9 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
         return false;
     // Below a quarter lo cannot matter (see below), and its halves' products might underflow.
     const double lo = hi < 0.25 ? 0.0 : ProductError(magnitude, scale, hi);
-    const double floorHi = std::floor(hi);
+    // Every limit is below 2^52, where a whole number converts exactly: the conversion is the
+    // floor of a value that is not negative, without a call for it.
+    const double floorHi = static_cast<double>(static_cast<std::uint64_t>(hi));
     // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
     // quarter its sign cannot change by lo, which is at most half a unit of hi.
     const double fromHalf = (hi - floorHi) - 0.5;
@@ -206,6 +208,41 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
 }
 
 constexpr double kTwoTo52 = 4503599627370496.0;
+
+// RoundFixed's rounding where RoundScaledQuick leaves a value to the exact path, next to a half
+// of the last decimal: the value's 18-digit text is that half itself when the value lies
+// within half a unit of its 18th significant digit of it, and the half then goes away from
+// zero; further off, the side of the half the value is on decides. False (the exact path
+// then) in a thin margin around half a unit, and away from a half.
+bool RoundFixedNearHalf(double magnitude, int decimals, std::uint64_t& whole)
+{
+    const double scale = kExactPow10[decimals];
+    const double hi = magnitude * scale;
+    if (!(hi >= 0.25 && hi < kTwoTo52))
+        return false;
+    const double lo = ProductError(magnitude, scale, hi);
+    const double floorHi = static_cast<double>(static_cast<std::uint64_t>(hi));
+    const double fromHalf = (hi - floorHi) - 0.5;
+    // The scaled value less the half, to a relative error of 2^-53.
+    const double offset = std::fabs(fromHalf + lo);
+    if (offset > 0.125)
+        return false;
+    // The scaled value lies between 10^e and 10^(e+1) (a half is never near a power of ten),
+    // and a unit of its 18th digit is 10^(e-17).
+    int e = -1;
+    while (e < 15 && hi >= kExactPow10[e + 1])
+        ++e;
+    const double halfUnit = 0.5 / kExactPow10[17 - e];
+    if (offset < halfUnit * (1 - 1e-9)) {
+        whole = static_cast<std::uint64_t>(floorHi) + 1;
+        return true;
+    }
+    if (offset > halfUnit * (1 + 1e-9)) {
+        whole = static_cast<std::uint64_t>(floorHi) + (fromHalf + lo >= 0 ? 1 : 0);
+        return true;
+    }
+    return false;
+}
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
@@ -1074,7 +1111,8 @@ double RoundFixed(double value, int decimals)
     // double nearest to the rounded decimal, as reading its text back gives (the division is
     // correctly rounded, both operands exact), and 16 digits stay under the 18-digit cap.
     std::uint64_t whole = 0;
-    if (std::isfinite(value) && RoundScaledQuick(std::fabs(value), std::clamp(decimals, 0, 18), kTwoTo52, whole)) {
+    if (std::isfinite(value) && (RoundScaledQuick(std::fabs(value), std::clamp(decimals, 0, 18), kTwoTo52, whole) ||
+                                 RoundFixedNearHalf(std::fabs(value), std::clamp(decimals, 0, 18), whole))) {
         if (whole == 0)
             return 0;
         const double magnitude = static_cast<double>(whole) / kExactPow10[std::clamp(decimals, 0, 18)];
