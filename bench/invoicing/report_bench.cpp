@@ -409,6 +409,10 @@ void BM_HtmlExport(benchmark::State& state)
         formatterRatio = MedianRatio(plainFormatter, exportFile);
         walkShare = MedianRatio(exportFile, walkOnly);
     }
+    // The three sides' own times, to tell which of them a ratio moves with.
+    state.counters["export_ms"] = windowbench::MedianSeconds(exportFile).median * 1e3;
+    state.counters["plain_formatter_ms"] = windowbench::MedianSeconds(plainFormatter).median * 1e3;
+    state.counters["one_fwrite_ms"] = windowbench::MedianSeconds(plainWrite).median * 1e3;
     state.counters["x_one_fwrite"] = ratio;
     state.counters["x_plain_formatter"] = formatterRatio;
     state.counters["walk_share_of_export"] = walkShare;
