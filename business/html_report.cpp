@@ -127,7 +127,7 @@ constexpr std::size_t kMostPerByte = 6;
 
 // A text of the report (title, heading, firm, cell), UTF-8, written at `at` as latin5 bytes,
 // with &, <, > and " as entities, so that no name can end an element or start one; `at` has
-// room for kMostPerByte bytes for each of the text's. Runs of plain bytes go in whole.
+// room for kMostPerByte bytes for each of the text's. Plain bytes go eight at a time where they can.
 char* EncodeText(char* at, std::string_view text)
 {
     const char* const data = text.data();
