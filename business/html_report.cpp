@@ -66,7 +66,7 @@ inline std::uint64_t Word(const char* at)
     return word;
 }
 
-bool AnyNotPlain(std::string_view text)
+[[gnu::always_inline]] inline bool AnyNotPlain(std::string_view text)
 {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8)
@@ -127,22 +127,31 @@ constexpr std::size_t kMostPerByte = 6;
 
 // A text of the report (title, heading, firm, cell), UTF-8, written at `at` as latin5 bytes,
 // with &, <, > and " as entities, so that no name can end an element or start one; `at` has
-// room for kMostPerByte bytes for each of the text's. Runs of plain bytes go in whole.
+// room for kMostPerByte bytes for each of the text's. Plain bytes go eight at a time where they can.
 char* EncodeText(char* at, std::string_view text)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    std::size_t start = 0;
     std::size_t i = 0;
     while (i < size) {
-        const ByteClass kind = kByteClasses[static_cast<unsigned char>(data[i])];
-        if (kind == kPlain) {
-            ++i;
-            continue;
+        // Eight plain bytes at once where eight are left; the room of kMostPerByte bytes for
+        // each byte read holds them.
+        if (i + 8 <= size) {
+            const std::uint64_t word = Word(data + i);
+            if (!AnyNotPlain(word)) {
+                std::memcpy(at, &word, 8);
+                at += 8;
+                i += 8;
+                continue;
+            }
         }
-        CopyBytes(at, data + start, i - start);
-        at += i - start;
-        if (kind == kMarkup) {
+        // Then byte by byte up to the one that needs more than copying, which is written
+        // before the next eight are tried.
+        while (i < size && kByteClasses[static_cast<unsigned char>(data[i])] == kPlain)
+            *at++ = data[i++];
+        if (i == size)
+            break;
+        if (kByteClasses[static_cast<unsigned char>(data[i])] == kMarkup) {
             switch (data[i]) {
             case '&':
                 std::memcpy(at, "&amp;", 5);
@@ -180,10 +189,8 @@ char* EncodeText(char* at, std::string_view text)
             at += bytes.size();
             i = end;
         }
-        start = i;
     }
-    CopyBytes(at, data + start, size - start);
-    return at + (size - start);
+    return at;
 }
 
 // The file's bytes gathered in one block of kFlushAt and handed over when the next piece would
@@ -193,7 +200,7 @@ public:
     explicit Latin5Writer(std::FILE* out) : out_(out), block_(new char[kFlushAt]), at_(block_.get()) {}
 
     // Markup of our own, plain ASCII: written as it stands.
-    void Put(std::string_view markup)
+    [[gnu::always_inline]] void Put(std::string_view markup)
     {
         if (!Room(markup.size())) {
             WriteOut(markup.data(), markup.size());
@@ -229,6 +236,28 @@ public:
             Put(scratch_);
     }
 
+    // A text that `write` writes straight into the block (at most `most` bytes, returning its
+    // end, or nullptr having written nothing when it cannot), else the one `append` appends
+    // to a string. A written text that holds a byte needing more than copying is taken back
+    // and goes through PutText.
+    template <class Write, class Append>
+    void PutWritten(std::size_t most, Write&& write, Append&& append)
+    {
+        if (Room(most)) {
+            if (char* const end = write(at_)) {
+                const std::string_view text(at_, static_cast<std::size_t>(end - at_));
+                if (!AnyNotPlain(text)) {
+                    at_ = end;
+                    return;
+                }
+                scratch_.assign(text);
+                PutText(scratch_);
+                return;
+            }
+        }
+        PutAppended(std::forward<Append>(append));
+    }
+
     bool Flush()
     {
         WriteOut(block_.get(), static_cast<std::size_t>(at_ - block_.get()));
@@ -241,10 +270,15 @@ public:
 private:
     // Whether `size` bytes fit in the block, handing the block over first when they fit only
     // in an empty one; false when they do not fit in any, the block then handed over.
-    bool Room(std::size_t size)
+    [[gnu::always_inline]] bool Room(std::size_t size)
     {
         if (size <= static_cast<std::size_t>(block_.get() + kFlushAt - at_))
             return true;
+        return RoomAfterFlush(size);
+    }
+
+    [[gnu::noinline]] bool RoomAfterFlush(std::size_t size)
+    {
         Flush();
         return size <= kFlushAt;
     }
@@ -299,11 +333,15 @@ public:
         switch (way_) {
         case Way::Number:
             if (field_->GetData(&value))
-                w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
+                w.PutWritten(
+                    PreparedFloatFormat::kQuickMost, [&](char* at) { return number_->WriteQuick(at, value); },
+                    [&](std::string& out) { number_->AppendTo(out, value); });
             return;
         case Way::Date:
             if (field_->GetData(&value, false))
-                w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
+                w.PutWritten(
+                    PreparedDateFormat::kQuickMost, [&](char* at) { return date_->WriteQuick(at, value); },
+                    [&](std::string& out) { date_->AppendTo(out, value); });
             return;
         case Way::String:
             if (field_->GetData(room_.data()))

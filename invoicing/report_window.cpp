@@ -67,14 +67,17 @@ InvoiceRateSource::InvoiceRateSource(const TDataSet& query)
 
 InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row)
 {
+    // The mode and the rate are both copied and valued: each read once.
+    const std::string mode = from.K->AsString();
+    const double rate = from.Kdv->AsFloat();
     row.FatNo->SetAsString(from.FatNo->AsString());
     row.Tarih->SetAsDateTime(from.Tarih->AsDateTime());
     row.Ftp->SetAsInteger(from.Ftp->AsInteger());
     row.Firma->SetAsString(from.Firma->AsString());
-    row.Kdv->SetAsFloat(from.Kdv->AsFloat());
-    row.K->SetAsString(from.K->AsString());
-    const InvoiceRowAmounts amounts = ValueInvoiceRow(from.K->AsString(), from.Kdv->AsFloat(), from.TopTut->AsFloat(),
-                                                      from.tvk_a->AsInteger(), from.tvk_b->AsInteger());
+    row.Kdv->SetAsFloat(rate);
+    row.K->SetAsString(mode);
+    const InvoiceRowAmounts amounts =
+        ValueInvoiceRow(mode, rate, from.TopTut->AsFloat(), from.tvk_a->AsInteger(), from.tvk_b->AsInteger());
     if (amounts.valued) {
         row.TopTut->SetAsFloat(amounts.base);
         row.TopKdv->SetAsFloat(amounts.vat);

@@ -1,7 +1,8 @@
 // The issued-invoice report and the HTML export, each against its plain peer measured side by
 // side in the same run; the counters are the median of three rounds of the ratio.
 // - The report built on show over 100,000 stored lines, against the same GROUP BY fetched
-//   row by row with Connector/C (goal: within 2x).
+//   row by row with Connector/C (goal: within 2x), and against that fetch converting every
+//   value it fetches as the report does.
 // - The export of 100,000 report rows, against one buffered fwrite of the same bytes (goal:
 //   within 3x) and against a plain formatter that writes the identical file from the same
 //   values held in a vector (goal: within 1.5x), the share of the export that walking the
@@ -34,7 +35,9 @@
 #include "app/dbaccess/connection.h"
 #include "invoicing/fatliste.h"
 #include "business/html_report.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/text.h"
 #include "platform/ui/forms.h"
 #include "tests/support/db/test_database.h"
 
@@ -256,15 +259,60 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         mysql_free_result(result);
     };
+    // The same fetch with every value converted as the report reads it: texts from latin5 to
+    // UTF-8, the date to a day number, whole numbers and decimals parsed.
+    const auto convertingLoop = [&] {
+        const std::string sql =
+            "select FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b, SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut "
+            "from kvrtm where Ftp > 3 and Ftp < 6 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
+            "group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b order by FatNo,Kdv";
+        mysql_real_query(raw.get(), sql.data(), sql.size());
+        MYSQL_RES* result = mysql_store_result(raw.get());
+        double sum = 0;
+        std::size_t chars = 0;
+        std::string text;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            for (const int column : {0, 3, 4}) {
+                text.clear();
+                if (row[column] != nullptr)
+                    AppendLatin5AsUtf8(text, std::string_view(row[column], lengths[column]));
+                chars += text.size();
+            }
+            if (row[1] != nullptr) {
+                int year = 0, month = 0, day = 0;
+                std::from_chars(row[1], row[1] + 4, year);
+                std::from_chars(row[1] + 5, row[1] + 7, month);
+                std::from_chars(row[1] + 8, row[1] + 10, day);
+                sum += EncodeDate(year, month, day);
+            }
+            for (const int column : {2, 6, 7}) {
+                int whole = 0;
+                if (row[column] != nullptr)
+                    std::from_chars(row[column], row[column] + lengths[column], whole);
+                sum += whole;
+            }
+            for (const int column : {5, 8})
+                if (row[column] != nullptr)
+                    sum += std::strtod(row[column], nullptr);
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+        mysql_free_result(result);
+    };
     const auto build = [&] {
         report->FormShow(report);
         TCloseAction action = caHide;
         report->FormClose(report, action);
     };
     double ratio = 0;
-    for (auto _ : state)
+    double convertingRatio = 0;
+    for (auto _ : state) {
         ratio = MedianRatio(rawLoop, build);
+        convertingRatio = MedianRatio(convertingLoop, build);
+    }
     state.counters["x_raw_fetch"] = ratio;
+    state.counters["x_converting_fetch"] = convertingRatio;
     state.counters["report_rows"] = rawRows;
 }
 
@@ -295,7 +343,11 @@ void BM_HtmlExport(benchmark::State& state)
     const std::string exported = (folder / "velmo-bench-export.xls").string();
     const std::string copied = (folder / "velmo-bench-fwrite.xls").string();
 
+    // Every side writes a new file in the same folder, as the button does (it writes a new
+    // temporary file and renames it over the old one): a file truncated in place would have
+    // the file system start writing the old bytes out on close, at whichever side closes it.
     const auto exportFile = [&] {
+        std::filesystem::remove(exported);
         std::FILE* out = std::fopen(exported.c_str(), "wb");
         WriteHtmlReport(out, *report->MRap, description, "Deneme Ltd. Şti.");
         std::fclose(out);
@@ -312,12 +364,14 @@ void BM_HtmlExport(benchmark::State& state)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const auto plainWrite = [&] {
+        std::filesystem::remove(copied);
         std::FILE* out = std::fopen(copied.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     };
     const std::string formatted = (folder / "velmo-bench-plain.xls").string();
     const auto plainFormatter = [&] {
+        std::filesystem::remove(formatted);
         std::FILE* out = std::fopen(formatted.c_str(), "wb");
         PlainExport(out, plainRows, description, "Deneme Ltd. Şti.");
         std::fclose(out);
@@ -355,6 +409,10 @@ void BM_HtmlExport(benchmark::State& state)
         formatterRatio = MedianRatio(plainFormatter, exportFile);
         walkShare = MedianRatio(exportFile, walkOnly);
     }
+    // The three sides' own times, to tell which of them a ratio moves with.
+    state.counters["export_ms"] = windowbench::MedianSeconds(exportFile).median * 1e3;
+    state.counters["plain_formatter_ms"] = windowbench::MedianSeconds(plainFormatter).median * 1e3;
+    state.counters["one_fwrite_ms"] = windowbench::MedianSeconds(plainWrite).median * 1e3;
     state.counters["x_one_fwrite"] = ratio;
     state.counters["x_plain_formatter"] = formatterRatio;
     state.counters["walk_share_of_export"] = walkShare;

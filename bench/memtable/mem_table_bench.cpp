@@ -672,13 +672,19 @@ void BM_LocateIndexed_MemTable(benchmark::State& state) {
 }
 
 // The first 1,000 Locate after AddIndex: what the first search pays for building what the
-// index's searches keep (key heads). The index is made anew, untimed, every round.
+// index's searches keep (key heads). The index is made anew, untimed, every round. The list of
+// keys looked up is then read once, untimed: AddIndex's pass over the records pushes it out of
+// the cache, and the warm figure reads it from there, so without this the cold figure would
+// count the benchmark's own list, not the index.
 void BM_LocateIndexedCold_MemTable(benchmark::State& state) {
   LineTable& t = Filled<LineTable>(Rows(state));
   for (auto _ : state) {
     state.PauseTiming();
     if (t.table->IndexDefs.IndexOf("ByCins") >= 0) t.table->DeleteIndex("ByCins");
     t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+    std::size_t keyBytes = 0;
+    for (int i = 0; i < kLookups; ++i) keyBytes += LookupKey(Rows(state), i).size();
+    benchmark::DoNotOptimize(keyBytes);
     state.ResumeTiming();
     int hits = 0;
     for (int i = 0; i < kLookups; ++i) hits += t.table->Locate("Cins", Variant(LookupKey(Rows(state), i)), TLocateOptions{});

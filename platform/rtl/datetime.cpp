@@ -664,6 +664,53 @@ PreparedDateFormat::PreparedDateFormat(std::string pattern) : pattern_(std::move
         longest_ += piece.kind == 0 ? piece.text.size() : 4;
 }
 
+char* PreparedDateFormat::WriteDigits(char* at, int year, int month, int day) const
+{
+    for (const Piece& piece : pieces_) {
+        if (piece.kind == 0) {
+            for (const char c : piece.text)
+                *at++ = c;
+            continue;
+        }
+        int number = piece.kind == 'D' ? day : piece.kind == 'M' ? month : piece.width == 2 ? year % 100 : year;
+        // The commonest pieces, two places of a day or a month and four of a year, by pairs.
+        if (piece.width == 2 && number < 100) {
+            *at++ = static_cast<char>('0' + number / 10);
+            *at++ = static_cast<char>('0' + number % 10);
+            continue;
+        }
+        if (piece.width == 4 && number >= 1000) {
+            const int high = number / 100, low = number % 100;
+            at[0] = static_cast<char>('0' + high / 10);
+            at[1] = static_cast<char>('0' + high % 10);
+            at[2] = static_cast<char>('0' + low / 10);
+            at[3] = static_cast<char>('0' + low % 10);
+            at += 4;
+            continue;
+        }
+        const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
+        int place = std::max(length, piece.width);
+        at += place;
+        for (char* digit = at; place-- > 0; number /= 10)
+            *--digit = static_cast<char>('0' + number % 10);
+    }
+    return at;
+}
+
+char* PreparedDateFormat::WriteQuick(char* at, TDateTime value) const
+{
+    if (!plain_ || longest_ > kQuickMost)
+        return nullptr;
+    std::int64_t days = 0;
+    std::int64_t msecs = 0;
+    SplitDateTime(value, days, msecs);
+    int year, month, day;
+    CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
+    if (year < 0 || year >= 10000)
+        return nullptr;
+    return WriteDigits(at, year, month, day);
+}
+
 void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
 {
     if (!plain_) {
@@ -679,25 +726,11 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
     const auto numberOf = [&](const Piece& piece) {
         return piece.kind == 'D' ? day : piece.kind == 'M' ? month : piece.width == 2 ? year % 100 : year;
     };
-    if (year >= 0 && year < 10000 && longest_ <= 128) {
+    if (year >= 0 && year < 10000 && longest_ <= kQuickMost) {
         // Every number has at most four digits: the text is built in place and handed over in
         // one piece.
-        char text[128];
-        char* at = text;
-        for (const Piece& piece : pieces_) {
-            if (piece.kind == 0) {
-                for (const char c : piece.text)
-                    *at++ = c;
-                continue;
-            }
-            int number = numberOf(piece);
-            const int length = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
-            int place = std::max(length, piece.width);
-            at += place;
-            for (char* digit = at; place-- > 0; number /= 10)
-                *--digit = static_cast<char>('0' + number % 10);
-        }
-        out.append(text, static_cast<std::size_t>(at - text));
+        char text[kQuickMost];
+        out.append(text, static_cast<std::size_t>(WriteDigits(text, year, month, day) - text));
         return;
     }
     for (const Piece& piece : pieces_) {

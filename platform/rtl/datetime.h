@@ -80,6 +80,12 @@ class PreparedDateFormat {
 public:
     explicit PreparedDateFormat(std::string pattern);
     void AppendTo(std::string& out, TDateTime value) const;
+    // The most bytes WriteQuick writes.
+    static constexpr std::size_t kQuickMost = 128;
+    // The same text written at `at` (room for kQuickMost bytes) when the straight way gives
+    // it (raising as AppendTo does); the end of the text, or nullptr (nothing written) where
+    // only AppendTo can tell.
+    char* WriteQuick(char* at, TDateTime value) const;
 
 private:
     struct Piece {
@@ -87,6 +93,8 @@ private:
         int width;  // digits: 1 (as they come), 2 or 4 (zero-padded)
         std::string text;
     };
+    // The pieces with the numbers of a year of 0 to 9999 at `at`.
+    char* WriteDigits(char* at, int year, int month, int day) const;
     std::string pattern_;
     bool plain_ = true;
     std::vector<Piece> pieces_;

@@ -194,7 +194,9 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
         return false;
     // Below a quarter lo cannot matter (see below), and its halves' products might underflow.
     const double lo = hi < 0.25 ? 0.0 : ProductError(magnitude, scale, hi);
-    const double floorHi = std::floor(hi);
+    // Every limit is below 2^52, where a whole number converts exactly: the conversion is the
+    // floor of a value that is not negative, without a call for it.
+    const double floorHi = static_cast<double>(static_cast<std::uint64_t>(hi));
     // hi - floorHi is exact; minus one half it is exact too from a quarter up, and below a
     // quarter its sign cannot change by lo, which is at most half a unit of hi.
     const double fromHalf = (hi - floorHi) - 0.5;
@@ -208,6 +210,41 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
 
 constexpr double kTwoTo52 = 4503599627370496.0;
 constexpr double kTwoTo53 = 9007199254740992.0;
+
+// RoundFixed's rounding where RoundScaledQuick leaves a value to the exact path, next to a half
+// of the last decimal: the value's 18-digit text is that half itself when the value lies
+// within half a unit of its 18th significant digit of it, and the half then goes away from
+// zero; further off, the side of the half the value is on decides. False (the exact path
+// then) in a thin margin around half a unit, and away from a half.
+bool RoundFixedNearHalf(double magnitude, int decimals, std::uint64_t& whole)
+{
+    const double scale = kExactPow10[decimals];
+    const double hi = magnitude * scale;
+    if (!(hi >= 0.25 && hi < kTwoTo52))
+        return false;
+    const double lo = ProductError(magnitude, scale, hi);
+    const double floorHi = static_cast<double>(static_cast<std::uint64_t>(hi));
+    const double fromHalf = (hi - floorHi) - 0.5;
+    // The scaled value less the half, to a relative error of 2^-53.
+    const double offset = std::fabs(fromHalf + lo);
+    if (offset > 0.125)
+        return false;
+    // The scaled value lies between 10^e and 10^(e+1) (a half is never near a power of ten),
+    // and a unit of its 18th digit is 10^(e-17).
+    int e = -1;
+    while (e < 15 && hi >= kExactPow10[e + 1])
+        ++e;
+    const double halfUnit = 0.5 / kExactPow10[17 - e];
+    if (offset < halfUnit * (1 - 1e-9)) {
+        whole = static_cast<std::uint64_t>(floorHi) + 1;
+        return true;
+    }
+    if (offset > halfUnit * (1 + 1e-9)) {
+        whole = static_cast<std::uint64_t>(floorHi) + (fromHalf + lo >= 0 ? 1 : 0);
+        return true;
+    }
+    return false;
+}
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
@@ -1104,11 +1141,15 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
         else if (t.kind != PatternToken::IntDigit && t.kind != PatternToken::FracDigit)
             return;
     }
-    decimalSeparator_ = CharToUtf8(settings_->DecimalSeparator);
-    thousandSeparator_ = CharToUtf8(settings_->ThousandSeparator);
+    const std::string decimalSeparator = CharToUtf8(settings_->DecimalSeparator);
+    const std::string thousandSeparator = CharToUtf8(settings_->ThousandSeparator);
     if (p.scientific || p.fracCount > 15 || p.minInt > 24 || (p.intCount == 0 && !point) ||
-        decimalSeparator_.size() > 4 || thousandSeparator_.size() > 4)
+        decimalSeparator.size() > 4 || thousandSeparator.size() > 4)
         return;
+    std::memcpy(decimalBytes_, decimalSeparator.data(), decimalSeparator.size());
+    decimalLength_ = static_cast<int>(decimalSeparator.size());
+    std::memcpy(thousandBytes_, thousandSeparator.data(), thousandSeparator.size());
+    thousandLength_ = static_cast<int>(thousandSeparator.size());
     plain_ = true;
     ownNegative_ = f.ownNegative;
     grouping_ = p.thousands;
@@ -1127,32 +1168,40 @@ void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
 
 void PreparedFloatFormat::AppendTo(std::string& out, double value) const
 {
+    char text[kQuickMost];
+    if (const char* end = WriteQuick(text, value))
+        out.append(text, static_cast<std::size_t>(end - text));
+    else
+        AppendGeneral(out, value);
+}
+
+char* PreparedFloatFormat::WriteQuick(char* at, double value) const
+{
     std::uint64_t whole = 0;
     if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
-        return AppendGeneral(out, value);
+        return nullptr;
     if (whole == 0 || value == 0) {
-        out += zeroText_;
-        return;
+        if (zeroText_.size() > kQuickMost)
+            return nullptr;
+        std::memcpy(at, zeroText_.data(), zeroText_.size());
+        return at + zeroText_.size();
     }
     if (value < 0 && ownNegative_)
-        return AppendGeneral(out, value);
+        return nullptr;
 
-    // The text is built in place and handed over in one piece: at most a minus, 24 digits
-    // with 7 separators of up to 4 bytes, a decimal separator and 15 decimals.
-    char text[96];
-    char* at = text;
+    // At most a minus, 24 digits with 7 separators of up to 4 bytes, a decimal separator and
+    // 15 decimals: within kQuickMost. Pieces are moved in fixed sizes and the end then set back
+    // to where the piece really ends, which the room of kQuickMost allows.
     if (value < 0)
         *at++ = '-';
-    auto put = [&at](const std::string& separator) {
-        for (const char c : separator)
-            *at++ = c;
-    };
     const std::uint64_t intPart = whole / fracScale_;
     std::uint64_t frac = whole % fracScale_;
     // The whole part's digits, zeros in front up to the pattern's least, then in groups of
-    // three from the right with the separator between them.
-    char digits[32];
-    char* first = digits + sizeof digits;
+    // three from the right with the separator between them. The digits end 8 bytes before the
+    // array does, so that a move of 8 from any digit stays inside it.
+    char digits[40];
+    char* const last = digits + 32;
+    char* first = last;
     std::uint64_t n = intPart;
     for (; n >= 100; n /= 100) {
         first -= 2;
@@ -1164,24 +1213,31 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
     } else if (n > 0) {
         *--first = static_cast<char>('0' + n);
     }
-    int intLength = static_cast<int>(digits + sizeof digits - first);
-    for (; intLength < minInt_; ++intLength)
+    for (; last - first < minInt_;)
         *--first = '0';
+    const int intLength = static_cast<int>(last - first);
     if (!grouping_ || intLength <= 3) {
-        for (int i = 0; i < intLength; ++i)
-            *at++ = first[i];
+        if (intLength <= 8) {
+            std::memcpy(at, first, 8);
+            at += intLength;
+        } else {
+            std::memcpy(at, first, static_cast<std::size_t>(intLength));
+            at += intLength;
+        }
     } else {
         const int head = intLength % 3 == 0 ? 3 : intLength % 3;
-        for (int i = 0; i < head; ++i)
-            *at++ = *first++;
-        for (int left = intLength - head; left > 0; left -= 3, first += 3) {
-            put(thousandSeparator_);
-            std::memcpy(at, first, 3);
+        std::memcpy(at, first, 4);
+        at += head;
+        first += head;
+        for (; first < last; first += 3) {
+            std::memcpy(at, thousandBytes_, 4);
+            at += thousandLength_;
+            std::memcpy(at, first, 4);
             at += 3;
         }
     }
     // The decimals, less the zeros at the end that the pattern lets go.
-    char fracDigits[16];
+    char fracDigits[16] = {};
     for (int i = fracCount_; i > 0; i -= 2, frac /= 100) {
         if (i >= 2)
             std::memcpy(fracDigits + i - 2, kDigitPairs + 2 * (frac % 100), 2);
@@ -1192,11 +1248,12 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
     while (fracLength > minFrac_ && fracDigits[fracLength - 1] == '0')
         --fracLength;
     if (fracLength > 0) {
-        put(decimalSeparator_);
-        for (int i = 0; i < fracLength; ++i)
-            *at++ = fracDigits[i];
+        std::memcpy(at, decimalBytes_, 4);
+        at += decimalLength_;
+        std::memcpy(at, fracDigits, 16);
+        at += fracLength;
     }
-    out.append(text, static_cast<std::size_t>(at - text));
+    return at;
 }
 
 namespace {
@@ -1235,7 +1292,8 @@ double RoundFixed(double value, int decimals)
     // double nearest to the rounded decimal, as reading its text back gives (the division is
     // correctly rounded, both operands exact), and 16 digits stay under the 18-digit cap.
     std::uint64_t whole = 0;
-    if (std::isfinite(value) && RoundScaledQuick(std::fabs(value), std::clamp(decimals, 0, 18), kTwoTo52, whole)) {
+    if (std::isfinite(value) && (RoundScaledQuick(std::fabs(value), std::clamp(decimals, 0, 18), kTwoTo52, whole) ||
+                                 RoundFixedNearHalf(std::fabs(value), std::clamp(decimals, 0, 18), whole))) {
         if (whole == 0)
             return 0;
         const double magnitude = static_cast<double>(whole) / kExactPow10[std::clamp(decimals, 0, 18)];

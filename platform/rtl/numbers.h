@@ -88,6 +88,12 @@ class PreparedFloatFormat {
 public:
     PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings);
     void AppendTo(std::string& out, double value) const;
+    // The most bytes WriteQuick writes.
+    static constexpr std::size_t kQuickMost = 96;
+    // The same text written at `at` (room for kQuickMost bytes, which it may use beyond the
+    // text's end) when the straight way gives it; the end of the text, or nullptr (nothing
+    // written) where only AppendTo can tell.
+    char* WriteQuick(char* at, double value) const;
 
 private:
     void AppendGeneral(std::string& out, double value) const;
@@ -102,8 +108,11 @@ private:
     int minInt_ = 0;
     std::uint64_t fracScale_ = 1;
     std::string zeroText_;
-    std::string decimalSeparator_;
-    std::string thousandSeparator_;
+    // The separators' bytes (up to 4) and their lengths.
+    char decimalBytes_[4] = {};
+    int decimalLength_ = 0;
+    char thousandBytes_[4] = {};
+    int thousandLength_ = 0;
 };
 
 // x written with n fixed decimals (precision 18) in the current settings and read back: the

@@ -649,3 +649,51 @@ TEST(RoundFixedTest, ExtendedQuickPathMatchesTheDecimalExpansionBitForBit)
         }
     }
 }
+
+// RoundFixed next to a half of the last decimal, where the quick way decides from the value's
+// 18th digit instead of expanding it: halves reached by sums and products as the reports make
+// them, their neighbouring doubles, and values a chosen part of an 18th-digit unit off a half,
+// around half a unit most of all, against the decimal expansion bit for bit. VELMO_ROUNDFIXED_ROUNDS
+// raises the number of rounds for a longer run by hand.
+TEST(RoundFixedTest, NearAHalfMatchesTheDecimalExpansionBitForBit)
+{
+    const char* env = std::getenv("VELMO_ROUNDFIXED_ROUNDS");
+    const int rounds = env != nullptr ? std::atoi(env) : 4000;
+    std::mt19937_64 rng(2605);
+    auto below = [&](std::uint64_t n) { return static_cast<std::int64_t>(rng() % n); };
+    const double unitParts[] = {0.0, 0.1, 0.3, 0.49, 0.4999999, 0.499999999999, 0.5, 0.500000000001, 0.5000001,
+                                0.51, 0.7, 1.0, 1.5, 3.0, 20.0, 400.0};
+    auto check = [](double v, int decimals) {
+        const double quick = RoundFixed(v, decimals);
+        const double exact = rtl_detail::RoundFixedExact(v, decimals);
+        ASSERT_TRUE(SameBits(quick, exact)) << std::hexfloat << v << " to " << decimals << ": " << quick
+                                            << " != " << exact;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const int decimals = static_cast<int>(below(9));
+        // A whole number of up to 15 digits before the half.
+        const double k = static_cast<double>(below(std::int64_t{1} << (1 + below(49))));
+        const double half = (k + 0.5) / std::pow(10.0, decimals);
+        const double sign = below(4) == 0 ? -1.0 : 1.0;
+        // A unit of the half's 18th significant digit, and values a part of it off the half.
+        const double unit = std::pow(10.0, std::floor(std::log10(half)) - 17);
+        for (const double part : unitParts) {
+            for (const double side : {-1.0, 1.0}) {
+                const double v = sign * (half + side * part * unit);
+                ASSERT_NO_FATAL_FAILURE(check(v, decimals));
+                ASSERT_NO_FATAL_FAILURE(check(std::nextafter(v, 0.0), decimals));
+                ASSERT_NO_FATAL_FAILURE(check(std::nextafter(v, v * 2), decimals));
+            }
+        }
+        // A line's amount and its VAT as a report sums them: quantity × price × (100 - discount)
+        // × 0.01, and the VAT of it at a rate.
+        const double amount = static_cast<double>(1 + below(40)) * (0.5 * static_cast<double>(below(400)) + 0.25 * static_cast<double>(below(3))) *
+                              (100 - static_cast<double>(below(20))) * 0.01;
+        const double rates[] = {1, 8, 18, 20};
+        const double vat = amount * rates[below(4)] / 100;
+        for (const double v : {amount, vat, amount + vat, sign * vat}) {
+            for (const int d : {0, 1, 2, 3, 4})
+                ASSERT_NO_FATAL_FAILURE(check(v, d));
+        }
+    }
+}
