@@ -1,11 +1,14 @@
 // The invoice window in its real modal loop, with the document dialog's own nested loop and
 // real message boxes answered from inside theirs: refusals keep the window open, and a
 // choice made in the nested dialog reaches the window.
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,15 +24,37 @@
 
 namespace {
 
-// The user's actions one after another, each started a little after the one before, so that an
-// action that opens a nested modal window is followed by the next one inside that window's loop.
+// The user's actions one after another, each a little after the one before and never while a
+// message box is up (the answerer closes it first), so that an action that opens a nested modal
+// window is followed by the next one inside that window's loop. The next action is set off
+// before the current one runs, as the current one may not return until its window closes; on a
+// loaded machine fixed times from the start could fire two actions into one box's loop.
+struct StepQueue {
+    std::vector<std::function<void()>> steps;
+    std::size_t next = 0;
+    int delayMs = 0;
+};
+
+void RunNextStep(const std::shared_ptr<StepQueue>& queue)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) {
+            QTimer::singleShot(10, [queue] { RunNextStep(queue); });
+            return;
+        }
+    }
+    if (queue->next >= queue->steps.size())
+        return;
+    std::function<void()> step = std::move(queue->steps[queue->next++]);
+    if (queue->next < queue->steps.size())
+        QTimer::singleShot(queue->delayMs, [queue] { RunNextStep(queue); });
+    step();
+}
+
 void Steps(std::vector<std::function<void()>> steps, int delayMs = 60)
 {
-    int at = 0;
-    for (auto& step : steps) {
-        QTimer::singleShot(at, step);
-        at += delayMs;
-    }
+    auto queue = std::make_shared<StepQueue>(StepQueue{std::move(steps), 0, delayMs});
+    QTimer::singleShot(0, [queue] { RunNextStep(queue); });
 }
 
 using InvoiceRealLoop = apptest::LoggedInFirmTest;
