@@ -525,11 +525,166 @@ bool ReadField(const TField* field, uint8_t how, Value& out) {
   }
 }
 
+// The bytes a field step's value takes in native form.
+int ReadWidth(uint8_t how) {
+  switch (how) {
+    case frFloat: case frLargeint: return 8;
+    case frInteger: return 4;
+    case frSmallint: case frWord: case frBoolean: return 2;
+    default: return 0;
+  }
+}
+
+enum StoredCode : uint8_t { scCompare, scAnd, scOr, scNot };
+
+// RelationHolds over the relation TypedCompare finds, for two numbers of one kind: a NaN
+// stands in no order and is equal to nothing, which the plain comparisons say as well.
+template <class T>
+bool Holds(int op, T a, T b) {
+  switch (op) {
+    case coEQ: return a == b;
+    case coNE: return !(a == b);
+    case coGT: return a > b;
+    case coLT: return a < b;
+    case coGE: return a >= b;
+    case coLE: return a <= b;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// One comparison of a stored record's field with its constant: 0 or 1, or -1 when the
+// dataset must read the value (kept elsewhere, or a currency field's rounding).
+template <class Step>
+[[gnu::always_inline]] inline int StoredCompare(const Step& s, const uint8_t* record) {
+  const uint8_t* slot = record + s.slot;
+  if (slot[0] > kDirectSlotInPlaceMax) return -1;
+  if (s.field != nullptr && static_cast<const TFloatField*>(s.field)->Currency) return -1;
+  if (slot[0] == 0) return 0;  // a null compares with nothing
+  if (s.read == frFloat) {
+    double v;
+    std::memcpy(&v, slot + 1, sizeof v);
+    return Holds(s.op, v, s.f);
+  }
+  int64_t v;
+  switch (s.read) {
+    case frSmallint: { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; break; }
+    case frWord: { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; break; }
+    case frInteger: { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; break; }
+    case frLargeint: std::memcpy(&v, slot + 1, 8); break;
+    default: { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; break; }  // a Boolean
+  }
+  return s.whole ? Holds(s.op, v, s.i) : Holds(s.op, static_cast<double>(v), s.f);
+}
+
+}  // namespace
+
+int TwynFilterExpression::RunStored(const uint8_t* record) const {
+  // Comparisons joined by and alone (or by or alone): the first false (true) one decides, as
+  // it decides the Boolean the walk computes from the same values.
+  if (storedJoin_ != scCompare) {
+    const int decisive = storedJoin_ == scAnd ? 0 : 1;
+    int answer = 1 - decisive;
+    for (const StoredStep& s : stored_) {
+      if (s.code != scCompare) continue;
+      const int r = StoredCompare(s, record);
+      if (r < 0) return -1;
+      if (r == decisive) {
+        answer = decisive;
+        break;
+      }
+    }
+    return answer;
+  }
+  // Each step leaves a Boolean: bit n of the stack is its n-th entry.
+  uint64_t stack = 0;
+  int top = 0;
+  for (const StoredStep& s : stored_) {
+    switch (s.code) {
+      case scCompare: {
+        const int r = StoredCompare(s, record);
+        if (r < 0) return -1;
+        stack |= uint64_t(r) << top;
+        ++top;
+        break;
+      }
+      case scNot:
+        stack ^= uint64_t{1} << (top - 1);
+        break;
+      default: {
+        --top;
+        const bool b = (stack >> top) & 1, a = (stack >> (top - 1)) & 1;
+        const bool r = s.code == scAnd ? (a && b) : (a || b);
+        stack &= ~(uint64_t{3} << (top - 1));
+        stack |= uint64_t{r} << (top - 1);
+        break;
+      }
+    }
+  }
+  return static_cast<int>(stack & 1);
+}
+
+void TwynFilterExpression::PlanStored() const {
+  stored_.clear();
+  storedUsable_ = false;
+  storedJoin_ = scCompare;
+  if (!planUsable_ || planHeight_ > 64) return;
+  for (size_t k = 0; k < plan_.size(); ++k) {
+    Step s = plan_[k];
+    // A constant compared with a field: the field compared with the constant, the operator
+    // turned round (the relation of two numbers turned round is the opposite one).
+    if (s.code == stConst && k + 2 < plan_.size() && plan_[k + 1].code == stField && plan_[k + 2].code == stCompare) {
+      const int op = plan_[k + 2].op;
+      s.code = stFieldCompare;
+      s.field = plan_[k + 1].field;
+      s.read = plan_[k + 1].op;
+      s.op = static_cast<uint8_t>(op == coGT ? coLT : op == coLT ? coGT : op == coGE ? coLE : op == coLE ? coGE : op);
+      k += 2;
+    }
+    StoredStep t{};
+    switch (s.code) {
+      case stAnd: t.code = scAnd; break;
+      case stOr: t.code = scOr; break;
+      case stNot: t.code = scNot; break;
+      case stFieldCompare: {
+        // A stored field (a calculated one would need the record calculated first) whose slot
+        // holds exactly the native value.
+        const TField* field = s.field;
+        if (field->FieldKind() != fkData || field->DirectSlot() < 0 || field->DirectSize() != ReadWidth(s.read)) return;
+        t.code = scCompare;
+        t.op = s.op;
+        t.read = s.read;
+        t.width = static_cast<uint8_t>(ReadWidth(s.read));
+        t.slot = field->DirectSlot();
+        t.field = s.read == frFloat ? field : nullptr;
+        // TypedCompare: whole numbers when both sides are; otherwise floats, a Boolean as -1 or 0.
+        const bool fieldWhole = s.read != frFloat && s.read != frBoolean;
+        t.whole = fieldWhole && s.kind == vkInteger;
+        t.i = s.i;
+        t.f = FloatOf(Value{s.kind, s.i, s.f});
+        break;
+      }
+      default: return;  // a value that is not a Boolean: the typed form answers
+    }
+    stored_.push_back(t);
+  }
+  storedUsable_ = true;
+  // scCompare: mixed joins, evaluated step by step.
+  bool ands = false, ors = false, nots = false;
+  for (const StoredStep& t : stored_) {
+    ands |= t.code == scAnd;
+    ors |= t.code == scOr;
+    nots |= t.code == scNot;
+  }
+  storedJoin_ = nots || (ands && ors) ? scCompare : (ors ? scOr : scAnd);
+}
 
 bool TwynFilterExpression::Accepts(TDataSet& table) const {
   if (PlanFor(table)) {
-    const int answer = RunPlan();
+    const int answer = RunPlan(ReadField);
     if (answer >= 0) return answer != 0;
   }
   return AcceptsByWalk(table);
@@ -547,6 +702,7 @@ bool TwynFilterExpression::PlanFor(TDataSet& table) const {
     planUsable_ = false;
   }
   if (!planUsable_) plan_.clear();
+  PlanStored();
   return planUsable_;
 }
 
@@ -609,18 +765,19 @@ bool TwynFilterExpression::Plan(TDataSet& table, uint16_t offset, int height) co
   return true;
 }
 
-int TwynFilterExpression::RunPlan() const {
+template <class Reader>
+int TwynFilterExpression::RunPlan(const Reader& read) const {
   Value stack[kPlanMaxHeight];
   int top = 0;
   for (const Step& s : plan_) {
     switch (s.code) {
       case stConst: stack[top++] = Value{s.kind, s.i, s.f}; break;
       case stField:
-        if (!ReadField(s.field, s.op, stack[top++])) return -1;
+        if (!read(s.field, s.op, stack[top++])) return -1;
         break;
       case stFieldCompare: {
         Value& a = stack[top++];
-        if (!ReadField(s.field, s.read, a)) return -1;
+        if (!read(s.field, s.read, a)) return -1;
         const bool r = a.kind != vkNull && TypedCompare(s.op, a, Value{s.kind, s.i, s.f});
         a = Value{vkBoolean, r, 0};
         break;

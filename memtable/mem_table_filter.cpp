@@ -17,6 +17,10 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   // A filter reads the calculated fields as a fetch computes them (not as they were when the
   // record was last posted, perhaps with AutoCalcFields off).
   const bool filterAsked = (force || Filtered()) && (OnFilterRecord() || filterTree_);
+  if (filterAsked && StoredFilterDecides(force)) {
+    const int answer = filterTree_->RunStored(reinterpret_cast<const uint8_t*>(record));
+    if (answer >= 0) return answer != 0;
+  }
   if (RecalcOnIndex || (filterAsked && RecalcOnFetch && CalcFieldsSize() > 0)) HookRecalcRecord(record);
   TDataSetState saved = State();
   SetTempState(dsFilter, saved);
@@ -40,6 +44,13 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   SetOverrideRecord(savedRecord);
   RestoreState(saved);
   return accept;
+}
+
+bool TwynCustomMemTable::StoredFilterDecides(bool force) {
+  // A filter text alone over stored numbers is answered from the record where it lies: no
+  // state switch, no calculation (it reads no calculated field), no field access.
+  return statusFilter_ == 0 && (force || Filtered()) && filterTree_ && !OnFilterRecord() && !RecalcOnIndex &&
+         !rangeActive_ && !MasterDetailActive() && filterTree_->HasStoredForm(*this);
 }
 
 void TwynCustomMemTable::SetIsFiltered() {

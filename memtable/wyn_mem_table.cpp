@@ -269,11 +269,12 @@ bool TwynCustomMemTable::_InternalNext(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
   if (force || HookIsFiltered()) {
+    const bool stored = StoredFilterDecides(force);
     while (cursorPos_ < count - 1) {
       ++cursorPos_;
       // The filter reads the records where they lie, one separate allocation after another.
       PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
-      if (FilterRecord(current_->At(cursorPos_), force)) return true;
+      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
     }
     return false;
   }
@@ -295,9 +296,10 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
   if (force || HookIsFiltered()) {
+    const bool stored = StoredFilterDecides(force);
     while (cursorPos_ >= 1) {
       --cursorPos_;
-      if (FilterRecord(current_->At(cursorPos_), force)) return true;
+      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
     }
     return false;
   }
@@ -380,10 +382,11 @@ int TwynCustomMemTable::GetRecordCount() const {
   auto* self = const_cast<TwynCustomMemTable*>(this);
   self->EnsureCurrentIndex();
   if (!HookIsFiltered()) return current_->Count();
+  const bool stored = self->StoredFilterDecides(false);
   int n = 0;
   for (int i = 0; i < current_->Count(); ++i) {
     PrefetchRecordAt(i + kWalkPrefetchDistance);
-    n += self->HookFilterRecord(current_->At(i));
+    n += self->FilterRecordIn(current_->At(i), false, stored);
   }
   return n;
 }

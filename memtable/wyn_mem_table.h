@@ -443,6 +443,17 @@ protected:
   virtual void MasterChanged();
   virtual void MasterDisabled();
 
+  // Whether the filter's answer for every record is its text's stored form (see
+  // TwynFilterExpression::RunStored; where that cannot answer, FilterRecord does).
+  bool StoredFilterDecides(bool force);
+  // FilterRecord for a walk that asked StoredFilterDecides once (stored: its answer).
+  bool FilterRecordIn(TwynRecord* record, bool force, bool stored) {
+    if (stored && record != nullptr) {
+      const int answer = filterTree_->RunStored(reinterpret_cast<const uint8_t*>(record));
+      if (answer >= 0) return answer != 0;
+    }
+    return FilterRecord(record, force);
+  }
   // force: the next (prior) record the filter accepts, whether or not Filtered is on.
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
