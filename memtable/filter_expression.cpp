@@ -540,7 +540,7 @@ enum StoredCode : uint8_t { scCompare, scAnd, scOr, scNot };
 // RelationHolds over the relation TypedCompare finds, for two numbers of one kind: a NaN
 // stands in no order and is equal to nothing, which the plain comparisons say as well.
 template <class T>
-bool Holds(int op, T a, T b) {
+[[gnu::always_inline]] inline bool Holds(int op, T a, T b) {
   switch (op) {
     case coEQ: return a == b;
     case coNE: return !(a == b);
@@ -556,28 +556,60 @@ bool Holds(int op, T a, T b) {
 
 namespace {
 
-// One comparison of a stored record's field with its constant: 0 or 1, or -1 when the
-// dataset must read the value (kept elsewhere, or a currency field's rounding).
-template <class Step>
-[[gnu::always_inline]] inline int StoredCompare(const Step& s, const uint8_t* record) {
+// One comparison of a stored record's field with its constant, made for one way of reading
+// and one operator: 0 or 1, or -1 when the dataset must read the value (kept elsewhere, or a
+// currency field's rounding).
+template <class Step, uint8_t Read, int Op, bool Whole>
+int StoredCompare(const Step& s, const uint8_t* record) {
   const uint8_t* slot = record + s.slot;
   if (slot[0] > kDirectSlotInPlaceMax) return -1;
-  if (s.field != nullptr && static_cast<const TFloatField*>(s.field)->Currency) return -1;
+  if constexpr (Read == frFloat) {
+    if (static_cast<const TFloatField*>(s.field)->Currency) return -1;
+  }
   if (slot[0] == 0) return 0;  // a null compares with nothing
-  if (s.read == frFloat) {
+  if constexpr (Read == frFloat) {
     double v;
     std::memcpy(&v, slot + 1, sizeof v);
-    return Holds(s.op, v, s.f);
+    return Holds(Op, v, s.f);
+  } else {
+    int64_t v;
+    if constexpr (Read == frSmallint) { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frWord) { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frInteger) { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; }
+    else if constexpr (Read == frLargeint) { std::memcpy(&v, slot + 1, 8); }
+    else { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; }  // a Boolean
+    if constexpr (Whole) return Holds(Op, v, s.i);
+    else return Holds(Op, static_cast<double>(v), s.f);
   }
-  int64_t v;
-  switch (s.read) {
-    case frSmallint: { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; break; }
-    case frWord: { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; break; }
-    case frInteger: { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; break; }
-    case frLargeint: std::memcpy(&v, slot + 1, 8); break;
-    default: { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; break; }  // a Boolean
+}
+
+template <class Step, uint8_t Read, int Op>
+auto CompareFor(bool whole) {
+  return whole ? &StoredCompare<Step, Read, Op, true> : &StoredCompare<Step, Read, Op, false>;
+}
+
+template <class Step, uint8_t Read>
+auto CompareFor(int op, bool whole) {
+  switch (op) {
+    case coEQ: return CompareFor<Step, Read, coEQ>(whole);
+    case coNE: return CompareFor<Step, Read, coNE>(whole);
+    case coGT: return CompareFor<Step, Read, coGT>(whole);
+    case coLT: return CompareFor<Step, Read, coLT>(whole);
+    case coGE: return CompareFor<Step, Read, coGE>(whole);
+    default: return CompareFor<Step, Read, coLE>(whole);
   }
-  return s.whole ? Holds(s.op, v, s.i) : Holds(s.op, static_cast<double>(v), s.f);
+}
+
+template <class Step>
+auto CompareFor(uint8_t read, int op, bool whole) {
+  switch (read) {
+    case frFloat: return CompareFor<Step, frFloat>(op, whole);
+    case frSmallint: return CompareFor<Step, frSmallint>(op, whole);
+    case frWord: return CompareFor<Step, frWord>(op, whole);
+    case frInteger: return CompareFor<Step, frInteger>(op, whole);
+    case frLargeint: return CompareFor<Step, frLargeint>(op, whole);
+    default: return CompareFor<Step, frBoolean>(op, whole);
+  }
 }
 
 }  // namespace
@@ -589,8 +621,7 @@ int TwynFilterExpression::RunStored(const uint8_t* record) const {
     const int decisive = storedJoin_ == scAnd ? 0 : 1;
     int answer = 1 - decisive;
     for (const StoredStep& s : stored_) {
-      if (s.code != scCompare) continue;
-      const int r = StoredCompare(s, record);
+      const int r = s.compare(s, record);
       if (r < 0) return -1;
       if (r == decisive) {
         answer = decisive;
@@ -605,7 +636,7 @@ int TwynFilterExpression::RunStored(const uint8_t* record) const {
   for (const StoredStep& s : stored_) {
     switch (s.code) {
       case scCompare: {
-        const int r = StoredCompare(s, record);
+        const int r = s.compare(s, record);
         if (r < 0) return -1;
         stack |= uint64_t(r) << top;
         ++top;
@@ -665,6 +696,7 @@ void TwynFilterExpression::PlanStored() const {
         t.whole = fieldWhole && s.kind == vkInteger;
         t.i = s.i;
         t.f = FloatOf(Value{s.kind, s.i, s.f});
+        t.compare = CompareFor<StoredStep>(t.read, t.op, t.whole);
         break;
       }
       default: return;  // a value that is not a Boolean: the typed form answers
@@ -680,6 +712,10 @@ void TwynFilterExpression::PlanStored() const {
     nots |= t.code == scNot;
   }
   storedJoin_ = nots || (ands && ors) ? scCompare : (ors ? scOr : scAnd);
+  // One join throughout: the comparisons alone say it all.
+  if (storedJoin_ != scCompare) {
+    std::erase_if(stored_, [](const StoredStep& t) { return t.code != scCompare; });
+  }
 }
 
 bool TwynFilterExpression::Accepts(TDataSet& table) const {

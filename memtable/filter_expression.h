@@ -90,6 +90,7 @@ private:
     const TField* field;  // a float field's currency switch is asked on every read
     int64_t i;
     double f;
+    int (*compare)(const StoredStep&, const uint8_t*);  // made for its way of reading and operator
   };
   mutable bool storedUsable_ = false;
   mutable std::vector<StoredStep> stored_;
