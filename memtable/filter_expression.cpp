@@ -658,6 +658,13 @@ int TwynFilterExpression::RunStored(const uint8_t* record) const {
   return static_cast<int>(stack & 1);
 }
 
+bool TwynFilterExpression::ReadsCurrencyField() const {
+  for (const StoredStep& s : stored_) {
+    if (s.code == scCompare && s.field != nullptr && static_cast<const TFloatField*>(s.field)->Currency) return true;
+  }
+  return false;
+}
+
 void TwynFilterExpression::PlanStored() const {
   stored_.clear();
   storedUsable_ = false;

@@ -39,6 +39,8 @@ public:
   int AcceptsStored(TDataSet& table, const uint8_t* record) const {
     return record != nullptr && HasStoredForm(table) ? RunStored(record) : -1;
   }
+  // Whether the stored form reads a float field shown as money (which it leaves to the walk).
+  bool ReadsCurrencyField() const;
   // AcceptsStored once HasStoredForm said yes for the table.
   int RunStored(const uint8_t* record) const;
   // Whether AcceptsStored can answer for this table at all.

@@ -63,6 +63,7 @@ void TwynCustomMemTable::SetIsFiltered() {
 void TwynCustomMemTable::BuildFilter() {
   const std::string text = Trimmed(Filter());
   filterTree_ = text.empty() ? nullptr : std::make_unique<TwynFilterExpression>(text, FilterOptions);
+  ++filterSerial_;
 }
 
 void TwynCustomMemTable::SetFilterText(const std::string& text) {
@@ -72,6 +73,7 @@ void TwynCustomMemTable::SetFilterText(const std::string& text) {
   if (Active()) CheckBrowseMode();
   filterText_ = text;
   filterTree_ = std::move(tree);
+  ++filterSerial_;
   if (!cursorOpen_) return;
   SetIsFiltered();
   // The window is read again from the first record the new filter lets through.

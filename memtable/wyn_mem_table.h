@@ -609,6 +609,20 @@ private:
   void AfterVersionsReplaced();
   TwynCustomDeltaHandler* deltaHandler_ = nullptr;
   std::unique_ptr<TwynFilterExpression> filterTree_;
+  // Changes whenever filterTree_ is made or dropped.
+  uint64_t filterSerial_ = 0;
+  // The last count under a filter and what it was counted for (see GetRecordCount).
+  struct CountKey {
+    const TwynCommon* store;
+    uint64_t changes;
+    const TwynIndex* order;
+    int records;
+    uint64_t filter;
+    bool operator==(const CountKey&) const = default;
+  };
+  mutable CountKey countKey_{};
+  mutable bool countKeyValid_ = false;
+  mutable int keptCount_ = 0;
   void BuildFilter();
   TwynStatusSet statusFilter_ = 0;
   bool isFiltered_ = false;

@@ -1,8 +1,9 @@
 // The filter's stored form (comparisons read from the records where they lie) against the walk
 // over the nodes: random records (nulls, extreme numbers, NaN, Turkish texts beside them) and
 // random comparisons joined by and, or and not, compared record by record and as the filtered
-// table shows them (forward, backward, RecordCount, RecNo), under random edits, inserts and
-// deletes made while the filter is on. VELMO_FILTER_DIFF_ROUNDS sets the number of filter
+// table shows them (forward, backward, RecordCount and the count it keeps, RecNo), under random
+// edits, inserts and deletes made while the filter is on, by the table or by another table on
+// its store, and changes of the order and of a field's money switch. VELMO_FILTER_DIFF_ROUNDS sets the number of filter
 // texts (a longer run by hand).
 #include <gtest/gtest.h>
 
@@ -39,12 +40,15 @@ struct StoredTable : LineTable {
   std::mt19937& random;
   int nextSr = 0;
 
-  StoredTable(std::mt19937& r, int records) : random(r) {
+  explicit StoredTable(std::mt19937& r) : random(r) {
     kdv = AddPersistentField<TIntegerField>(form.get(), table, "Kdv");
     adet = AddPersistentField<TSmallintField>(form.get(), table, "Adet");
     say = AddPersistentField<TWordField>(form.get(), table, "Say");
     buyuk = AddPersistentField<TLargeintField>(form.get(), table, "Buyuk");
     onay = AddPersistentField<TBooleanField>(form.get(), table, "Onay");
+  }
+
+  void OpenWith(int records) {
     table->Open();
     for (int i = 0; i < records; ++i) {
       table->Append();
@@ -143,7 +147,13 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
   const char* env = std::getenv("VELMO_FILTER_DIFF_ROUNDS");
   const int rounds = env != nullptr ? std::atoi(env) : 300;
   std::mt19937 random(2608);
-  StoredTable t(random, 50);
+  StoredTable t(random);
+  // Another table working on the same records.
+  StoredTable other(random);
+  t.table->SetAttachMaxCount(2);
+  other.table->SetAttachedTo(t.table);
+  t.OpenWith(50);
+  other.table->Open();
   ComparisonTexts texts(random);
   int storedAnswers = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -167,13 +177,20 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
       }
     }
 
-    // The filtered table against a recount, before and after random changes made under it.
+    // The filtered table against a recount, before and after random changes made under it:
+    // through the table, through another table on its store, in the order shown, in how a
+    // field reads (as money or not).
     const std::vector<int> before = Recount(t, tree);
     t.table->SetFilter(text);
     t.table->SetFiltered(true);
-    for (int change = 0; change < 3; ++change) {
+    for (int change = 0; change < 4; ++change) {
       if (change > 0) {
-        t.RandomChange();
+        switch (t.Below(5)) {
+          case 0: other.RandomChange(); break;
+          case 1: t.table->SetIndexFieldNames(t.Below(2) == 0 ? "Miktar" : ""); break;
+          case 2: t.fiyat->Currency = !t.fiyat->Currency; break;
+          default: t.RandomChange(); break;
+        }
       }
       std::vector<int> shown, backward, numbers;
       for (t.table->First(); !t.table->Eof(); t.table->Next()) {
@@ -182,6 +199,8 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
       }
       const int count = t.table->RecordCount();
       for (t.table->Last(); !t.table->Bof(); t.table->Prior()) backward.insert(backward.begin(), t.sr->AsInteger());
+      // Asked again with nothing changed: the kept count.
+      EXPECT_EQ(t.table->RecordCount(), count);
       t.table->SetFiltered(false);
       const std::vector<int> expected = Recount(t, tree);
       if (change == 0) {
@@ -197,6 +216,7 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
     }
     t.table->SetFiltered(false);
     t.table->SetFilter("");
+    t.table->SetIndexFieldNames("");
   }
   // The stored form answered for most records (the test compares what it claims to test).
   EXPECT_GT(storedAnswers, rounds * 10);
@@ -206,7 +226,8 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
 // calculated field sees what a fetch computes.
 TEST(FilterStoredForm, CalculatesOnlyWhatTheFilterReads) {
   std::mt19937 random(7);
-  StoredTable t(random, 0);
+  StoredTable t(random);
+  t.OpenWith(0);
   for (int i = 0; i < 20; ++i) {
     t.table->Append();
     t.sr->SetAsInteger(i);
@@ -235,6 +256,25 @@ TEST(FilterStoredForm, CalculatesOnlyWhatTheFilterReads) {
     }
     EXPECT_EQ(n, c.count);
     t.table->SetFiltered(false);
+  }
+}
+
+// A float field shown as money reads rounded to four places: a count kept from before the
+// switch no longer holds.
+TEST(FilterStoredForm, AKeptCountFollowsAFieldShownAsMoney) {
+  std::mt19937 random(11);
+  StoredTable t(random);
+  t.OpenWith(0);
+  for (const double fiyat : {0.00001, 0.00004, 1.0}) {
+    t.table->Append();
+    t.fiyat->SetAsFloat(fiyat);
+    t.table->Post();
+  }
+  t.table->SetFilter("Fiyat > 0");
+  t.table->SetFiltered(true);
+  for (const bool money : {false, true, false, true}) {
+    t.fiyat->Currency = money;
+    EXPECT_EQ(t.table->RecordCount(), money ? 1 : 3) << "money " << money;
   }
 }
 
