@@ -54,7 +54,8 @@ bool TwynCustomMemTable::StoredFilterDecides(bool force) {
 }
 
 void TwynCustomMemTable::SetIsFiltered() {
-  TwynCommon::Guard guard(*store_);
+  // Reads the store's deleted count only: no change of the records.
+  TwynCommon::ReadGuard guard(*store_);
   isFiltered_ = statusFilter_ != 0 || store_->GetDeletedCount() > 0 ||
                 (Filtered() && (filterTree_ != nullptr || static_cast<bool>(OnFilterRecord()))) ||
                 MasterDetailActive() || rangeActive_;
@@ -63,17 +64,24 @@ void TwynCustomMemTable::SetIsFiltered() {
 void TwynCustomMemTable::BuildFilter() {
   const std::string text = Trimmed(Filter());
   filterTree_ = text.empty() ? nullptr : std::make_unique<TwynFilterExpression>(text, FilterOptions);
+  filterTreeOptions_ = FilterOptions;
   ++filterSerial_;
 }
 
 void TwynCustomMemTable::SetFilterText(const std::string& text) {
+  // The same filter given again keeps its tree (and the count it answered): windows set their
+  // filter again on every refresh.
+  const bool same = cursorOpen_ && filterTree_ && Trimmed(text) == Trimmed(filterText_) && FilterOptions == filterTreeOptions_;
   // A text that does not parse is refused before anything changes.
   std::unique_ptr<TwynFilterExpression> tree;
-  if (cursorOpen_ && !Trimmed(text).empty()) tree = std::make_unique<TwynFilterExpression>(Trimmed(text), FilterOptions);
+  if (!same && cursorOpen_ && !Trimmed(text).empty()) tree = std::make_unique<TwynFilterExpression>(Trimmed(text), FilterOptions);
   if (Active()) CheckBrowseMode();
   filterText_ = text;
-  filterTree_ = std::move(tree);
-  ++filterSerial_;
+  if (!same) {
+    filterTree_ = std::move(tree);
+    filterTreeOptions_ = FilterOptions;
+    ++filterSerial_;
+  }
   if (!cursorOpen_) return;
   SetIsFiltered();
   // The window is read again from the first record the new filter lets through.

@@ -609,8 +609,9 @@ private:
   void AfterVersionsReplaced();
   TwynCustomDeltaHandler* deltaHandler_ = nullptr;
   std::unique_ptr<TwynFilterExpression> filterTree_;
-  // Changes whenever filterTree_ is made or dropped.
+  // Changes whenever filterTree_ is made or dropped; the options it was made with.
   uint64_t filterSerial_ = 0;
+  TFilterOptions filterTreeOptions_;
   // The last count under a filter and what it was counted for (see GetRecordCount).
   struct CountKey {
     const TwynCommon* store;

@@ -185,10 +185,17 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
     t.table->SetFiltered(true);
     for (int change = 0; change < 4; ++change) {
       if (change > 0) {
-        switch (t.Below(5)) {
+        switch (t.Below(6)) {
           case 0: other.RandomChange(); break;
           case 1: t.table->SetIndexFieldNames(t.Below(2) == 0 ? "Miktar" : ""); break;
           case 2: t.fiyat->Currency = !t.fiyat->Currency; break;
+          case 3:
+            // The same filter given again, or switched off and on.
+            if (t.Below(2) == 0) t.table->SetFilter(text);
+            else t.table->SetFiltered(false);
+            t.table->SetFiltered(true);
+            t.RandomChange();
+            break;
           default: t.RandomChange(); break;
         }
       }
@@ -275,6 +282,45 @@ TEST(FilterStoredForm, AKeptCountFollowsAFieldShownAsMoney) {
   for (const bool money : {false, true, false, true}) {
     t.fiyat->Currency = money;
     EXPECT_EQ(t.table->RecordCount(), money ? 1 : 3) << "money " << money;
+  }
+}
+
+// The same filter text given again keeps its tree and the count; other options or another
+// text make a new one, which still counts right.
+TEST(FilterStoredForm, TheSameFilterGivenAgainKeepsItsCount) {
+  std::mt19937 random(5);
+  StoredTable t(random);
+  t.OpenWith(0);
+  for (int i = 0; i < 10; ++i) {
+    t.table->Append();
+    t.sr->SetAsInteger(i);
+    t.table->Post();
+  }
+  struct Step {
+    const char* text;
+    bool caseInsensitive;
+    int count;
+  };
+  const Step steps[] = {{"Sr > 5", false, 4}, {" Sr > 5 ", false, 4}, {"Sr > 5", true, 4}, {"Sr > 6", true, 3},
+                        {"Sr > 6", true, 3}, {"", true, 10}, {"Sr < 2", false, 2}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    t.table->FilterOptions = s.caseInsensitive ? TFilterOptions{foCaseInsensitive} : TFilterOptions{};
+    t.table->SetFilter(s.text);
+    t.table->SetFiltered(true);
+    EXPECT_EQ(t.table->RecordCount(), s.count);
+    int n = 0;
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) ++n;
+    EXPECT_EQ(n, s.count);
+    // A record posted meanwhile is counted.
+    t.table->Append();
+    t.sr->SetAsInteger(0);
+    t.table->Post();
+    EXPECT_EQ(t.table->RecordCount(), s.count + (std::string(s.text).find('<') != std::string::npos || !*s.text ? 1 : 0));
+    t.table->Last();
+    t.table->SetFiltered(false);
+    t.table->Last();
+    t.table->Delete();
   }
 }
 
