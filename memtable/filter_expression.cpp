@@ -535,8 +535,6 @@ int ReadWidth(uint8_t how) {
   }
 }
 
-enum StoredCode : uint8_t { scCompare, scAnd, scOr, scNot };
-
 // RelationHolds over the relation TypedCompare finds, for two numbers of one kind: a NaN
 // stands in no order and is equal to nothing, which the plain comparisons say as well.
 template <class T>
@@ -613,50 +611,6 @@ auto CompareFor(uint8_t read, int op, bool whole) {
 }
 
 }  // namespace
-
-int TwynFilterExpression::RunStored(const uint8_t* record) const {
-  // Comparisons joined by and alone (or by or alone): the first false (true) one decides, as
-  // it decides the Boolean the walk computes from the same values.
-  if (storedJoin_ != scCompare) {
-    const int decisive = storedJoin_ == scAnd ? 0 : 1;
-    int answer = 1 - decisive;
-    for (const StoredStep& s : stored_) {
-      const int r = s.compare(s, record);
-      if (r < 0) return -1;
-      if (r == decisive) {
-        answer = decisive;
-        break;
-      }
-    }
-    return answer;
-  }
-  // Each step leaves a Boolean: bit n of the stack is its n-th entry.
-  uint64_t stack = 0;
-  int top = 0;
-  for (const StoredStep& s : stored_) {
-    switch (s.code) {
-      case scCompare: {
-        const int r = s.compare(s, record);
-        if (r < 0) return -1;
-        stack |= uint64_t(r) << top;
-        ++top;
-        break;
-      }
-      case scNot:
-        stack ^= uint64_t{1} << (top - 1);
-        break;
-      default: {
-        --top;
-        const bool b = (stack >> top) & 1, a = (stack >> (top - 1)) & 1;
-        const bool r = s.code == scAnd ? (a && b) : (a || b);
-        stack &= ~(uint64_t{3} << (top - 1));
-        stack |= uint64_t{r} << (top - 1);
-        break;
-      }
-    }
-  }
-  return static_cast<int>(stack & 1);
-}
 
 bool TwynFilterExpression::ReadsCurrencyField() const {
   for (const StoredStep& s : stored_) {

@@ -80,6 +80,7 @@ private:
   // The typed form and the table it was made for (it holds that table's fields).
   mutable const TDataSet* planTable_ = nullptr;
   mutable bool planUsable_ = false;
+  enum StoredCode : uint8_t { scCompare, scAnd, scOr, scNot };
   // The typed form for records read where they lie, when the tree is comparisons of stored
   // numbers with constants joined by and, or and not (so that every value is a Boolean).
   struct StoredStep {
@@ -102,3 +103,43 @@ private:
   mutable int planHeight_ = 0;
   mutable std::vector<Step> plan_;
 };
+
+// Inline: a filtered walk asks it for every record it passes.
+inline int TwynFilterExpression::RunStored(const uint8_t* record) const {
+  // Comparisons joined by and alone (or by or alone): the first false (true) one decides, as
+  // it decides the Boolean the walk computes from the same values.
+  if (storedJoin_ != scCompare) {
+    const int decisive = storedJoin_ == scAnd ? 0 : 1;
+    for (const StoredStep& s : stored_) {
+      const int r = s.compare(s, record);
+      if (r != 1 - decisive) return r;  // decisive, or -1: the dataset must read a value
+    }
+    return 1 - decisive;
+  }
+  // Each step leaves a Boolean: bit n of the stack is its n-th entry.
+  uint64_t stack = 0;
+  int top = 0;
+  for (const StoredStep& s : stored_) {
+    switch (s.code) {
+      case scCompare: {
+        const int r = s.compare(s, record);
+        if (r < 0) return -1;
+        stack |= uint64_t(r) << top;
+        ++top;
+        break;
+      }
+      case scNot:
+        stack ^= uint64_t{1} << (top - 1);
+        break;
+      default: {
+        --top;
+        const bool b = (stack >> top) & 1, a = (stack >> (top - 1)) & 1;
+        const bool r = s.code == scAnd ? (a && b) : (a || b);
+        stack &= ~(uint64_t{3} << (top - 1));
+        stack |= uint64_t{r} << (top - 1);
+        break;
+      }
+    }
+  }
+  return static_cast<int>(stack & 1);
+}

@@ -49,8 +49,8 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
 bool TwynCustomMemTable::StoredFilterDecides(bool force) {
   // A filter text alone over stored numbers is answered from the record where it lies: no
   // state switch, no calculation (it reads no calculated field), no field access.
-  return statusFilter_ == 0 && (force || Filtered()) && filterTree_ && !OnFilterRecord() && !RecalcOnIndex &&
-         !rangeActive_ && !MasterDetailActive() && filterTree_->HasStoredForm(*this);
+  return statusFilter_ == 0 && filterTree_ && (force || Filtered()) && !rangeActive_ && !RecalcOnIndex &&
+         !OnFilterRecord() && !MasterDetailActive() && filterTree_->HasStoredForm(*this);
 }
 
 void TwynCustomMemTable::SetIsFiltered() {
