@@ -43,10 +43,11 @@ for p in "${programs[@]}"; do
   fi
 done
 
-# The post's client instructions and the sorts' come from callgrind, when it is installed.
+# The post's client instructions, the sorts' and the filtered walk's come from callgrind, when it is installed.
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
+  VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/filter_instructions.sh" || status=1
 fi
 
 python3 "$root/bench/table.py" "$root/bench/goals.tsv" "$out" > "$table"
