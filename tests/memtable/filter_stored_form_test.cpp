@@ -3,7 +3,7 @@
 // random comparisons joined by and, or and not, compared record by record and as the filtered
 // table shows them (forward, backward, RecordCount and the count it keeps, RecNo), under random
 // edits, inserts and deletes made while the filter is on, by the table or by another table on
-// its store, and changes of the order and of a field's money switch. VELMO_FILTER_DIFF_ROUNDS sets the number of filter
+// its store, and changes of the order, of a range and of a field's money switch. VELMO_FILTER_DIFF_ROUNDS sets the number of filter
 // texts (a longer run by hand).
 #include <gtest/gtest.h>
 
@@ -154,8 +154,11 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
   other.table->SetAttachedTo(t.table);
   t.OpenWith(50);
   other.table->Open();
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->AddIndex("ByMiktar", "Miktar", TIndexOptions{});
   ComparisonTexts texts(random);
   int storedAnswers = 0;
+  int ranged = 0;
   for (int round = 0; round < rounds; ++round) {
     // A float field shown as money reads rounded through its Variant: the stored form must
     // leave such a value to the walk.
@@ -185,9 +188,18 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
     t.table->SetFiltered(true);
     for (int change = 0; change < 4; ++change) {
       if (change > 0) {
-        switch (t.Below(6)) {
+        switch (t.Below(7)) {
+          case 4:
+            // A range over the order by Sr, or none.
+            if (t.Below(2) == 0) {
+              t.table->SetIndexName("BySr");
+              t.table->SetRange({Variant(static_cast<int>(t.Below(20)))}, {Variant(static_cast<int>(20 + t.Below(40)))});
+            } else {
+              t.table->CancelRange();
+            }
+            break;
           case 0: other.RandomChange(); break;
-          case 1: t.table->SetIndexFieldNames(t.Below(2) == 0 ? "Miktar" : ""); break;
+          case 1: t.table->SetIndexName(t.Below(2) == 0 ? "ByMiktar" : ""); break;
           case 2: t.fiyat->Currency = !t.fiyat->Currency; break;
           case 3:
             // The same filter given again, or switched off and on.
@@ -205,6 +217,7 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
         numbers.push_back(t.table->RecNo());
       }
       const int count = t.table->RecordCount();
+      ranged += t.table->RangeActive() && count > 0;
       for (t.table->Last(); !t.table->Bof(); t.table->Prior()) backward.insert(backward.begin(), t.sr->AsInteger());
       // Asked again with nothing changed: the kept count.
       EXPECT_EQ(t.table->RecordCount(), count);
@@ -223,10 +236,12 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
     }
     t.table->SetFiltered(false);
     t.table->SetFilter("");
-    t.table->SetIndexFieldNames("");
+    t.table->CancelRange();
+    t.table->SetIndexName("");
   }
   // The stored form answered for most records (the test compares what it claims to test).
   EXPECT_GT(storedAnswers, rounds * 10);
+  EXPECT_GT(ranged, rounds / 20);
 }
 
 // A filter over stored fields runs no calculation for the records it tests; one over a
@@ -321,6 +336,44 @@ TEST(FilterStoredForm, TheSameFilterGivenAgainKeepsItsCount) {
     t.table->SetFiltered(false);
     t.table->Last();
     t.table->Delete();
+  }
+}
+
+// A range and a filter together: a record shows when it passes both, whichever the filter is.
+TEST(FilterStoredForm, ARangeStillLimitsAFilterOfStoredFields) {
+  std::mt19937 random(3);
+  StoredTable t(random);
+  t.OpenWith(0);
+  for (int i = 0; i < 10; ++i) {
+    t.table->Append();
+    t.sr->SetAsInteger(i);
+    t.miktar->SetAsFloat(i % 2);
+    t.table->Post();
+  }
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  t.table->SetRange({Variant(2)}, {Variant(7)});
+  ASSERT_TRUE(t.table->RangeActive());
+  {
+    std::vector<int> alone;
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) alone.push_back(t.sr->AsInteger());
+    ASSERT_EQ(alone, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  }
+  ASSERT_EQ(t.table->RecordCount(), 6);
+  struct Case {
+    const char* text;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {{"Sr >= 0", {2, 3, 4, 5, 6, 7}}, {"Miktar = 1", {3, 5, 7}}, {"(Sr < 4) or (Sr > 8)", {2, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t.table->SetFilter(c.text);
+    t.table->SetFiltered(true);
+    std::vector<int> shown;
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) shown.push_back(t.sr->AsInteger());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(t.table->RecordCount(), static_cast<int>(c.shown.size()));
+    t.table->SetFiltered(false);
   }
 }
 
