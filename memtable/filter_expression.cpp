@@ -649,7 +649,6 @@ void TwynFilterExpression::PlanStored() const {
         t.code = scCompare;
         t.op = s.op;
         t.read = s.read;
-        t.width = static_cast<uint8_t>(ReadWidth(s.read));
         t.slot = field->DirectSlot();
         t.field = s.read == frFloat ? field : nullptr;
         // TypedCompare: whole numbers when both sides are; otherwise floats, a Boolean as -1 or 0.

@@ -87,7 +87,6 @@ private:
     uint8_t code;  // a comparison, and, or, not
     uint8_t op;  // the comparison's operator
     bool whole;  // compared as whole numbers (else as floats)
-    uint8_t width;  // bytes of the value: 2, 4 or 8
     uint8_t read;  // how the field is read (signed, unsigned, Boolean, float)
     int slot;  // the field's direct slot
     const TField* field;  // a float field's currency switch is asked on every read
