@@ -525,11 +525,162 @@ bool ReadField(const TField* field, uint8_t how, Value& out) {
   }
 }
 
+// The bytes a field step's value takes in native form.
+int ReadWidth(uint8_t how) {
+  switch (how) {
+    case frFloat: case frLargeint: return 8;
+    case frInteger: return 4;
+    case frSmallint: case frWord: case frBoolean: return 2;
+    default: return 0;
+  }
+}
+
+// RelationHolds over the relation TypedCompare finds, for two numbers of one kind: a NaN
+// stands in no order and is equal to nothing, which the plain comparisons say as well.
+template <class T>
+[[gnu::always_inline]] inline bool Holds(int op, T a, T b) {
+  switch (op) {
+    case coEQ: return a == b;
+    case coNE: return !(a == b);
+    case coGT: return a > b;
+    case coLT: return a < b;
+    case coGE: return a >= b;
+    case coLE: return a <= b;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// One comparison of a stored record's field with its constant, made for one way of reading
+// and one operator: 0 or 1, or -1 when the dataset must read the value (kept elsewhere, or a
+// currency field's rounding).
+template <class Step, uint8_t Read, int Op, bool Whole>
+int StoredCompare(const Step& s, const uint8_t* record) {
+  const uint8_t* slot = record + s.slot;
+  if (slot[0] > kDirectSlotInPlaceMax) return -1;
+  if constexpr (Read == frFloat) {
+    if (static_cast<const TFloatField*>(s.field)->Currency) return -1;
+  }
+  if (slot[0] == 0) return 0;  // a null compares with nothing
+  if constexpr (Read == frFloat) {
+    double v;
+    std::memcpy(&v, slot + 1, sizeof v);
+    return Holds(Op, v, s.f);
+  } else {
+    int64_t v;
+    if constexpr (Read == frSmallint) { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frWord) { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frInteger) { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; }
+    else if constexpr (Read == frLargeint) { std::memcpy(&v, slot + 1, 8); }
+    else { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; }  // a Boolean
+    if constexpr (Whole) return Holds(Op, v, s.i);
+    else return Holds(Op, static_cast<double>(v), s.f);
+  }
+}
+
+template <class Step, uint8_t Read, int Op>
+auto CompareFor(bool whole) {
+  return whole ? &StoredCompare<Step, Read, Op, true> : &StoredCompare<Step, Read, Op, false>;
+}
+
+template <class Step, uint8_t Read>
+auto CompareFor(int op, bool whole) {
+  switch (op) {
+    case coEQ: return CompareFor<Step, Read, coEQ>(whole);
+    case coNE: return CompareFor<Step, Read, coNE>(whole);
+    case coGT: return CompareFor<Step, Read, coGT>(whole);
+    case coLT: return CompareFor<Step, Read, coLT>(whole);
+    case coGE: return CompareFor<Step, Read, coGE>(whole);
+    default: return CompareFor<Step, Read, coLE>(whole);
+  }
+}
+
+template <class Step>
+auto CompareFor(uint8_t read, int op, bool whole) {
+  switch (read) {
+    case frFloat: return CompareFor<Step, frFloat>(op, whole);
+    case frSmallint: return CompareFor<Step, frSmallint>(op, whole);
+    case frWord: return CompareFor<Step, frWord>(op, whole);
+    case frInteger: return CompareFor<Step, frInteger>(op, whole);
+    case frLargeint: return CompareFor<Step, frLargeint>(op, whole);
+    default: return CompareFor<Step, frBoolean>(op, whole);
+  }
+}
+
+}  // namespace
+
+bool TwynFilterExpression::ReadsCurrencyField() const {
+  for (const StoredStep& s : stored_) {
+    if (s.code == scCompare && s.field != nullptr && static_cast<const TFloatField*>(s.field)->Currency) return true;
+  }
+  return false;
+}
+
+void TwynFilterExpression::PlanStored() const {
+  stored_.clear();
+  storedUsable_ = false;
+  storedJoin_ = scCompare;
+  if (!planUsable_ || planHeight_ > 64) return;
+  for (size_t k = 0; k < plan_.size(); ++k) {
+    Step s = plan_[k];
+    // A constant compared with a field: the field compared with the constant, the operator
+    // turned round (the relation of two numbers turned round is the opposite one).
+    if (s.code == stConst && k + 2 < plan_.size() && plan_[k + 1].code == stField && plan_[k + 2].code == stCompare) {
+      const int op = plan_[k + 2].op;
+      s.code = stFieldCompare;
+      s.field = plan_[k + 1].field;
+      s.read = plan_[k + 1].op;
+      s.op = static_cast<uint8_t>(op == coGT ? coLT : op == coLT ? coGT : op == coGE ? coLE : op == coLE ? coGE : op);
+      k += 2;
+    }
+    StoredStep t{};
+    switch (s.code) {
+      case stAnd: t.code = scAnd; break;
+      case stOr: t.code = scOr; break;
+      case stNot: t.code = scNot; break;
+      case stFieldCompare: {
+        // A stored field (a calculated one would need the record calculated first) whose slot
+        // holds exactly the native value.
+        const TField* field = s.field;
+        if (field->FieldKind() != fkData || field->DirectSlot() < 0 || field->DirectSize() != ReadWidth(s.read)) return;
+        t.code = scCompare;
+        t.op = s.op;
+        t.read = s.read;
+        t.slot = field->DirectSlot();
+        t.field = s.read == frFloat ? field : nullptr;
+        // TypedCompare: whole numbers when both sides are; otherwise floats, a Boolean as -1 or 0.
+        const bool fieldWhole = s.read != frFloat && s.read != frBoolean;
+        t.whole = fieldWhole && s.kind == vkInteger;
+        t.i = s.i;
+        t.f = FloatOf(Value{s.kind, s.i, s.f});
+        t.compare = CompareFor<StoredStep>(t.read, t.op, t.whole);
+        break;
+      }
+      default: return;  // a value that is not a Boolean: the typed form answers
+    }
+    stored_.push_back(t);
+  }
+  storedUsable_ = true;
+  // scCompare: mixed joins, evaluated step by step.
+  bool ands = false, ors = false, nots = false;
+  for (const StoredStep& t : stored_) {
+    ands |= t.code == scAnd;
+    ors |= t.code == scOr;
+    nots |= t.code == scNot;
+  }
+  storedJoin_ = nots || (ands && ors) ? scCompare : (ors ? scOr : scAnd);
+  // One join throughout: the comparisons alone say it all.
+  if (storedJoin_ != scCompare) {
+    std::erase_if(stored_, [](const StoredStep& t) { return t.code != scCompare; });
+  }
+}
 
 bool TwynFilterExpression::Accepts(TDataSet& table) const {
   if (PlanFor(table)) {
-    const int answer = RunPlan();
+    const int answer = RunPlan(ReadField);
     if (answer >= 0) return answer != 0;
   }
   return AcceptsByWalk(table);
@@ -547,6 +698,7 @@ bool TwynFilterExpression::PlanFor(TDataSet& table) const {
     planUsable_ = false;
   }
   if (!planUsable_) plan_.clear();
+  PlanStored();
   return planUsable_;
 }
 
@@ -609,18 +761,19 @@ bool TwynFilterExpression::Plan(TDataSet& table, uint16_t offset, int height) co
   return true;
 }
 
-int TwynFilterExpression::RunPlan() const {
+template <class Reader>
+int TwynFilterExpression::RunPlan(const Reader& read) const {
   Value stack[kPlanMaxHeight];
   int top = 0;
   for (const Step& s : plan_) {
     switch (s.code) {
       case stConst: stack[top++] = Value{s.kind, s.i, s.f}; break;
       case stField:
-        if (!ReadField(s.field, s.op, stack[top++])) return -1;
+        if (!read(s.field, s.op, stack[top++])) return -1;
         break;
       case stFieldCompare: {
         Value& a = stack[top++];
-        if (!ReadField(s.field, s.read, a)) return -1;
+        if (!read(s.field, s.read, a)) return -1;
         const bool r = a.kind != vkNull && TypedCompare(s.op, a, Value{s.kind, s.i, s.f});
         a = Value{vkBoolean, r, 0};
         break;

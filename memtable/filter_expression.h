@@ -31,6 +31,20 @@ public:
   bool AcceptsByWalk(TDataSet& table) const { return Evaluate(table).AsBoolean(); }
   // Whether Accepts has a typed form for this table (made on demand).
   bool HasTypedForm(TDataSet& table) const { return PlanFor(table); }
+  // The typed form's answer read straight from a record laid out as the table's buffers (the
+  // fields' direct slots, see TField::SetDirectSlot): 0 or 1, or -1 when it cannot answer as
+  // Accepts would for that record made current (no typed form, a field that is not a stored
+  // number with a slot of its own, a value kept elsewhere, a null result). Reads no
+  // calculated or lookup field, so the record needs no calculation first.
+  int AcceptsStored(TDataSet& table, const uint8_t* record) const {
+    return record != nullptr && HasStoredForm(table) ? RunStored(record) : -1;
+  }
+  // Whether the stored form reads a float field shown as money (which it leaves to the walk).
+  bool ReadsCurrencyField() const;
+  // AcceptsStored once HasStoredForm said yes for the table.
+  int RunStored(const uint8_t* record) const;
+  // Whether AcceptsStored can answer for this table at all.
+  bool HasStoredForm(TDataSet& table) const { return PlanFor(table) && storedUsable_; }
   const std::vector<uint8_t>& Data() const { return data_; }
 
 private:
@@ -55,8 +69,9 @@ private:
   };
   bool PlanFor(TDataSet& table) const;
   bool Plan(TDataSet& table, uint16_t offset, int depth) const;
-  // 0 or 1, or -1 when the walk must answer.
-  int RunPlan() const;
+  // 0 or 1, or -1 when the walk must answer. Reader: how a field step reads its value.
+  template <class Reader>
+  int RunPlan(const Reader& read) const;
 
   std::vector<uint8_t> data_;
   size_t literalStart_ = 0;
@@ -65,6 +80,65 @@ private:
   // The typed form and the table it was made for (it holds that table's fields).
   mutable const TDataSet* planTable_ = nullptr;
   mutable bool planUsable_ = false;
+  enum StoredCode : uint8_t { scCompare, scAnd, scOr, scNot };
+  // The typed form for records read where they lie, when the tree is comparisons of stored
+  // numbers with constants joined by and, or and not (so that every value is a Boolean).
+  struct StoredStep {
+    uint8_t code;  // a comparison, and, or, not
+    uint8_t op;  // the comparison's operator
+    bool whole;  // compared as whole numbers (else as floats)
+    uint8_t read;  // how the field is read (signed, unsigned, Boolean, float)
+    int slot;  // the field's direct slot
+    const TField* field;  // a float field's currency switch is asked on every read
+    int64_t i;
+    double f;
+    int (*compare)(const StoredStep&, const uint8_t*);  // made for its way of reading and operator
+  };
+  mutable bool storedUsable_ = false;
+  mutable std::vector<StoredStep> stored_;
+  // How the comparisons are joined: all by and, all by or, or otherwise (step by step).
+  mutable uint8_t storedJoin_ = 0;
+  void PlanStored() const;
   mutable int planHeight_ = 0;
   mutable std::vector<Step> plan_;
 };
+
+// Inline: a filtered walk asks it for every record it passes.
+inline int TwynFilterExpression::RunStored(const uint8_t* record) const {
+  // Comparisons joined by and alone (or by or alone): the first false (true) one decides, as
+  // it decides the Boolean the walk computes from the same values.
+  if (storedJoin_ != scCompare) {
+    const int decisive = storedJoin_ == scAnd ? 0 : 1;
+    for (const StoredStep& s : stored_) {
+      const int r = s.compare(s, record);
+      if (r != 1 - decisive) return r;  // decisive, or -1: the dataset must read a value
+    }
+    return 1 - decisive;
+  }
+  // Each step leaves a Boolean: bit n of the stack is its n-th entry.
+  uint64_t stack = 0;
+  int top = 0;
+  for (const StoredStep& s : stored_) {
+    switch (s.code) {
+      case scCompare: {
+        const int r = s.compare(s, record);
+        if (r < 0) return -1;
+        stack |= uint64_t(r) << top;
+        ++top;
+        break;
+      }
+      case scNot:
+        stack ^= uint64_t{1} << (top - 1);
+        break;
+      default: {
+        --top;
+        const bool b = (stack >> top) & 1, a = (stack >> (top - 1)) & 1;
+        const bool r = s.code == scAnd ? (a && b) : (a || b);
+        stack &= ~(uint64_t{3} << (top - 1));
+        stack |= uint64_t{r} << (top - 1);
+        break;
+      }
+    }
+  }
+  return static_cast<int>(stack & 1);
+}

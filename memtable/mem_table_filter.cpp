@@ -17,6 +17,10 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   // A filter reads the calculated fields as a fetch computes them (not as they were when the
   // record was last posted, perhaps with AutoCalcFields off).
   const bool filterAsked = (force || Filtered()) && (OnFilterRecord() || filterTree_);
+  if (filterAsked && StoredFilterDecides(force)) {
+    const int answer = filterTree_->RunStored(reinterpret_cast<const uint8_t*>(record));
+    if (answer >= 0) return answer != 0;
+  }
   if (RecalcOnIndex || (filterAsked && RecalcOnFetch && CalcFieldsSize() > 0)) HookRecalcRecord(record);
   TDataSetState saved = State();
   SetTempState(dsFilter, saved);
@@ -42,8 +46,16 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   return accept;
 }
 
+bool TwynCustomMemTable::StoredFilterDecides(bool force) {
+  // A filter text alone over stored numbers is answered from the record where it lies: no
+  // state switch, no calculation (it reads no calculated field), no field access.
+  return statusFilter_ == 0 && filterTree_ && (force || Filtered()) && !rangeActive_ && !RecalcOnIndex &&
+         !OnFilterRecord() && !MasterDetailActive() && filterTree_->HasStoredForm(*this);
+}
+
 void TwynCustomMemTable::SetIsFiltered() {
-  TwynCommon::Guard guard(*store_);
+  // Reads the store's deleted count only: no change of the records.
+  TwynCommon::ReadGuard guard(*store_);
   isFiltered_ = statusFilter_ != 0 || store_->GetDeletedCount() > 0 ||
                 (Filtered() && (filterTree_ != nullptr || static_cast<bool>(OnFilterRecord()))) ||
                 MasterDetailActive() || rangeActive_;
@@ -52,15 +64,24 @@ void TwynCustomMemTable::SetIsFiltered() {
 void TwynCustomMemTable::BuildFilter() {
   const std::string text = Trimmed(Filter());
   filterTree_ = text.empty() ? nullptr : std::make_unique<TwynFilterExpression>(text, FilterOptions);
+  filterTreeOptions_ = FilterOptions;
+  ++filterSerial_;
 }
 
 void TwynCustomMemTable::SetFilterText(const std::string& text) {
+  // The same filter given again keeps its tree (and the count it answered): windows set their
+  // filter again on every refresh.
+  const bool same = cursorOpen_ && filterTree_ && Trimmed(text) == Trimmed(filterText_) && FilterOptions == filterTreeOptions_;
   // A text that does not parse is refused before anything changes.
   std::unique_ptr<TwynFilterExpression> tree;
-  if (cursorOpen_ && !Trimmed(text).empty()) tree = std::make_unique<TwynFilterExpression>(Trimmed(text), FilterOptions);
+  if (!same && cursorOpen_ && !Trimmed(text).empty()) tree = std::make_unique<TwynFilterExpression>(Trimmed(text), FilterOptions);
   if (Active()) CheckBrowseMode();
   filterText_ = text;
-  filterTree_ = std::move(tree);
+  if (!same) {
+    filterTree_ = std::move(tree);
+    filterTreeOptions_ = FilterOptions;
+    ++filterSerial_;
+  }
   if (!cursorOpen_) return;
   SetIsFiltered();
   // The window is read again from the first record the new filter lets through.

@@ -98,6 +98,13 @@ public:
   // --- lock (re-entrant; does nothing while standalone)
   // Inline: every field read and write takes the lock once.
   void Lock() {
+    LockForReading();
+    // Whoever takes the lock may change the records or the statuses every table on the store
+    // shows: what a table worked out from them (a count under a filter) is stale from now.
+    changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
+  // The lock for a fetch, which changes no record, no status and no index's membership.
+  void LockForReading() {
     if (standalone_) return;
     const std::thread::id self = std::this_thread::get_id();
     if (lockOwner_.load(std::memory_order_relaxed) == self) {
@@ -128,6 +135,17 @@ public:
   private:
     TwynCommon& store_;
   };
+  class ReadGuard {
+  public:
+    explicit ReadGuard(TwynCommon& store) : store_(store) { store_.LockForReading(); }
+    ~ReadGuard() { store_.Unlock(); }
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+  private:
+    TwynCommon& store_;
+  };
+  // Counts the takings of the lock but a fetch's (see Lock).
+  uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
   TwynTableHooks* Owner() const { return owner_; }
   // Set between a table's Lock and Unlock: the tables on the store notify no controls.
@@ -359,6 +377,7 @@ private:
   TwynStoreMutex lock_;
   std::atomic<std::thread::id> lockOwner_{};
   int lockDepth_ = 0;
+  std::atomic<uint64_t> changes_{0};
   bool standalone_ = false;
   std::vector<TwynRecord*> records_;
   TwynTableHooks* owner_;

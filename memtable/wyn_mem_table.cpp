@@ -237,6 +237,7 @@ void TwynCustomMemTable::InternalClose() {
   cursorOpen_ = false;
   AssignDirectSlots();
   filterTree_.reset();
+  ++filterSerial_;
   FreeKeyBuffers();
   detailFieldList_.Clear();
   indexFieldList_.Clear();
@@ -269,11 +270,12 @@ bool TwynCustomMemTable::_InternalNext(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
   if (force || HookIsFiltered()) {
+    const bool stored = StoredFilterDecides(force);
     while (cursorPos_ < count - 1) {
       ++cursorPos_;
       // The filter reads the records where they lie, one separate allocation after another.
       PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
-      if (FilterRecord(current_->At(cursorPos_), force)) return true;
+      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
     }
     return false;
   }
@@ -295,9 +297,10 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
   const int count = current_->Count();
   if (cursorPos_ > count) cursorPos_ = count;
   if (force || HookIsFiltered()) {
+    const bool stored = StoredFilterDecides(force);
     while (cursorPos_ >= 1) {
       --cursorPos_;
-      if (FilterRecord(current_->At(cursorPos_), force)) return true;
+      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
     }
     return false;
   }
@@ -335,7 +338,7 @@ bool TwynCustomMemTable::FindRecord(bool restart, bool goForward) {
 }
 
 TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
-  TwynCommon::Guard guard(*store_);
+  TwynCommon::ReadGuard guard(*store_);
   EnsureCurrentIndex();
   TGetResult result = grOK;
   switch (mode) {
@@ -380,11 +383,23 @@ int TwynCustomMemTable::GetRecordCount() const {
   auto* self = const_cast<TwynCustomMemTable*>(this);
   self->EnsureCurrentIndex();
   if (!HookIsFiltered()) return current_->Count();
+  const bool stored = self->StoredFilterDecides(false);
+  // A count under a filter the stored form answers holds until the records change (anything
+  // that takes the store's lock but a fetch), the filter, the order or the table's store.
+  // An index that filters for itself, or a currency field, may answer otherwise next time.
+  const bool keep = stored && !current_->Filtered && !OnFilterIndex && !filterTree_->ReadsCurrencyField();
+  const CountKey key{store_, store_->Changes(), current_, current_->Count(), filterSerial_};
+  if (keep && countKeyValid_ && key == countKey_) return keptCount_;
   int n = 0;
   for (int i = 0; i < current_->Count(); ++i) {
     PrefetchRecordAt(i + kWalkPrefetchDistance);
-    n += self->HookFilterRecord(current_->At(i));
+    n += self->FilterRecordIn(current_->At(i), false, stored);
   }
+  countKeyValid_ = keep;
+  // The count itself may have taken the lock (a long value read): it is good for the state
+  // it started from only.
+  countKey_ = key;
+  keptCount_ = n;
   return n;
 }
 

@@ -443,6 +443,17 @@ protected:
   virtual void MasterChanged();
   virtual void MasterDisabled();
 
+  // Whether the filter's answer for every record is its text's stored form (see
+  // TwynFilterExpression::RunStored; where that cannot answer, FilterRecord does).
+  bool StoredFilterDecides(bool force);
+  // FilterRecord for a walk that asked StoredFilterDecides once (stored: its answer).
+  bool FilterRecordIn(TwynRecord* record, bool force, bool stored) {
+    if (stored && record != nullptr) {
+      const int answer = filterTree_->RunStored(reinterpret_cast<const uint8_t*>(record));
+      if (answer >= 0) return answer != 0;
+    }
+    return FilterRecord(record, force);
+  }
   // force: the next (prior) record the filter accepts, whether or not Filtered is on.
   bool _InternalNext(bool force);
   bool _InternalPrior(bool force);
@@ -598,6 +609,21 @@ private:
   void AfterVersionsReplaced();
   TwynCustomDeltaHandler* deltaHandler_ = nullptr;
   std::unique_ptr<TwynFilterExpression> filterTree_;
+  // Changes whenever filterTree_ is made or dropped; the options it was made with.
+  uint64_t filterSerial_ = 0;
+  TFilterOptions filterTreeOptions_;
+  // The last count under a filter and what it was counted for (see GetRecordCount).
+  struct CountKey {
+    const TwynCommon* store;
+    uint64_t changes;
+    const TwynIndex* order;
+    int records;
+    uint64_t filter;
+    bool operator==(const CountKey&) const = default;
+  };
+  mutable CountKey countKey_{};
+  mutable bool countKeyValid_ = false;
+  mutable int keptCount_ = 0;
   void BuildFilter();
   TwynStatusSet statusFilter_ = 0;
   bool isFiltered_ = false;

@@ -43,14 +43,14 @@ for p in "${programs[@]}"; do
   fi
 done
 
-# The client instructions of the post, the invoice open, the save and load and the export, and
-# the sorts', come from callgrind, when it is installed.
+# The client instructions of the post, the invoice open, the save and load, the export and the
+# filtered walk, and the sorts', come from callgrind, when it is installed.
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
-  VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/invoice_open_instructions.sh" || status=1
-  VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/saveload_instructions.sh" || status=1
-  VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/export_instructions.sh" || status=1
+  for script in invoice_open saveload export filter; do
+    VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/${script}_instructions.sh" || status=1
+  done
 fi
 
 python3 "$root/bench/table.py" "$root/bench/goals.tsv" "$out" > "$table"
