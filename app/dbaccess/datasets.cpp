@@ -33,6 +33,11 @@ BufferHeader ReadHeader(const std::uint8_t* buffer) {
 
 void WriteHeader(std::uint8_t* buffer, const BufferHeader& h) { std::memcpy(buffer, &h, sizeof h); }
 
+// The null byte of a slot whose column is not converted yet. Above the values a field reads
+// in place, so that a field with a direct slot asks GetFieldData, which converts it.
+constexpr std::uint8_t SlotToConvert = 3;
+static_assert(SlotToConvert > kDirectSlotInPlaceMax);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +143,6 @@ void TDbAbstractRODataset::InternalOpen() {
     result_ = connection_->OpenResult(text);
     ++dataId_;
     MYSQL_RES* res = result_.get();
-    const unsigned n = mysql_num_fields(res);
     ReadColumns(res);
     InternalInitFieldDefs();
     if (DefaultFields()) CreateFields();
@@ -146,23 +150,35 @@ void TDbAbstractRODataset::InternalOpen() {
     CheckFieldKinds();
     BuildLayout();
 
-    const std::uint64_t rowCount = mysql_num_rows(res);
-    rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(rowCount));
-    lengths_.clear();
-    lengths_.reserve(static_cast<std::size_t>(rowCount) * n);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lens = mysql_fetch_lengths(res);
-        StoredRow stored;
-        stored.raw = row;
-        stored.rawIndex = lengths_.size();
-        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
-        rows_.push_back(std::move(stored));
-    }
+    KeepFetchedRows(res);
     cursorOpen_ = true;
     masterRestricted_ = masterSource_ && !SplitFieldNames(linkedFields_).empty();
     RebuildVisible(-1);
     cursor_ = -1;
+}
+
+void TDbAbstractRODataset::KeepFetchedRows(MYSQL_RES* res) {
+    const unsigned n = mysql_num_fields(res);
+    const auto rowCount = static_cast<std::size_t>(mysql_num_rows(res));
+    rows_.clear();
+    rows_.resize(rowCount);
+    lengths_.resize(rowCount * n);
+    std::size_t count = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lens = mysql_fetch_lengths(res);
+        if (count == rows_.size()) {  // more rows than the result counted: never expected
+            rows_.emplace_back();
+            lengths_.resize(lengths_.size() + n);
+        }
+        StoredRow& stored = rows_[count];
+        stored.raw = row;
+        stored.rawIndex = count * n;
+        std::uint32_t* to = lengths_.data() + stored.rawIndex;
+        for (unsigned i = 0; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
+        ++count;
+    }
+    rows_.resize(count);
+    lengths_.resize(count * n);
 }
 
 void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
@@ -191,6 +207,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.size = kind.size;
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
         c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
+        c.valuesFit = velmo::db::ValuesFitKind(d);
         columns_.push_back(std::move(c));
     }
     ++layoutGeneration_;
@@ -239,6 +256,10 @@ void TDbAbstractRODataset::BuildLayout() {
         s.offset = offset;
         s.dataSize = f->IsBlob() ? 0 : f->DataSize();
         if (f->IsBlob()) s.blobIndex = blobCount_++;
+        // A field of another kind than its column's (a persistent one) may not hold a value.
+        const auto& c = columns_[static_cast<std::size_t>(s.column)];
+        s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
+        s.text = !f->IsBlob() && velmo::db::IsStringType(f->DataType());
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -247,6 +268,32 @@ void TDbAbstractRODataset::BuildLayout() {
     dataSize_ = offset - dataOffset_;
     calcOffset_ = offset;
     recordSize_ = offset + CalcFieldsSize();
+    convertingOnRead_ = ConvertOnRead;
+    AssignDirectSlots();
+}
+
+void TDbAbstractRODataset::AssignDirectSlots() {
+    // Fields read the numbers and texts of the active row straight from its buffer once they
+    // are converted there; dates are stored in another form than they are read, and blobs
+    // live outside the buffer, so those always ask.
+    const bool direct = convertingOnRead_ && !slots_.empty();
+    SetDirectAccess(direct);
+    for (TField* f : Fields) f->SetDirectSlot(-1, 0);
+    if (!direct) return;
+    for (const Slot& s : slots_) {
+        bool text = false;
+        switch (s.field->DataType()) {
+            case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+            case ftLargeint: case ftAutoInc:
+                break;
+            case ftString: case ftFixedChar: case ftWideString:
+                text = true;
+                break;
+            default:
+                continue;
+        }
+        if (s.blobIndex < 0 && s.dataSize == s.field->DataSize()) s.field->SetDirectSlot(s.offset, s.dataSize, text);
+    }
 }
 
 void TDbAbstractRODataset::InternalClose() {
@@ -267,6 +314,7 @@ void TDbAbstractRODataset::InternalClose() {
     lengths_.clear();
     slots_.clear();
     slotOfColumn_.clear();
+    AssignDirectSlots();
     ++layoutGeneration_;
     result_.reset();
     cursor_ = -1;
@@ -337,6 +385,69 @@ void TDbAbstractRODataset::FillSlots(TRecordBuffer buffer, std::int64_t rowId, c
     }
 }
 
+void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64_t rowId) {
+    const StoredRow& row = rows_[static_cast<std::size_t>(rowId)];
+    if (!convertingOnRead_ || row.owned) {
+        FillBuffer(buffer, rowId);
+        return;
+    }
+    WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
+    std::vector<std::string>* blobs = nullptr;
+    for (const Slot& s : slots_) {
+        if (!s.convertAtFetch) {
+            buffer[s.offset] = SlotToConvert;
+            continue;
+        }
+        if (s.blobIndex >= 0 && !blobs) {
+            blobs = &blobValues_[buffer];
+            blobs->resize(static_cast<std::size_t>(blobCount_));
+        }
+        if (s.blobIndex >= 0) (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
+        DecodeSlot(buffer, row, s, blobs);
+    }
+}
+
+bool TDbAbstractRODataset::SlotMarked(TRecordBuffer buffer, const Slot& slot) const {
+    return buffer[slot.offset] == SlotToConvert;
+}
+
+void TDbAbstractRODataset::ConvertMarkedSlot(TRecordBuffer buffer, const Slot& s) {
+    const BufferHeader h = ReadHeader(buffer);
+    // Only FillBufferForReading marks, with the row of the current data; a post or a refresh
+    // converts or refills the buffers it leaves behind before anyone reads them.
+    if (h.rowId < 0 || h.dataId != dataId_ || h.rowId >= static_cast<std::int64_t>(rows_.size())) {
+        buffer[s.offset] = 0;
+        return;
+    }
+    const StoredRow& row = rows_[static_cast<std::size_t>(h.rowId)];
+    std::vector<std::string>* blobs = nullptr;
+    if (s.blobIndex >= 0) {
+        blobs = &blobValues_[buffer];
+        blobs->resize(static_cast<std::size_t>(blobCount_));
+        (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
+    }
+    if (row.owned) {
+        const auto at = static_cast<std::size_t>(s.offset - dataOffset_);
+        std::memcpy(buffer + s.offset, row.owned->data.data() + at, static_cast<std::size_t>(1 + s.dataSize));
+        if (blobs && static_cast<std::size_t>(s.blobIndex) < row.owned->blobs.size())
+            (*blobs)[static_cast<std::size_t>(s.blobIndex)] = row.owned->blobs[static_cast<std::size_t>(s.blobIndex)];
+        return;
+    }
+    DecodeSlot(buffer, row, s, blobs);
+}
+
+void TDbAbstractRODataset::ConvertMarkedSlots(TRecordBuffer buffer) {
+    if (!buffer) return;
+    for (const Slot& s : slots_) {
+        if (SlotMarked(buffer, s)) ConvertMarkedSlot(buffer, s);
+    }
+}
+
+void TDbAbstractRODataset::InternalEdit() {
+    // The post compares and sends the buffer's bytes: every column converted first.
+    ConvertMarkedSlots(ActiveBuffer());
+}
+
 bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& s,
                                       std::vector<std::string>* blobs) {
     std::uint8_t* p = buffer + s.offset;
@@ -381,7 +492,7 @@ TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, 
             if (cursor_ >= count) return grEOF;
             break;
     }
-    FillBuffer(buffer, visible_[static_cast<std::size_t>(cursor_)]);
+    FillBufferForReading(buffer, visible_[static_cast<std::size_t>(cursor_)]);
     GetCalcFields(buffer);
     return grOK;
 }
@@ -514,8 +625,14 @@ bool TDbAbstractRODataset::GetFieldData(TField* field, void* buffer) {
     if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
         return ReadCalcField(CalcArea(record), field, buffer);
     const Slot* s = SlotOf(field);
-    if (!s || record[s->offset] == 0) return false;
-    if (buffer && s->dataSize > 0) std::memcpy(buffer, record + s->offset + 1, static_cast<std::size_t>(s->dataSize));
+    if (!s) return false;
+    if (record[s->offset] == SlotToConvert) ConvertMarkedSlot(record, *s);
+    if (record[s->offset] == 0) return false;
+    if (!buffer || s->dataSize <= 0) return true;
+    const std::uint8_t* value = record + s->offset + 1;
+    // A text's bytes after its end are no part of the value: only the text is copied.
+    const std::size_t size = s->text ? std::strlen(reinterpret_cast<const char*>(value)) + 1 : static_cast<std::size_t>(s->dataSize);
+    std::memcpy(buffer, value, size);
     return true;
 }
 
@@ -562,7 +679,9 @@ bool TDbAbstractRODataset::GetBlobFieldData(TField* field, std::string& data) {
     if (State() == dsOldValue && !LoadOldValues()) return false;
     TRecordBuffer record = FieldRecordBuffer();
     const Slot* s = SlotOf(field);
-    if (!record || !s || record[s->offset] == 0) return false;
+    if (!record || !s) return false;
+    if (record[s->offset] == SlotToConvert) ConvertMarkedSlot(record, *s);
+    if (record[s->offset] == 0) return false;
     auto it = blobValues_.find(record);
     if (it != blobValues_.end() && static_cast<std::size_t>(s->blobIndex) < it->second.size())
         data = it->second[static_cast<std::size_t>(s->blobIndex)];
@@ -580,6 +699,7 @@ void TDbAbstractRODataset::SetBlobFieldData(TField* field, const std::string* da
 }
 
 Variant TDbAbstractRODataset::SlotVariant(TRecordBuffer buffer, const Slot& slot) {
+    if (buffer[slot.offset] == SlotToConvert) ConvertMarkedSlot(buffer, slot);
     if (buffer[slot.offset] == 0) return Variant::Null();
     if (slot.blobIndex >= 0) {
         auto it = blobValues_.find(buffer);
@@ -612,16 +732,7 @@ void TDbAbstractRODataset::InternalRefresh() {
     const unsigned n = mysql_num_fields(res);
     if (n != columns_.size()) throw EDatabaseError("Refresh: the statement's columns changed");
     blobValues_.clear();
-    rows_.clear();
-    lengths_.clear();
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lens = mysql_fetch_lengths(res);
-        StoredRow stored;
-        stored.raw = row;
-        stored.rawIndex = lengths_.size();
-        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
-        rows_.push_back(std::move(stored));
-    }
+    KeepFetchedRows(res);
     result_ = std::move(fresh);
     ++dataId_;
     RebuildVisible(-1);

@@ -35,7 +35,27 @@ T Get(const void* src) {
 // The server's text of an integer column. False for text that holds no number (it reads
 // as NULL); a number that the field cannot hold raises the conversion error rather than
 // reading as a wrapped or clipped value.
+// The server writes an integer column as "[-]digits": read so when it is one of at most 18
+// digits (no overflow possible), with the same value std::from_chars gives; false for any
+// other text, which takes the general way.
+bool ParsePlainInt(std::string_view text, std::int64_t& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (p == end || end - p > 18) return false;
+    std::int64_t v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<std::int64_t>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
+    if (ParsePlainInt(text, value) && value >= min && value <= max) return true;
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -60,7 +80,39 @@ bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::in
 // The server's text of a float column. False for text that holds no number, "inf" and "nan"
 // included (the server stores neither); a number past the range of a double raises the
 // conversion error rather than reading as 0.
+// A decimal column's text "[-]digits[.digits]" of at most 15 digits in all: its digits as a
+// whole number are exact in a double, and so is the power of ten it is divided by, so the one
+// division rounds as std::from_chars does. False for any other text (the general way).
+bool ParsePlainDecimal(std::string_view text, double& value) {
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::int64_t digits = 0;
+    int count = 0;
+    int fraction = -1;  // digits after the point; -1: no point yet
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit <= 9) {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::int64_t>(digit);
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0) return false;  // "", "-", "5.": the general way decides
+    const double v = fraction > 0 ? static_cast<double>(digits) / PowersOfTen[fraction] : static_cast<double>(digits);
+    value = negative ? -v : v;
+    return true;
+}
+
 bool ParseFloat(std::string_view text, double& value) {
+    if (ParsePlainDecimal(text, value)) return true;
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -168,27 +220,61 @@ std::size_t CutPoint(std::string_view utf8, std::size_t maxChars, std::size_t ma
     return i;
 }
 
+// The UTF-8 bytes of every latin5 byte, as AppendLatin5AsUtf8 writes them.
+struct Latin5Utf8 {
+    std::uint8_t length[256];
+    char bytes[256][4];
+};
+
+const Latin5Utf8& Latin5Utf8Table() {
+    static const Latin5Utf8 table = [] {
+        Latin5Utf8 t{};
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            AppendLatin5AsUtf8(utf8, std::string_view(reinterpret_cast<const char*>(&b), 1));
+            t.length[b] = static_cast<std::uint8_t>(utf8.size());
+            std::memcpy(t.bytes[b], utf8.data(), utf8.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
+// bytes, cut between characters, then the end byte.
+void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+    const std::size_t n = length < maxChars ? length : maxChars;
+    // Most texts are ASCII, which is the same in both: copied as it is.
+    std::size_t i = 0;
+    const std::size_t plain = n < room ? n : room;
+    while (i < plain && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    std::memcpy(out, text, i);
+    std::size_t at = i;
+    if (i < n && at < room) {
+        const Latin5Utf8& table = Latin5Utf8Table();
+        for (; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const std::size_t step = table.length[b];
+            if (at + step > room) break;
+            if (step == 1) out[at] = static_cast<char>(b);
+            else std::memcpy(out + at, table.bytes[b], step);
+            at += step;
+        }
+    }
+    out[at] = '\0';
+}
+
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
 // 0) and never past the field's buffer, which ends after capacity bytes.
 void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
     auto* out = static_cast<char*>(dest);
     const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
     const std::size_t room = capacity - 1;
-    std::string converted;
-    std::string_view utf8(text, length);
     if (latin5) {
-        // Every latin5 byte is one character; the letters above 0x7F take two or three
-        // UTF-8 bytes, so only a text with such letters needs converting.
-        const std::size_t n = length < limit ? length : limit;
-        utf8 = utf8.substr(0, n);
-        std::size_t ascii = 0;
-        while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-        if (ascii < n) {
-            converted.reserve(n * 2);
-            AppendLatin5AsUtf8(converted, utf8);
-            utf8 = converted;
-        }
+        PutLatin5AsUtf8(out, room, limit, text, length);
+        return;
     }
+    const std::string_view utf8(text, length);
     const std::size_t cut = CutPoint(utf8, limit, room);
     std::memcpy(out, utf8.data(), cut);
     out[cut] = '\0';
@@ -262,7 +348,7 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         }
         case ftDate: {
             std::int32_t day = 0;
-            if (IsZeroDateText(t) || !ParseDay(t, day)) return false;
+            if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
             Put(dest, day);
             return true;
         }
@@ -275,7 +361,7 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         case ftDateTime:
         case ftTimeStamp: {
             std::int32_t day = 0;
-            if (IsZeroDateText(t) || !ParseDay(t, day)) return false;
+            if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
             std::int64_t ms = 0;
             if (t.size() >= 19 && !ParseTimeOfDay(t, 11, ms)) return false;
             Put(dest, static_cast<double>(day) * MsPerDay + static_cast<double>(ms));
