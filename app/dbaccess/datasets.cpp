@@ -38,6 +38,9 @@ void WriteHeader(std::uint8_t* buffer, const BufferHeader& h) { std::memcpy(buff
 constexpr std::uint8_t SlotToConvert = 3;
 static_assert(SlotToConvert > kDirectSlotInPlaceMax);
 
+// Rows filled between two forgettings of which columns were read.
+constexpr int ConvertAheadPeriod = 128;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +272,8 @@ void TDbAbstractRODataset::BuildLayout() {
     calcOffset_ = offset;
     recordSize_ = offset + CalcFieldsSize();
     convertingOnRead_ = ConvertOnRead;
+    convertAhead_.assign(slots_.size(), 0);
+    fillsSinceForget_ = 0;
     AssignDirectSlots();
 }
 
@@ -392,9 +397,14 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
         return;
     }
     WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
+    if (++fillsSinceForget_ >= ConvertAheadPeriod) {
+        fillsSinceForget_ = 0;
+        std::fill(convertAhead_.begin(), convertAhead_.end(), 0);
+    }
     std::vector<std::string>* blobs = nullptr;
-    for (const Slot& s : slots_) {
-        if (!s.convertAtFetch) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (!s.convertAtFetch && !convertAhead_[i]) {
             buffer[s.offset] = SlotToConvert;
             continue;
         }
@@ -420,6 +430,9 @@ void TDbAbstractRODataset::ConvertMarkedSlot(TRecordBuffer buffer, const Slot& s
         return;
     }
     const StoredRow& row = rows_[static_cast<std::size_t>(h.rowId)];
+    // Read in this row: likely read in the next ones too. A blob may be long; it waits.
+    const auto index = static_cast<std::size_t>(&s - slots_.data());
+    if (s.blobIndex < 0 && index < convertAhead_.size()) convertAhead_[index] = 1;
     std::vector<std::string>* blobs = nullptr;
     if (s.blobIndex >= 0) {
         blobs = &blobValues_[buffer];

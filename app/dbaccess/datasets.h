@@ -256,6 +256,11 @@ private:
     int calcOffset_ = 0;
     int blobCount_ = 0;
     bool convertingOnRead_ = false;  // ConvertOnRead as the cursor was opened
+    // Per slot: read in a recent row, so converted with the row rather than marked (a walk
+    // reads the same columns row after row). Forgotten every ConvertAheadPeriod rows, so
+    // that columns no longer read stop costing their conversion.
+    std::vector<std::uint8_t> convertAhead_;
+    int fillsSinceForget_ = 0;
     std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
     TRecordBuffer scratch_ = nullptr;
     TRecordBuffer filterScratch_ = nullptr;
