@@ -263,6 +263,8 @@ void TDbAbstractRODataset::BuildLayout() {
         const auto& c = columns_[static_cast<std::size_t>(s.column)];
         s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
         s.text = !f->IsBlob() && velmo::db::IsStringType(f->DataType());
+        s.type = f->DataType();
+        s.size = f->Size();
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -470,17 +472,16 @@ bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row
         p[0] = 0;
         return false;
     }
-    const TFieldType type = s.field->DataType();
-    if (s.blobIndex >= 0) {
-        std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
-        if (type == ftMemo || type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
-        else value.assign(text, length);
-        p[0] = 1;
-        return false;
+    if (s.blobIndex < 0) {
+        const bool present = velmo::db::ServerTextToNative(s.type, s.size, text, length, true, p + 1);
+        p[0] = present ? 1 : 0;
+        return !present;
     }
-    const bool present = velmo::db::ServerTextToNative(type, s.field->Size(), text, length, true, p + 1);
-    p[0] = present ? 1 : 0;
-    return !present;
+    std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
+    if (s.type == ftMemo || s.type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
+    else value.assign(text, length);
+    p[0] = 1;
+    return false;
 }
 
 TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {

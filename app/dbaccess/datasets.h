@@ -166,6 +166,8 @@ protected:
         // conversion can raise an error, which must come from the move, not from a later read.
         bool convertAtFetch = false;
         bool text = false;  // a string field: its value ends with a zero byte within dataSize
+        TFieldType type = ftUnknown;  // the field's, as it was opened
+        int size = 0;                 // the field's Size
     };
 
     const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }

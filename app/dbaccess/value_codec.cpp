@@ -247,8 +247,13 @@ void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const ch
     // Most texts are ASCII, which is the same in both: copied as it is.
     std::size_t i = 0;
     const std::size_t plain = n < room ? n : room;
-    while (i < plain && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    std::memcpy(out, text, i);
+    // Eight bytes at a time while no byte has its high bit; the copy stays inside both texts.
+    for (std::uint64_t block; i + 8 <= plain; i += 8) {
+        std::memcpy(&block, text + i, 8);
+        if (block & 0x8080808080808080ULL) break;
+        std::memcpy(out + i, &block, 8);
+    }
+    for (; i < plain && static_cast<unsigned char>(text[i]) < 0x80; ++i) out[i] = text[i];
     std::size_t at = i;
     if (i < n && at < room) {
         const Latin5Utf8& table = Latin5Utf8Table();
@@ -256,8 +261,14 @@ void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const ch
             const auto b = static_cast<unsigned char>(text[i]);
             const std::size_t step = table.length[b];
             if (at + step > room) break;
-            if (step == 1) out[at] = static_cast<char>(b);
-            else std::memcpy(out + at, table.bytes[b], step);
+            if (step == 1) {
+                out[at] = static_cast<char>(b);
+            } else if (step == 2) {
+                out[at] = table.bytes[b][0];
+                out[at + 1] = table.bytes[b][1];
+            } else {
+                std::memcpy(out + at, table.bytes[b], step);
+            }
             at += step;
         }
     }
