@@ -276,6 +276,7 @@ void TDbAbstractRODataset::BuildLayout() {
     convertingOnRead_ = ConvertOnRead;
     convertAhead_.assign(slots_.size(), 0);
     fillsSinceForget_ = 0;
+    fillPlanStale_ = true;
     AssignDirectSlots();
 }
 
@@ -402,14 +403,23 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
     if (++fillsSinceForget_ >= ConvertAheadPeriod) {
         fillsSinceForget_ = 0;
         std::fill(convertAhead_.begin(), convertAhead_.end(), 0);
+        fillPlanStale_ = true;
     }
-    std::vector<std::string>* blobs = nullptr;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        const Slot& s = slots_[i];
-        if (!s.convertAtFetch && !convertAhead_[i]) {
-            buffer[s.offset] = SlotToConvert;
-            continue;
+    if (fillPlanStale_) {
+        // Which slots are marked and which converted changes seldom: worked out once for
+        // the rows that follow.
+        markOffsets_.clear();
+        convertSlots_.clear();
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].convertAtFetch || convertAhead_[i]) convertSlots_.push_back(static_cast<std::uint32_t>(i));
+            else markOffsets_.push_back(slots_[i].offset);
         }
+        fillPlanStale_ = false;
+    }
+    for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
+    std::vector<std::string>* blobs = nullptr;
+    for (const std::uint32_t i : convertSlots_) {
+        const Slot& s = slots_[i];
         if (s.blobIndex >= 0 && !blobs) {
             blobs = &blobValues_[buffer];
             blobs->resize(static_cast<std::size_t>(blobCount_));
@@ -434,7 +444,10 @@ void TDbAbstractRODataset::ConvertMarkedSlot(TRecordBuffer buffer, const Slot& s
     const StoredRow& row = rows_[static_cast<std::size_t>(h.rowId)];
     // Read in this row: likely read in the next ones too. A blob may be long; it waits.
     const auto index = static_cast<std::size_t>(&s - slots_.data());
-    if (s.blobIndex < 0 && index < convertAhead_.size()) convertAhead_[index] = 1;
+    if (s.blobIndex < 0 && index < convertAhead_.size() && !convertAhead_[index]) {
+        convertAhead_[index] = 1;
+        fillPlanStale_ = true;
+    }
     std::vector<std::string>* blobs = nullptr;
     if (s.blobIndex >= 0) {
         blobs = &blobValues_[buffer];

@@ -263,6 +263,11 @@ private:
     // that columns no longer read stop costing their conversion.
     std::vector<std::uint8_t> convertAhead_;
     int fillsSinceForget_ = 0;
+    // What FillBufferForReading does to a row, from convertAhead_: the null bytes it marks,
+    // the slots it converts (in slot order); rebuilt when stale.
+    std::vector<int> markOffsets_;
+    std::vector<std::uint32_t> convertSlots_;
+    bool fillPlanStale_ = true;
     std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
     TRecordBuffer scratch_ = nullptr;
     TRecordBuffer filterScratch_ = nullptr;
