@@ -417,10 +417,17 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
         fillPlanStale_ = false;
     }
     for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
+    const std::uint32_t* lengths = lengths_.data() + row.rawIndex;
     std::vector<std::string>* blobs = nullptr;
     for (const std::uint32_t i : convertSlots_) {
         const Slot& s = slots_[i];
-        if (s.blobIndex >= 0 && !blobs) {
+        if (s.blobIndex < 0) {  // DecodeSlot's commonest way, written out for the walk
+            std::uint8_t* p = buffer + s.offset;
+            const char* text = row.raw[s.column];
+            p[0] = text && velmo::db::ServerTextToNative(s.type, s.size, text, lengths[s.column], true, p + 1) ? 1 : 0;
+            continue;
+        }
+        if (!blobs) {
             blobs = &blobValues_[buffer];
             blobs->resize(static_cast<std::size_t>(blobCount_));
         }

@@ -54,8 +54,8 @@ bool ParsePlainInt(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
-    if (ParsePlainInt(text, value) && value >= min && value <= max) return true;
+// Kept out of line: the plain reading before it stays small where it is inlined.
+[[gnu::noinline]] bool ParseIntGeneral(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -75,6 +75,11 @@ bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::in
     }
     if (value < min || value > max) NotAnInteger(whole);
     return true;
+}
+
+inline bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
+    if (ParsePlainInt(text, value) && value >= min && value <= max) return true;
+    return ParseIntGeneral(text, min, max, value);
 }
 
 // The server's text of a float column. False for text that holds no number, "inf" and "nan"
@@ -111,8 +116,7 @@ bool ParsePlainDecimal(std::string_view text, double& value) {
     return true;
 }
 
-bool ParseFloat(std::string_view text, double& value) {
-    if (ParsePlainDecimal(text, value)) return true;
+[[gnu::noinline]] bool ParseFloatGeneral(std::string_view text, double& value) {
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -130,6 +134,10 @@ bool ParseFloat(std::string_view text, double& value) {
     if (r.ec != std::errc() || !std::isfinite(d)) return false;
     value = d;
     return true;
+}
+
+inline bool ParseFloat(std::string_view text, double& value) {
+    return ParsePlainDecimal(text, value) || ParseFloatGeneral(text, value);
 }
 
 int Digits(std::string_view text, std::size_t pos, std::size_t count, bool& ok) {
@@ -275,6 +283,14 @@ void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const ch
     out[at] = '\0';
 }
 
+// UTF-8 text into dest: at most maxChars characters in at most room bytes, then the end byte.
+[[gnu::noinline]] void PutUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+    const std::string_view utf8(text, length);
+    const std::size_t cut = CutPoint(utf8, maxChars, room);
+    std::memcpy(out, utf8.data(), cut);
+    out[cut] = '\0';
+}
+
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
 // 0) and never past the field's buffer, which ends after capacity bytes.
 void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
@@ -285,10 +301,7 @@ void PutString(void* dest, std::size_t capacity, int size, const char* text, std
         PutLatin5AsUtf8(out, room, limit, text, length);
         return;
     }
-    const std::string_view utf8(text, length);
-    const std::size_t cut = CutPoint(utf8, limit, room);
-    std::memcpy(out, utf8.data(), cut);
-    out[cut] = '\0';
+    PutUtf8(out, room, limit, text, length);
 }
 
 }  // namespace
