@@ -265,6 +265,7 @@ void TDbAbstractRODataset::BuildLayout() {
         s.text = !f->IsBlob() && velmo::db::IsStringType(f->DataType());
         s.type = f->DataType();
         s.size = f->Size();
+        s.read = s.blobIndex < 0 ? velmo::db::Latin5ReaderFor(s.type) : nullptr;
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -421,17 +422,19 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
     std::vector<std::string>* blobs = nullptr;
     for (const std::uint32_t i : convertSlots_) {
         const Slot& s = slots_[i];
-        if (s.blobIndex < 0) {  // DecodeSlot's commonest way, written out for the walk
+        if (s.read) {  // DecodeSlot's commonest way, written out for the walk
             std::uint8_t* p = buffer + s.offset;
             const char* text = row.raw[s.column];
-            p[0] = text && velmo::db::ServerTextToNative(s.type, s.size, text, lengths[s.column], true, p + 1) ? 1 : 0;
+            p[0] = text && s.read(s.size, text, lengths[s.column], p + 1) ? 1 : 0;
             continue;
         }
-        if (!blobs) {
-            blobs = &blobValues_[buffer];
-            blobs->resize(static_cast<std::size_t>(blobCount_));
+        if (s.blobIndex >= 0) {
+            if (!blobs) {
+                blobs = &blobValues_[buffer];
+                blobs->resize(static_cast<std::size_t>(blobCount_));
+            }
+            (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
         }
-        if (s.blobIndex >= 0) (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
         DecodeSlot(buffer, row, s, blobs);
     }
 }

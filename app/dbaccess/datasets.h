@@ -168,6 +168,7 @@ protected:
         bool text = false;  // a string field: its value ends with a zero byte within dataSize
         TFieldType type = ftUnknown;  // the field's, as it was opened
         int size = 0;                 // the field's Size
+        bool (*read)(int, const char*, std::size_t, void*) = nullptr;  // Latin5ReaderFor(type)
     };
 
     const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }

@@ -323,7 +323,12 @@ bool IsZeroDateText(std::string_view text) {
     return true;
 }
 
-bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
+namespace {
+
+// ServerTextToNative's body: inlined there, and into one reader per field kind, where the
+// kind is a constant and only its own case remains.
+[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, const char* text, std::size_t length,
+                                                     bool latin5, void* dest) {
     const std::string_view t(text, length);
     switch (type) {
         case ftString:
@@ -393,6 +398,41 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         }
         default:
             return false;
+    }
+}
+
+template <TFieldType Type>
+bool ReadLatin5(int size, const char* text, std::size_t length, void* dest) {
+    return ConvertServerText(Type, size, text, length, true, dest);
+}
+
+}  // namespace
+
+bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
+    return ConvertServerText(type, size, text, length, latin5, dest);
+}
+
+ServerTextReader Latin5ReaderFor(TFieldType type) {
+    switch (type) {
+        case ftString: return ReadLatin5<ftString>;
+        case ftFixedChar: return ReadLatin5<ftFixedChar>;
+        case ftWideString: return ReadLatin5<ftWideString>;
+        case ftGuid: return ReadLatin5<ftGuid>;
+        case ftSmallint: return ReadLatin5<ftSmallint>;
+        case ftBoolean: return ReadLatin5<ftBoolean>;
+        case ftWord: return ReadLatin5<ftWord>;
+        case ftInteger: return ReadLatin5<ftInteger>;
+        case ftAutoInc: return ReadLatin5<ftAutoInc>;
+        case ftLargeint: return ReadLatin5<ftLargeint>;
+        case ftFloat: return ReadLatin5<ftFloat>;
+        case ftCurrency: return ReadLatin5<ftCurrency>;
+        case ftBCD: return ReadLatin5<ftBCD>;
+        case ftFMTBcd: return ReadLatin5<ftFMTBcd>;
+        case ftDate: return ReadLatin5<ftDate>;
+        case ftTime: return ReadLatin5<ftTime>;
+        case ftDateTime: return ReadLatin5<ftDateTime>;
+        case ftTimeStamp: return ReadLatin5<ftTimeStamp>;
+        default: return nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 // texts and the edges of every kind included. VELMO_CODEC_DIFF_ROUNDS sets a longer run by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,40 @@ TEST(ServerTextShortcuts, EveryZeroDateReadsAsNull) {
         for (const TFieldType type : {ftDate, ftDateTime}) {
             double stamp = 0;
             const bool present = db::ServerTextToNative(type, 0, text.data(), text.size(), true, &stamp);
-            if (db::IsZeroDateText(text)) ASSERT_FALSE(present) << text;
+            if (db::IsZeroDateText(text)) {
+                ASSERT_FALSE(present) << text;
+            }
         }
     }
+}
+
+TEST(ServerTextShortcuts, EachKindsReaderReadsAsTheGeneralConversion) {
+    std::mt19937 random(1453);
+    const std::vector<std::string> samples = {
+        "", "0", "-1", "32768", "70000", "-2147483649", "9223372036854775808", "12.5", "-0.000001", "1e3", " 7", "abc",
+        "2014-03-05", "2014-03-05 14:07:09", "0000-00-00 00:00:00", "2014-02-30", "838:59:59", "-01:00:00",
+        "\xDE" "eker \xFD\xF0\xFC", "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", "Çelik"};
+    const std::vector<TFieldType> kinds = {ftString, ftFixedChar, ftWideString, ftGuid, ftSmallint, ftBoolean,
+                                           ftWord, ftInteger, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
+                                           ftFMTBcd, ftDate, ftTime, ftDateTime, ftTimeStamp};
+    for (const TFieldType type : kinds) {
+        const db::ServerTextReader read = db::Latin5ReaderFor(type);
+        ASSERT_NE(read, nullptr) << FieldTypeName(type);
+        for (int round = 0, rounds = Rounds(2000); round < rounds; ++round) {
+            std::string text = samples[random() % samples.size()];
+            if (random() % 3 == 0) text += static_cast<char>('0' + random() % 10);
+            const int size = 1 + static_cast<int>(random() % 12);
+            const std::size_t bytes = static_cast<std::size_t>(std::max(NativeDataSize(type, size), 8)) + 16;
+            Outcome reader;
+            reader.bytes.assign(bytes, '\x5A');
+            try {
+                reader.present = read(size, text.data(), text.size(), reader.bytes.data());
+            } catch (const EConvertError&) {
+                reader.raised = true;
+            }
+            ASSERT_EQ(reader, Convert(type, size, text, true, bytes)) << Describe(text) << " as " << FieldTypeName(type);
+        }
+    }
+    EXPECT_EQ(db::Latin5ReaderFor(ftMemo), nullptr);
+    EXPECT_EQ(db::Latin5ReaderFor(ftBlob), nullptr);
 }
