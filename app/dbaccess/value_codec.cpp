@@ -95,22 +95,20 @@ bool ParsePlainDecimal(std::string_view text, double& value) {
     const char* end = p + text.size();
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
+    if (end - p > 16) return false;  // more than 15 digits: the general way (and no overflow below)
+    const char* start = p;
     std::int64_t digits = 0;
-    int count = 0;
-    int fraction = -1;  // digits after the point; -1: no point yet
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-        if (digit <= 9) {
-            if (++count > 15) return false;
-            digits = digits * 10 + static_cast<std::int64_t>(digit);
-            if (fraction >= 0) ++fraction;
-        } else if (*p == '.' && fraction < 0 && count > 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+    if (p == start) return false;  // "", "-", ".5": the general way decides
+    int fraction = 0;
+    if (p != end) {
+        if (*p != '.') return false;
+        const char* first = ++p;
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+        fraction = static_cast<int>(p - first);
+        if (fraction == 0 || p != end) return false;  // "5.", "1.5e3"
     }
-    if (count == 0 || fraction == 0) return false;  // "", "-", "5.": the general way decides
+    if ((p - start) - (fraction > 0 ? 1 : 0) > 15) return false;
     const double v = fraction > 0 ? static_cast<double>(digits) / PowersOfTen[fraction] : static_cast<double>(digits);
     value = negative ? -v : v;
     return true;
