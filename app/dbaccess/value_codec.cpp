@@ -199,6 +199,30 @@ bool ParseTimeColumn(std::string_view text, std::int64_t& ms) {
     return true;
 }
 
+// The server's DATETIME text as it always writes one, "YYYY-MM-DD hh:mm:ss", read in one
+// pass: the day and the milliseconds of the day, as ParseDay and ParseTimeOfDay read them.
+// False for any other text, and for a time or day out of range (the general way decides).
+bool ParsePlainDateTime(std::string_view text, std::int32_t& day, std::int64_t& ms) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return false;
+    int v[6] = {};
+    static constexpr int At[6] = {0, 5, 8, 11, 14, 17};
+    for (int k = 0; k < 6; ++k) {
+        const int n = k == 0 ? 4 : 2;
+        for (int i = 0; i < n; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[static_cast<std::size_t>(At[k] + i)]) - static_cast<unsigned>('0');
+            if (digit > 9) return false;
+            v[k] = v[k] * 10 + static_cast<int>(digit);
+        }
+    }
+    if (v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
+    TDateTime date = 0;
+    if (!TryEncodeDate(v[0], v[1], v[2], date)) return false;
+    day = static_cast<std::int32_t>(date) + DateDelta;
+    ms = (static_cast<std::int64_t>(v[3]) * 3600 + v[4] * 60 + v[5]) * 1000;
+    return true;
+}
+
 bool ParseDay(std::string_view text, std::int32_t& day) {
     bool ok = true;
     const int y = Digits(text, 0, 4, ok);
@@ -248,7 +272,7 @@ const Latin5Utf8& Latin5Utf8Table() {
 
 // Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
 // bytes, cut between characters, then the end byte.
-void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+[[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
     const std::size_t n = length < maxChars ? length : maxChars;
     // Most texts are ASCII, which is the same in both: copied as it is.
     std::size_t i = 0;
@@ -291,7 +315,7 @@ void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const ch
 
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
 // 0) and never past the field's buffer, which ends after capacity bytes.
-void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
+[[gnu::always_inline]] inline void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
     auto* out = static_cast<char*>(dest);
     const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
     const std::size_t room = capacity - 1;
@@ -388,9 +412,11 @@ namespace {
         case ftDateTime:
         case ftTimeStamp: {
             std::int32_t day = 0;
-            if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
             std::int64_t ms = 0;
-            if (t.size() >= 19 && !ParseTimeOfDay(t, 11, ms)) return false;
+            if (!ParsePlainDateTime(t, day, ms)) {
+                if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
+                if (t.size() >= 19 && !ParseTimeOfDay(t, 11, ms)) return false;
+            }
             Put(dest, static_cast<double>(day) * MsPerDay + static_cast<double>(ms));
             return true;
         }

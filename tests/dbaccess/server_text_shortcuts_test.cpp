@@ -159,3 +159,21 @@ TEST(ServerTextShortcuts, EachKindsReaderReadsAsTheGeneralConversion) {
     EXPECT_EQ(db::Latin5ReaderFor(ftMemo), nullptr);
     EXPECT_EQ(db::Latin5ReaderFor(ftBlob), nullptr);
 }
+
+TEST(ServerTextShortcuts, PlainDateTimesAsTheGeneralReading) {
+    // A fraction of zeros means the same time and sends the text the general way.
+    std::mt19937 random(1071);
+    const auto digits = [&](int n, int most) {
+        std::string out = std::to_string(static_cast<int>(random() % static_cast<unsigned>(most + 1)));
+        while (static_cast<int>(out.size()) < n) out = "0" + out;
+        return out;
+    };
+    for (int round = 0, rounds = Rounds(20000); round < rounds; ++round) {
+        std::string text = digits(4, random() % 4 == 0 ? 9999 : 2100) + "-" + digits(2, 13) + "-" + digits(2, 32) + " " +
+                           digits(2, 25) + ":" + digits(2, 61) + ":" + digits(2, 61);
+        if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>("x0 :-"[random() % 5]);
+        for (const TFieldType type : {ftDateTime, ftTimeStamp}) {
+            ASSERT_EQ(Convert(type, 0, text, true, 8), Convert(type, 0, text + ".000000", true, 8)) << text;
+        }
+    }
+}
