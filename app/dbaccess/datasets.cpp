@@ -262,7 +262,6 @@ void TDbAbstractRODataset::BuildLayout() {
         // A field of another kind than its column's (a persistent one) may not hold a value.
         const auto& c = columns_[static_cast<std::size_t>(s.column)];
         s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
-        s.text = !f->IsBlob() && velmo::db::IsStringType(f->DataType());
         s.type = f->DataType();
         s.size = f->Size();
         s.read = s.blobIndex < 0 ? velmo::db::Latin5ReaderFor(s.type) : nullptr;
@@ -665,11 +664,7 @@ bool TDbAbstractRODataset::GetFieldData(TField* field, void* buffer) {
     if (!s) return false;
     if (record[s->offset] == SlotToConvert) ConvertMarkedSlot(record, *s);
     if (record[s->offset] == 0) return false;
-    if (!buffer || s->dataSize <= 0) return true;
-    const std::uint8_t* value = record + s->offset + 1;
-    // A text's bytes after its end are no part of the value: only the text is copied.
-    const std::size_t size = s->text ? std::strlen(reinterpret_cast<const char*>(value)) + 1 : static_cast<std::size_t>(s->dataSize);
-    std::memcpy(buffer, value, size);
+    if (buffer && s->dataSize > 0) std::memcpy(buffer, record + s->offset + 1, static_cast<std::size_t>(s->dataSize));
     return true;
 }
 

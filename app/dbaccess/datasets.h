@@ -165,7 +165,6 @@ protected:
         // Converted as the cursor reaches the row even when converting on read: its
         // conversion can raise an error, which must come from the move, not from a later read.
         bool convertAtFetch = false;
-        bool text = false;  // a string field: its value ends with a zero byte within dataSize
         TFieldType type = ftUnknown;  // the field's, as it was opened
         int size = 0;                 // the field's Size
         bool (*read)(int, const char*, std::size_t, void*) = nullptr;  // Latin5ReaderFor(type)
