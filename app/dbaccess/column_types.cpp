@@ -57,6 +57,20 @@ ColumnKind ColumnKindOf(const ColumnDescription& c) {
     }
 }
 
+bool ValuesFitKind(const ColumnDescription& c) {
+    switch (static_cast<enum_field_types>(c.type)) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            if (c.decimals > 0) return true;  // a float: the widest decimal is far inside a double
+            // The display length counts every digit (and the sign, when there is one).
+            return c.length <= (ColumnKindOf(c).type == ftInteger ? 9u : 18u);
+        default:
+            // The integer types map to a kind that holds their whole range; the float, date,
+            // time, text and blob kinds read what they cannot hold as NULL.
+            return true;
+    }
+}
+
 namespace {
 
 int GroupOf(TFieldType t) {

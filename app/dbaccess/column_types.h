@@ -28,6 +28,12 @@ inline constexpr unsigned long MaxStringFieldSize = 8192;
 // Throws EDatabaseError("Unknown MySQL data type!") for a type outside the table.
 ColumnKind ColumnKindOf(const ColumnDescription& column);
 
+// True when every value the server can send for the column reads into its ColumnKindOf kind
+// without a conversion error: false for an integer kind a value may not fit ("'…' is not a
+// valid integer value"), which a DECIMAL without decimals of more than 9 (integer) or 18
+// (large integer) display characters can overflow.
+bool ValuesFitKind(const ColumnDescription& column);
+
 // String, integer, large integer, float, date-time, Boolean and blob groups: a persistent
 // field is accepted for a column when both kinds fall in the same group.
 bool SameFieldTypeGroup(TFieldType fieldType, TFieldType columnType);

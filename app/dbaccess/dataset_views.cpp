@@ -66,7 +66,7 @@ bool TDbAbstractRODataset::RowPasses(std::int64_t rowId) {
     if (!MasterAccepts(rowId)) return false;
     if (!Filtered() || !OnFilterRecord()) return true;
     if (!filterScratch_) filterScratch_ = AllocRecordBuffer();
-    FillBuffer(filterScratch_, rowId);
+    FillBufferForReading(filterScratch_, rowId);
     GetCalcFields(filterScratch_);
     TDataSetState saved;
     SetTempState(dsFilter, saved);

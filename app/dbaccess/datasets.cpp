@@ -33,6 +33,14 @@ BufferHeader ReadHeader(const std::uint8_t* buffer) {
 
 void WriteHeader(std::uint8_t* buffer, const BufferHeader& h) { std::memcpy(buffer, &h, sizeof h); }
 
+// The null byte of a slot whose column is not converted yet. Above the values a field reads
+// in place, so that a field with a direct slot asks GetFieldData, which converts it.
+constexpr std::uint8_t SlotToConvert = 3;
+static_assert(SlotToConvert > kDirectSlotInPlaceMax);
+
+// Rows filled between two forgettings of which columns were read.
+constexpr int ConvertAheadPeriod = 128;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +146,6 @@ void TDbAbstractRODataset::InternalOpen() {
     result_ = connection_->OpenResult(text);
     ++dataId_;
     MYSQL_RES* res = result_.get();
-    const unsigned n = mysql_num_fields(res);
     ReadColumns(res);
     InternalInitFieldDefs();
     if (DefaultFields()) CreateFields();
@@ -146,23 +153,35 @@ void TDbAbstractRODataset::InternalOpen() {
     CheckFieldKinds();
     BuildLayout();
 
-    const std::uint64_t rowCount = mysql_num_rows(res);
-    rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(rowCount));
-    lengths_.clear();
-    lengths_.reserve(static_cast<std::size_t>(rowCount) * n);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lens = mysql_fetch_lengths(res);
-        StoredRow stored;
-        stored.raw = row;
-        stored.rawIndex = lengths_.size();
-        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
-        rows_.push_back(std::move(stored));
-    }
+    KeepFetchedRows(res);
     cursorOpen_ = true;
     masterRestricted_ = masterSource_ && !SplitFieldNames(linkedFields_).empty();
     RebuildVisible(-1);
     cursor_ = -1;
+}
+
+void TDbAbstractRODataset::KeepFetchedRows(MYSQL_RES* res) {
+    const unsigned n = mysql_num_fields(res);
+    const auto rowCount = static_cast<std::size_t>(mysql_num_rows(res));
+    rows_.clear();
+    rows_.resize(rowCount);
+    lengths_.resize(rowCount * n);
+    std::size_t count = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lens = mysql_fetch_lengths(res);
+        if (count == rows_.size()) {  // more rows than the result counted: never expected
+            rows_.emplace_back();
+            lengths_.resize(lengths_.size() + n);
+        }
+        StoredRow& stored = rows_[count];
+        stored.raw = row;
+        stored.rawIndex = count * n;
+        std::uint32_t* to = lengths_.data() + stored.rawIndex;
+        for (unsigned i = 0; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
+        ++count;
+    }
+    rows_.resize(count);
+    lengths_.resize(count * n);
 }
 
 void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
@@ -191,6 +210,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.size = kind.size;
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
         c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
+        c.valuesFit = velmo::db::ValuesFitKind(d);
         columns_.push_back(std::move(c));
     }
     ++layoutGeneration_;
@@ -239,6 +259,12 @@ void TDbAbstractRODataset::BuildLayout() {
         s.offset = offset;
         s.dataSize = f->IsBlob() ? 0 : f->DataSize();
         if (f->IsBlob()) s.blobIndex = blobCount_++;
+        // A field of another kind than its column's (a persistent one) may not hold a value.
+        const auto& c = columns_[static_cast<std::size_t>(s.column)];
+        s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
+        s.type = f->DataType();
+        s.size = f->Size();
+        s.read = s.blobIndex < 0 ? velmo::db::Latin5ReaderFor(s.type) : nullptr;
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -247,6 +273,35 @@ void TDbAbstractRODataset::BuildLayout() {
     dataSize_ = offset - dataOffset_;
     calcOffset_ = offset;
     recordSize_ = offset + CalcFieldsSize();
+    convertingOnRead_ = ConvertOnRead;
+    convertAhead_.assign(slots_.size(), 0);
+    fillsSinceForget_ = 0;
+    fillPlanStale_ = true;
+    AssignDirectSlots();
+}
+
+void TDbAbstractRODataset::AssignDirectSlots() {
+    // Fields read the numbers and texts of the active row straight from its buffer once they
+    // are converted there; dates are stored in another form than they are read, and blobs
+    // live outside the buffer, so those always ask.
+    const bool direct = convertingOnRead_ && !slots_.empty();
+    SetDirectAccess(direct);
+    for (TField* f : Fields) f->SetDirectSlot(-1, 0);
+    if (!direct) return;
+    for (const Slot& s : slots_) {
+        bool text = false;
+        switch (s.field->DataType()) {
+            case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+            case ftLargeint: case ftAutoInc:
+                break;
+            case ftString: case ftFixedChar: case ftWideString:
+                text = true;
+                break;
+            default:
+                continue;
+        }
+        if (s.blobIndex < 0 && s.dataSize == s.field->DataSize()) s.field->SetDirectSlot(s.offset, s.dataSize, text);
+    }
 }
 
 void TDbAbstractRODataset::InternalClose() {
@@ -267,6 +322,7 @@ void TDbAbstractRODataset::InternalClose() {
     lengths_.clear();
     slots_.clear();
     slotOfColumn_.clear();
+    AssignDirectSlots();
     ++layoutGeneration_;
     result_.reset();
     cursor_ = -1;
@@ -337,6 +393,98 @@ void TDbAbstractRODataset::FillSlots(TRecordBuffer buffer, std::int64_t rowId, c
     }
 }
 
+void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64_t rowId) {
+    const StoredRow& row = rows_[static_cast<std::size_t>(rowId)];
+    if (!convertingOnRead_ || row.owned) {
+        FillBuffer(buffer, rowId);
+        return;
+    }
+    WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
+    if (++fillsSinceForget_ >= ConvertAheadPeriod) {
+        fillsSinceForget_ = 0;
+        std::fill(convertAhead_.begin(), convertAhead_.end(), 0);
+        fillPlanStale_ = true;
+    }
+    if (fillPlanStale_) {
+        // Which slots are marked and which converted changes seldom: worked out once for
+        // the rows that follow.
+        markOffsets_.clear();
+        convertSlots_.clear();
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].convertAtFetch || convertAhead_[i]) convertSlots_.push_back(static_cast<std::uint32_t>(i));
+            else markOffsets_.push_back(slots_[i].offset);
+        }
+        fillPlanStale_ = false;
+    }
+    for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
+    const std::uint32_t* lengths = lengths_.data() + row.rawIndex;
+    std::vector<std::string>* blobs = nullptr;
+    for (const std::uint32_t i : convertSlots_) {
+        const Slot& s = slots_[i];
+        if (s.read) {  // DecodeSlot's commonest way, written out for the walk
+            std::uint8_t* p = buffer + s.offset;
+            const char* text = row.raw[s.column];
+            p[0] = text && s.read(s.size, text, lengths[s.column], p + 1) ? 1 : 0;
+            continue;
+        }
+        if (s.blobIndex >= 0) {
+            if (!blobs) {
+                blobs = &blobValues_[buffer];
+                blobs->resize(static_cast<std::size_t>(blobCount_));
+            }
+            (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
+        }
+        DecodeSlot(buffer, row, s, blobs);
+    }
+}
+
+bool TDbAbstractRODataset::SlotMarked(TRecordBuffer buffer, const Slot& slot) const {
+    return buffer[slot.offset] == SlotToConvert;
+}
+
+void TDbAbstractRODataset::ConvertMarkedSlot(TRecordBuffer buffer, const Slot& s) {
+    const BufferHeader h = ReadHeader(buffer);
+    // Only FillBufferForReading marks, with the row of the current data; a post or a refresh
+    // converts or refills the buffers it leaves behind before anyone reads them.
+    if (h.rowId < 0 || h.dataId != dataId_ || h.rowId >= static_cast<std::int64_t>(rows_.size())) {
+        buffer[s.offset] = 0;
+        return;
+    }
+    const StoredRow& row = rows_[static_cast<std::size_t>(h.rowId)];
+    // Read in this row: likely read in the next ones too. A blob may be long; it waits.
+    const auto index = static_cast<std::size_t>(&s - slots_.data());
+    if (s.blobIndex < 0 && index < convertAhead_.size() && !convertAhead_[index]) {
+        convertAhead_[index] = 1;
+        fillPlanStale_ = true;
+    }
+    std::vector<std::string>* blobs = nullptr;
+    if (s.blobIndex >= 0) {
+        blobs = &blobValues_[buffer];
+        blobs->resize(static_cast<std::size_t>(blobCount_));
+        (*blobs)[static_cast<std::size_t>(s.blobIndex)].clear();
+    }
+    if (row.owned) {
+        const auto at = static_cast<std::size_t>(s.offset - dataOffset_);
+        std::memcpy(buffer + s.offset, row.owned->data.data() + at, static_cast<std::size_t>(1 + s.dataSize));
+        if (blobs && static_cast<std::size_t>(s.blobIndex) < row.owned->blobs.size())
+            (*blobs)[static_cast<std::size_t>(s.blobIndex)] = row.owned->blobs[static_cast<std::size_t>(s.blobIndex)];
+        return;
+    }
+    DecodeSlot(buffer, row, s, blobs);
+}
+
+void TDbAbstractRODataset::ConvertMarkedSlots(TRecordBuffer buffer) {
+    if (!buffer) return;
+    for (const Slot& s : slots_) {
+        if (SlotMarked(buffer, s)) ConvertMarkedSlot(buffer, s);
+    }
+}
+
+void TDbAbstractRODataset::InternalEdit() {
+    // The post compares and sends the buffer's bytes: every column converted first.
+    ConvertMarkedSlots(ActiveBuffer());
+}
+
 bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& s,
                                       std::vector<std::string>* blobs) {
     std::uint8_t* p = buffer + s.offset;
@@ -346,17 +494,16 @@ bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row
         p[0] = 0;
         return false;
     }
-    const TFieldType type = s.field->DataType();
-    if (s.blobIndex >= 0) {
-        std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
-        if (type == ftMemo || type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
-        else value.assign(text, length);
-        p[0] = 1;
-        return false;
+    if (s.blobIndex < 0) {
+        const bool present = velmo::db::ServerTextToNative(s.type, s.size, text, length, true, p + 1);
+        p[0] = present ? 1 : 0;
+        return !present;
     }
-    const bool present = velmo::db::ServerTextToNative(type, s.field->Size(), text, length, true, p + 1);
-    p[0] = present ? 1 : 0;
-    return !present;
+    std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
+    if (s.type == ftMemo || s.type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
+    else value.assign(text, length);
+    p[0] = 1;
+    return false;
 }
 
 TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
@@ -381,7 +528,7 @@ TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer buffer, TGetMode mode, 
             if (cursor_ >= count) return grEOF;
             break;
     }
-    FillBuffer(buffer, visible_[static_cast<std::size_t>(cursor_)]);
+    FillBufferForReading(buffer, visible_[static_cast<std::size_t>(cursor_)]);
     GetCalcFields(buffer);
     return grOK;
 }
@@ -514,7 +661,9 @@ bool TDbAbstractRODataset::GetFieldData(TField* field, void* buffer) {
     if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
         return ReadCalcField(CalcArea(record), field, buffer);
     const Slot* s = SlotOf(field);
-    if (!s || record[s->offset] == 0) return false;
+    if (!s) return false;
+    if (record[s->offset] == SlotToConvert) ConvertMarkedSlot(record, *s);
+    if (record[s->offset] == 0) return false;
     if (buffer && s->dataSize > 0) std::memcpy(buffer, record + s->offset + 1, static_cast<std::size_t>(s->dataSize));
     return true;
 }
@@ -562,7 +711,9 @@ bool TDbAbstractRODataset::GetBlobFieldData(TField* field, std::string& data) {
     if (State() == dsOldValue && !LoadOldValues()) return false;
     TRecordBuffer record = FieldRecordBuffer();
     const Slot* s = SlotOf(field);
-    if (!record || !s || record[s->offset] == 0) return false;
+    if (!record || !s) return false;
+    if (record[s->offset] == SlotToConvert) ConvertMarkedSlot(record, *s);
+    if (record[s->offset] == 0) return false;
     auto it = blobValues_.find(record);
     if (it != blobValues_.end() && static_cast<std::size_t>(s->blobIndex) < it->second.size())
         data = it->second[static_cast<std::size_t>(s->blobIndex)];
@@ -580,6 +731,7 @@ void TDbAbstractRODataset::SetBlobFieldData(TField* field, const std::string* da
 }
 
 Variant TDbAbstractRODataset::SlotVariant(TRecordBuffer buffer, const Slot& slot) {
+    if (buffer[slot.offset] == SlotToConvert) ConvertMarkedSlot(buffer, slot);
     if (buffer[slot.offset] == 0) return Variant::Null();
     if (slot.blobIndex >= 0) {
         auto it = blobValues_.find(buffer);
@@ -612,16 +764,7 @@ void TDbAbstractRODataset::InternalRefresh() {
     const unsigned n = mysql_num_fields(res);
     if (n != columns_.size()) throw EDatabaseError("Refresh: the statement's columns changed");
     blobValues_.clear();
-    rows_.clear();
-    lengths_.clear();
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lens = mysql_fetch_lengths(res);
-        StoredRow stored;
-        stored.raw = row;
-        stored.rawIndex = lengths_.size();
-        for (unsigned i = 0; i < n; ++i) lengths_.push_back(static_cast<std::uint32_t>(lens[i]));
-        rows_.push_back(std::move(stored));
-    }
+    KeepFetchedRows(res);
     result_ = std::move(fresh);
     ++dataId_;
     RebuildVisible(-1);

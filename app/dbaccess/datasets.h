@@ -32,6 +32,7 @@ struct ResultColumn {
     int size = 0;
     bool required = false;  // NOT NULL and not filled by the server's counter
     bool singleFloat = false;  // a FLOAT column: the server keeps its values in single precision
+    bool valuesFit = false;    // every value the server can send reads into `type` without an error
 };
 
 }  // namespace velmo::db
@@ -92,6 +93,12 @@ public:
 
     void CloseForDisconnect() override;
 
+    // True (the default): a fetched row's columns are converted when a field first reads them
+    // in that row, and fields read converted values straight from the record buffer; false:
+    // every column of a row is converted as the cursor reaches it and every read asks
+    // GetFieldData. Both read the same values; the choice is taken at Open.
+    bool ConvertOnRead = true;
+
     // Where exceptions of OnFilterRecord handlers go: the application sets it to its
     // default handler, which shows the message.
     static inline std::function<void(std::exception_ptr)> FilterExceptionHandler;
@@ -127,6 +134,7 @@ protected:
     void InternalDelete() override;
     void InternalRefresh() override;
     bool GetCanModify() const override { return false; }
+    void InternalEdit() override;
     int GetRecordCount() const override;
     int GetRecNo() const override;
     void ClearCalcFields(TRecordBuffer buffer) override;
@@ -154,6 +162,12 @@ protected:
         int offset = 0;    // of the null byte in a record buffer
         int dataSize = 0;
         int blobIndex = -1;
+        // Converted as the cursor reaches the row even when converting on read: its
+        // conversion can raise an error, which must come from the move, not from a later read.
+        bool convertAtFetch = false;
+        TFieldType type = ftUnknown;  // the field's, as it was opened
+        int size = 0;                 // the field's Size
+        bool (*read)(int, const char*, std::size_t, void*) = nullptr;  // Latin5ReaderFor(type)
     };
 
     const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }
@@ -170,6 +184,11 @@ protected:
     // Only the given slots of a stored row (a search reads the few columns it compares, not
     // every column of every row); the other slots of the buffer are left as they were.
     void FillSlots(TRecordBuffer buffer, std::int64_t rowId, const std::vector<const Slot*>& only);
+    // FillBuffer for a buffer that fields read through GetFieldData: with ConvertOnRead, the
+    // columns that cannot raise are only marked, and converted on their first read.
+    void FillBufferForReading(TRecordBuffer buffer, std::int64_t rowId);
+    // Converts every column still marked in a buffer (before its bytes are used directly).
+    void ConvertMarkedSlots(TRecordBuffer buffer);
     // Value of a slot in a buffer (false: null); data must hold dataSize bytes.
     bool SlotIsNull(TRecordBuffer buffer, const Slot& slot) const { return buffer[slot.offset] == 0; }
     const std::uint8_t* SlotData(TRecordBuffer buffer, const Slot& slot) const { return buffer + slot.offset + 1; }
@@ -186,9 +205,15 @@ protected:
 private:
     friend class TDbSQLProcessor;
     void ReadColumns(st_mysql_res* result);
+    // The rows of a stored result, as fetched, into rows_ and lengths_.
+    void KeepFetchedRows(st_mysql_res* result);
     // One slot of a fetched row into a buffer; true when the server sent a value there that
     // reads as NULL.
     bool DecodeSlot(TRecordBuffer buffer, const StoredRow& row, const Slot& slot, std::vector<std::string>* blobs);
+    // A slot marked by FillBufferForReading, converted now from the row the buffer holds.
+    void ConvertMarkedSlot(TRecordBuffer buffer, const Slot& slot);
+    bool SlotMarked(TRecordBuffer buffer, const Slot& slot) const;
+    void AssignDirectSlots();
     void BuildLayout();
     void CheckFieldKinds();
     void RebuildVisible(std::int64_t keepRowId);
@@ -232,6 +257,17 @@ private:
     int dataSize_ = 0;
     int calcOffset_ = 0;
     int blobCount_ = 0;
+    bool convertingOnRead_ = false;  // ConvertOnRead as the cursor was opened
+    // Per slot: read in a recent row, so converted with the row rather than marked (a walk
+    // reads the same columns row after row). Forgotten every ConvertAheadPeriod rows, so
+    // that columns no longer read stop costing their conversion.
+    std::vector<std::uint8_t> convertAhead_;
+    int fillsSinceForget_ = 0;
+    // What FillBufferForReading does to a row, from convertAhead_: the null bytes it marks,
+    // the slots it converts (in slot order); rebuilt when stale.
+    std::vector<int> markOffsets_;
+    std::vector<std::uint32_t> convertSlots_;
+    bool fillPlanStale_ = true;
     std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
     TRecordBuffer scratch_ = nullptr;
     TRecordBuffer filterScratch_ = nullptr;

@@ -35,7 +35,27 @@ T Get(const void* src) {
 // The server's text of an integer column. False for text that holds no number (it reads
 // as NULL); a number that the field cannot hold raises the conversion error rather than
 // reading as a wrapped or clipped value.
-bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
+// The server writes an integer column as "[-]digits": read so when it is one of at most 18
+// digits (no overflow possible), with the same value std::from_chars gives; false for any
+// other text, which takes the general way.
+bool ParsePlainInt(std::string_view text, std::int64_t& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (p == end || end - p > 18) return false;
+    std::int64_t v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<std::int64_t>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+// Kept out of line: the plain reading before it stays small where it is inlined.
+[[gnu::noinline]] bool ParseIntGeneral(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -57,10 +77,44 @@ bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::in
     return true;
 }
 
+inline bool ParseInt(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
+    if (ParsePlainInt(text, value) && value >= min && value <= max) return true;
+    return ParseIntGeneral(text, min, max, value);
+}
+
 // The server's text of a float column. False for text that holds no number, "inf" and "nan"
 // included (the server stores neither); a number past the range of a double raises the
 // conversion error rather than reading as 0.
-bool ParseFloat(std::string_view text, double& value) {
+// A decimal column's text "[-]digits[.digits]" of at most 15 digits in all: its digits as a
+// whole number are exact in a double, and so is the power of ten it is divided by, so the one
+// division rounds as std::from_chars does. False for any other text (the general way).
+bool ParsePlainDecimal(std::string_view text, double& value) {
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (end - p > 16) return false;  // more than 15 digits: the general way (and no overflow below)
+    const char* start = p;
+    std::int64_t digits = 0;
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+    if (p == start) return false;  // "", "-", ".5": the general way decides
+    int fraction = 0;
+    if (p != end) {
+        if (*p != '.') return false;
+        const char* first = ++p;
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+        fraction = static_cast<int>(p - first);
+        if (fraction == 0 || p != end) return false;  // "5.", "1.5e3"
+    }
+    if ((p - start) - (fraction > 0 ? 1 : 0) > 15) return false;
+    const double v = fraction > 0 ? static_cast<double>(digits) / PowersOfTen[fraction] : static_cast<double>(digits);
+    value = negative ? -v : v;
+    return true;
+}
+
+[[gnu::noinline]] bool ParseFloatGeneral(std::string_view text, double& value) {
     const std::string_view whole = text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -78,6 +132,10 @@ bool ParseFloat(std::string_view text, double& value) {
     if (r.ec != std::errc() || !std::isfinite(d)) return false;
     value = d;
     return true;
+}
+
+inline bool ParseFloat(std::string_view text, double& value) {
+    return ParsePlainDecimal(text, value) || ParseFloatGeneral(text, value);
 }
 
 int Digits(std::string_view text, std::size_t pos, std::size_t count, bool& ok) {
@@ -141,6 +199,30 @@ bool ParseTimeColumn(std::string_view text, std::int64_t& ms) {
     return true;
 }
 
+// The server's DATETIME text as it always writes one, "YYYY-MM-DD hh:mm:ss", read in one
+// pass: the day and the milliseconds of the day, as ParseDay and ParseTimeOfDay read them.
+// False for any other text, and for a time or day out of range (the general way decides).
+bool ParsePlainDateTime(std::string_view text, std::int32_t& day, std::int64_t& ms) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return false;
+    int v[6] = {};
+    static constexpr int At[6] = {0, 5, 8, 11, 14, 17};
+    for (int k = 0; k < 6; ++k) {
+        const int n = k == 0 ? 4 : 2;
+        for (int i = 0; i < n; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[static_cast<std::size_t>(At[k] + i)]) - static_cast<unsigned>('0');
+            if (digit > 9) return false;
+            v[k] = v[k] * 10 + static_cast<int>(digit);
+        }
+    }
+    if (v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
+    TDateTime date = 0;
+    if (!TryEncodeDate(v[0], v[1], v[2], date)) return false;
+    day = static_cast<std::int32_t>(date) + DateDelta;
+    ms = (static_cast<std::int64_t>(v[3]) * 3600 + v[4] * 60 + v[5]) * 1000;
+    return true;
+}
+
 bool ParseDay(std::string_view text, std::int32_t& day) {
     bool ok = true;
     const int y = Digits(text, 0, 4, ok);
@@ -168,30 +250,80 @@ std::size_t CutPoint(std::string_view utf8, std::size_t maxChars, std::size_t ma
     return i;
 }
 
+// The UTF-8 bytes of every latin5 byte, as AppendLatin5AsUtf8 writes them.
+struct Latin5Utf8 {
+    std::uint8_t length[256];
+    char bytes[256][4];
+};
+
+const Latin5Utf8& Latin5Utf8Table() {
+    static const Latin5Utf8 table = [] {
+        Latin5Utf8 t{};
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            AppendLatin5AsUtf8(utf8, std::string_view(reinterpret_cast<const char*>(&b), 1));
+            t.length[b] = static_cast<std::uint8_t>(utf8.size());
+            std::memcpy(t.bytes[b], utf8.data(), utf8.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
+// bytes, cut between characters, then the end byte.
+[[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+    const std::size_t n = length < maxChars ? length : maxChars;
+    // Most texts are ASCII, which is the same in both: copied as it is.
+    std::size_t i = 0;
+    const std::size_t plain = n < room ? n : room;
+    // Eight bytes at a time while no byte has its high bit; the copy stays inside both texts.
+    for (std::uint64_t block; i + 8 <= plain; i += 8) {
+        std::memcpy(&block, text + i, 8);
+        if (block & 0x8080808080808080ULL) break;
+        std::memcpy(out + i, &block, 8);
+    }
+    for (; i < plain && static_cast<unsigned char>(text[i]) < 0x80; ++i) out[i] = text[i];
+    std::size_t at = i;
+    if (i < n && at < room) {
+        const Latin5Utf8& table = Latin5Utf8Table();
+        for (; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const std::size_t step = table.length[b];
+            if (at + step > room) break;
+            if (step == 1) {
+                out[at] = static_cast<char>(b);
+            } else if (step == 2) {
+                out[at] = table.bytes[b][0];
+                out[at + 1] = table.bytes[b][1];
+            } else {
+                std::memcpy(out + at, table.bytes[b], step);
+            }
+            at += step;
+        }
+    }
+    out[at] = '\0';
+}
+
+// UTF-8 text into dest: at most maxChars characters in at most room bytes, then the end byte.
+[[gnu::noinline]] void PutUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+    const std::string_view utf8(text, length);
+    const std::size_t cut = CutPoint(utf8, maxChars, room);
+    std::memcpy(out, utf8.data(), cut);
+    out[cut] = '\0';
+}
+
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
 // 0) and never past the field's buffer, which ends after capacity bytes.
-void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
+[[gnu::always_inline]] inline void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
     auto* out = static_cast<char*>(dest);
     const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
     const std::size_t room = capacity - 1;
-    std::string converted;
-    std::string_view utf8(text, length);
     if (latin5) {
-        // Every latin5 byte is one character; the letters above 0x7F take two or three
-        // UTF-8 bytes, so only a text with such letters needs converting.
-        const std::size_t n = length < limit ? length : limit;
-        utf8 = utf8.substr(0, n);
-        std::size_t ascii = 0;
-        while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-        if (ascii < n) {
-            converted.reserve(n * 2);
-            AppendLatin5AsUtf8(converted, utf8);
-            utf8 = converted;
-        }
+        PutLatin5AsUtf8(out, room, limit, text, length);
+        return;
     }
-    const std::size_t cut = CutPoint(utf8, limit, room);
-    std::memcpy(out, utf8.data(), cut);
-    out[cut] = '\0';
+    PutUtf8(out, room, limit, text, length);
 }
 
 }  // namespace
@@ -213,7 +345,12 @@ bool IsZeroDateText(std::string_view text) {
     return true;
 }
 
-bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
+namespace {
+
+// ServerTextToNative's body: inlined there, and into one reader per field kind, where the
+// kind is a constant and only its own case remains.
+[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, const char* text, std::size_t length,
+                                                     bool latin5, void* dest) {
     const std::string_view t(text, length);
     switch (type) {
         case ftString:
@@ -262,7 +399,7 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         }
         case ftDate: {
             std::int32_t day = 0;
-            if (IsZeroDateText(t) || !ParseDay(t, day)) return false;
+            if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
             Put(dest, day);
             return true;
         }
@@ -275,14 +412,51 @@ bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t
         case ftDateTime:
         case ftTimeStamp: {
             std::int32_t day = 0;
-            if (IsZeroDateText(t) || !ParseDay(t, day)) return false;
             std::int64_t ms = 0;
-            if (t.size() >= 19 && !ParseTimeOfDay(t, 11, ms)) return false;
+            if (!ParsePlainDateTime(t, day, ms)) {
+                if (!ParseDay(t, day)) return false;  // a zero date ("0000-00-00") is no day either
+                if (t.size() >= 19 && !ParseTimeOfDay(t, 11, ms)) return false;
+            }
             Put(dest, static_cast<double>(day) * MsPerDay + static_cast<double>(ms));
             return true;
         }
         default:
             return false;
+    }
+}
+
+template <TFieldType Type>
+bool ReadLatin5(int size, const char* text, std::size_t length, void* dest) {
+    return ConvertServerText(Type, size, text, length, true, dest);
+}
+
+}  // namespace
+
+bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
+    return ConvertServerText(type, size, text, length, latin5, dest);
+}
+
+ServerTextReader Latin5ReaderFor(TFieldType type) {
+    switch (type) {
+        case ftString: return ReadLatin5<ftString>;
+        case ftFixedChar: return ReadLatin5<ftFixedChar>;
+        case ftWideString: return ReadLatin5<ftWideString>;
+        case ftGuid: return ReadLatin5<ftGuid>;
+        case ftSmallint: return ReadLatin5<ftSmallint>;
+        case ftBoolean: return ReadLatin5<ftBoolean>;
+        case ftWord: return ReadLatin5<ftWord>;
+        case ftInteger: return ReadLatin5<ftInteger>;
+        case ftAutoInc: return ReadLatin5<ftAutoInc>;
+        case ftLargeint: return ReadLatin5<ftLargeint>;
+        case ftFloat: return ReadLatin5<ftFloat>;
+        case ftCurrency: return ReadLatin5<ftCurrency>;
+        case ftBCD: return ReadLatin5<ftBCD>;
+        case ftFMTBcd: return ReadLatin5<ftFMTBcd>;
+        case ftDate: return ReadLatin5<ftDate>;
+        case ftTime: return ReadLatin5<ftTime>;
+        case ftDateTime: return ReadLatin5<ftDateTime>;
+        case ftTimeStamp: return ReadLatin5<ftTimeStamp>;
+        default: return nullptr;
     }
 }
 

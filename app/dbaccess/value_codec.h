@@ -27,6 +27,11 @@ bool IsZeroDateText(std::string_view text);
 // floating point value"; a TIME of 24 hours or more reads as its time of day.
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
 
+// ServerTextToNative of latin5 text for one field kind, chosen once for a column whose
+// every value is read the same way; null for a kind it does not read (blobs and the rest).
+using ServerTextReader = bool (*)(int size, const char* text, std::size_t length, void* dest);
+ServerTextReader Latin5ReaderFor(TFieldType type);
+
 // The value of a native form as a Variant: strings as text, numbers in their kind, dates
 // as date values.
 Variant NativeToVariant(TFieldType type, const void* data);
