@@ -3,6 +3,7 @@
 #include "tests/dbaccess/db_test.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "platform/data/field.h"
@@ -496,12 +497,14 @@ TEST_F(DbTest, WideIntegersSortAsIntegersNotThroughADouble) {
 
 TEST_F(DbTest, ANumberWiderThanItsFieldRaisesTheConversionError) {
     auto* q = ReadQuery("SELECT CAST(99999999999999999999 AS DECIMAL(20,0)) AS n");
+    // The open itself must raise: a read after a silent open could raise the same error.
+    std::optional<std::string> raised;
     try {
         q->Open();
-        ADD_FAILURE() << "read as " << q->FieldByName("n")->AsString();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, "'99999999999999999999' is not a valid integer value");
+        raised = e.Message;
     }
+    EXPECT_EQ(raised, "'99999999999999999999' is not a valid integer value");
     // The same number as a float column reads as a float.
     auto* f = ReadQuery("SELECT CAST(99999999999999999999 AS DOUBLE) AS n", "QFloat");
     f->Open();
