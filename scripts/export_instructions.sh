@@ -51,7 +51,9 @@ for run in 1 2 3; do
 done
 
 python3 - "$rows" "$build/bench-results" "${runs[export]}" "${runs[plain]}" <<'PY'
-import json, os, statistics, sys
+import statistics, sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 rows, results = int(sys.argv[1]), sys.argv[2]
 export, plain = [[float(v) / rows for v in arg.split()] for arg in sys.argv[3:5]]
 m = statistics.median
@@ -59,13 +61,7 @@ print(f"instructions per row of one export of {rows} rows (medians of three coun
 print(f"export: {m(export):8.0f}  {m(export) / m(plain):5.2f}x the plain formatter ({m(plain):.0f})")
 if min(export + plain) <= 0:
     sys.exit("a count found no call of the function counted")
-if os.path.isdir(results):
-    # Repetition 0 stands for the warm-up the table drops: it repeats the first count.
-    def runs(name, values):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_row": v} for i, v in enumerate([values[0]] + values)]
-    with open(os.path.join(results, "export_instructions.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs("ExportInstructions_HtmlExport", export) +
-                   runs("ExportInstructions_PlainFormatter", plain)}, f, indent=1)
+callgrind_results.write(results, "export_instructions.json", "instr_per_row",
+                        [("ExportInstructions_HtmlExport", export),
+                         ("ExportInstructions_PlainFormatter", plain)])
 PY

@@ -26,20 +26,16 @@ for run in 1 2 3; do
 done
 
 python3 - "$rows" "$build/bench-results" "${runs[table]}" "${runs[peer]}" <<'PY'
-import json, os, statistics, sys
+import statistics, sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 rows, results = int(sys.argv[1]), sys.argv[2]
 # The program runs each benchmark six times (the first of the table's also makes its count).
 table, peer = ([int(v) / (6 * rows) for v in arg.split()] for arg in sys.argv[3:5])
 m = statistics.median
 print(f"instructions per record of a filtered walk and RecordCount over {rows} records (medians of three counts)")
 print(f"memory table: {m(table):8.1f}  {m(table) / m(peer):5.2f}x its peer ({m(peer):.1f})")
-if os.path.isdir(results):
-    # Repetition 0 stands for the warm-up the table drops: it repeats the first count.
-    def runs(name, values):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_record": v} for i, v in enumerate([values[0]] + values)]
-    with open(os.path.join(results, "filter_instructions.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs("FilterInstructions_MemTable", table) +
-                   runs("FilterInstructions_Peer", peer)}, f, indent=1)
+callgrind_results.write(results, "filter_instructions.json", "instr_per_record",
+                        [("FilterInstructions_MemTable", table),
+                         ("FilterInstructions_Peer", peer)])
 PY

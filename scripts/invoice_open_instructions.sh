@@ -31,19 +31,14 @@ window=$(callgrind_count "$work/window" '*TFatGir::LoadDocument*' "$program" --b
 raw=$(callgrind_count "$work/raw" '*RawInvoice*' "$program" --benchmark_filter=BM_OpenStoredInvoice)
 
 python3 - "$window" "$raw" "$build/bench-results" <<'PY'
-import json, os, sys
+import sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 window = int(sys.argv[1]) / 15000
 raw = int(sys.argv[2]) / 3000
 print("window instr/line, raw instr/line, ratio")
 print(f"{window:.0f}, {raw:.0f}, {window / raw:.2f}")
-results = sys.argv[3]
-if os.path.isdir(results):
-    # Six equal repetitions, as the table expects of every figure (the first is dropped).
-    def runs(name, value):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_line": value} for i in range(6)]
-    with open(os.path.join(results, "invoice_open_instructions.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs("InvoiceOpenInstructions_Window", window) +
-                   runs("InvoiceOpenInstructions_Raw", raw)}, f, indent=1)
+# Six equal repetitions, as the table expects of every figure (the first is dropped).
+callgrind_results.write(sys.argv[3], "invoice_open_instructions.json", "instr_per_line",
+                        [("InvoiceOpenInstructions_Window", [window] * 5), ("InvoiceOpenInstructions_Raw", [raw] * 5)])
 PY

@@ -40,7 +40,9 @@ for run in 1 2 3; do
 done
 
 python3 - "$posts" "${project[*]}" "${raw[*]}" "${fixed[*]}" "${edit[*]}" "${rawedit[*]}" "$build/bench-results" <<'EOF'
-import json, os, statistics, sys
+import statistics, sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 posts = int(sys.argv[1])
 project = [int(v) / posts for v in sys.argv[2].split()]
 raw = [int(v) / posts for v in sys.argv[3].split()]
@@ -58,15 +60,8 @@ print(f"against the loop with its amounts as fixed texts: {statistics.median(fix
 edits = [p / r for p, r in zip(edit, rawedit)]
 print(f"edit: {statistics.median(edit):.0f} instr/post, raw UPDATE loop {statistics.median(rawedit):.0f}, "
       f"ratio {statistics.median(edits):.2f}")
-results = sys.argv[7]
-if os.path.isdir(results):
-    # Repetition 0 stands for the warm-up the table drops: it repeats the first run.
-    def runs(name, values):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": posts, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_post": v} for i, v in enumerate([values[0]] + values)]
-    with open(os.path.join(results, "post_instructions.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs("PostInstructions_Dataset", project) +
-                   runs("PostInstructions_Raw", raw) + runs("PostInstructions_RawFixed", fixed) +
-                   runs("EditInstructions_Dataset", edit) + runs("EditInstructions_Raw", rawedit)}, f, indent=1)
+callgrind_results.write(sys.argv[7], "post_instructions.json", "instr_per_post",
+                        [("PostInstructions_Dataset", project), ("PostInstructions_Raw", raw),
+                         ("PostInstructions_RawFixed", fixed), ("EditInstructions_Dataset", edit),
+                         ("EditInstructions_Raw", rawedit)])
 EOF

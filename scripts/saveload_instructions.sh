@@ -27,20 +27,16 @@ for run in 1 2 3; do
 done
 
 python3 - "$rows" "$build/bench-results" "${runs[table]}" "${runs[plain]}" <<'PY'
-import json, os, statistics, sys
+import statistics, sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 rows, results = int(sys.argv[1]), sys.argv[2]
 # The benchmark runs six repetitions of one round trip.
 table, plain = ([int(v) / (6 * rows) for v in arg.split()] for arg in sys.argv[3:5])
 m = statistics.median
 print(f"instructions per record of one save and load of {rows} records (medians of three counts)")
 print(f"memory table through the text format: {m(table):8.0f}  {m(table) / m(plain):5.2f}x the plain program ({m(plain):.0f})")
-if os.path.isdir(results):
-    # Repetition 0 stands for the warm-up the table drops: it repeats the first count.
-    def runs(name, values):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_record": v} for i, v in enumerate([values[0]] + values)]
-    with open(os.path.join(results, "saveload_instructions.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs("SaveLoadInstructions_MemTable", table) +
-                   runs("SaveLoadInstructions_PlainText", plain)}, f, indent=1)
+callgrind_results.write(results, "saveload_instructions.json", "instr_per_record",
+                        [("SaveLoadInstructions_MemTable", table),
+                         ("SaveLoadInstructions_PlainText", plain)])
 PY

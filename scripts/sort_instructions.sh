@@ -30,7 +30,9 @@ done
 
 python3 - "$rows" "$build/bench-results" "${runs[turkish]}" "${runs[vturkish]}" "${runs[ordinal]}" \
   "${runs[vordinal]}" <<'PY'
-import json, os, statistics, sys
+import statistics, sys
+sys.path.insert(0, "scripts")
+import callgrind_results
 rows, results = int(sys.argv[1]), sys.argv[2]
 # memtable_bench runs every benchmark six times: a count covers six sorts.
 per = [[int(v) / (6 * rows) for v in arg.split()] for arg in sys.argv[3:7]]
@@ -39,15 +41,9 @@ m = statistics.median
 print(f"instructions per record of one sort of {rows} records (medians of three counts)")
 print(f"Turkish, memory table: {m(turkish):8.0f}  {m(turkish) / m(vturkish):5.2f}x its peer ({m(vturkish):.0f})")
 print(f"ordinal, memory table: {m(ordinal):8.0f}  {m(ordinal) / m(vordinal):5.2f}x its peer ({m(vordinal):.0f})")
-if os.path.isdir(results):
-    # Repetition 0 stands for the warm-up the table drops: it repeats the first count.
-    def runs(name, values):
-        return [{"name": name, "run_name": name, "run_type": "iteration", "repetition_index": i,
-                 "iterations": 1, "real_time": 0, "cpu_time": 0, "time_unit": "ms",
-                 "instr_per_record": v} for i, v in enumerate([values[0]] + values)]
-    with open(os.path.join(results, f"sort_instructions_{rows}.json"), "w", encoding="utf-8") as f:
-        json.dump({"benchmarks": runs(f"SortInstructions_Turkish_MemTable/{rows}", turkish) +
-                   runs(f"SortInstructions_Turkish_Peer/{rows}", vturkish) +
-                   runs(f"SortInstructions_Ordinal_MemTable/{rows}", ordinal) +
-                   runs(f"SortInstructions_Ordinal_Peer/{rows}", vordinal)}, f, indent=1)
+callgrind_results.write(results, f"sort_instructions_{rows}.json", "instr_per_record",
+                        [(f"SortInstructions_Turkish_MemTable/{rows}", turkish),
+                         (f"SortInstructions_Turkish_Peer/{rows}", vturkish),
+                         (f"SortInstructions_Ordinal_MemTable/{rows}", ordinal),
+                         (f"SortInstructions_Ordinal_Peer/{rows}", vordinal)])
 PY
