@@ -216,6 +216,12 @@ void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlR
     std::fwrite(out.data(), 1, out.size(), file);
 }
 
+// The report's own query for the year, as the raw peers send it.
+constexpr std::string_view kIssuedReportSql =
+    "select FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b, SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut "
+    "from kvrtm where Ftp > 3 and Ftp < 6 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
+    "group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b order by FatNo,Kdv";
+
 void BM_IssuedInvoiceReport(benchmark::State& state)
 {
     velmo::testdb::TestDatabase db;
@@ -244,11 +250,7 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
     }
     int rawRows = 0;
     const auto rawLoop = [&] {
-        const std::string sql =
-            "select FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b, SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut "
-            "from kvrtm where Ftp > 3 and Ftp < 6 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
-            "group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b order by FatNo,Kdv";
-        mysql_real_query(raw.get(), sql.data(), sql.size());
+        mysql_real_query(raw.get(), kIssuedReportSql.data(), kIssuedReportSql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
         double sum = 0;
         rawRows = 0;
@@ -262,11 +264,7 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
     // The same fetch with every value converted as the report reads it: texts from latin5 to
     // UTF-8, the date to a day number, whole numbers and decimals parsed.
     const auto convertingLoop = [&] {
-        const std::string sql =
-            "select FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b, SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut "
-            "from kvrtm where Ftp > 3 and Ftp < 6 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
-            "group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b order by FatNo,Kdv";
-        mysql_real_query(raw.get(), sql.data(), sql.size());
+        mysql_real_query(raw.get(), kIssuedReportSql.data(), kIssuedReportSql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
         double sum = 0;
         std::size_t chars = 0;
