@@ -326,20 +326,7 @@ void TwynCustomMemTable::InternalPost() {
     stored->TransactionLevel = store_->GetTransactionLevel();
     if (position >= 0) cursorPos_ = position;
   } else {
-    indexes_->CheckRecordUniqueness(b, nullptr);
-    // The new record takes the long values' blocks over from the buffer instead of copying
-    // them: the buffer is refilled by the fetch after the post anyway.
-    TwynRecord* copy = store_->_InternalAllocRecord();
-    store_->_InternalTransferRecord(b, copy);
-    store_->_InternalFreeRecordVarLengths(b);
-    try {
-      store_->_InternalAppendRecord(copy);
-    } catch (...) {
-      if (store_->RecordAt(copy->RecordID) != copy) store_->_InternalFreeRecord(copy, true, true);
-      throw;
-    }
-    copy->TransactionLevel = store_->GetTransactionLevel();
-    copy->Flags |= kRecordFlagStored;
+    TwynRecord* copy = StoreNewRecord(b);
     // Appended: last. Inserted: in front of the record the insert stood on, which is where
     // the framework has just put the cursor.
     const bool appended = GetBookmarkFlag(active) == bfEOF;
@@ -349,6 +336,24 @@ void TwynCustomMemTable::InternalPost() {
     if (repositionTarget_ >= 0) cursorPos_ = repositionTarget_;
   }
   store_->ClearModifiedFlags();
+}
+
+// The new record takes the long values' blocks over from the buffer instead of copying them:
+// the buffer is refilled by the fetch after the post anyway. Not yet in any order.
+TwynRecord* TwynCustomMemTable::StoreNewRecord(TwynRecord* b) {
+  indexes_->CheckRecordUniqueness(b, nullptr);
+  TwynRecord* copy = store_->_InternalAllocRecord();
+  store_->_InternalTransferRecord(b, copy);
+  store_->_InternalFreeRecordVarLengths(b);
+  try {
+    store_->_InternalAppendRecord(copy);
+  } catch (...) {
+    if (store_->RecordAt(copy->RecordID) != copy) store_->_InternalFreeRecord(copy, true, true);
+    throw;
+  }
+  copy->TransactionLevel = store_->GetTransactionLevel();
+  copy->Flags |= kRecordFlagStored;
+  return copy;
 }
 
 void TwynCustomMemTable::InternalAddRecord(TRecordBuffer buffer, bool append) {

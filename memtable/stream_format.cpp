@@ -232,18 +232,7 @@ void TwynCustomStreamFormat::PostLoadedRecord(TwynCustomMemTable* table) {
     table->EnsureCurrentIndex();
     TRecordBuffer active = table->ActiveBuffer();
     TwynRecord* b = TwynCustomMemTable::AsRecord(active);
-    table->indexes_->CheckRecordUniqueness(b, nullptr);
-    TwynRecord* copy = table->store_->_InternalAllocRecord();
-    table->store_->_InternalTransferRecord(b, copy);
-    table->store_->_InternalFreeRecordVarLengths(b);
-    try {
-      table->store_->_InternalAppendRecord(copy);
-    } catch (...) {
-      if (table->store_->RecordAt(copy->RecordID) != copy) table->store_->_InternalFreeRecord(copy, true, true);
-      throw;
-    }
-    copy->TransactionLevel = table->store_->GetTransactionLevel();
-    copy->Flags |= kRecordFlagStored;
+    table->StoreNewRecord(b);
     // Not placed in the table's orders one by one: the load rebuilds every order of the table
     // from the store when it ends (AfterLoad), also when it fails part way, and nothing reads
     // an order before that while nobody listens.

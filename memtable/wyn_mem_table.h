@@ -426,6 +426,8 @@ protected:
   void InternalPost() override;
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  // Checks a new record's uniqueness and stores the buffer's record, taking its long values.
+  TwynRecord* StoreNewRecord(TwynRecord* b);
   void InternalRefresh() override {}
   bool GetCanModify() const override { return !ReadOnly; }
   int GetRecordCount() const override;

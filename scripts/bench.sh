@@ -48,7 +48,7 @@ done
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
-  for script in invoice_open saveload export filter; do
+  for script in invoice_open periphery export; do
     VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/${script}_instructions.sh" || status=1
   done
 fi
