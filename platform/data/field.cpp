@@ -137,6 +137,8 @@ void TField::SetIndex(int index) {
 
 namespace {
 
+bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
+
 // Direct slots hold numbers of 2, 4 or 8 bytes: sizes known here copy without a library call.
 inline void CopyDirectValue(void* to, const void* from, int size) {
     switch (size) {
@@ -175,6 +177,9 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
             const size_t n = strnlen(text, static_cast<size_t>(directSize_));
             std::memcpy(buffer, text, n);
             static_cast<char*>(buffer)[n] = 0;
+        } else if (!nativeFormat && IsDateKind(dataType_)) {
+            const double value = NativeToDateTime(dataType_, slot + 1);
+            std::memcpy(buffer, &value, sizeof value);
         } else {
             CopyDirectValue(buffer, slot + 1, directSize_);
         }
@@ -208,7 +213,8 @@ bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
 void TField::SetData(const void* buffer, bool nativeFormat) {
     // OnCalcFields filling in a value: no state to check and no event to send, only the
     // field's own validation.
-    if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
+    if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && (nativeFormat || !IsDateKind(dataType_)) &&
+        dataSet_->State() == dsCalcFields) {
         if (std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
             if (OnValidate) Validate(buffer);
             std::uint8_t* slot = record + directSlot_;
@@ -445,6 +451,32 @@ TAutoIncField::TAutoIncField(TComponent* owner)
                     std::numeric_limits<std::int32_t>::max()) {}
 
 bool TIntegerField::ReadValue(std::int64_t& value) const {
+    // Every read of a whole number comes here: straight from the slot when it holds the value.
+    if (const std::uint8_t* slot = DirectValueSlot()) {
+        switch (DataType()) {
+            case ftSmallint:
+                if (DirectSize() != sizeof(std::int16_t)) break;
+                if (slot[0] == 0) return false;
+                std::int16_t s;
+                std::memcpy(&s, slot + 1, sizeof s);
+                value = s;
+                return true;
+            case ftWord:
+                if (DirectSize() != sizeof(std::uint16_t)) break;
+                if (slot[0] == 0) return false;
+                std::uint16_t w;
+                std::memcpy(&w, slot + 1, sizeof w);
+                value = w;
+                return true;
+            default:
+                if (DirectSize() != sizeof(std::int32_t)) break;
+                if (slot[0] == 0) return false;
+                std::int32_t i;
+                std::memcpy(&i, slot + 1, sizeof i);
+                value = i;
+                return true;
+        }
+    }
     switch (DataType()) {
         case ftSmallint: {
             std::int16_t v = 0;
@@ -563,6 +595,12 @@ void TLargeintField::CheckRange(std::int64_t value) const {
 }
 
 std::int64_t TLargeintField::GetAsLargeInt() const {
+    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr && DirectSize() == sizeof(std::int64_t)) {
+        if (slot[0] == 0) return 0;
+        std::int64_t v;
+        std::memcpy(&v, slot + 1, sizeof v);
+        return v;
+    }
     std::int64_t v = 0;
     return GetData(&v) ? v : 0;
 }
@@ -777,6 +815,12 @@ TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
 TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
 
 TDateTime TDateTimeField::GetAsDateTime() const {
+    // The slot holds the native form (a day number, milliseconds): decoded as DataConvert does.
+    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr &&
+        DirectSize() == (DataType() == ftDateTime ? 8 : 4)) {
+        if (slot[0] == 0) return 0;
+        return NativeToDateTime(DataType(), slot + 1);
+    }
     double v = 0;
     return GetData(&v, false) ? v : 0;
 }
