@@ -122,6 +122,12 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
             f->SetDataSet(t);
             continue;
         }
+        if (def->Name == "u") {  // an unsigned small integer through a word field
+            auto* f = new TWordField(owner_.get());
+            f->SetFieldName("u");
+            f->SetDataSet(t);
+            continue;
+        }
         def->CreateField(owner_.get());
     }
     const auto calculated = [&](TField* f, const std::string& name) {
