@@ -450,7 +450,7 @@ TAutoIncField::TAutoIncField(TComponent* owner)
     : TIntegerField(owner, ftAutoInc, std::numeric_limits<std::int32_t>::min(),
                     std::numeric_limits<std::int32_t>::max()) {}
 
-bool TIntegerField::ReadValue(std::int64_t& value) const {
+[[gnu::always_inline]] inline bool TIntegerField::ReadValue(std::int64_t& value) const {
     // Every read of a whole number comes here: straight from the slot when it holds the value.
     if (const std::uint8_t* slot = DirectValueSlot()) {
         switch (DataType()) {
@@ -535,9 +535,16 @@ std::int64_t TIntegerField::GetAsLargeInt() const {
     return ReadValue(v) ? v : 0;
 }
 
-int TIntegerField::GetAsInteger() const { return static_cast<int>(GetAsLargeInt()); }
+// The whole-number kinds all read through ReadValue: no second call for the other getters.
+int TIntegerField::GetAsInteger() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? static_cast<int>(v) : 0;
+}
 void TIntegerField::SetAsIntegerValue(int value) { SetAsLargeIntValue(value); }
-double TIntegerField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
+double TIntegerField::GetAsFloat() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? static_cast<double>(v) : 0;
+}
 
 void TIntegerField::SetAsFloatValue(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
