@@ -42,6 +42,14 @@ private:
     std::unique_ptr<char[]> heap_;
 };
 
+// A text field's value when the dataset must be asked for it: out of line, so that the read
+// from a direct slot needs no stack room for the buffer.
+[[gnu::noinline]] std::string TextThroughDataSet(const TField* field) {
+    TextScratch buffer(static_cast<size_t>(field->DataSize()) + 1, false);
+    if (!field->GetData(buffer.data())) return {};
+    return std::string(buffer.data(), std::strlen(buffer.data()));
+}
+
 }  // namespace
 
 int NativeDataSize(TFieldType type, int size) {
@@ -153,7 +161,7 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
 
 // Every typed read of a field with a direct slot starts here: inlined into each of them.
 [[gnu::always_inline]] inline const std::uint8_t* TField::DirectValueSlot() const {
-    if (directSlot_ < 0 || validating_ != nullptr || validatingNull_) return nullptr;
+    if (directSlot_ < 0 || validating_ != nullptr) return nullptr;
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
     const std::uint8_t* slot = record + directSlot_;
@@ -189,7 +197,7 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
 }
 
 bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
-    if (validating_ != nullptr || validatingNull_) {
+    if (validating_ != nullptr) {
         if (validatingNull_) return false;
         if (buffer != nullptr) {
             bool convert = !nativeFormat && (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);
@@ -237,7 +245,8 @@ void TField::SetData(const void* buffer, bool nativeFormat) {
 
 void TField::Validate(const void* buffer) {
     if (!OnValidate) return;
-    validating_ = buffer;
+    // A null being validated points at the field itself: one test tells any validation.
+    validating_ = buffer != nullptr ? buffer : this;
     validatingNull_ = buffer == nullptr;
     try {
         OnValidate(this);
@@ -255,7 +264,7 @@ void TField::Change() {
 }
 
 bool TField::IsNull() const {
-    if (IsBlob() && validating_ == nullptr && !validatingNull_) {
+    if (IsBlob() && validating_ == nullptr) {
         if (dataSet_ == nullptr) return true;
         return !dataSet_->GetFieldData(const_cast<TField*>(this), nullptr);
     }
@@ -377,9 +386,7 @@ std::string TStringField::GetAsString() const {
         const auto* text = reinterpret_cast<const char*>(slot + 1);
         return std::string(text, strnlen(text, static_cast<size_t>(DirectSize())));
     }
-    TextScratch buffer(static_cast<size_t>(DataSize()) + 1, false);
-    if (!GetData(buffer.data())) return {};
-    return std::string(buffer.data(), std::strlen(buffer.data()));
+    return TextThroughDataSet(this);
 }
 
 void TStringField::SetAsStringValue(const std::string& value) {

@@ -258,7 +258,8 @@ private:
     int directSize_ = 0;
     bool directText_ = false;
     int displayWidth_ = 0;
-    // Non-null while Validate runs: the getters read the value about to be stored.
+    // Non-null while Validate runs: the getters read the value about to be stored (this field
+    // itself when that value is null, with validatingNull_ set).
     mutable const void* validating_ = nullptr;
     bool validatingNull_ = false;
 };
