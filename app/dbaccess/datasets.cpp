@@ -281,9 +281,9 @@ void TDbAbstractRODataset::BuildLayout() {
 }
 
 void TDbAbstractRODataset::AssignDirectSlots() {
-    // Fields read the numbers and texts of the active row straight from its buffer once they
-    // are converted there; dates are stored in another form than they are read, and blobs
-    // live outside the buffer, so those always ask.
+    // Fields read the numbers, texts and dates of the active row straight from its buffer
+    // once they are converted there (dates decoded from their native form as DataConvert,
+    // which this dataset keeps, decodes them); blobs live outside the buffer and always ask.
     const bool direct = convertingOnRead_ && !slots_.empty();
     SetDirectAccess(direct);
     for (TField* f : Fields) f->SetDirectSlot(-1, 0);
@@ -292,7 +292,7 @@ void TDbAbstractRODataset::AssignDirectSlots() {
         bool text = false;
         switch (s.field->DataType()) {
             case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-            case ftLargeint: case ftAutoInc:
+            case ftLargeint: case ftAutoInc: case ftDate: case ftTime: case ftDateTime:
                 break;
             case ftString: case ftFixedChar: case ftWideString:
                 text = true;

@@ -935,25 +935,7 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
             std::memcpy(dest, &stamp, sizeof stamp);
         }
     } else {
-        double result = 0;
-        if (type == ftDate) {
-            std::int32_t d;
-            std::memcpy(&d, source, sizeof d);
-            result = static_cast<double>(d - DateDelta);
-        } else if (type == ftTime) {
-            std::int32_t t;
-            std::memcpy(&t, source, sizeof t);
-            result = static_cast<double>(t) / msPerDay;
-        } else {
-            double stamp;
-            std::memcpy(&stamp, source, sizeof stamp);
-            auto totalMs = static_cast<std::int64_t>(stamp);
-            std::int64_t day = totalMs / static_cast<std::int64_t>(msPerDay) - DateDelta;
-            std::int64_t ms = totalMs % static_cast<std::int64_t>(msPerDay);
-            // Before 30.12.1899 the time of day still counts forward from the day's start.
-            result = day >= 0 ? static_cast<double>(day) + static_cast<double>(ms) / msPerDay
-                              : static_cast<double>(day) - static_cast<double>(ms) / msPerDay;
-        }
+        const double result = NativeToDateTime(type, source);
         std::memcpy(dest, &result, sizeof result);
     }
 }

@@ -42,6 +42,14 @@ private:
     std::unique_ptr<char[]> heap_;
 };
 
+// A text field's value when the dataset must be asked for it: out of line, so that the read
+// from a direct slot needs no stack room for the buffer.
+[[gnu::noinline]] std::string TextThroughDataSet(const TField* field) {
+    TextScratch buffer(static_cast<size_t>(field->DataSize()) + 1, false);
+    if (!field->GetData(buffer.data())) return {};
+    return std::string(buffer.data(), std::strlen(buffer.data()));
+}
+
 }  // namespace
 
 int NativeDataSize(TFieldType type, int size) {
@@ -137,6 +145,8 @@ void TField::SetIndex(int index) {
 
 namespace {
 
+bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
+
 // Direct slots hold numbers of 2, 4 or 8 bytes: sizes known here copy without a library call.
 inline void CopyDirectValue(void* to, const void* from, int size) {
     switch (size) {
@@ -151,7 +161,7 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
 
 // Every typed read of a field with a direct slot starts here: inlined into each of them.
 [[gnu::always_inline]] inline const std::uint8_t* TField::DirectValueSlot() const {
-    if (directSlot_ < 0 || validating_ != nullptr || validatingNull_) return nullptr;
+    if (directSlot_ < 0 || validating_ != nullptr) return nullptr;
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
     const std::uint8_t* slot = record + directSlot_;
@@ -175,6 +185,9 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
             const size_t n = strnlen(text, static_cast<size_t>(directSize_));
             std::memcpy(buffer, text, n);
             static_cast<char*>(buffer)[n] = 0;
+        } else if (!nativeFormat && IsDateKind(dataType_)) {
+            const double value = NativeToDateTime(dataType_, slot + 1);
+            std::memcpy(buffer, &value, sizeof value);
         } else {
             CopyDirectValue(buffer, slot + 1, directSize_);
         }
@@ -184,7 +197,7 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
 }
 
 bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
-    if (validating_ != nullptr || validatingNull_) {
+    if (validating_ != nullptr) {
         if (validatingNull_) return false;
         if (buffer != nullptr) {
             bool convert = !nativeFormat && (dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime);
@@ -208,7 +221,8 @@ bool TField::GetDataThroughDataSet(void* buffer, bool nativeFormat) const {
 void TField::SetData(const void* buffer, bool nativeFormat) {
     // OnCalcFields filling in a value: no state to check and no event to send, only the
     // field's own validation.
-    if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && dataSet_->State() == dsCalcFields) {
+    if (directSlot_ >= 0 && !directText_ && fieldKind_ == fkCalculated && (nativeFormat || !IsDateKind(dataType_)) &&
+        dataSet_->State() == dsCalcFields) {
         if (std::uint8_t* record = dataSet_->DirectAccessBuffer()) {
             if (OnValidate) Validate(buffer);
             std::uint8_t* slot = record + directSlot_;
@@ -231,7 +245,8 @@ void TField::SetData(const void* buffer, bool nativeFormat) {
 
 void TField::Validate(const void* buffer) {
     if (!OnValidate) return;
-    validating_ = buffer;
+    // A null being validated points at the field itself: one test tells any validation.
+    validating_ = buffer != nullptr ? buffer : this;
     validatingNull_ = buffer == nullptr;
     try {
         OnValidate(this);
@@ -249,7 +264,7 @@ void TField::Change() {
 }
 
 bool TField::IsNull() const {
-    if (IsBlob() && validating_ == nullptr && !validatingNull_) {
+    if (IsBlob() && validating_ == nullptr) {
         if (dataSet_ == nullptr) return true;
         return !dataSet_->GetFieldData(const_cast<TField*>(this), nullptr);
     }
@@ -371,9 +386,7 @@ std::string TStringField::GetAsString() const {
         const auto* text = reinterpret_cast<const char*>(slot + 1);
         return std::string(text, strnlen(text, static_cast<size_t>(DirectSize())));
     }
-    TextScratch buffer(static_cast<size_t>(DataSize()) + 1, false);
-    if (!GetData(buffer.data())) return {};
-    return std::string(buffer.data(), std::strlen(buffer.data()));
+    return TextThroughDataSet(this);
 }
 
 void TStringField::SetAsStringValue(const std::string& value) {
@@ -444,7 +457,33 @@ TAutoIncField::TAutoIncField(TComponent* owner)
     : TIntegerField(owner, ftAutoInc, std::numeric_limits<std::int32_t>::min(),
                     std::numeric_limits<std::int32_t>::max()) {}
 
-bool TIntegerField::ReadValue(std::int64_t& value) const {
+[[gnu::always_inline]] inline bool TIntegerField::ReadValue(std::int64_t& value) const {
+    // Every read of a whole number comes here: straight from the slot when it holds the value.
+    if (const std::uint8_t* slot = DirectValueSlot()) {
+        switch (DataType()) {
+            case ftSmallint:
+                if (DirectSize() != sizeof(std::int16_t)) break;
+                if (slot[0] == 0) return false;
+                std::int16_t s;
+                std::memcpy(&s, slot + 1, sizeof s);
+                value = s;
+                return true;
+            case ftWord:
+                if (DirectSize() != sizeof(std::uint16_t)) break;
+                if (slot[0] == 0) return false;
+                std::uint16_t w;
+                std::memcpy(&w, slot + 1, sizeof w);
+                value = w;
+                return true;
+            default:
+                if (DirectSize() != sizeof(std::int32_t)) break;
+                if (slot[0] == 0) return false;
+                std::int32_t i;
+                std::memcpy(&i, slot + 1, sizeof i);
+                value = i;
+                return true;
+        }
+    }
     switch (DataType()) {
         case ftSmallint: {
             std::int16_t v = 0;
@@ -503,9 +542,16 @@ std::int64_t TIntegerField::GetAsLargeInt() const {
     return ReadValue(v) ? v : 0;
 }
 
-int TIntegerField::GetAsInteger() const { return static_cast<int>(GetAsLargeInt()); }
+// The whole-number kinds all read through ReadValue: no second call for the other getters.
+int TIntegerField::GetAsInteger() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? static_cast<int>(v) : 0;
+}
 void TIntegerField::SetAsIntegerValue(int value) { SetAsLargeIntValue(value); }
-double TIntegerField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
+double TIntegerField::GetAsFloat() const {
+    std::int64_t v = 0;
+    return ReadValue(v) ? static_cast<double>(v) : 0;
+}
 
 void TIntegerField::SetAsFloatValue(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
@@ -563,6 +609,12 @@ void TLargeintField::CheckRange(std::int64_t value) const {
 }
 
 std::int64_t TLargeintField::GetAsLargeInt() const {
+    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr && DirectSize() == sizeof(std::int64_t)) {
+        if (slot[0] == 0) return 0;
+        std::int64_t v;
+        std::memcpy(&v, slot + 1, sizeof v);
+        return v;
+    }
     std::int64_t v = 0;
     return GetData(&v) ? v : 0;
 }
@@ -777,6 +829,12 @@ TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
 TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
 
 TDateTime TDateTimeField::GetAsDateTime() const {
+    // The slot holds the native form (a day number, milliseconds): decoded as DataConvert does.
+    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr &&
+        DirectSize() == (DataType() == ftDateTime ? 8 : 4)) {
+        if (slot[0] == 0) return 0;
+        return NativeToDateTime(DataType(), slot + 1);
+    }
     double v = 0;
     return GetData(&v, false) ? v : 0;
 }

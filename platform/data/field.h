@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,31 @@ int NativeDataSize(TFieldType type, int size);
 
 // The days between 01.01.0001 (day 1) and TDateTime's day 0, 30.12.1899.
 constexpr int DateDelta = 693594;
+
+// A date, time or date-time in native form (see above) as a TDateTime: what
+// TDataSet::DataConvert gives towards the non-native form, and what a date field with a
+// direct slot reads, so that both ways decode alike.
+inline double NativeToDateTime(TFieldType type, const void* native) {
+    constexpr double msPerDay = 86400000.0;
+    if (type == ftDate) {
+        std::int32_t d;
+        std::memcpy(&d, native, sizeof d);
+        return static_cast<double>(d - DateDelta);
+    }
+    if (type == ftTime) {
+        std::int32_t t;
+        std::memcpy(&t, native, sizeof t);
+        return static_cast<double>(t) / msPerDay;
+    }
+    double stamp;
+    std::memcpy(&stamp, native, sizeof stamp);
+    auto totalMs = static_cast<std::int64_t>(stamp);
+    std::int64_t day = totalMs / static_cast<std::int64_t>(msPerDay) - DateDelta;
+    std::int64_t ms = totalMs % static_cast<std::int64_t>(msPerDay);
+    // Before 30.12.1899 the time of day still counts forward from the day's start.
+    return day >= 0 ? static_cast<double>(day) + static_cast<double>(ms) / msPerDay
+                    : static_cast<double>(day) - static_cast<double>(ms) / msPerDay;
+}
 
 // The null byte of a direct slot (see TField::SetDirectSlot): 0 null; 1 up to
 // kDirectSlotInPlaceMax: the value lies in the slot; above: the dataset keeps it elsewhere.
@@ -157,13 +183,17 @@ public:
     // elsewhere (see kDirectSlotInPlaceMax). A text slot (`text`) holds its terminated
     // text within `size` bytes. While the dataset allows direct access (see
     // TDataSet::DirectAccessBuffer), reads, and writes of a calculated number in dsCalcFields,
-    // go straight to the buffer instead of through GetFieldData/SetFieldData. -1: none.
+    // go straight to the buffer instead of through GetFieldData/SetFieldData. A date, time or
+    // date-time slot is decoded as TDataSet::DataConvert decodes it: a dataset that overrides
+    // DataConvert gives its dates no slot. -1: none.
     void SetDirectSlot(int offset, int size, bool text = false) {
         directSlot_ = offset;
         directSize_ = size;
         directText_ = text;
     }
     int DirectSlot() const { return directSlot_; }
+    // Whether the direct slot holds a text (see SetDirectSlot).
+    bool DirectText() const { return directText_; }
     // The slot's bytes when the dataset allows direct access and the value is in place or
     // null; nullptr when the dataset must be asked.
     const std::uint8_t* DirectValueSlot() const;
@@ -228,7 +258,8 @@ private:
     int directSize_ = 0;
     bool directText_ = false;
     int displayWidth_ = 0;
-    // Non-null while Validate runs: the getters read the value about to be stored.
+    // Non-null while Validate runs: the getters read the value about to be stored (this field
+    // itself when that value is null, with validatingNull_ set).
     mutable const void* validating_ = nullptr;
     bool validatingNull_ = false;
 };
