@@ -205,11 +205,10 @@ TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const 
   return TwynKeyHeadMaker(store, list).Of(record);
 }
 
-TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
-  const TwynCommon& store = store_;
-  const TwynFieldList& list = list_;
+TwynKeyHead KeyHeadOfByCharacter(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record) {
   HeadWriter w;
   std::string number;
+  const TwynPrimaryRanks* ranks = nullptr;
   for (int i = 0; i < list.Count(); ++i) {
     const TwynFieldListEntry& e = list[i];
     if (e.Options & mtifoDescending) break;
@@ -222,10 +221,10 @@ TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
       case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
       case MemFieldType::WideString: {
         const std::string_view text = TextOfValue(e, v, length);
-        if (ranks_ == nullptr && !(e.Options & mtifoIgnoreLocale)) {
-          ranks_ = &PrimaryRanksFor(store.GetLocaleID(), (e.Options & mtifoCaseInsensitive) != 0);
+        if (ranks == nullptr && !(e.Options & mtifoIgnoreLocale)) {
+          ranks = &PrimaryRanksFor(store.GetLocaleID(), (e.Options & mtifoCaseInsensitive) != 0);
         }
-        whole = PutText(w, text, ranks_, e.Options);
+        whole = PutText(w, text, ranks, e.Options);
         // Equal ranks are equal primary weights only: accents and case may still tell the
         // texts apart, so no later field can speak for the pair.
         if (!(e.Options & mtifoIgnoreLocale)) whole = false;
@@ -238,4 +237,131 @@ TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
     if (!whole) break;
   }
   return w.Head();
+}
+
+namespace {
+
+// The head under construction: bytes go straight into a zeroed 16-byte buffer.
+struct HeadBytes {
+  unsigned char bytes[16] = {};
+  int size = 0;
+};
+
+inline TwynKeyHead Finish(const unsigned char* bytes) {
+  TwynKeyHead h;
+  std::memcpy(&h.High, bytes, 8);
+  std::memcpy(&h.Low, bytes + 8, 8);
+  h.High = __builtin_bswap64(h.High);
+  h.Low = __builtin_bswap64(h.Low);
+  return h;
+}
+
+// Puts the low `bytes` bytes of v, most significant first, as far as they fit; true when all did.
+inline bool PutBigEndian(HeadBytes& h, uint64_t v, int bytes) {
+  for (int k = bytes - 1; k >= 0; --k) {
+    if (h.size == 16) return false;
+    h.bytes[h.size++] = static_cast<unsigned char>(v >> (8 * k));
+  }
+  return true;
+}
+
+// A number's key form (as AppendNumberKey makes it) put straight into the head.
+inline bool PutNumber(HeadBytes& h, MemFieldType type, const uint8_t* v) {
+  switch (type) {
+    case MemFieldType::Smallint:
+      return PutBigEndian(h, static_cast<uint64_t>(static_cast<int64_t>(LoadUnaligned<int16_t>(v))) + 0x8000u, 2);
+    case MemFieldType::Word: return PutBigEndian(h, LoadUnaligned<uint16_t>(v), 2);
+    case MemFieldType::Boolean: return PutBigEndian(h, LoadUnaligned<uint16_t>(v) != 0 ? 1 : 0, 1);
+    case MemFieldType::Integer: case MemFieldType::AutoInc: case MemFieldType::Date: case MemFieldType::Time:
+      return PutBigEndian(h, static_cast<uint64_t>(static_cast<int64_t>(LoadUnaligned<int32_t>(v))) + 0x80000000u, 4);
+    case MemFieldType::Largeint:
+      return PutBigEndian(h, static_cast<uint64_t>(LoadUnaligned<int64_t>(v)) + (uint64_t{1} << 63), 8);
+    case MemFieldType::Float: case MemFieldType::Currency: case MemFieldType::DateTime: {
+      double d = LoadUnaligned<double>(v);
+      if (std::isnan(d)) return PutBigEndian(h, ~uint64_t{0}, 8);
+      if (d == 0) d = 0;
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      bits = (bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63);
+      return PutBigEndian(h, bits, 8);
+    }
+    default:
+      return false;
+  }
+}
+
+// A text's head bytes, as PutText writes them, reading the text up to its zero byte or `max`
+// bytes. True when the whole text and its closing byte went in.
+inline bool PutTextFast(HeadBytes& h, const unsigned char* p, const unsigned char* end,
+                        const TwynPrimaryRanks* ranksOfLocale, TwynifoOptions options) {
+  if (options & mtifoIgnoreLocale) {
+    const bool ci = (options & mtifoCaseInsensitive) != 0;
+    for (; p != end && *p != 0; ++p) {
+      unsigned char b = *p;
+      if (ci && b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+      if (b == 0xFF || h.size == 16) return false;
+      h.bytes[h.size++] = static_cast<unsigned char>(b + 1);
+    }
+    if (h.size == 16) return false;
+    h.bytes[h.size++] = 1;
+    return true;
+  }
+  const uint8_t* rank = ranksOfLocale->Rank;
+  // A character's rank goes in only once the next one has a rank too (see PutText).
+  auto next = [&]() -> uint8_t {
+    if (p == end || *p == 0) return 1;
+    if (*p < 0x80) return rank[*p++];
+    // A code point takes at most four bytes; the text ends at its zero byte as TextOfValue ends it.
+    const size_t left = strnlen(reinterpret_cast<const char*>(p), std::min<size_t>(4, static_cast<size_t>(end - p)));
+    const std::string_view rest(reinterpret_cast<const char*>(p), left);
+    size_t i = 0;
+    const uint8_t r = ranksOfLocale->Of(NextCodePoint(rest, i));
+    p += i;
+    return r;
+  };
+  uint8_t current = next();
+  while (current > 1) {
+    if (h.size == 16) return false;
+    const uint8_t following = next();
+    if (following == 0) return false;
+    h.bytes[h.size++] = current;
+    current = following;
+  }
+  if (current != 1 || h.size == 16) return false;
+  h.bytes[h.size++] = 1;
+  return true;
+}
+
+}  // namespace
+
+TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
+  HeadBytes h;
+  const int count = list_.Count();
+  for (int i = 0; i < count && h.size < 16; ++i) {
+    const TwynFieldListEntry& e = list_[i];
+    if (e.Options & mtifoDescending) break;
+    uint32_t length = 0;
+    const uint8_t* v = store_.ValueOf(record, e.Offset, e.FieldNo, &length);
+    if (v == nullptr) break;
+    switch (e.Type) {
+      case MemFieldType::String: case MemFieldType::FixedChar: case MemFieldType::Guid:
+      case MemFieldType::WideString: {
+        const size_t max = e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize);
+        if (e.Options & mtifoIgnoreLocale) {
+          if (!PutTextFast(h, v, v + max, nullptr, e.Options)) return Finish(h.bytes);
+          continue;
+        }
+        if (ranks_ == nullptr) {
+          ranks_ = &PrimaryRanksFor(store_.GetLocaleID(), (e.Options & mtifoCaseInsensitive) != 0);
+        }
+        // Equal ranks are equal primary weights only: no later field can speak for the pair.
+        PutTextFast(h, v, v + max, ranks_, e.Options);
+        return Finish(h.bytes);
+      }
+      default:
+        if (!PutNumber(h, e.Type, v)) return Finish(h.bytes);
+        break;
+    }
+  }
+  return Finish(h.bytes);
 }

@@ -32,6 +32,10 @@ TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const 
 
 struct TwynPrimaryRanks;
 
+// The same head made the plain way, a character at a time through a bounded writer: the
+// reference TwynKeyHeadMaker is checked against.
+TwynKeyHead KeyHeadOfByCharacter(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record);
+
 // Heads of many records of one store over one list, as KeyHeadOf makes them: the character
 // ranks a text field needs are looked up once for the run (when the first such value comes),
 // not once per record. The store's locale must stay as it is while the maker lives.

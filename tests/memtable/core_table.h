@@ -84,6 +84,8 @@ public:
   TwynRecord* NewBuffer() { return store_->_InternalAllocRecord(); }
   void SetInt(TwynRecord* r, const std::string& f, int32_t v) { Write(r, f, &v, sizeof v); }
   void SetDouble(TwynRecord* r, const std::string& f, double v) { Write(r, f, &v, sizeof v); }
+  // A value of any fixed-size type, as its bytes.
+  void SetBytes(TwynRecord* r, const std::string& f, const void* bytes, size_t n) { Write(r, f, bytes, n); }
   void SetString(TwynRecord* r, const std::string& f, const std::string& v) {
     const int no = FieldNo(f);
     // A text longer than its slot's room goes where the table puts it: a block of the record's.

@@ -3,7 +3,11 @@
 // find what a search through the records alone finds, also after inserts, edits and deletes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -244,6 +248,77 @@ TEST(KeyHeads, ShortKeysAndUnrankedCharactersLeaveTheCallToTheRecords) {
       EXPECT_EQ(position, FirstMatch(*ix, *list, key)) << s << " over " << list->Count();
     }
     t.Store()._InternalFreeRecord(key, true, false);
+  }
+}
+
+// The head maker writes straight into its 16 bytes and stops as soon as they are full; the
+// character-at-a-time way is its reference. Random records (nulls, empty and long texts,
+// Turkish letters, combining marks, malformed bytes, every number type with its extremes)
+// over random lists of fields and options must give the same head, byte for byte.
+// VELMO_HEADS_MAKER_ROUNDS runs more lists by hand.
+TEST(KeyHeads, TheHeadMakerMakesTheHeadsTheCharacterWayMakes) {
+  int rounds = 60;
+  if (const char* env = std::getenv("VELMO_HEADS_MAKER_ROUNDS")) rounds = std::max(1, std::atoi(env));
+  std::mt19937 rng(20261213);
+  CoreTable t({Col("S", MemFieldType::String, 20), Col("T", MemFieldType::String, 60), Col("N", MemFieldType::Integer),
+               Col("F", MemFieldType::Float), Col("M", MemFieldType::Smallint), Col("L", MemFieldType::Largeint),
+               Col("W", MemFieldType::Word), Col("B", MemFieldType::Boolean), Col("D", MemFieldType::Date),
+               Col("X", MemFieldType::DateTime)});
+  const std::vector<std::string> stems = {"", "Işık", "ışık", "İnce", "ince", "Çelik", "çelik", "12", "I",
+                                          "ŞEKER ĞÜÇÖ", "abcdefghijklmnop", "zz~\x7F"};
+  const double doubles[] = {0.0, -0.0, 1.5, -2.25, 1e300, -1e-300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+  const int64_t longs[] = {0, 1, -1, INT64_MAX, INT64_MIN, 1234567890123LL};
+  std::vector<TwynRecord*> records;
+  for (int i = 0; i < 300; ++i) {
+    TwynRecord* b = t.NewBuffer();
+    if (rng() % 8) t.SetString(b, "S", stems[rng() % stems.size()] + RandomText(rng, 3, true));
+    if (rng() % 8) t.SetString(b, "T", RandomText(rng, 30, true));
+    if (rng() % 8) t.SetInt(b, "N", static_cast<int32_t>(rng() % 2 ? rng() : rng() % 7) - 3);
+    if (rng() % 8) t.SetDouble(b, "F", doubles[rng() % std::size(doubles)]);
+    if (rng() % 8) {
+      const auto m = static_cast<int16_t>(rng());
+      t.SetBytes(b, "M", &m, sizeof m);
+    }
+    if (rng() % 8) t.SetBytes(b, "L", &longs[rng() % std::size(longs)], sizeof(int64_t));
+    if (rng() % 8) {
+      const auto w = static_cast<uint16_t>(rng() % 3 ? rng() % 4 : rng());
+      t.SetBytes(b, "W", &w, sizeof w);
+    }
+    if (rng() % 8) {
+      const auto f = static_cast<uint16_t>(rng() % 3);
+      t.SetBytes(b, "B", &f, sizeof f);
+    }
+    if (rng() % 8) t.SetInt(b, "D", static_cast<int32_t>(rng() % 800000));
+    if (rng() % 8) t.SetDouble(b, "X", (static_cast<double>(rng() % 1000000) - 500000) / 7);
+    records.push_back(t.Post(b));
+    t.Store()._InternalFreeRecord(b, true, false);
+  }
+  const char* const names[] = {"S", "T", "N", "F", "M", "L", "W", "B", "D", "X"};
+  const char* const options[] = {"", "", ":C", ":L", ":CL", ":D", ":DC", ":DL"};
+  const int32_t locales[] = {1055, 1033};
+  for (int round = 0; round < rounds; ++round) {
+    t.Store().SetLocaleID(locales[rng() % std::size(locales)]);
+    std::string fields;
+    const int count = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < count; ++k) {
+      if (k > 0) fields += ';';
+      fields += names[rng() % std::size(names)];
+      fields += options[rng() % std::size(options)];
+    }
+    TwynFieldList list;
+    t.HookBuildFieldList(list, fields);
+    const TwynKeyHeadMaker maker(t.Store(), list);
+    for (TwynRecord* r : records) {
+      const TwynKeyHead expected = KeyHeadOfByCharacter(t.Store(), list, r);
+      const TwynKeyHead made = maker.Of(r);
+      const TwynKeyHead single = KeyHeadOf(t.Store(), list, r);
+      ASSERT_EQ(made.High, expected.High) << fields << ": " << t.GetString(r, "S").value_or("<null>") << " | "
+                                          << t.GetString(r, "T").value_or("<null>");
+      ASSERT_EQ(made.Low, expected.Low) << fields << ": " << t.GetString(r, "S").value_or("<null>") << " | "
+                                        << t.GetString(r, "T").value_or("<null>");
+      ASSERT_EQ(single.High, expected.High) << fields;
+      ASSERT_EQ(single.Low, expected.Low) << fields;
+    }
   }
 }
 
