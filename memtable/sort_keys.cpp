@@ -243,7 +243,7 @@ namespace {
 
 // The head under construction: bytes go straight into a zeroed 16-byte buffer.
 struct HeadBytes {
-  unsigned char bytes[16] = {};
+  unsigned char bytes[24] = {};  // 16 and room for one rank past them
   int size = 0;
 };
 
@@ -290,46 +290,63 @@ inline bool PutNumber(HeadBytes& h, MemFieldType type, const uint8_t* v) {
   }
 }
 
+// The rank of the code point at p (not ASCII), p moved past it; text ends at end.
+uint8_t RankOfSequence(const unsigned char*& p, const unsigned char* end, const TwynPrimaryRanks& ranks) {
+  const std::string_view rest(reinterpret_cast<const char*>(p), std::min<size_t>(4, static_cast<size_t>(end - p)));
+  size_t i = 0;
+  const uint8_t r = ranks.Of(NextCodePoint(rest, i));
+  p += i;
+  return r;
+}
+
 // A text's head bytes, as PutText writes them, reading the text up to its zero byte or `max`
 // bytes. True when the whole text and its closing byte went in.
-inline bool PutTextFast(HeadBytes& h, const unsigned char* p, const unsigned char* end,
-                        const TwynPrimaryRanks* ranksOfLocale, TwynifoOptions options) {
+inline bool PutTextFast(HeadBytes& h, const unsigned char* p, size_t max, const TwynPrimaryRanks* ranksOfLocale,
+                        TwynifoOptions options) {
+  const unsigned char* end = p + max;
+  unsigned char* out = h.bytes + h.size;
+  unsigned char* const full = h.bytes + 16;
   if (options & mtifoIgnoreLocale) {
     const bool ci = (options & mtifoCaseInsensitive) != 0;
     for (; p != end && *p != 0; ++p) {
       unsigned char b = *p;
       if (ci && b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-      if (b == 0xFF || h.size == 16) return false;
-      h.bytes[h.size++] = static_cast<unsigned char>(b + 1);
+      if (b == 0xFF || out == full) break;
+      *out++ = static_cast<unsigned char>(b + 1);
     }
-    if (h.size == 16) return false;
-    h.bytes[h.size++] = 1;
-    return true;
+    const bool whole = (p == end || *p == 0) && out != full;
+    if (whole) *out++ = 1;
+    h.size = static_cast<int>(out - h.bytes);
+    return whole;
   }
-  const uint8_t* rank = ranksOfLocale->Rank;
-  // A character's rank goes in only once the next one has a rank too (see PutText).
-  auto next = [&]() -> uint8_t {
-    if (p == end || *p == 0) return 1;
-    if (*p < 0x80) return rank[*p++];
-    // A code point takes at most four bytes; the text ends at its zero byte as TextOfValue ends it.
-    const size_t left = strnlen(reinterpret_cast<const char*>(p), std::min<size_t>(4, static_cast<size_t>(end - p)));
-    const std::string_view rest(reinterpret_cast<const char*>(p), left);
-    size_t i = 0;
-    const uint8_t r = ranksOfLocale->Of(NextCodePoint(rest, i));
-    p += i;
-    return r;
-  };
-  uint8_t current = next();
-  while (current > 1) {
-    if (h.size == 16) return false;
-    const uint8_t following = next();
-    if (following == 0) return false;
-    h.bytes[h.size++] = current;
-    current = following;
+  // A character's rank goes in only once the next one has a rank too (see PutText). So the
+  // ranks are written as they come, up to one past the 16 bytes, the end or the first
+  // character without a rank; then the rank before that character is taken back.
+  const uint8_t* const rank = ranksOfLocale->Rank;
+  unsigned char* const over = full + 1;
+  bool unranked = false;
+  while (out != over) {
+    // A run of ASCII bytes: one rank per byte, no sequence or end check on the way.
+    const unsigned char* const stop = p + std::min<size_t>(static_cast<size_t>(over - out), static_cast<size_t>(end - p));
+    while (p != stop && *p < 0x80 && rank[*p] != 0) *out++ = rank[*p++];
+    if (p == end || out == over) break;
+    if (*p == 0) {  // the text's end within its slot
+      end = p;
+      break;
+    }
+    if (p == stop) continue;
+    const uint8_t r = *p < 0x80 ? 0 : RankOfSequence(p, end, *ranksOfLocale);
+    if (r == 0) {
+      unranked = true;
+      break;
+    }
+    *out++ = r;
   }
-  if (current != 1 || h.size == 16) return false;
-  h.bytes[h.size++] = 1;
-  return true;
+  if (unranked && out != h.bytes + h.size) *--out = 0;
+  const bool whole = !unranked && out < full && p == end;
+  if (whole) *out++ = 1;
+  h.size = static_cast<int>(std::min(out, full) - h.bytes);
+  return whole;
 }
 
 }  // namespace
@@ -348,14 +365,14 @@ TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
       case MemFieldType::WideString: {
         const size_t max = e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize);
         if (e.Options & mtifoIgnoreLocale) {
-          if (!PutTextFast(h, v, v + max, nullptr, e.Options)) return Finish(h.bytes);
+          if (!PutTextFast(h, v, max, nullptr, e.Options)) return Finish(h.bytes);
           continue;
         }
         if (ranks_ == nullptr) {
           ranks_ = &PrimaryRanksFor(store_.GetLocaleID(), (e.Options & mtifoCaseInsensitive) != 0);
         }
         // Equal ranks are equal primary weights only: no later field can speak for the pair.
-        PutTextFast(h, v, v + max, ranks_, e.Options);
+        PutTextFast(h, v, max, ranks_, e.Options);
         return Finish(h.bytes);
       }
       default:
