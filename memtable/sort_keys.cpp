@@ -292,6 +292,12 @@ inline bool PutNumber(HeadBytes& h, MemFieldType type, const uint8_t* v) {
 
 // The rank of the code point at p (not ASCII), p moved past it; text ends at end.
 uint8_t RankOfSequence(const unsigned char*& p, const unsigned char* end, const TwynPrimaryRanks& ranks) {
+  // Two bytes, as every ranked letter beyond ASCII takes: decoded here as NextCodePoint would.
+  if ((p[0] & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+    const char32_t c = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    p += 2;
+    return c < 0x80 ? 0 : ranks.Of(c);
+  }
   const std::string_view rest(reinterpret_cast<const char*>(p), std::min<size_t>(4, static_cast<size_t>(end - p)));
   size_t i = 0;
   const uint8_t r = ranks.Of(NextCodePoint(rest, i));
