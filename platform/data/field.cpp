@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -460,29 +461,21 @@ TAutoIncField::TAutoIncField(TComponent* owner)
 [[gnu::always_inline]] inline bool TIntegerField::ReadValue(std::int64_t& value) const {
     // Every read of a whole number comes here: straight from the slot when it holds the value.
     if (const std::uint8_t* slot = DirectValueSlot()) {
+        // A slot of another width than the kind's goes the general way; its first byte says null.
+        auto read = [&](auto stored) -> std::optional<bool> {
+            if (DirectSize() != sizeof stored) return std::nullopt;
+            if (slot[0] == 0) return false;
+            std::memcpy(&stored, slot + 1, sizeof stored);
+            value = stored;
+            return true;
+        };
+        std::optional<bool> known;
         switch (DataType()) {
-            case ftSmallint:
-                if (DirectSize() != sizeof(std::int16_t)) break;
-                if (slot[0] == 0) return false;
-                std::int16_t s;
-                std::memcpy(&s, slot + 1, sizeof s);
-                value = s;
-                return true;
-            case ftWord:
-                if (DirectSize() != sizeof(std::uint16_t)) break;
-                if (slot[0] == 0) return false;
-                std::uint16_t w;
-                std::memcpy(&w, slot + 1, sizeof w);
-                value = w;
-                return true;
-            default:
-                if (DirectSize() != sizeof(std::int32_t)) break;
-                if (slot[0] == 0) return false;
-                std::int32_t i;
-                std::memcpy(&i, slot + 1, sizeof i);
-                value = i;
-                return true;
+            case ftSmallint: known = read(std::int16_t{}); break;
+            case ftWord: known = read(std::uint16_t{}); break;
+            default: known = read(std::int32_t{}); break;
         }
+        if (known) return *known;
     }
     switch (DataType()) {
         case ftSmallint: {
