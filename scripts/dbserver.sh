@@ -48,7 +48,11 @@ case "$cmd" in
           --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
           || { cat "$dir/install.log" >&2; exit 1; }
       fi
-      mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" \
+      # A temporary folder of its own: a server deletes every "#sql*" file of its temporary
+      # folder when it starts, so servers sharing /tmp (the tests start private ones beside the
+      # suite's) would delete the temporary tables of queries running on another.
+      mkdir -p "$dir/tmp"
+      mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
         --sql-mode="" --skip-name-resolve --innodb-buffer-pool-size=64M \
         --max-connections=300 \
