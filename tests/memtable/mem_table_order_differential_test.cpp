@@ -210,7 +210,9 @@ TEST_P(MemTableOrderDifferential, SeededRunAgainstAVectorOfRows) {
         // Up to 20 records the shown order is scanned; past that an index on Cins finds one of
         // the equal records, in its own order, and the cursor goes to where it is shown.
         const int sr = t.sr->AsInteger();
-        if (n <= 20) ASSERT_EQ(sr, expected) << "step " << step << " " << code.value_or("<null>");
+        if (n <= 20) {
+          ASSERT_EQ(sr, expected) << "step " << step << " " << code.value_or("<null>");
+        }
         const Row& r = *std::find_if(rows.begin(), rows.end(), [&](const Row& x) { return x.sr == sr; });
         ASSERT_EQ(r.cins, code) << "step " << step;
         const auto at = std::find(order.begin(), order.end(), sr);
