@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "business/html_report.h"
+#include "tests/support/env_rounds.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
@@ -38,8 +39,7 @@ std::string Written(bool prepared, TDataSet& table, const HtmlReportDescription&
 
 TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
 {
-    const char* env = std::getenv("VELMO_DIFF_STEPS");
-    const int rows = env != nullptr ? std::atoi(env) : 2000;
+    const int rows = RoundsFromEnv("VELMO_DIFF_STEPS", 2000);
     std::mt19937_64 random(120);
     auto below = [&](std::uint64_t n) { return random() % n; };
 
@@ -157,8 +157,7 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
 // bytes: Turkish letters, other letters of two, three and four bytes, and broken sequences.
 TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
 {
-    const char* env = std::getenv("VELMO_DIFF_STEPS");
-    const int steps = env != nullptr ? std::atoi(env) : 3000;
+    const int steps = RoundsFromEnv("VELMO_DIFF_STEPS", 3000);
     std::mt19937_64 random(121);
     auto below = [&](std::uint64_t n) { return random() % n; };
     const std::vector<std::string> pieces{"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ",

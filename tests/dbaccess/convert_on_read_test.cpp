@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/datetime.h"
+#include "tests/support/env_rounds.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "tests/dbaccess/db_test.h"
@@ -23,8 +24,7 @@
 namespace {
 
 int Steps(int byDefault) {
-    const char* env = std::getenv("VELMO_FETCH_DIFF_STEPS");
-    return env != nullptr ? std::atoi(env) : byDefault;
+    return RoundsFromEnv("VELMO_FETCH_DIFF_STEPS", byDefault);
 }
 
 const char* const MixColumns =

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "platform/rtl/datetime.h"
+#include "tests/support/env_rounds.h"
 #include "tests/dbaccess/db_test.h"
 #include "tests/support/field_reads.h"
 
 namespace {
 
 int Steps(int byDefault) {
-    const char* env = std::getenv("VELMO_FIELD_READ_DIFF_STEPS");
-    return env != nullptr ? std::atoi(env) : byDefault;
+    return RoundsFromEnv("VELMO_FIELD_READ_DIFF_STEPS", byDefault);
 }
 
 const char* const Columns =

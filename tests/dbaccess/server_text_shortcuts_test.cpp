@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dbaccess/value_codec.h"
+#include "tests/support/env_rounds.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -23,8 +24,7 @@ namespace db = velmo::db;
 namespace {
 
 int Rounds(int byDefault) {
-    const char* env = std::getenv("VELMO_CODEC_DIFF_ROUNDS");
-    return env != nullptr ? std::atoi(env) : byDefault;
+    return RoundsFromEnv("VELMO_CODEC_DIFF_ROUNDS", byDefault);
 }
 
 // The bytes a conversion wrote (up to the field's size, or as far as it may write), whether

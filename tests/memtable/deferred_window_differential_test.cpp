@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "line_table.h"
+#include "tests/support/env_rounds.h"
 #include "platform/data/datasource.h"
 
 namespace {
 
 int Rounds() {
-  const char* env = std::getenv("VELMO_DEFERRED_WINDOW_DIFF_ROUNDS");
-  const int rounds = env != nullptr ? std::atoi(env) : 0;
-  return rounds > 0 ? rounds : 24;
+  return RoundsFromEnv("VELMO_DEFERRED_WINDOW_DIFF_ROUNDS", 24);
 }
 
 // A line table with a link of its own, as a grid holds one, and a journal of its events.

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "tests/memtable/line_table.h"
+#include "tests/support/env_rounds.h"
 #include "tests/support/field_reads.h"
 
 namespace {
 
 int Steps(int byDefault) {
-  const char* env = std::getenv("VELMO_FIELD_READ_DIFF_STEPS");
-  return env != nullptr ? std::atoi(env) : byDefault;
+  return RoundsFromEnv("VELMO_FIELD_READ_DIFF_STEPS", byDefault);
 }
 
 std::string ErrorOf(const std::function<void()>& run) {

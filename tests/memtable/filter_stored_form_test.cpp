@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "memtable/filter_expression.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/line_table.h"
 
 namespace {
@@ -144,8 +145,7 @@ std::vector<int> Recount(StoredTable& t, const TwynFilterExpression& tree) {
 }
 
 TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
-  const char* env = std::getenv("VELMO_FILTER_DIFF_ROUNDS");
-  const int rounds = env != nullptr ? std::atoi(env) : 300;
+  const int rounds = RoundsFromEnv("VELMO_FILTER_DIFF_ROUNDS", 300);
   std::mt19937 random(2608);
   StoredTable t(random);
   // Another table working on the same records.

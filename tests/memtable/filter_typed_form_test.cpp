@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memtable/filter_expression.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/line_table.h"
 
 namespace {
@@ -112,8 +113,7 @@ std::string Outcome(F&& f) {
 }
 
 TEST(FilterTypedForm, AnswersAsTheWalkOverTheNodes) {
-  const char* env = std::getenv("VELMO_FILTER_DIFF_ROUNDS");
-  const int rounds = env != nullptr ? std::atoi(env) : 400;
+  const int rounds = RoundsFromEnv("VELMO_FILTER_DIFF_ROUNDS", 400);
   std::mt19937 random(26);
   TypedTable t(random, 60);
   FilterTexts texts(random);

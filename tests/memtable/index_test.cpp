@@ -8,6 +8,7 @@
 #include <random>
 
 #include "memtable/errors.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/core_table.h"
 
 namespace {
@@ -368,8 +369,7 @@ namespace {
 // records may stand in another order in each (the general sort is not stable); every run of
 // equal records must hold the same records. VELMO_SORT_DIFF_ROUNDS runs more seeds by hand.
 TEST(IndexKeyedSort, SameOrderAsTheGeneralSortValueForValue) {
-  const char* env = std::getenv("VELMO_SORT_DIFF_ROUNDS");
-  const int rounds = env != nullptr ? std::atoi(env) : 2;
+  const int rounds = RoundsFromEnv("VELMO_SORT_DIFF_ROUNDS", 2);
   const std::vector<std::string> pieces = {"", "a", "A", "ç", "Ç", "c", "ı", "I", "i", "İ", "ğ", "Ğ", "ş", "Ş",
                                            "ö", "ü", "Ü", "z", "-", " ", "0", "9", "Çelik-", "İnce-", "Işık-"};
   const char* const lists[] = {"S", "S:D", "S:C", "S:L", "S:CL", "S:DL", "S:DC", "F;S", "I:D;S:C",

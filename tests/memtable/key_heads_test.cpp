@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memtable/collation.h"
+#include "tests/support/env_rounds.h"
 #include "memtable/sort_keys.h"
 #include "tests/memtable/core_table.h"
 
@@ -257,8 +258,7 @@ TEST(KeyHeads, ShortKeysAndUnrankedCharactersLeaveTheCallToTheRecords) {
 // over random lists of fields and options must give the same head, byte for byte.
 // VELMO_HEADS_MAKER_ROUNDS runs more lists by hand.
 TEST(KeyHeads, TheHeadMakerMakesTheHeadsTheCharacterWayMakes) {
-  int rounds = 60;
-  if (const char* env = std::getenv("VELMO_HEADS_MAKER_ROUNDS")) rounds = std::max(1, std::atoi(env));
+  const int rounds = RoundsFromEnv("VELMO_HEADS_MAKER_ROUNDS", 60);
   std::mt19937 rng(20261213);
   CoreTable t({Col("S", MemFieldType::String, 20), Col("T", MemFieldType::String, 60), Col("N", MemFieldType::Integer),
                Col("F", MemFieldType::Float), Col("M", MemFieldType::Smallint), Col("L", MemFieldType::Largeint),

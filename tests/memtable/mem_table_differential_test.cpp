@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/memtable/line_table.h"
+#include "tests/support/env_rounds.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ std::vector<int> Shown(LineTable& t) {
 }
 
 TEST(MemTableDifferential, SeededRunAgainstAPlainModel) {
-  const char* env = std::getenv("VELMO_DIFF_STEPS");
-  const int steps = env != nullptr ? std::atoi(env) : 1500;
+  const int steps = RoundsFromEnv("VELMO_DIFF_STEPS", 1500);
   std::mt19937 random(16);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   LineTable t;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/data/exprparser.h"
+#include "tests/support/env_rounds.h"
 #include "platform/data/mask.h"
 #include "tests/memtable/line_table.h"
 #include "tests/memtable/messages.h"
@@ -305,8 +306,7 @@ TEST(MemTableFilter, FuzzedTextsFilterOrAreRefusedClearly) {
       " not ", " like ", " in ", " is ", " null ", "upper(", "substring(", "trim(", "year(", "date(", "getdate()",
       "FOO(", "true", "[", "]", "#", "\"x\"", "ş", "\xFD", " ",
   };
-  const char* env = std::getenv("VELMO_FUZZ_RUNS");
-  const int runs = env != nullptr ? std::atoi(env) : 3000;
+  const int runs = RoundsFromEnv("VELMO_FUZZ_RUNS", 3000);
   std::mt19937 random(20261212);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
   const std::vector<std::string> operands = {"Cins", "Kdv", "Adet", "Miktar", "Tarih", "[Adi]", "'a*'", "'x'", "1",

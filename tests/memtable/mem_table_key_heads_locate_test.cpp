@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "tests/memtable/chunk_shift.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/line_table.h"
 
 namespace {
 
 int Rounds() {
-  const char* env = std::getenv("VELMO_HEADS_DIFF_ROUNDS");
-  return env != nullptr ? std::max(1, std::atoi(env)) : 10;
+  return RoundsFromEnv("VELMO_HEADS_DIFF_ROUNDS", 10);
 }
 
 const std::vector<std::string> kStems = {"", "Işık", "ışık", "IŞIK", "İnce", "ince", "Ince", "Çelik", "çelik",

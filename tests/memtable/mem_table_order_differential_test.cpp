@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memtable/collation.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/chunk_shift.h"
 #include "tests/memtable/line_table.h"
 
@@ -68,8 +69,7 @@ class MemTableOrderDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(MemTableOrderDifferential, SeededRunAgainstAVectorOfRows) {
   ChunkShift scoped(GetParam());
-  const char* env = std::getenv("VELMO_DIFF_STEPS");
-  const int steps = env != nullptr ? std::atoi(env) : 1200;
+  const int steps = RoundsFromEnv("VELMO_DIFF_STEPS", 1200);
   std::mt19937 random(static_cast<unsigned>(2601 + GetParam()));
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 

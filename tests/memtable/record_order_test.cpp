@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "memtable/record_order.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/chunk_shift.h"
 
 namespace {
 
 int Steps(int byDefault) {
-  const char* env = std::getenv("VELMO_DIFF_STEPS");
-  return env != nullptr ? std::atoi(env) : byDefault;
+  return RoundsFromEnv("VELMO_DIFF_STEPS", byDefault);
 }
 
 TwynKeyHead HeadFor(const TwynRecord* r, int salt) {

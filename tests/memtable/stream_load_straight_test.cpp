@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "memtable/wyn_mem_table.h"
+#include "tests/support/env_rounds.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
@@ -23,8 +24,7 @@
 namespace {
 
 int Rounds() {
-  const char* env = std::getenv("VELMO_STRAIGHT_LOAD_DIFF_ROUNDS");
-  return env != nullptr ? std::atoi(env) : 30;
+  return RoundsFromEnv("VELMO_STRAIGHT_LOAD_DIFF_ROUNDS", 30);
 }
 
 // The format, telling whether the load it last ran stored its records straight.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/memtable/line_table.h"
+#include "tests/support/env_rounds.h"
 #include "tests/memtable/test_stream_format.h"
 
 namespace {
@@ -177,8 +178,7 @@ std::vector<std::string> Loaded(const std::string& bytes) {
 }
 
 TEST(TestTextFormat, WritesAndReadsAsRecordByRecord) {
-  const char* env = std::getenv("VELMO_TEXT_FORMAT_DIFF_ROUNDS");
-  const int rounds = env != nullptr ? std::atoi(env) : 25;
+  const int rounds = RoundsFromEnv("VELMO_TEXT_FORMAT_DIFF_ROUNDS", 25);
   std::mt19937 random(123);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

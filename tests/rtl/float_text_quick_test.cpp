@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/rtl/locale.h"
+#include "tests/support/env_rounds.h"
 #include "platform/rtl/numbers.h"
 
 namespace {
 
 int Rounds()
 {
-    const char* env = std::getenv("VELMO_FLOAT_TEXT_DIFF_ROUNDS");
-    return env != nullptr ? std::atoi(env) : 4000;
+    return RoundsFromEnv("VELMO_FLOAT_TEXT_DIFF_ROUNDS", 4000);
 }
 
 TFormatSettings DotSettings()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "tests/support/env_rounds.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 
@@ -574,9 +575,7 @@ namespace {
 
 int ExtendedRounds()
 {
-    const char* env = std::getenv("VELMO_ROUNDFIXED_DIFF_ROUNDS");
-    const int rounds = env != nullptr ? std::atoi(env) : 0;
-    return rounds > 0 ? rounds : 3000;
+    return RoundsFromEnv("VELMO_ROUNDFIXED_DIFF_ROUNDS", 3000);
 }
 
 std::vector<long double> ExtendedQuickPathValues()
@@ -657,8 +656,7 @@ TEST(RoundFixedTest, ExtendedQuickPathMatchesTheDecimalExpansionBitForBit)
 // raises the number of rounds for a longer run by hand.
 TEST(RoundFixedTest, NearAHalfMatchesTheDecimalExpansionBitForBit)
 {
-    const char* env = std::getenv("VELMO_ROUNDFIXED_ROUNDS");
-    const int rounds = env != nullptr ? std::atoi(env) : 4000;
+    const int rounds = RoundsFromEnv("VELMO_ROUNDFIXED_ROUNDS", 4000);
     std::mt19937_64 rng(2605);
     auto below = [&](std::uint64_t n) { return static_cast<std::int64_t>(rng() % n); };
     const double unitParts[] = {0.0, 0.1, 0.3, 0.49, 0.4999999, 0.499999999999, 0.5, 0.500000000001, 0.5000001,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/datetime.h"
+#include "tests/support/env_rounds.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
@@ -21,8 +22,7 @@ namespace {
 
 int Steps()
 {
-    const char* env = std::getenv("VELMO_DIFF_STEPS");
-    return env != nullptr ? std::atoi(env) : 3000;
+    return RoundsFromEnv("VELMO_DIFF_STEPS", 3000);
 }
 
 TFormatSettings WithSeparators(char32_t decimal, char32_t thousand)
