@@ -106,6 +106,17 @@ bool TUrunler::VatRateAcceptable()
     return false;
 }
 
+bool TUrunler::BoxesFitTheirColumns()
+{
+    if (!TextsHoldOnlyLatin5({{"Ürün Kodu", GrupKod->GetText()}, {"Ürün Adı", GrupAdi->GetText()},
+                              {"Alış Firma Kodu", Firma->GetText()}, {"Birim", Birim->Text()},
+                              {"Döviz", Doviz->Text()}, {"Detay 1", Detay1->GetText()},
+                              {"Detay 2", Detay2->GetText()}, {"Detay 3", Detay3->GetText()}}))
+        return false;
+    return NumbersFitTheirColumns(
+        {{"Fiyat", static_cast<double>(Fiyat->GetFloat()), "kvrtl", "Fiyat", &ProductNumberText}});
+}
+
 void TUrunler::ButKayClick(TObject*)
 {
     if (GrupKod->GetText().empty()) {
@@ -116,12 +127,7 @@ void TUrunler::ButKayClick(TObject*)
         GrupAdi->SetFocus();
         return;
     }
-    if (!VatRateAcceptable() ||
-        !TextsHoldOnlyLatin5({{"Ürün Kodu", GrupKod->GetText()}, {"Ürün Adı", GrupAdi->GetText()},
-                              {"Alış Firma Kodu", Firma->GetText()}, {"Birim", Birim->Text()}, {"Döviz", Doviz->Text()},
-                              {"Detay 1", Detay1->GetText()}, {"Detay 2", Detay2->GetText()},
-                              {"Detay 3", Detay3->GetText()}}) ||
-        !NumbersFitTheirColumns({{"Fiyat", static_cast<double>(Fiyat->GetFloat()), "kvrtl", "Fiyat", &ProductNumberText}}))
+    if (!VatRateAcceptable() || !BoxesFitTheirColumns())
         return;
     OpenProductOfCodeBox();
     const bool exists = !TableU->IsEmpty();

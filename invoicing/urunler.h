@@ -74,6 +74,7 @@ private:
     void RunStatement(const std::string& sql);
     // False (after telling the user) when the VAT box holds a rate the tables cannot keep.
     bool VatRateAcceptable();
+    bool BoxesFitTheirColumns();
 };
 
 extern TUrunler* Urunler;
