@@ -117,8 +117,8 @@ void TDbAbstractRODataset::ReindexVisibleFrom(std::size_t pos) {
 namespace {
 
 // A row's value under one column of the view's order.
-template <class ColumnT, class RowT>
-SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const std::vector<std::uint32_t>& lengths,
+template <class ColumnT, class RowT, class LengthsT>
+SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const LengthsT& lengths,
                       std::uint8_t* scratch, velmo::db::CollationKeyMaker& collation) {
     SortValue v;
     const auto& s = *k.slot;

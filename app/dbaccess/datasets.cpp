@@ -264,7 +264,7 @@ void TDbAbstractRODataset::BuildLayout() {
         s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
         s.type = f->DataType();
         s.size = f->Size();
-        s.read = s.blobIndex < 0 ? velmo::db::Latin5ReaderFor(s.type) : nullptr;
+        s.cellConverts = s.blobIndex < 0 && velmo::db::ConvertsLatin5Cell(s.type);
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -409,24 +409,26 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
         // Which slots are marked and which converted changes seldom: worked out once for
         // the rows that follow.
         markOffsets_.clear();
-        convertSlots_.clear();
+        convertCells_.clear();
+        convertOthers_.clear();
         for (std::size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i].convertAtFetch || convertAhead_[i]) convertSlots_.push_back(static_cast<std::uint32_t>(i));
-            else markOffsets_.push_back(slots_[i].offset);
+            const Slot& s = slots_[i];
+            if (!s.convertAtFetch && !convertAhead_[i])
+                markOffsets_.push_back(s.offset);
+            else if (s.cellConverts)
+                convertCells_.push_back(velmo::db::CellConversion{s.type, s.size, s.column, s.offset});
+            else
+                convertOthers_.push_back(static_cast<std::uint32_t>(i));
         }
         fillPlanStale_ = false;
     }
     for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
-    const std::uint32_t* lengths = lengths_.data() + row.rawIndex;
+    // DecodeSlot's commonest way, one loop over the row for the walk.
+    velmo::db::ConvertLatin5Cells(convertCells_.data(), convertCells_.size(), row.raw, lengths_.data() + row.rawIndex,
+                                  buffer);
     std::vector<std::string>* blobs = nullptr;
-    for (const std::uint32_t i : convertSlots_) {
+    for (const std::uint32_t i : convertOthers_) {
         const Slot& s = slots_[i];
-        if (s.read) {  // DecodeSlot's commonest way, written out for the walk
-            std::uint8_t* p = buffer + s.offset;
-            const char* text = row.raw[s.column];
-            p[0] = text && s.read(s.size, text, lengths[s.column], p + 1) ? 1 : 0;
-            continue;
-        }
         if (s.blobIndex >= 0) {
             if (!blobs) {
                 blobs = &blobValues_[buffer];
