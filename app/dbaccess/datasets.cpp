@@ -416,7 +416,7 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
             if (!s.convertAtFetch && !convertAhead_[i])
                 markOffsets_.push_back(s.offset);
             else if (s.cellConverts)
-                convertCells_.push_back(velmo::db::CellConversion{s.type, s.size, s.column, s.offset});
+                convertCells_.push_back(velmo::db::CellConversionFor(s.type, s.size, s.column, s.offset));
             else
                 convertOthers_.push_back(static_cast<std::uint32_t>(i));
         }

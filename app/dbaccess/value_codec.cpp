@@ -294,6 +294,18 @@ const Latin5Utf8& Latin5Utf8Table() {
                 if (block & 0x8080808080808080ULL) break;
                 std::memcpy(out + at, &block, 8);
             }
+            if (const std::size_t rest = n - i; rest >= 4 && rest < 8) {
+                // The last four to seven bytes as two overlapping words of four.
+                std::uint32_t first = 0, last = 0;
+                std::memcpy(&first, text + i, 4);
+                std::memcpy(&last, text + n - 4, 4);
+                if (((first | last) & 0x80808080U) == 0) {
+                    std::memcpy(out + at, &first, 4);
+                    std::memcpy(out + at + rest - 4, &last, 4);
+                    at += rest;
+                    break;
+                }
+            }
             for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i, ++at) out[at] = text[i];
             if (i == n) break;
             const Latin5Utf8& table = Latin5Utf8Table();
@@ -385,20 +397,25 @@ bool IsZeroDateText(std::string_view text) {
 
 namespace {
 
-// ServerTextToNative's body: inlined there, and into the loop over a row's cells.
-[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, const char* text, std::size_t length,
-                                                     bool latin5, void* dest) {
+// The bytes a text field's value may take with its end byte (no limit for size 0); 0 for the
+// other kinds.
+std::size_t TextCapacity(TFieldType type, int size) {
+    if (!IsStringType(type)) return 0;
+    return size > 0 ? static_cast<std::size_t>(NativeDataSize(type, size)) : static_cast<std::size_t>(-1);
+}
+
+// ServerTextToNative's body: inlined there, and into the loop over a row's cells. capacity:
+// TextCapacity(type, size).
+[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, std::size_t capacity, const char* text,
+                                                     std::size_t length, bool latin5, void* dest) {
     const std::string_view t(text, length);
     switch (type) {
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid: {
-            const std::size_t capacity =
-                size > 0 ? static_cast<std::size_t>(NativeDataSize(type, size)) : static_cast<std::size_t>(-1);
+        case ftGuid:
             PutString(dest, capacity, size, text, length, latin5);
             return true;
-        }
         case ftSmallint:
         case ftBoolean: {
             std::int64_t v = 0;
@@ -465,7 +482,11 @@ namespace {
 }  // namespace
 
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
-    return ConvertServerText(type, size, text, length, latin5, dest);
+    return ConvertServerText(type, size, TextCapacity(type, size), text, length, latin5, dest);
+}
+
+CellConversion CellConversionFor(TFieldType type, int size, int column, int offset) {
+    return CellConversion{type, size, column, offset, TextCapacity(type, size)};
 }
 
 bool ConvertsLatin5Cell(TFieldType type) {
@@ -484,7 +505,7 @@ void ConvertLatin5Cells(const CellConversion* cells, std::size_t count, const ch
     for (const CellConversion* c = cells; c != cells + count; ++c) {
         std::uint8_t* p = buffer + c->offset;
         const char* text = texts[c->column];
-        p[0] = text && ConvertServerText(c->type, c->size, text, lengths[c->column], true, p + 1) ? 1 : 0;
+        p[0] = text && ConvertServerText(c->type, c->size, c->capacity, text, lengths[c->column], true, p + 1) ? 1 : 0;
     }
 }
 

@@ -28,13 +28,16 @@ bool IsZeroDateText(std::string_view text);
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
 
 // One cell of a fetched row to convert into a record buffer: the field's type and size, the
-// cell's column, and the offset of the slot's null byte, which the value follows.
+// cell's column, and the offset of the slot's null byte, which the value follows. Made by
+// CellConversionFor, which works out once what every row's conversion needs.
 struct CellConversion {
     TFieldType type;
     int size;
     int column;
     int offset;
+    std::size_t capacity;  // a text's bytes in its slot
 };
+CellConversion CellConversionFor(TFieldType type, int size, int column, int offset);
 // Whether ConvertLatin5Cells converts cells of a field type (false: blobs and the rest).
 bool ConvertsLatin5Cell(TFieldType type);
 // Converts the given cells of one fetched row (latin5 texts, null for NULL, with their byte

@@ -160,7 +160,8 @@ TEST(ServerTextShortcuts, ARowsCellsConvertAsTheGeneralConversion) {
         for (int n = 1 + static_cast<int>(random() % 10); n > 0; --n) {
             const TFieldType type = kinds[random() % kinds.size()];
             const int size = 1 + static_cast<int>(random() % 12);
-            plan.push_back({type, size, static_cast<int>(random() % static_cast<unsigned>(columns)), static_cast<int>(offset)});
+            plan.push_back(db::CellConversionFor(type, size, static_cast<int>(random() % static_cast<unsigned>(columns)),
+                                                static_cast<int>(offset)));
             offset += 1 + static_cast<std::size_t>(std::max(NativeDataSize(type, size), 8));
         }
         std::vector<std::uint8_t> row(offset + 16, 0x5A);
