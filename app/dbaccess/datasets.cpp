@@ -177,7 +177,14 @@ void TDbAbstractRODataset::KeepFetchedRows(MYSQL_RES* res) {
         stored.raw = row;
         stored.rawIndex = count * n;
         std::uint32_t* to = lengths_.data() + stored.rawIndex;
-        for (unsigned i = 0; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
+        unsigned i = 0;
+        for (; i + 4 <= n; i += 4) {  // four at a time: a hundred thousand rows of twenty
+            to[i] = static_cast<std::uint32_t>(lens[i]);
+            to[i + 1] = static_cast<std::uint32_t>(lens[i + 1]);
+            to[i + 2] = static_cast<std::uint32_t>(lens[i + 2]);
+            to[i + 3] = static_cast<std::uint32_t>(lens[i + 3]);
+        }
+        for (; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
         ++count;
     }
     rows_.resize(count);

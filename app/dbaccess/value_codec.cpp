@@ -265,19 +265,23 @@ struct Latin5Utf8 {
     char bytes[256][4];
 };
 
-const Latin5Utf8& Latin5Utf8Table() {
-    static const Latin5Utf8 table = [] {
-        Latin5Utf8 t{};
-        for (int b = 0; b < 256; ++b) {
-            std::string utf8;
-            AppendLatin5AsUtf8(utf8, std::string_view(reinterpret_cast<const char*>(&b), 1));
-            t.length[b] = static_cast<std::uint8_t>(utf8.size());
-            std::memcpy(t.bytes[b], utf8.data(), utf8.size());
-        }
-        return t;
-    }();
-    return table;
+Latin5Utf8 MakeLatin5Utf8Table() {
+    Latin5Utf8 t{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string utf8;
+        AppendLatin5AsUtf8(utf8, std::string_view(&byte, 1));
+        t.length[b] = static_cast<std::uint8_t>(utf8.size());
+        std::memcpy(t.bytes[b], utf8.data(), utf8.size());
+    }
+    return t;
 }
+
+// Made as the program starts (AppendLatin5AsUtf8 reads only constant tables), so that a read
+// of it, once per letter of every fetched text, asks no guard whether it is made yet.
+const Latin5Utf8 Latin5Utf8Bytes = MakeLatin5Utf8Table();
+
+const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 
 // Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
 // bytes, cut between characters, then the end byte.
