@@ -38,7 +38,7 @@ void WriteHeader(std::uint8_t* buffer, const BufferHeader& h) { std::memcpy(buff
 constexpr std::uint8_t SlotToConvert = 3;
 static_assert(SlotToConvert > kDirectSlotInPlaceMax);
 
-// Rows filled between two forgettings of which columns were read.
+// Rows filled between two forgettings of a column read ahead.
 constexpr int ConvertAheadPeriod = 128;
 
 }  // namespace
@@ -283,6 +283,7 @@ void TDbAbstractRODataset::BuildLayout() {
     convertingOnRead_ = ConvertOnRead;
     convertAhead_.assign(slots_.size(), 0);
     fillsSinceForget_ = 0;
+    nextToForget_ = 0;
     fillPlanStale_ = true;
     AssignDirectSlots();
 }
@@ -408,9 +409,20 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
     }
     WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
     if (++fillsSinceForget_ >= ConvertAheadPeriod) {
+        // One column converted ahead is forgotten, in turn: still read, it comes back at its
+        // next read, which asks GetFieldData once; one no longer read stops costing. Forgetting
+        // them all at once made every read of the next row take that slower way.
         fillsSinceForget_ = 0;
-        std::fill(convertAhead_.begin(), convertAhead_.end(), 0);
-        fillPlanStale_ = true;
+        const std::size_t count = convertAhead_.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (nextToForget_ + k) % count;
+            if (convertAhead_[i]) {
+                convertAhead_[i] = 0;
+                fillPlanStale_ = true;
+                nextToForget_ = i + 1;
+                break;
+            }
+        }
     }
     if (fillPlanStale_) {
         // Which slots are marked and which converted changes seldom: worked out once for

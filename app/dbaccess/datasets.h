@@ -284,10 +284,12 @@ private:
     int blobCount_ = 0;
     bool convertingOnRead_ = false;  // ConvertOnRead as the cursor was opened
     // Per slot: read in a recent row, so converted with the row rather than marked (a walk
-    // reads the same columns row after row). Forgotten every ConvertAheadPeriod rows, so
-    // that columns no longer read stop costing their conversion.
+    // reads the same columns row after row). Every ConvertAheadPeriod rows one of them is
+    // forgotten, in turn from nextToForget_, so that columns no longer read stop costing
+    // their conversion.
     std::vector<std::uint8_t> convertAhead_;
     int fillsSinceForget_ = 0;
+    std::size_t nextToForget_ = 0;
     // What FillBufferForReading does to a row, from convertAhead_: the null bytes it marks,
     // the slots it converts (in slot order); rebuilt when stale.
     std::vector<int> markOffsets_;
