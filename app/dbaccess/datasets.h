@@ -256,6 +256,8 @@ private:
     void ReindexVisible();
     void ReindexVisibleFrom(std::size_t pos);
     bool RowPasses(std::int64_t rowId);
+    // True when RowPasses holds for every row without looking at it.
+    bool EveryRowPasses();
     bool MasterAccepts(std::int64_t rowId);
     void MasterChanged();
     void ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order);
