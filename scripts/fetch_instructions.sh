@@ -4,7 +4,8 @@
 # two fetch ratios of the database access benchmark (100,000 rows, five iterations each) once
 # under callgrind and prints, per row, the instructions of the dataset's walk (Open, every Next,
 # the field reads, Close) and of the plain Connector/C loop (query, store, conversions), and
-# their ratio. The server's own work is not counted: it runs in another process.
+# their ratio. The server's own work is not counted: it runs in another process. The counts
+# are also written where scripts/bench.sh's table reads them.
 # Needs a test server (VELMO_TEST_DB_PORT etc., see scripts/dbserver.sh) and valgrind.
 # Usage: scripts/fetch_instructions.sh
 set -euo pipefail
@@ -18,14 +19,28 @@ work=$(mktemp -d /tmp/velmo-fetchinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 rows=100000
+counts=()
 for bench in BM_FetchTwoOfTwentyRatio BM_FetchAllColumnsRatio; do
   dataset=$(callgrind_count "$work/$bench.dataset" '*DatasetFetch*' "$program" --benchmark_filter="^$bench/")
   raw=$(callgrind_count "$work/$bench.raw" '*RawFetch*' "$program" --benchmark_filter="^$bench/")
-  python3 - "$bench" "$dataset" "$raw" "$rows" <<'PY'
+  counts+=("$bench" "$dataset" "$raw")
+done
+# Also left for scripts/bench.sh's table (bench-results/fetch_instructions.json), where they
+# decide the fetch goals when the spread of the times crosses them.
+python3 - "$rows" "$build/bench-results" "${counts[@]}" <<'PY'
 import sys
-bench, dataset, raw, rows = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, "scripts")
+import callgrind_results
+rows, results, rest = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
 # Five iterations of one pass over the rows each.
 per = lambda n: n / (5 * rows)
-print(f"{bench}: dataset {per(dataset):7.0f} per row, raw {per(raw):7.0f} per row, ratio {dataset / raw:5.2f}")
+series = []
+for bench, dataset, raw in zip(rest[0::3], rest[1::3], rest[2::3]):
+    dataset, raw = int(dataset), int(raw)
+    print(f"{bench}: dataset {per(dataset):7.0f} per row, raw {per(raw):7.0f} per row, ratio {dataset / raw:5.2f}")
+    if min(dataset, raw) <= 0:
+        sys.exit("a count found no call of the function counted")
+    name = bench.removeprefix("BM_Fetch").removesuffix("Ratio")
+    series += [(f"FetchInstructions_{name}_Dataset", [per(dataset)]), (f"FetchInstructions_{name}_Raw", [per(raw)])]
+callgrind_results.write(results, "fetch_instructions.json", "instr_per_row", series)
 PY
-done

@@ -86,12 +86,25 @@ bool TDbAbstractRODataset::RowPasses(std::int64_t rowId) {
     return accept;
 }
 
+bool TDbAbstractRODataset::EveryRowPasses() {
+    // RowPasses without a row: MasterAccepts compares nothing, and no filter handler is asked.
+    const bool masterCompares = masterSource_ && masterSource_->DataSet() && masterSource_->DataSet()->Active() &&
+                                !SplitFieldNames(linkedFields_).empty();
+    return !masterCompares && !(Filtered() && OnFilterRecord());
+}
+
 void TDbAbstractRODataset::RebuildVisible(std::int64_t keepRowId) {
     visible_.clear();
     visible_.reserve(rows_.size());
-    for (std::size_t id = 0; id < rows_.size(); ++id) {
-        if (rows_[id].deleted) continue;
-        if (RowPasses(static_cast<std::int64_t>(id))) visible_.push_back(static_cast<std::int64_t>(id));
+    if (EveryRowPasses()) {  // an open without master or filter: every row, asked once
+        for (std::size_t id = 0; id < rows_.size(); ++id) {
+            if (!rows_[id].deleted) visible_.push_back(static_cast<std::int64_t>(id));
+        }
+    } else {
+        for (std::size_t id = 0; id < rows_.size(); ++id) {
+            if (rows_[id].deleted) continue;
+            if (RowPasses(static_cast<std::int64_t>(id))) visible_.push_back(static_cast<std::int64_t>(id));
+        }
     }
     SortVisible();
     ReindexVisible();
@@ -117,8 +130,8 @@ void TDbAbstractRODataset::ReindexVisibleFrom(std::size_t pos) {
 namespace {
 
 // A row's value under one column of the view's order.
-template <class ColumnT, class RowT>
-SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const std::vector<std::uint32_t>& lengths,
+template <class ColumnT, class RowT, class LengthsT>
+SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const LengthsT& lengths,
                       std::uint8_t* scratch, velmo::db::CollationKeyMaker& collation) {
     SortValue v;
     const auto& s = *k.slot;

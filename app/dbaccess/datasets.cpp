@@ -38,7 +38,7 @@ void WriteHeader(std::uint8_t* buffer, const BufferHeader& h) { std::memcpy(buff
 constexpr std::uint8_t SlotToConvert = 3;
 static_assert(SlotToConvert > kDirectSlotInPlaceMax);
 
-// Rows filled between two forgettings of which columns were read.
+// Rows filled between two forgettings of a column read ahead.
 constexpr int ConvertAheadPeriod = 128;
 
 }  // namespace
@@ -177,7 +177,14 @@ void TDbAbstractRODataset::KeepFetchedRows(MYSQL_RES* res) {
         stored.raw = row;
         stored.rawIndex = count * n;
         std::uint32_t* to = lengths_.data() + stored.rawIndex;
-        for (unsigned i = 0; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
+        unsigned i = 0;
+        for (; i + 4 <= n; i += 4) {  // four at a time: a hundred thousand rows of twenty
+            to[i] = static_cast<std::uint32_t>(lens[i]);
+            to[i + 1] = static_cast<std::uint32_t>(lens[i + 1]);
+            to[i + 2] = static_cast<std::uint32_t>(lens[i + 2]);
+            to[i + 3] = static_cast<std::uint32_t>(lens[i + 3]);
+        }
+        for (; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
         ++count;
     }
     rows_.resize(count);
@@ -264,7 +271,7 @@ void TDbAbstractRODataset::BuildLayout() {
         s.convertAtFetch = f->DataType() != c.type || !c.valuesFit;
         s.type = f->DataType();
         s.size = f->Size();
-        s.read = s.blobIndex < 0 ? velmo::db::Latin5ReaderFor(s.type) : nullptr;
+        s.cellConverts = s.blobIndex < 0 && velmo::db::ConvertsLatin5Cell(s.type);
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
         if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
@@ -276,6 +283,7 @@ void TDbAbstractRODataset::BuildLayout() {
     convertingOnRead_ = ConvertOnRead;
     convertAhead_.assign(slots_.size(), 0);
     fillsSinceForget_ = 0;
+    nextToForget_ = 0;
     fillPlanStale_ = true;
     AssignDirectSlots();
 }
@@ -401,32 +409,45 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
     }
     WriteHeader(buffer, BufferHeader{rowId, dataId_, bfCurrent, 0});
     if (++fillsSinceForget_ >= ConvertAheadPeriod) {
+        // One column converted ahead is forgotten, in turn: still read, it comes back at its
+        // next read, which asks GetFieldData once; one no longer read stops costing. Forgetting
+        // them all at once made every read of the next row take that slower way.
         fillsSinceForget_ = 0;
-        std::fill(convertAhead_.begin(), convertAhead_.end(), 0);
-        fillPlanStale_ = true;
+        const std::size_t count = convertAhead_.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (nextToForget_ + k) % count;
+            if (convertAhead_[i]) {
+                convertAhead_[i] = 0;
+                fillPlanStale_ = true;
+                nextToForget_ = i + 1;
+                break;
+            }
+        }
     }
     if (fillPlanStale_) {
         // Which slots are marked and which converted changes seldom: worked out once for
         // the rows that follow.
         markOffsets_.clear();
-        convertSlots_.clear();
+        convertCells_.clear();
+        convertOthers_.clear();
         for (std::size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i].convertAtFetch || convertAhead_[i]) convertSlots_.push_back(static_cast<std::uint32_t>(i));
-            else markOffsets_.push_back(slots_[i].offset);
+            const Slot& s = slots_[i];
+            if (!s.convertAtFetch && !convertAhead_[i])
+                markOffsets_.push_back(s.offset);
+            else if (s.cellConverts)
+                convertCells_.push_back(velmo::db::CellConversionFor(s.type, s.size, s.column, s.offset));
+            else
+                convertOthers_.push_back(static_cast<std::uint32_t>(i));
         }
         fillPlanStale_ = false;
     }
     for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
-    const std::uint32_t* lengths = lengths_.data() + row.rawIndex;
+    // DecodeSlot's commonest way, one loop over the row for the walk.
+    velmo::db::ConvertLatin5Cells(convertCells_.data(), convertCells_.size(), row.raw, lengths_.data() + row.rawIndex,
+                                  buffer);
     std::vector<std::string>* blobs = nullptr;
-    for (const std::uint32_t i : convertSlots_) {
+    for (const std::uint32_t i : convertOthers_) {
         const Slot& s = slots_[i];
-        if (s.read) {  // DecodeSlot's commonest way, written out for the walk
-            std::uint8_t* p = buffer + s.offset;
-            const char* text = row.raw[s.column];
-            p[0] = text && s.read(s.size, text, lengths[s.column], p + 1) ? 1 : 0;
-            continue;
-        }
         if (s.blobIndex >= 0) {
             if (!blobs) {
                 blobs = &blobValues_[buffer];

@@ -7,15 +7,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_lines.h"
 #include "app/dbaccess/sort_order.h"
+#include "app/dbaccess/value_codec.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
@@ -155,6 +158,28 @@ protected:
         std::unique_ptr<OwnedRow> owned; // the values written by a post, when any
         bool deleted = false;
     };
+    // An allocator that leaves new elements uninitialised: the fetched rows' lengths are
+    // written right after they are sized, a hundred thousand rows of twenty columns at a time.
+    template <class T>
+    struct UninitializedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitializedAllocator<U>;
+        };
+        UninitializedAllocator() = default;
+        template <class U>
+        UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    // Per fetched row, the byte lengths of its cells (StoredRow::rawIndex is its first).
+    using RowLengths = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
     // One data field of the open dataset and where its value lives.
     struct Slot {
         TField* field = nullptr;
@@ -167,7 +192,7 @@ protected:
         bool convertAtFetch = false;
         TFieldType type = ftUnknown;  // the field's, as it was opened
         int size = 0;                 // the field's Size
-        bool (*read)(int, const char*, std::size_t, void*) = nullptr;  // Latin5ReaderFor(type)
+        bool cellConverts = false;    // velmo::db::ConvertsLatin5Cell(type), not a blob
     };
 
     const std::vector<velmo::db::ResultColumn>& Columns() const { return columns_; }
@@ -231,6 +256,8 @@ private:
     void ReindexVisible();
     void ReindexVisibleFrom(std::size_t pos);
     bool RowPasses(std::int64_t rowId);
+    // True when RowPasses holds for every row without looking at it.
+    bool EveryRowPasses();
     bool MasterAccepts(std::int64_t rowId);
     void MasterChanged();
     void ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order);
@@ -246,7 +273,7 @@ private:
     std::vector<int> slotOfColumn_;  // column index -> index into slots_, -1 when none
     std::uint64_t layoutGeneration_ = 0;
     std::vector<StoredRow> rows_;
-    std::vector<std::uint32_t> lengths_;
+    RowLengths lengths_;
     std::vector<std::int64_t> visible_;      // row ids in display order
     std::vector<std::int32_t> positionOf_;   // row id -> index in visible_, -1 when hidden
     std::int64_t cursor_ = -1;               // index into visible_
@@ -259,14 +286,19 @@ private:
     int blobCount_ = 0;
     bool convertingOnRead_ = false;  // ConvertOnRead as the cursor was opened
     // Per slot: read in a recent row, so converted with the row rather than marked (a walk
-    // reads the same columns row after row). Forgotten every ConvertAheadPeriod rows, so
-    // that columns no longer read stop costing their conversion.
+    // reads the same columns row after row). Every ConvertAheadPeriod rows one of them is
+    // forgotten, in turn from nextToForget_, so that columns no longer read stop costing
+    // their conversion.
     std::vector<std::uint8_t> convertAhead_;
     int fillsSinceForget_ = 0;
+    std::size_t nextToForget_ = 0;
     // What FillBufferForReading does to a row, from convertAhead_: the null bytes it marks,
     // the slots it converts (in slot order); rebuilt when stale.
     std::vector<int> markOffsets_;
-    std::vector<std::uint32_t> convertSlots_;
+    // The slots converted with a row: those of ConvertLatin5Cells, then the others (blobs),
+    // by index into slots_.
+    std::vector<velmo::db::CellConversion> convertCells_;
+    std::vector<std::uint32_t> convertOthers_;
     bool fillPlanStale_ = true;
     std::unordered_map<const std::uint8_t*, std::vector<std::string>> blobValues_;
     TRecordBuffer scratch_ = nullptr;

@@ -202,24 +202,33 @@ bool ParseTimeColumn(std::string_view text, std::int64_t& ms) {
 // The server's DATETIME text as it always writes one, "YYYY-MM-DD hh:mm:ss", read in one
 // pass: the day and the milliseconds of the day, as ParseDay and ParseTimeOfDay read them.
 // False for any other text, and for a time or day out of range (the general way decides).
+// Every digit is read where it stands and the day counted from the civil date straight
+// away: this runs once per date column of every fetched row.
 bool ParsePlainDateTime(std::string_view text, std::int32_t& day, std::int64_t& ms) {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    if (text.size() != 19) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
+    const auto digit = [p](int at) { return static_cast<unsigned>(p[at]) - static_cast<unsigned>('0'); };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3), m0 = digit(5), m1 = digit(6),
+                   d0 = digit(8), d1 = digit(9), h0 = digit(11), h1 = digit(12), n0 = digit(14), n1 = digit(15),
+                   s0 = digit(17), s1 = digit(18);
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9) | (h0 > 9) | (h1 > 9) |
+        (n0 > 9) | (n1 > 9) | (s0 > 9) | (s1 > 9))
         return false;
-    int v[6] = {};
-    static constexpr int At[6] = {0, 5, 8, 11, 14, 17};
-    for (int k = 0; k < 6; ++k) {
-        const int n = k == 0 ? 4 : 2;
-        for (int i = 0; i < n; ++i) {
-            const unsigned digit = static_cast<unsigned char>(text[static_cast<std::size_t>(At[k] + i)]) - static_cast<unsigned>('0');
-            if (digit > 9) return false;
-            v[k] = v[k] * 10 + static_cast<int>(digit);
-        }
-    }
-    if (v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
-    TDateTime date = 0;
-    if (!TryEncodeDate(v[0], v[1], v[2], date)) return false;
-    day = static_cast<std::int32_t>(date) + DateDelta;
-    ms = (static_cast<std::int64_t>(v[3]) * 3600 + v[4] * 60 + v[5]) * 1000;
+    const unsigned y = y0 * 1000 + y1 * 100 + y2 * 10 + y3, m = m0 * 10 + m1, d = d0 * 10 + d1;
+    const unsigned h = h0 * 10 + h1, n = n0 * 10 + n1, s = s0 * 10 + s1;
+    if (h > 23 || n > 59 || s > 59 || y == 0 || m - 1 > 11 || d == 0) return false;
+    static constexpr unsigned char MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (d > MonthDays[m - 1] + (m == 2 && leap ? 1u : 0u)) return false;
+    // Days of the proleptic Gregorian calendar with 1 March of year 0 as day 0; the native
+    // day counts 1 January of year 1 as day 1, which is day 306 there.
+    const unsigned years = y - (m <= 2 ? 1 : 0);
+    const unsigned era = years / 400, yearOfEra = years - era * 400;
+    const unsigned dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    day = static_cast<std::int32_t>(era * 146097 + dayOfEra) - 305;
+    ms = static_cast<std::int64_t>(h * 3600 + n * 60 + s) * 1000;
     return true;
 }
 
@@ -256,24 +265,69 @@ struct Latin5Utf8 {
     char bytes[256][4];
 };
 
-const Latin5Utf8& Latin5Utf8Table() {
-    static const Latin5Utf8 table = [] {
-        Latin5Utf8 t{};
-        for (int b = 0; b < 256; ++b) {
-            std::string utf8;
-            AppendLatin5AsUtf8(utf8, std::string_view(reinterpret_cast<const char*>(&b), 1));
-            t.length[b] = static_cast<std::uint8_t>(utf8.size());
-            std::memcpy(t.bytes[b], utf8.data(), utf8.size());
-        }
-        return t;
-    }();
-    return table;
+Latin5Utf8 MakeLatin5Utf8Table() {
+    Latin5Utf8 t{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string utf8;
+        AppendLatin5AsUtf8(utf8, std::string_view(&byte, 1));
+        t.length[b] = static_cast<std::uint8_t>(utf8.size());
+        std::memcpy(t.bytes[b], utf8.data(), utf8.size());
+    }
+    return t;
 }
+
+// Made as the program starts (AppendLatin5AsUtf8 reads only constant tables), so that a read
+// of it, once per letter of every fetched text, asks no guard whether it is made yet.
+const Latin5Utf8 Latin5Utf8Bytes = MakeLatin5Utf8Table();
+
+const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 
 // Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
 // bytes, cut between characters, then the end byte.
 [[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
     const std::size_t n = length < maxChars ? length : maxChars;
+    if (room / 4 >= n) {
+        // No character can be cut for want of room (none is longer than four bytes), as with
+        // every text field's buffer of four bytes a character: ASCII runs copied eight bytes at
+        // a time, each letter beyond written from the table, then back to the runs.
+        std::size_t i = 0, at = 0;
+        while (true) {
+            for (std::uint64_t block; i + 8 <= n; i += 8, at += 8) {
+                std::memcpy(&block, text + i, 8);
+                if (block & 0x8080808080808080ULL) break;
+                std::memcpy(out + at, &block, 8);
+            }
+            if (const std::size_t rest = n - i; rest >= 4 && rest < 8) {
+                // The last four to seven bytes as two overlapping words of four.
+                std::uint32_t first = 0, last = 0;
+                std::memcpy(&first, text + i, 4);
+                std::memcpy(&last, text + n - 4, 4);
+                if (((first | last) & 0x80808080U) == 0) {
+                    std::memcpy(out + at, &first, 4);
+                    std::memcpy(out + at + rest - 4, &last, 4);
+                    at += rest;
+                    break;
+                }
+            }
+            for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i, ++at) out[at] = text[i];
+            if (i == n) break;
+            const Latin5Utf8& table = Latin5Utf8Table();
+            for (; i < n && static_cast<unsigned char>(text[i]) >= 0x80; ++i) {
+                const auto b = static_cast<unsigned char>(text[i]);
+                const std::size_t step = table.length[b];
+                if (step == 2) {
+                    out[at] = table.bytes[b][0];
+                    out[at + 1] = table.bytes[b][1];
+                } else {
+                    std::memcpy(out + at, table.bytes[b], step);
+                }
+                at += step;
+            }
+        }
+        out[at] = '\0';
+        return;
+    }
     // Most texts are ASCII, which is the same in both: copied as it is.
     std::size_t i = 0;
     const std::size_t plain = n < room ? n : room;
@@ -347,21 +401,25 @@ bool IsZeroDateText(std::string_view text) {
 
 namespace {
 
-// ServerTextToNative's body: inlined there, and into one reader per field kind, where the
-// kind is a constant and only its own case remains.
-[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, const char* text, std::size_t length,
-                                                     bool latin5, void* dest) {
+// The bytes a text field's value may take with its end byte (no limit for size 0); 0 for the
+// other kinds.
+std::size_t TextCapacity(TFieldType type, int size) {
+    if (!IsStringType(type)) return 0;
+    return size > 0 ? static_cast<std::size_t>(NativeDataSize(type, size)) : static_cast<std::size_t>(-1);
+}
+
+// ServerTextToNative's body: inlined there, and into the loop over a row's cells. capacity:
+// TextCapacity(type, size).
+[[gnu::always_inline]] inline bool ConvertServerText(TFieldType type, int size, std::size_t capacity, const char* text,
+                                                     std::size_t length, bool latin5, void* dest) {
     const std::string_view t(text, length);
     switch (type) {
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid: {
-            const std::size_t capacity =
-                size > 0 ? static_cast<std::size_t>(NativeDataSize(type, size)) : static_cast<std::size_t>(-1);
+        case ftGuid:
             PutString(dest, capacity, size, text, length, latin5);
             return true;
-        }
         case ftSmallint:
         case ftBoolean: {
             std::int64_t v = 0;
@@ -425,38 +483,33 @@ namespace {
     }
 }
 
-template <TFieldType Type>
-bool ReadLatin5(int size, const char* text, std::size_t length, void* dest) {
-    return ConvertServerText(Type, size, text, length, true, dest);
-}
-
 }  // namespace
 
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest) {
-    return ConvertServerText(type, size, text, length, latin5, dest);
+    return ConvertServerText(type, size, TextCapacity(type, size), text, length, latin5, dest);
 }
 
-ServerTextReader Latin5ReaderFor(TFieldType type) {
+CellConversion CellConversionFor(TFieldType type, int size, int column, int offset) {
+    return CellConversion{type, size, column, offset, TextCapacity(type, size)};
+}
+
+bool ConvertsLatin5Cell(TFieldType type) {
     switch (type) {
-        case ftString: return ReadLatin5<ftString>;
-        case ftFixedChar: return ReadLatin5<ftFixedChar>;
-        case ftWideString: return ReadLatin5<ftWideString>;
-        case ftGuid: return ReadLatin5<ftGuid>;
-        case ftSmallint: return ReadLatin5<ftSmallint>;
-        case ftBoolean: return ReadLatin5<ftBoolean>;
-        case ftWord: return ReadLatin5<ftWord>;
-        case ftInteger: return ReadLatin5<ftInteger>;
-        case ftAutoInc: return ReadLatin5<ftAutoInc>;
-        case ftLargeint: return ReadLatin5<ftLargeint>;
-        case ftFloat: return ReadLatin5<ftFloat>;
-        case ftCurrency: return ReadLatin5<ftCurrency>;
-        case ftBCD: return ReadLatin5<ftBCD>;
-        case ftFMTBcd: return ReadLatin5<ftFMTBcd>;
-        case ftDate: return ReadLatin5<ftDate>;
-        case ftTime: return ReadLatin5<ftTime>;
-        case ftDateTime: return ReadLatin5<ftDateTime>;
-        case ftTimeStamp: return ReadLatin5<ftTimeStamp>;
-        default: return nullptr;
+        case ftString: case ftFixedChar: case ftWideString: case ftGuid: case ftSmallint: case ftBoolean:
+        case ftWord: case ftInteger: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
+        case ftBCD: case ftFMTBcd: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ConvertLatin5Cells(const CellConversion* cells, std::size_t count, const char* const* texts,
+                        const std::uint32_t* lengths, std::uint8_t* buffer) {
+    for (const CellConversion* c = cells; c != cells + count; ++c) {
+        std::uint8_t* p = buffer + c->offset;
+        const char* text = texts[c->column];
+        p[0] = text && ConvertServerText(c->type, c->size, c->capacity, text, lengths[c->column], true, p + 1) ? 1 : 0;
     }
 }
 

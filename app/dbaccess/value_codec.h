@@ -27,10 +27,26 @@ bool IsZeroDateText(std::string_view text);
 // floating point value"; a TIME of 24 hours or more reads as its time of day.
 bool ServerTextToNative(TFieldType type, int size, const char* text, std::size_t length, bool latin5, void* dest);
 
-// ServerTextToNative of latin5 text for one field kind, chosen once for a column whose
-// every value is read the same way; null for a kind it does not read (blobs and the rest).
-using ServerTextReader = bool (*)(int size, const char* text, std::size_t length, void* dest);
-ServerTextReader Latin5ReaderFor(TFieldType type);
+// One cell of a fetched row to convert into a record buffer: the field's type and size, the
+// cell's column, and the offset of the slot's null byte, which the value follows. Made by
+// CellConversionFor, which works out once what every row's conversion needs.
+struct CellConversion {
+    TFieldType type;
+    int size;
+    int column;
+    int offset;
+    std::size_t capacity;  // a text's bytes in its slot
+};
+CellConversion CellConversionFor(TFieldType type, int size, int column, int offset);
+// Whether ConvertLatin5Cells converts cells of a field type (false: blobs and the rest).
+bool ConvertsLatin5Cell(TFieldType type);
+// Converts the given cells of one fetched row (latin5 texts, null for NULL, with their byte
+// lengths) into buffer, in order, each as ServerTextToNative does: the value after the null
+// byte, which becomes 1 for a value and 0 for NULL or a text that reads as NULL. A row's
+// cells in one loop rather than a call per cell: every row of a walk comes this way. An
+// error raised by a cell leaves the cells after it unconverted.
+void ConvertLatin5Cells(const CellConversion* cells, std::size_t count, const char* const* texts,
+                        const std::uint32_t* lengths, std::uint8_t* buffer);
 
 // The value of a native form as a Variant: strings as text, numbers in their kind, dates
 // as date values.

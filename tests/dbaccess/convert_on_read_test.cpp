@@ -256,6 +256,81 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
     }
 }
 
+// An open without master or filter takes every fetched row without asking each whether it
+// passes: the same rows, order, positions and values as a dataset whose filter handler is
+// asked for every row and accepts them all, through random moves, orders, refreshes of rows
+// added and removed on the server, reopens and searches.
+TEST_F(ConvertOnRead, EveryRowTakenAtOnceReadsAsEveryRowAsked) {
+    Db().Execute(std::string("CREATE TABLE mixc") + MixColumns);
+    const std::vector<std::string> columns = {"c", "v", "s", "i", "w", "b", "d", "n", "m", "f", "dt", "da", "t", "bl"};
+    const auto row = [&](int key) {
+        std::string values = "(" + std::to_string(key);
+        for (const auto& c : columns) values += "," + Literal(c);
+        return values + ")";
+    };
+    std::string values;
+    for (int k = 0; k < 120; ++k) values += (k ? "," : "") + row(k);
+    Db().Execute("INSERT INTO mixc VALUES " + values);
+
+    TDbTable* taken = Table("mixc", "TTaken");
+    TDbTable* asked = Table("mixc", "TAsked");
+    int askedRows = 0;
+    asked->SetOnFilterRecord([&](TDataSet*, bool& accept) {
+        ++askedRows;
+        accept = true;
+    });
+    asked->SetFiltered(true);
+    taken->Open();
+    asked->Open();
+    ASSERT_GT(askedRows, 0);
+
+    const std::vector<std::string> orders = {"", "c", "d Desc", "dt;k", "s Desc;k", "t"};
+    TBookmark takenMark, askedMark;
+    int nextKey = 1000;
+    const int steps = Steps(300);
+    for (int step = 0; step < steps; ++step) {
+        const int op = Below(12);
+        const int by = Below(11) - 5, recNo = 1 + Below(140), order = Below(static_cast<int>(orders.size()));
+        const int key = Below(140);
+        if (op == 9) Db().Execute("INSERT INTO mixc VALUES " + row(nextKey++));
+        if (op == 10) Db().Execute("DELETE FROM mixc WHERE k = " + std::to_string(key));
+        const auto run = [&](TDbTable* t, TBookmark& mark) {
+            switch (op) {
+                case 0: case 1: t->Next(); break;
+                case 2: t->Prior(); break;
+                case 3: t->First(); break;
+                case 4: t->Last(); break;
+                case 5: t->MoveBy(by); break;
+                case 6: t->SetRecNo(recNo); break;
+                case 7: mark = t->GetBookmark(); break;
+                case 8: if (!mark.IsNull() && t->BookmarkValid(mark)) t->GotoBookmark(mark); break;
+                case 9: case 10: t->Refresh(); break;
+                case 11:
+                    if (OneIn(3)) {
+                        t->Close();
+                        t->Open();
+                    } else if (OneIn(2)) {
+                        t->SetIndexFieldNames(orders[static_cast<std::size_t>(order)]);
+                    } else {
+                        t->Locate("k", Variant(key), TLocateOptions{});
+                    }
+                    break;
+            }
+        };
+        // The random choices of op 11 are drawn once, for both.
+        const std::mt19937 before = random;
+        const std::string takenError = dbtest::ErrorOf([&] { run(taken, takenMark); });
+        random = before;
+        const std::string askedError = dbtest::ErrorOf([&] { run(asked, askedMark); });
+        ASSERT_EQ(takenError, askedError) << "step " << step << " op " << op;
+        ASSERT_EQ(StateOf(taken), StateOf(asked)) << "step " << step << " op " << op;
+        for (int i = 0; i < taken->FieldCount(); ++i) {
+            ASSERT_EQ(Seen(taken->Fields[i]), Seen(asked->Fields[i]))
+                << "step " << step << " op " << op << " field " << taken->Fields[i]->FieldName();
+        }
+    }
+}
+
 // Values a field cannot hold raise on the move that reaches their row, as when the whole row
 // was converted there, not on a later read of the field.
 TEST_F(ConvertOnRead, AValueItsFieldCannotHoldRaisesOnTheMoveToItsRow) {

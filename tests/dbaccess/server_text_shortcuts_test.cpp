@@ -129,35 +129,64 @@ TEST(ServerTextShortcuts, EveryZeroDateReadsAsNull) {
     }
 }
 
-TEST(ServerTextShortcuts, EachKindsReaderReadsAsTheGeneralConversion) {
+TEST(ServerTextShortcuts, ARowsCellsConvertAsTheGeneralConversion) {
+    // Random rows of every kind the row loop converts, in random order and with cells shared
+    // by two slots: each slot as its own conversion reads the cell; a row with a cell that
+    // raises raises the same error, with the slots before it converted.
     std::mt19937 random(1453);
     const std::vector<std::string> samples = {
         "", "0", "-1", "32768", "70000", "-2147483649", "9223372036854775808", "12.5", "-0.000001", "1e3", " 7", "abc",
         "2014-03-05", "2014-03-05 14:07:09", "0000-00-00 00:00:00", "2014-02-30", "838:59:59", "-01:00:00",
-        "\xDE" "eker \xFD\xF0\xFC", "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", "Çelik"};
+        "\xDE" "eker \xFD\xF0\xFC", "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", "\xC7" "elik1234567890",
+        "Ek bilgi \xFD\xF0\xFC\xFE\xF6\xE7", "14285.7143", "125000.000000"};
     const std::vector<TFieldType> kinds = {ftString, ftFixedChar, ftWideString, ftGuid, ftSmallint, ftBoolean,
                                            ftWord, ftInteger, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
                                            ftFMTBcd, ftDate, ftTime, ftDateTime, ftTimeStamp};
-    for (const TFieldType type : kinds) {
-        const db::ServerTextReader read = db::Latin5ReaderFor(type);
-        ASSERT_NE(read, nullptr) << FieldTypeName(type);
-        for (int round = 0, rounds = Rounds(2000); round < rounds; ++round) {
-            std::string text = samples[random() % samples.size()];
-            if (random() % 3 == 0) text += static_cast<char>('0' + random() % 10);
-            const int size = 1 + static_cast<int>(random() % 12);
-            const std::size_t bytes = static_cast<std::size_t>(std::max(NativeDataSize(type, size), 8)) + 16;
-            Outcome reader;
-            reader.bytes.assign(bytes, '\x5A');
-            try {
-                reader.present = read(size, text.data(), text.size(), reader.bytes.data());
-            } catch (const EConvertError&) {
-                reader.raised = true;
-            }
-            ASSERT_EQ(reader, Convert(type, size, text, true, bytes)) << Describe(text) << " as " << FieldTypeName(type);
+    for (const TFieldType type : kinds) EXPECT_TRUE(db::ConvertsLatin5Cell(type)) << FieldTypeName(type);
+    for (const TFieldType type : {ftMemo, ftBlob, ftBytes, ftVarBytes, ftUnknown}) EXPECT_FALSE(db::ConvertsLatin5Cell(type));
+    for (int round = 0, rounds = Rounds(3000); round < rounds; ++round) {
+        const int columns = 1 + static_cast<int>(random() % 8);
+        std::vector<std::string> texts(static_cast<std::size_t>(columns));
+        std::vector<const char*> cells(texts.size());
+        std::vector<std::uint32_t> lengths(texts.size());
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            texts[c] = samples[random() % samples.size()];
+            if (random() % 3 == 0) texts[c] += static_cast<char>('0' + random() % 10);
+            cells[c] = random() % 6 == 0 ? nullptr : texts[c].c_str();
+            lengths[c] = static_cast<std::uint32_t>(texts[c].size());
         }
+        std::vector<db::CellConversion> plan;
+        std::size_t offset = 0;
+        for (int n = 1 + static_cast<int>(random() % 10); n > 0; --n) {
+            const TFieldType type = kinds[random() % kinds.size()];
+            const int size = 1 + static_cast<int>(random() % 12);
+            plan.push_back(db::CellConversionFor(type, size, static_cast<int>(random() % static_cast<unsigned>(columns)),
+                                                static_cast<int>(offset)));
+            offset += 1 + static_cast<std::size_t>(std::max(NativeDataSize(type, size), 8));
+        }
+        std::vector<std::uint8_t> row(offset + 16, 0x5A);
+        bool rowRaised = false;
+        try {
+            db::ConvertLatin5Cells(plan.data(), plan.size(), cells.data(), lengths.data(), row.data());
+        } catch (const EConvertError&) {
+            rowRaised = true;
+        }
+        std::vector<std::uint8_t> expected(row.size(), 0x5A);
+        bool raised = false;
+        for (const db::CellConversion& c : plan) {
+            std::uint8_t* p = expected.data() + c.offset;
+            const char* text = cells[static_cast<std::size_t>(c.column)];
+            try {
+                p[0] = text && db::ServerTextToNative(c.type, c.size, text, lengths[static_cast<std::size_t>(c.column)], true, p + 1) ? 1 : 0;
+            } catch (const EConvertError&) {
+                raised = true;
+                break;
+            }
+        }
+        ASSERT_EQ(rowRaised, raised) << "round " << round;
+        // After an error the raising slot and those after it are left as they were.
+        ASSERT_EQ(row, expected) << "round " << round;
     }
-    EXPECT_EQ(db::Latin5ReaderFor(ftMemo), nullptr);
-    EXPECT_EQ(db::Latin5ReaderFor(ftBlob), nullptr);
 }
 
 TEST(ServerTextShortcuts, PlainDateTimesAsTheGeneralReading) {
@@ -168,10 +197,16 @@ TEST(ServerTextShortcuts, PlainDateTimesAsTheGeneralReading) {
         while (static_cast<int>(out.size()) < n) out = "0" + out;
         return out;
     };
+    // The calendar's edges: the first and last day, leap days of the centuries, short months.
+    const std::vector<std::string> days = {"0000-01-01", "0001-01-01", "0001-12-31", "9999-12-31", "1600-02-29",
+                                           "1700-02-29", "1900-02-29", "2000-02-29", "2100-02-29", "2400-02-29",
+                                           "2004-02-29", "2003-02-29", "2014-04-31", "2014-04-30", "2014-12-32",
+                                           "1899-12-30", "1899-12-31", "1970-01-01", "2014-03-00", "2014-00-05"};
     for (int round = 0, rounds = Rounds(20000); round < rounds; ++round) {
         std::string text = digits(4, random() % 4 == 0 ? 9999 : 2100) + "-" + digits(2, 13) + "-" + digits(2, 32) + " " +
                            digits(2, 25) + ":" + digits(2, 61) + ":" + digits(2, 61);
-        if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>("x0 :-"[random() % 5]);
+        if (random() % 5 == 0) text.replace(0, 10, days[random() % days.size()]);
+        if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>("x0 :-/"[random() % 6]);
         for (const TFieldType type : {ftDateTime, ftTimeStamp}) {
             ASSERT_EQ(Convert(type, 0, text, true, 8), Convert(type, 0, text + ".000000", true, 8)) << text;
         }
