@@ -369,6 +369,32 @@ void TImalatGir::But_FiyatClick(TObject*)
 
 // ---------------------------------------------------------------- save, delete, import
 
+// False (after telling the user) when a box, the date or a line holds what the tables cannot keep.
+bool TImalatGir::DocumentFitsItsColumns()
+{
+    if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
+                               {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"},
+                               {Izh1->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
+                               {Izh2->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
+                               {Izh3->Text(), 52, "Notlar en fazla 52 karakter olabilir !"}}))
+        return false;
+    TDateTime date = 0;
+    if (!DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) ||
+        !LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat}))
+        return false;
+    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"İlgi", Edit_ilgi->Text()}, {"Notlar", Izh1->Text()},
+                              {"Notlar", Izh2->Text()}, {"Notlar", Izh3->Text()}}))
+        return false;
+    if (!LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu (imalata verilen)", MTbCins}}) ||
+        !LineTextsHoldOnlyLatin5(*MTb2, {{"Ürün Kodu (imal edilen)", MTb2Cins}}))
+        return false;
+    if (!LineNumbersFitTheirColumns(*MTb, {{"Miktar (imalata verilen)", MTbMiktar, "kvrtm", "Miktar"},
+                                           {"Fiyat (imalata verilen)", MTbFiyat, "kvrtm", "Fiyat"}}))
+        return false;
+    return LineNumbersFitTheirColumns(*MTb2, {{"Miktar (imal edilen)", MTb2Miktar, "kvrtm", "Miktar"},
+                                              {"Fiyat (imal edilen)", MTb2Fiyat, "kvrtm", "Fiyat"}});
+}
+
 void TImalatGir::But_KaydetClick(TObject*)
 {
     PostAndRecalc();
@@ -396,24 +422,7 @@ void TImalatGir::But_KaydetClick(TObject*)
         RefuseDocument("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !");
         return;
     }
-    TDateTime date = 0;
-    const bool fits =
-        TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
-                              {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"},
-                              {Izh1->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
-                              {Izh2->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
-                              {Izh3->Text(), 52, "Notlar en fazla 52 karakter olabilir !"}}) &&
-        DocumentDateOf(Tarih->Text(), date) && LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) &&
-        LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat}) &&
-        TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"İlgi", Edit_ilgi->Text()}, {"Notlar", Izh1->Text()},
-                             {"Notlar", Izh2->Text()}, {"Notlar", Izh3->Text()}}) &&
-        LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu (imalata verilen)", MTbCins}}) &&
-        LineTextsHoldOnlyLatin5(*MTb2, {{"Ürün Kodu (imal edilen)", MTb2Cins}}) &&
-        LineNumbersFitTheirColumns(*MTb, {{"Miktar (imalata verilen)", MTbMiktar, "kvrtm", "Miktar"},
-                                          {"Fiyat (imalata verilen)", MTbFiyat, "kvrtm", "Fiyat"}}) &&
-        LineNumbersFitTheirColumns(*MTb2, {{"Miktar (imal edilen)", MTb2Miktar, "kvrtm", "Miktar"},
-                                           {"Fiyat (imal edilen)", MTb2Fiyat, "kvrtm", "Fiyat"}});
-    if (!fits)
+    if (!DocumentFitsItsColumns())
         return;
     DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))

@@ -133,6 +133,7 @@ private:
     void PostAndRecalc();
     template <class F>
     void InBulk(TwynMemTable* table, F&& f);
+    bool DocumentFitsItsColumns();
 };
 
 extern TImalatGir* ImalatGir;

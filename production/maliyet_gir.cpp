@@ -201,6 +201,20 @@ void TMaliyetGir::FatGridEnter(TObject*)
 
 // ---------------------------------------------------------------- save and delete
 
+// False (after telling the user) when a box, the date or a line holds what the tables cannot keep.
+bool TMaliyetGir::DocumentFitsItsColumns()
+{
+    TDateTime date = 0;
+    if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
+        !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}))
+        return false;
+    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"Notlar", Izh1->Text()}, {"Notlar", Izh2->Text()},
+                              {"Notlar", Izh3->Text()}}))
+        return false;
+    return LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}}) &&
+           LineNumbersFitTheirColumns(*MTb, {{"Miktar", MTbMiktar, "kvrtm", "Miktar"}, {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}});
+}
+
 void TMaliyetGir::But_KaydetClick(TObject*)
 {
     PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
@@ -216,13 +230,7 @@ void TMaliyetGir::But_KaydetClick(TObject*)
         Refuse("Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !");
         return;
     }
-    TDateTime date = 0;
-    if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
-        !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) ||
-        !TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"Notlar", Izh1->Text()}, {"Notlar", Izh2->Text()},
-                              {"Notlar", Izh3->Text()}}) ||
-        !LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}}) ||
-        !LineNumbersFitTheirColumns(*MTb, {{"Miktar", MTbMiktar, "kvrtm", "Miktar"}, {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}}))
+    if (!DocumentFitsItsColumns())
         return;
     DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))

@@ -77,6 +77,7 @@ private:
     // The two deletes of a document's stored rows, escaped for the link.
     std::string DeleteHeaderStatement() const;
     std::string DeleteLinesStatement() const;
+    bool DocumentFitsItsColumns();
 };
 
 extern TMaliyetGir* MaliyetGir;
