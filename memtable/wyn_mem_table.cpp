@@ -26,6 +26,8 @@ TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
   masterLink_ = std::make_unique<TMasterDataLink>(this);
   masterLink_->OnMasterChange = [this](TObject*) { MasterChanged(); };
   masterLink_->OnMasterDisable = [this](TObject*) { MasterDisabled(); };
+  // DataEvent only adds the quiet of a locked store: a move nobody listens to needs no call.
+  SetPlainMoveEvents(true);
 }
 
 TwynCustomMemTable::~TwynCustomMemTable() {

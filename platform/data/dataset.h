@@ -464,6 +464,14 @@ protected:
         FillDeferredWindow();
         deferWindow_ = allowed;
     }
+    // Off: every move, fetch and calculation takes the general way (the way the quick ones are
+    // checked against). On (the default): see QuickStepAllowed and GetCalcFields.
+    void SetQuickReads(bool allowed) { quickReads_ = allowed; }
+    bool QuickReads() const { return quickReads_; }
+    // A dataset whose DataEvent override adds nothing to the move notifications (check browse
+    // mode, scroll, data set change) when the base would tell nobody declares it here: a single
+    // step then need not call it. Off by default, as an override may want to see them.
+    void SetPlainMoveEvents(bool plain) { plainMoveEvents_ = plain; }
     int ActiveRecord() const { return activeRecord_; }
     // Number of filled buffers in the window.
     int WindowRecordCount() const { return recordCount_; }
@@ -501,6 +509,15 @@ private:
     // (a move, an edit, a delete, a new buffer count, the controls enabled again). A bulk load
     // thus fetches each record once instead of once per place it takes in the window.
     bool WindowMayWait() const { return deferWindow_ && disableCount_ != 0 && bufferCount_ > 1; }
+    // A single Next or Prior in the ordinary case: browsing a settled window that no control is
+    // shown (no data source, or controls disabled), on a dataset whose DataEvent is plain. Then
+    // CheckBrowseMode has nothing to post and the notifications reach nobody, so the step
+    // fires BeforeScroll, fetches and fires AfterScroll without them.
+    bool QuickStepAllowed() const {
+        return quickReads_ && plainMoveEvents_ && state_ == dsBrowse && deferredPriors_ < 0 &&
+               (dataSources_.empty() || disableCount_ != 0);
+    }
+    int QuickStep(bool forward);
     void FillWindowAround(int priors);
     void FillDeferredWindowNow();
     void EndInsertAppend();
@@ -548,6 +565,8 @@ private:
     int deferredPriors_ = -1;
     int keepWindowDeferred_ = 0;
     bool deferWindow_ = true;
+    bool quickReads_ = true;
+    bool plainMoveEvents_ = false;
 };
 
 // DisableControls for the life of the guard; EnableControls on every way out.
