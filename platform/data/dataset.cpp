@@ -463,9 +463,7 @@ int TDataSet::QuickStep(bool forward) {
     return result;
 }
 
-int TDataSet::MoveBy(int distance) {
-    // A walk's Next and Prior: checked first, the rest of the function is the general way.
-    if ((distance == 1 || distance == -1) && QuickStepAllowed()) return QuickStep(distance > 0);
+int TDataSet::MoveByGeneral(int distance) {
     CheckBrowseMode();
     int result = 0;
     // BeforeScroll fires even when there is nowhere to go; AfterScroll only after a move.

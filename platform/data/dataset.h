@@ -202,7 +202,11 @@ public:
     void Next() { MoveBy(1); }
     void Prior() { MoveBy(-1); }
     // Moves up to distance records; returns how many it moved (negative backwards).
-    int MoveBy(int distance);
+    int MoveBy(int distance) {
+        // A walk's Next and Prior: checked here, before the general way's frame is set up.
+        if ((distance == 1 || distance == -1) && QuickStepAllowed()) return QuickStep(distance > 0);
+        return MoveByGeneral(distance);
+    }
     // Number of records; raises "Cannot perform this operation on a closed dataset" when closed.
     int RecordCount() const;
     // 1-based number of the current record, -1 when unknown or empty.
@@ -518,6 +522,7 @@ private:
                (dataSources_.empty() || disableCount_ != 0);
     }
     int QuickStep(bool forward);
+    int MoveByGeneral(int distance);
     void FillWindowAround(int priors);
     void FillDeferredWindowNow();
     void EndInsertAppend();
