@@ -875,8 +875,7 @@ void TDataSet::UpdateFieldSummary() {
     fieldSummaryValid_ = true;
 }
 
-void TDataSet::GetCalcFields(TRecordBuffer buffer) {
-    if (buffer == nullptr) return;
+void TDataSet::GetCalcFieldsNow(TRecordBuffer buffer) {
     // Worked out here once for CalculateFields too.
     if (!fieldSummaryValid_) UpdateFieldSummary();
     if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;

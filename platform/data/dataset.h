@@ -393,7 +393,12 @@ protected:
     // ---- helpers for implementers ----
     // Fills the calculated fields of buffer in state dsCalcFields; call at the end of a
     // successful GetRecord.
-    void GetCalcFields(TRecordBuffer buffer);
+    void GetCalcFields(TRecordBuffer buffer) {
+        // Every fetch asks: a table without calculated fields or OnCalcFields answers inline.
+        if (buffer == nullptr || (fieldSummaryValid_ && calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields))
+            return;
+        GetCalcFieldsNow(buffer);
+    }
     // The buffer OnCalcFields writes to while calculating.
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     // The record buffer field access works on in the current state: ActiveBuffer() in
@@ -522,6 +527,7 @@ private:
                (dataSources_.empty() || disableCount_ != 0);
     }
     int QuickStep(bool forward);
+    void GetCalcFieldsNow(TRecordBuffer buffer);
     int MoveByGeneral(int distance);
     void FillWindowAround(int priors);
     void FillDeferredWindowNow();
