@@ -43,12 +43,12 @@ for p in "${programs[@]}"; do
   fi
 done
 
-# The client instructions of the post, the invoice open, the save and load, the export and the
-# filtered walk, and the sorts', come from callgrind, when it is installed.
+# The client instructions of the post, the invoice open, the save and load, the export, the walk
+# and the filtered walk, and the sorts', come from callgrind, when it is installed.
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
-  for script in invoice_open periphery export; do
+  for script in invoice_open periphery export memtable; do
     VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/${script}_instructions.sh" || status=1
   done
 fi
