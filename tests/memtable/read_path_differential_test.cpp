@@ -69,6 +69,7 @@ struct Side {
   JournalLink link{t.journal};
   std::vector<TBookmark> marks;
   bool linked = false;
+  bool sourced = false;
   int disabled = 0;
   std::string filterText;
 
@@ -97,8 +98,7 @@ struct Side {
     t.table->SetQuickReads(quick);
     units.table->SetQuickReads(quick);
     t.table->Open();
-    source.SetDataSet(t.table);
-    // A source with no link still tells its handler.
+    // A source with no link still tells its handler (it is set on the table by a step).
     source.OnDataChange = [this](TObject*, TField* f) {
       t.journal.push_back("source change " + (f != nullptr ? f->FieldName() : std::string("-")));
     };
@@ -159,7 +159,7 @@ std::string Snapshot(Side& s) {
 
 // What the link shows: every buffer of its window, as a grid draws it.
 std::string Window(Side& s) {
-  if (!s.linked || s.disabled > 0 || s.t.table->State() != dsBrowse) return "";
+  if (!s.linked || !s.sourced || s.disabled > 0 || s.t.table->State() != dsBrowse) return "";
   std::string out = "link " + std::to_string(s.link.ActiveRecord()) + " of " + std::to_string(s.link.RecordCount()) + ":";
   const int saved = s.link.ActiveRecord();
   for (int i = 0; i < s.link.RecordCount(); ++i) {
@@ -340,11 +340,17 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
       if (!s.linked) s.link.SetDataSource(&s.source);
       s.linked = true;
     });
-  } else if (op < 172) {
+  } else if (op < 170) {
     what = "link gone";
     both([&](Side& s) {
       s.link.SetDataSource(nullptr);
       s.linked = false;
+    });
+  } else if (op < 172) {
+    what = any % 2 == 0 ? "source set on the table" : "source taken off the table";
+    both([&](Side& s) {
+      s.sourced = any % 2 == 0;
+      s.source.SetDataSet(s.sourced ? s.t.table : nullptr);
     });
   } else if (op < 178) {
     what = "controls disabled";
