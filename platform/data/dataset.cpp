@@ -266,8 +266,7 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     buffers_[static_cast<size_t>(newIndex)] = moved;
 }
 
-void TDataSet::SetCurrentRecord(int index) {
-    if (currentRecord_ == index) return;
+void TDataSet::MoveCursorToRecord(int index) {
     TRecordBuffer buffer = buffers_[static_cast<size_t>(index)];
     switch (GetBookmarkFlag(buffer)) {
         case bfCurrent:

@@ -507,7 +507,11 @@ private:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    void SetCurrentRecord(int index);
+    // Puts the cursor on a window record; a walk's cursor mostly stands there already.
+    void SetCurrentRecord(int index) {
+        if (currentRecord_ != index) MoveCursorToRecord(index);
+    }
+    void MoveCursorToRecord(int index);
     void MoveBuffer(int curIndex, int newIndex);
     void ActivateBuffers();
     void InitRecord(TRecordBuffer buffer);
