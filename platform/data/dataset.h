@@ -473,8 +473,8 @@ protected:
         FillDeferredWindow();
         deferWindow_ = allowed;
     }
-    // Off: every move, fetch and calculation takes the general way (the way the quick ones are
-    // checked against). On (the default): see QuickStepAllowed and GetCalcFields.
+    // Off: every Next and Prior takes the general way of MoveBy (the way the quick step is
+    // checked against). On (the default): see QuickStepAllowed.
     void SetQuickReads(bool allowed) { quickReads_ = allowed; }
     bool QuickReads() const { return quickReads_; }
     // A dataset whose DataEvent override adds nothing to the move notifications (check browse

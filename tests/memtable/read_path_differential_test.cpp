@@ -1,7 +1,7 @@
-// The read path's quick ways (a step nobody is shown, a fetch, a calculation, a filtered
-// walk) against the general ones. Two line tables, one with SetQuickReads on and one with it
-// off, run the same random moves, bookmarks, searches, edits, filters, ranges and link
-// changes, with a calculated and a lookup field and a data link of 1 to 20 buffers; after
+// The quick step of Next and Prior that nobody is shown against the general MoveBy. Two line
+// tables, one with SetQuickReads on and one with it off, run the same random moves,
+// bookmarks, searches, edits, filters, ranges, source and link changes and disabled controls,
+// with a calculated and a lookup field and a data link of 1 to 20 buffers; after
 // every step they must show the same record (values, nulls, Turkish texts), state, RecNo,
 // Bof/Eof and count, and have fired the same events to handlers and links in the same order.
 // VELMO_READ_PATH_DIFF_STEPS runs more steps by hand.
