@@ -44,7 +44,9 @@ public:
   // AcceptsStored once HasStoredForm said yes for the table.
   int RunStored(const uint8_t* record) const;
   // Whether AcceptsStored can answer for this table at all.
-  bool HasStoredForm(TDataSet& table) const { return PlanFor(table) && storedUsable_; }
+  bool HasStoredForm(TDataSet& table) const {
+    return (planTable_ == &table ? planUsable_ : PlanFor(table)) && storedUsable_;
+  }
   const std::vector<uint8_t>& Data() const { return data_; }
 
 private:

@@ -108,13 +108,7 @@ void TwynCommon::MoveFixedPart(TwynRecord* s, TwynRecord* d, bool transferSpills
     for (int off : spillOffsets_) ReleaseSpill(d->Data + off);
     d->HasSpills = false;
   }
-  d->PositionHint = s->PositionHint;
-  d->RecordID = s->RecordID;
-  d->UniqueRecordID = s->UniqueRecordID;
-  d->UpdateStatus = s->UpdateStatus;
-  d->PreviousVersion = s->PreviousVersion;
-  d->TransactionLevel = s->TransactionLevel;
-  d->Tag = s->Tag;
+  CopyHeader(s, d);
   if (fixedRecordSize_ > 0) std::memcpy(d->Data, s->Data, static_cast<size_t>(fixedRecordSize_));
   for (int off : varLengthOffsets_) d->Data[off] = s->Data[off];
   if (!s->HasSpills) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <atomic>
 #include <mutex>
@@ -161,7 +162,23 @@ public:
   // Inline: a walk makes one per record, and most layouts have no blocks to drop.
   void FetchInto(const TwynRecord* source, TwynRecord* buffer) {
     if (buffer->HasSpills || !varLengthOffsets_.empty()) _InternalFreeRecordVarLengths(buffer);
+    // No block on either side (the usual record): the header and the bytes are the whole copy.
+    if (!source->HasSpills && !buffer->HasSpills && varLengthOffsets_.empty() && source != buffer) {
+      CopyHeader(source, buffer);
+      if (fixedRecordSize_ > 0) std::memcpy(buffer->Data, source->Data, static_cast<size_t>(fixedRecordSize_));
+      return;
+    }
     MoveFixedPart(const_cast<TwynRecord*>(source), buffer, false);
+  }
+  // The header fields a copy of a record takes (not Flags, not HasSpills, not Data).
+  static void CopyHeader(const TwynRecord* s, TwynRecord* d) {
+    d->PositionHint = s->PositionHint;
+    d->RecordID = s->RecordID;
+    d->UniqueRecordID = s->UniqueRecordID;
+    d->UpdateStatus = s->UpdateStatus;
+    d->PreviousVersion = s->PreviousVersion;
+    d->TransactionLevel = s->TransactionLevel;
+    d->Tag = s->Tag;
   }
   TwynRecord* _InternalCopyRecord(const TwynRecord* source, bool withVarLengths);
   void _InternalCopyVarLengths(const TwynRecord* source, TwynRecord* dest);

@@ -26,6 +26,8 @@ TwynCustomMemTable::TwynCustomMemTable(TComponent* owner) : TDataSet(owner) {
   masterLink_ = std::make_unique<TMasterDataLink>(this);
   masterLink_->OnMasterChange = [this](TObject*) { MasterChanged(); };
   masterLink_->OnMasterDisable = [this](TObject*) { MasterDisabled(); };
+  // DataEvent only adds the quiet of a locked store: a move nobody listens to needs no call.
+  SetPlainMoveEvents(true);
 }
 
 TwynCustomMemTable::~TwynCustomMemTable() {
@@ -266,22 +268,13 @@ void TwynCustomMemTable::InternalLast() {
   cursorPos_ = current_->Count();
 }
 
-bool TwynCustomMemTable::_InternalNext(bool force) {
-  const int count = current_->Count();
-  if (cursorPos_ > count) cursorPos_ = count;
-  if (force || HookIsFiltered()) {
-    const bool stored = StoredFilterDecides(force);
-    while (cursorPos_ < count - 1) {
-      ++cursorPos_;
-      // The filter reads the records where they lie, one separate allocation after another.
-      PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
-      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
-    }
-    return false;
-  }
-  if (cursorPos_ < count - 1) {
+bool TwynCustomMemTable::NextAccepted(bool force, int count) {
+  const bool stored = StoredFilterDecides(force);
+  while (cursorPos_ < count - 1) {
     ++cursorPos_;
-    return true;
+    // The filter reads the records where they lie, one separate allocation after another.
+    PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
+    if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
   }
   return false;
 }

@@ -457,8 +457,20 @@ protected:
     return FilterRecord(record, force);
   }
   // force: the next (prior) record the filter accepts, whether or not Filtered is on.
-  bool _InternalNext(bool force);
+  // Inline: every fetch of a walk steps so, and an unfiltered step is one comparison.
+  bool _InternalNext(bool force) {
+    const int count = current_->Count();
+    if (cursorPos_ > count) cursorPos_ = count;
+    if (force || HookIsFiltered()) return NextAccepted(force, count);
+    if (cursorPos_ < count - 1) {
+      ++cursorPos_;
+      return true;
+    }
+    return false;
+  }
   bool _InternalPrior(bool force);
+  // _InternalNext past the records the filter refuses.
+  bool NextAccepted(bool force, int count);
   // FindFirst, FindNext, FindLast, FindPrior: forced past the records the filter refuses.
   bool FindRecord(bool restart, bool goForward) override;
   // Makes sure the current index holds every record before the cursor walks it.

@@ -6,7 +6,8 @@
 #   append: the memory table (18 fields, 2 calculated, AutoCalcFields on), the same with
 #           AutoCalcFields off, a vector of structs, SQLite :memory: in one transaction;
 #   walk:   the memory table (OnCalcFields on every fetch, 3 fields read), a vector.
-# Each is counted three times; the medians are printed with the ratios to the vector.
+# Each is counted three times; the medians are printed with the ratios to the vector, and the
+# walk's counts are left for scripts/bench.sh's table (walk_instructions.json).
 # Usage: scripts/memtable_instructions.sh [N]   (needs valgrind; run by hand, not by CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,13 +33,16 @@ for run in 1 2 3; do
   runs[vwalk]+=" $(count vwalk BM_Walk_Vector '*WalkVectorOnce*' "$run")"
 done
 
-python3 - "$rows" "${runs[append]}" "${runs[calcoff]}" "${runs[vappend]}" "${runs[sappend]}" \
+python3 - "$rows" "$build/bench-results" "${runs[append]}" "${runs[calcoff]}" "${runs[vappend]}" "${runs[sappend]}" \
   "${runs[walk]}" "${runs[vwalk]}" <<'PY'
 import statistics, sys
-rows = int(sys.argv[1])
+sys.path.insert(0, "scripts")
+import callgrind_results
+rows, results = int(sys.argv[1]), sys.argv[2]
 # Every benchmark runs six repetitions of one pass over the records.
-per = lambda arg: statistics.median(int(v) / (6 * rows) for v in arg.split())
-append, calcoff, vappend, sappend, walk, vwalk = (per(a) for a in sys.argv[2:8])
+counts = lambda arg: [int(v) / (6 * rows) for v in arg.split()]
+per = lambda arg: statistics.median(counts(arg))
+append, calcoff, vappend, sappend, walk, vwalk = (per(a) for a in sys.argv[3:9])
 print(f"instructions per record at {rows} records (medians of three counts)")
 print(f"append, memory table:                  {append:8.0f}  {append / vappend:5.2f}x vector  {append / sappend:5.2f}x SQLite")
 print(f"append, memory table, AutoCalcFields off: {calcoff:5.0f}  {calcoff / vappend:5.2f}x vector  {calcoff / sappend:5.2f}x SQLite")
@@ -46,4 +50,6 @@ print(f"append, vector of structs:             {vappend:8.0f}")
 print(f"append, SQLite :memory:                {sappend:8.0f}")
 print(f"walk, memory table:                    {walk:8.0f}  {walk / vwalk:5.2f}x vector")
 print(f"walk, vector of structs:               {vwalk:8.0f}")
+callgrind_results.write(results, "walk_instructions.json", "instr_per_record",
+                        [("WalkInstructions_MemTable", counts(sys.argv[7])), ("WalkInstructions_Vector", counts(sys.argv[8]))])
 PY

@@ -251,6 +251,12 @@ void TDataSet::ActivateBuffers() {
 
 void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     if (curIndex == newIndex) return;
+    // A step of a one-record window (every walk's) swaps its buffer with the work buffer: no
+    // loop the compiler would make a library call of.
+    if (curIndex + 1 == newIndex || newIndex + 1 == curIndex) {
+        std::swap(buffers_[static_cast<size_t>(curIndex)], buffers_[static_cast<size_t>(newIndex)]);
+        return;
+    }
     TRecordBuffer moved = buffers_[static_cast<size_t>(curIndex)];
     if (curIndex < newIndex) {
         for (int i = curIndex; i < newIndex; ++i) buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i + 1)];
@@ -260,8 +266,7 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     buffers_[static_cast<size_t>(newIndex)] = moved;
 }
 
-void TDataSet::SetCurrentRecord(int index) {
-    if (currentRecord_ == index) return;
+void TDataSet::MoveCursorToRecord(int index) {
     TRecordBuffer buffer = buffers_[static_cast<size_t>(index)];
     switch (GetBookmarkFlag(buffer)) {
         case bfCurrent:
@@ -424,7 +429,40 @@ void TDataSet::Last() {
     DoAfterScroll();
 }
 
-int TDataSet::MoveBy(int distance) {
+int TDataSet::QuickStep(bool forward) {
+    // The general MoveBy of one record minus what reaches nobody (see QuickStepAllowed): the
+    // same flags, fetch and events in the same order, an error leaving the same state.
+    DoBeforeScroll();
+    if (forward ? eof_ : bof_) return 0;
+    bof_ = false;
+    eof_ = false;
+    int result = 0;
+    if (forward) {
+        if (activeRecord_ < recordCount_ - 1) {
+            ++activeRecord_;
+            result = 1;
+        } else if (GetNextRecord()) {
+            activeRecord_ = recordCount_ - 1;
+            result = 1;
+        } else {
+            eof_ = true;
+        }
+    } else {
+        if (activeRecord_ > 0) {
+            --activeRecord_;
+            result = -1;
+        } else if (GetPriorRecord()) {
+            activeRecord_ = 0;
+            result = -1;
+        } else {
+            bof_ = true;
+        }
+    }
+    DoAfterScroll();
+    return result;
+}
+
+int TDataSet::MoveByGeneral(int distance) {
     CheckBrowseMode();
     int result = 0;
     // BeforeScroll fires even when there is nowhere to go; AfterScroll only after a move.
@@ -836,8 +874,7 @@ void TDataSet::UpdateFieldSummary() {
     fieldSummaryValid_ = true;
 }
 
-void TDataSet::GetCalcFields(TRecordBuffer buffer) {
-    if (buffer == nullptr) return;
+void TDataSet::GetCalcFieldsNow(TRecordBuffer buffer) {
     // Worked out here once for CalculateFields too.
     if (!fieldSummaryValid_) UpdateFieldSummary();
     if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;

@@ -202,7 +202,11 @@ public:
     void Next() { MoveBy(1); }
     void Prior() { MoveBy(-1); }
     // Moves up to distance records; returns how many it moved (negative backwards).
-    int MoveBy(int distance);
+    int MoveBy(int distance) {
+        // A walk's Next and Prior: checked here, before the general way's frame is set up.
+        if ((distance == 1 || distance == -1) && QuickStepAllowed()) return QuickStep(distance > 0);
+        return MoveByGeneral(distance);
+    }
     // Number of records; raises "Cannot perform this operation on a closed dataset" when closed.
     int RecordCount() const;
     // 1-based number of the current record, -1 when unknown or empty.
@@ -389,7 +393,12 @@ protected:
     // ---- helpers for implementers ----
     // Fills the calculated fields of buffer in state dsCalcFields; call at the end of a
     // successful GetRecord.
-    void GetCalcFields(TRecordBuffer buffer);
+    void GetCalcFields(TRecordBuffer buffer) {
+        // Every fetch asks: a table without calculated fields or OnCalcFields answers inline.
+        if (buffer == nullptr || (fieldSummaryValid_ && calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields))
+            return;
+        GetCalcFieldsNow(buffer);
+    }
     // The buffer OnCalcFields writes to while calculating.
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     // The record buffer field access works on in the current state: ActiveBuffer() in
@@ -464,6 +473,14 @@ protected:
         FillDeferredWindow();
         deferWindow_ = allowed;
     }
+    // Off: every Next and Prior takes the general way of MoveBy (the way the quick step is
+    // checked against). On (the default): see QuickStepAllowed.
+    void SetQuickReads(bool allowed) { quickReads_ = allowed; }
+    bool QuickReads() const { return quickReads_; }
+    // A dataset whose DataEvent override adds nothing to the move notifications (check browse
+    // mode, scroll, data set change) when the base would tell nobody declares it here: a single
+    // step then need not call it. Off by default, as an override may want to see them.
+    void SetPlainMoveEvents(bool plain) { plainMoveEvents_ = plain; }
     int ActiveRecord() const { return activeRecord_; }
     // Number of filled buffers in the window.
     int WindowRecordCount() const { return recordCount_; }
@@ -490,7 +507,11 @@ private:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    void SetCurrentRecord(int index);
+    // Puts the cursor on a window record; a walk's cursor mostly stands there already.
+    void SetCurrentRecord(int index) {
+        if (currentRecord_ != index) MoveCursorToRecord(index);
+    }
+    void MoveCursorToRecord(int index);
     void MoveBuffer(int curIndex, int newIndex);
     void ActivateBuffers();
     void InitRecord(TRecordBuffer buffer);
@@ -501,6 +522,17 @@ private:
     // (a move, an edit, a delete, a new buffer count, the controls enabled again). A bulk load
     // thus fetches each record once instead of once per place it takes in the window.
     bool WindowMayWait() const { return deferWindow_ && disableCount_ != 0 && bufferCount_ > 1; }
+    // A single Next or Prior in the ordinary case: browsing a settled window that no control is
+    // shown (no data source, or controls disabled), on a dataset whose DataEvent is plain. Then
+    // CheckBrowseMode has nothing to post and the notifications reach nobody, so the step
+    // fires BeforeScroll, fetches and fires AfterScroll without them.
+    bool QuickStepAllowed() const {
+        return quickReads_ && plainMoveEvents_ && state_ == dsBrowse && deferredPriors_ < 0 &&
+               (dataSources_.empty() || disableCount_ != 0);
+    }
+    int QuickStep(bool forward);
+    void GetCalcFieldsNow(TRecordBuffer buffer);
+    int MoveByGeneral(int distance);
     void FillWindowAround(int priors);
     void FillDeferredWindowNow();
     void EndInsertAppend();
@@ -548,6 +580,8 @@ private:
     int deferredPriors_ = -1;
     int keepWindowDeferred_ = 0;
     bool deferWindow_ = true;
+    bool quickReads_ = true;
+    bool plainMoveEvents_ = false;
 };
 
 // DisableControls for the life of the guard; EnableControls on every way out.

@@ -19,7 +19,7 @@ void SetBufferId(std::uint8_t* buffer, std::int64_t id) { std::memcpy(buffer, &i
 
 }  // namespace
 
-TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner) {}
+TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner) { SetPlainMoveEvents(true); }
 
 TVectorDataSet::~TVectorDataSet() { CloseForDestroy(); }
 

@@ -19,6 +19,7 @@ public:
   // each buffer's field value read as the data links read them.
   using TDataSet::ActiveRecord;
   using TDataSet::SetWindowDeferral;
+  using TDataSet::SetQuickReads;
   using TDataSet::WindowRecordCount;
   // Adds the buffer being inserted as a record in one step, as a one-call add would.
   void AddActiveBuffer(bool append) { InternalAddRecord(ActiveBuffer(), append); }
