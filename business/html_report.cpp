@@ -349,11 +349,12 @@ public:
             return;
         case Way::Integer: {
             std::int32_t whole = 0;
-            if (field_->GetData(&whole)) {
-                char digits[16];
-                const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-                w.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-            }
+            // At most a minus and ten digits, written straight into the block.
+            constexpr std::size_t kMostDigits = 11;
+            if (field_->GetData(&whole))
+                w.PutWritten(
+                    kMostDigits, [&](char* at) { return std::to_chars(at, at + kMostDigits, whole).ptr; },
+                    [&](std::string& out) { out += std::to_string(whole); });
             return;
         }
         case Way::Text:

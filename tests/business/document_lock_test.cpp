@@ -73,7 +73,7 @@ TEST_F(DocumentLockTest, AnotherTypeOrAnotherFirmIsAnotherDocument)
 
 TEST_F(DocumentLockTest, TheNameStaysWithinTheServersLimitWhateverTheNumber)
 {
-    for (const std::string number : {std::string(""), std::string(200, 'x'), std::string("ş") + std::string(100, 'y'),
+    for (const std::string& number : {std::string(""), std::string(200, 'x'), std::string("ş") + std::string(100, 'y'),
                                      std::string("'\\\"%;--")}) {
         const int length = std::stoi(db_.Scalar("SELECT CHAR_LENGTH(" + DocumentLockNameSql(one_.get(), 5, number) + ")"));
         EXPECT_GT(length, 0);
