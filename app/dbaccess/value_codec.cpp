@@ -283,6 +283,20 @@ const Latin5Utf8 Latin5Utf8Bytes = MakeLatin5Utf8Table();
 
 const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 
+// The UTF-8 of one latin5 byte written at `at`; its length.
+[[gnu::always_inline]] inline std::size_t PutLatin5Letter(char* at, const Latin5Utf8& table, unsigned char b) {
+    const std::size_t step = table.length[b];
+    if (step == 1) {
+        at[0] = static_cast<char>(b);
+    } else if (step == 2) {
+        at[0] = table.bytes[b][0];
+        at[1] = table.bytes[b][1];
+    } else {
+        std::memcpy(at, table.bytes[b], step);
+    }
+    return step;
+}
+
 // Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
 // bytes, cut between characters, then the end byte.
 [[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
@@ -313,17 +327,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
             for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i, ++at) out[at] = text[i];
             if (i == n) break;
             const Latin5Utf8& table = Latin5Utf8Table();
-            for (; i < n && static_cast<unsigned char>(text[i]) >= 0x80; ++i) {
-                const auto b = static_cast<unsigned char>(text[i]);
-                const std::size_t step = table.length[b];
-                if (step == 2) {
-                    out[at] = table.bytes[b][0];
-                    out[at + 1] = table.bytes[b][1];
-                } else {
-                    std::memcpy(out + at, table.bytes[b], step);
-                }
-                at += step;
-            }
+            for (; i < n && static_cast<unsigned char>(text[i]) >= 0x80; ++i)
+                at += PutLatin5Letter(out + at, table, static_cast<unsigned char>(text[i]));
         }
         out[at] = '\0';
         return;
@@ -343,17 +348,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
         const Latin5Utf8& table = Latin5Utf8Table();
         for (; i < n; ++i) {
             const auto b = static_cast<unsigned char>(text[i]);
-            const std::size_t step = table.length[b];
-            if (at + step > room) break;
-            if (step == 1) {
-                out[at] = static_cast<char>(b);
-            } else if (step == 2) {
-                out[at] = table.bytes[b][0];
-                out[at + 1] = table.bytes[b][1];
-            } else {
-                std::memcpy(out + at, table.bytes[b], step);
-            }
-            at += step;
+            if (at + table.length[b] > room) break;
+            at += PutLatin5Letter(out + at, table, b);
         }
     }
     out[at] = '\0';

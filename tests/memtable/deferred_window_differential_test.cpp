@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "line_table.h"
+#include "random_lines.h"
 #include "tests/support/env_rounds.h"
 #include "platform/data/datasource.h"
 
@@ -40,41 +41,6 @@ struct Side {
   }
   ~Side() { link.SetDataSource(nullptr); }
 };
-
-// Texts with Turkish letters, empty ones and nulls; numbers with nulls.
-struct Values {
-  bool nullCins;
-  std::string cins;
-  std::string adi;
-  bool nullMiktar;
-  double miktar;
-  double fiyat;
-};
-
-Values RandomValues(std::mt19937& rng) {
-  static const char* const stems[] = {"", "Çelik", "çelik", "Işık", "ışık", "İnce", "i", "I", "Şeker", "Öz", "öz", "Ü"};
-  std::uniform_int_distribution<int> stem(0, 11);
-  std::uniform_int_distribution<int> number(0, 40);
-  Values v;
-  v.nullCins = number(rng) < 3;
-  v.cins = std::string(stems[stem(rng)]) + (number(rng) < 20 ? std::to_string(number(rng)) : "");
-  v.adi = number(rng) < 5 ? "" : "Ürün " + std::string(stems[stem(rng)]) + " " + std::to_string(number(rng));
-  v.nullMiktar = number(rng) < 4;
-  v.miktar = number(rng) * 0.5;
-  v.fiyat = number(rng) * 1.25 - 3;
-  return v;
-}
-
-void Write(Side& s, const Values& v) {
-  if (v.nullCins) s.t.cins->Clear();
-  else s.t.cins->SetAsString(v.cins);
-  s.t.adi->SetAsString(v.adi);
-  if (v.nullMiktar) s.t.miktar->Clear();
-  else s.t.miktar->SetAsFloat(v.miktar);
-  s.t.fiyat->SetAsFloat(v.fiyat);
-}
-
-std::string ValueOf(TField* f) { return f->IsNull() ? "<null>" : f->AsString(); }
 
 // The active record, its place and the dataset's flags.
 std::string Snapshot(Side& s) {
@@ -109,55 +75,42 @@ std::string Window(Side& s) {
 void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
   std::uniform_int_distribution<int> pick(0, 99);
   const int op = pick(rng);
-  const Values v = RandomValues(rng);
+  const LineValues v = RandomLineValues(rng, 12, 20, 41);
   const int distance = pick(rng) % 9 - 4;
-  auto both = [&](auto&& f) {
-    std::string errorA, errorB;
-    try {
-      f(a);
-    } catch (const std::exception& e) {
-      errorA = e.what();
-    }
-    try {
-      f(b);
-    } catch (const std::exception& e) {
-      errorB = e.what();
-    }
-    ASSERT_EQ(errorA, errorB) << what;
-  };
+  auto both = [&](auto&& f) { OnBothSides(a, b, what, f); };
   if (op < 45) {
     what = "append";
     both([&](Side& s) {
       s.t.table->Append();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 50) {
     what = "append, cancel";
     both([&](Side& s) {
       s.t.table->Append();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Cancel();
     });
   } else if (op < 55) {
     what = "append, left unposted, then a move";
     both([&](Side& s) {
       s.t.table->Append();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->MoveBy(distance);
     });
   } else if (op < 62) {
     what = "insert";
     both([&](Side& s) {
       s.t.table->Insert();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 70) {
     what = "edit";
     both([&](Side& s) {
       s.t.table->Edit();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 75) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "line_table.h"
+#include "random_lines.h"
 #include "platform/data/datasource.h"
 #include "tests/support/env_rounds.h"
 
@@ -39,7 +40,6 @@ private:
   std::vector<std::string>& journal_;
 };
 
-const char* const kStems[] = {"", "Çelik", "çelik", "Işık", "ışık", "İnce", "i", "I", "Şeker", "Öz", "öz", "Ü", "ğ"};
 
 // Units the lines look their names up in (by Cins), the same on both sides.
 struct Units {
@@ -51,7 +51,7 @@ struct Units {
     auto* kod = AddPersistentField<TStringField>(form.get(), table, "Kod", 25);
     auto* ad = AddPersistentField<TStringField>(form.get(), table, "Ad", 30);
     table->Open();
-    for (const char* stem : kStems) {
+    for (const char* stem : kLineStems) {
       if (std::string(stem) == "ğ") continue;  // a code with no unit: the lookup reads null
       table->Append();
       kod->SetAsString(stem);
@@ -106,39 +106,6 @@ struct Side {
   ~Side() { link.SetDataSource(nullptr); }
 };
 
-struct Values {
-  bool nullCins;
-  std::string cins;
-  std::string adi;
-  bool nullMiktar;
-  double miktar;
-  double fiyat;
-};
-
-Values RandomValues(std::mt19937& rng) {
-  std::uniform_int_distribution<int> stem(0, 12);
-  std::uniform_int_distribution<int> number(0, 40);
-  Values v;
-  v.nullCins = number(rng) < 3;
-  v.cins = std::string(kStems[stem(rng)]) + (number(rng) < 8 ? std::to_string(number(rng) % 4) : "");
-  v.adi = number(rng) < 5 ? "" : "Ürün " + std::string(kStems[stem(rng)]) + " " + std::to_string(number(rng));
-  v.nullMiktar = number(rng) < 4;
-  v.miktar = number(rng) * 0.5;
-  v.fiyat = number(rng) * 1.25 - 3;
-  return v;
-}
-
-void Write(Side& s, const Values& v) {
-  if (v.nullCins) s.t.cins->Clear();
-  else s.t.cins->SetAsString(v.cins);
-  s.t.adi->SetAsString(v.adi);
-  if (v.nullMiktar) s.t.miktar->Clear();
-  else s.t.miktar->SetAsFloat(v.miktar);
-  s.t.fiyat->SetAsFloat(v.fiyat);
-}
-
-std::string ValueOf(TField* f) { return f->IsNull() ? "<null>" : f->AsString(); }
-
 std::string Record(Side& s) {
   std::string out;
   for (TField* f : {static_cast<TField*>(s.t.cins), static_cast<TField*>(s.t.adi), static_cast<TField*>(s.t.miktar),
@@ -174,23 +141,10 @@ std::string Window(Side& s) {
 void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
   std::uniform_int_distribution<int> pick(0, 199);
   const int op = pick(rng);
-  const Values v = RandomValues(rng);
+  const LineValues v = RandomLineValues(rng, 13, 8, 4);
   const int distance = pick(rng) % 9 - 4;
   const int any = pick(rng);
-  auto both = [&](auto&& f) {
-    std::string errorA, errorB;
-    try {
-      f(a);
-    } catch (const std::exception& e) {
-      errorA = e.what();
-    }
-    try {
-      f(b);
-    } catch (const std::exception& e) {
-      errorB = e.what();
-    }
-    ASSERT_EQ(errorA, errorB) << what;
-  };
+  auto both = [&](auto&& f) { OnBothSides(a, b, what, f); };
   if (op < 40) {
     what = "next";
     both([&](Side& s) { s.t.table->Next(); });
@@ -248,21 +202,21 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
     what = "append";
     both([&](Side& s) {
       s.t.table->Append();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 117) {
     what = "insert";
     both([&](Side& s) {
       s.t.table->Insert();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 121) {
     what = "insert, then a step";
     both([&](Side& s) {
       s.t.table->Insert();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       if (distance >= 0) s.t.table->Next();
       else s.t.table->Prior();
     });
@@ -270,14 +224,14 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
     what = "edit";
     both([&](Side& s) {
       s.t.table->Edit();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Post();
     });
   } else if (op < 131) {
     what = "edit, then a step";
     both([&](Side& s) {
       s.t.table->Edit();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       if (distance >= 0) s.t.table->Next();
       else s.t.table->Prior();
     });
@@ -285,7 +239,7 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
     what = "edit, cancel";
     both([&](Side& s) {
       s.t.table->Edit();
-      Write(s, v);
+      WriteLineValues(s.t, v);
       s.t.table->Cancel();
     });
   } else if (op < 138) {
@@ -323,8 +277,8 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
     what = "order " + order;
     both([&](Side& s) { s.t.table->SetIndexFieldNames(order); });
   } else if (op < 159) {
-    const std::string lo = kStems[any % 13];
-    const std::string hi = kStems[(any / 13) % 13];
+    const std::string lo = kLineStems[any % 13];
+    const std::string hi = kLineStems[(any / 13) % 13];
     what = "range on Cins " + lo + " .. " + hi;
     both([&](Side& s) {
       s.t.table->SetIndexFieldNames("Cins");
@@ -369,7 +323,7 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
     what = "unit renamed";
     both([&](Side& s) {
       TDataSet* u = s.units.table;
-      if (u->Locate("Kod", Variant(std::string(kStems[any % 13])), {})) {
+      if (u->Locate("Kod", Variant(std::string(kLineStems[any % 13])), {})) {
         u->Edit();
         u->FieldByName("Ad")->SetAsString("Ad " + std::to_string(any));
         u->Post();
