@@ -108,6 +108,10 @@ const TwynPrimaryRanks& PrimaryRanksFor(int32_t localeId, bool caseInsensitive) 
   return *ranks;
 }
 
+UCollator* CollatorForLocaleId(int32_t localeId, bool caseInsensitive) {
+  return CachedCollator(localeId, caseInsensitive);
+}
+
 std::string CollationContext(int32_t localeId) {
   return IsDefaultLocaleId(localeId) ? FormatSettings.LocaleName : std::string();
 }

@@ -301,7 +301,7 @@ void TwynIndex::KeyedSort() {
   // store, they cost a fraction of what the first search pays for them in key order.
   std::vector<TwynKeyHead> heads;
   if (HeadsApply()) heads.resize(n);
-  const TwynKeyHeadMaker maker(Store(), FieldList);
+  TwynSortKeyMaker maker(Store(), FieldList, !heads.empty());
   for (size_t i = 0; i < n; ++i) {
     if (i + 8 < n) {
       const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
@@ -310,8 +310,8 @@ void TwynIndex::KeyedSort() {
     }
     TwynRecord* r = references_[i];
     const size_t start = arena.size();
-    AppendSortKey(Store(), FieldList, r, arena);
-    if (!heads.empty()) heads[i] = maker.Of(r);
+    const TwynKeyHead head = maker.Append(r, arena);
+    if (!heads.empty()) heads[i] = head;
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = arena.size();

@@ -9,6 +9,8 @@
 
 #include "memtable/collation.h"
 
+#include <unicode/ucol.h>
+
 namespace {
 
 void AppendBigEndian(uint64_t v, int bytes, std::string& out) {
@@ -387,4 +389,90 @@ TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
     }
   }
   return Finish(h.bytes);
+}
+
+namespace {
+
+bool IsText(MemFieldType t) {
+  return t == MemFieldType::String || t == MemFieldType::FixedChar || t == MemFieldType::Guid ||
+         t == MemFieldType::WideString;
+}
+
+}  // namespace
+
+TwynSortKeyMaker::TwynSortKeyMaker(const TwynCommon& store, const TwynFieldList& list, bool heads)
+    : store_(store),
+      list_(list),
+      heads_(heads),
+      oneText_(list.Count() == 1 && IsText(list[0].Type) &&
+               !(list[0].Options & (mtifoIgnoreLocale | mtifoDescending))),
+      headMaker_(store, list) {}
+
+TwynKeyHead TwynSortKeyMaker::Append(const TwynRecord* record, std::string& out) {
+  if (oneText_) {
+    const TwynFieldListEntry& e = list_[0];
+    uint32_t length = 0;
+    const uint8_t* v = store_.ValueOf(record, e.Offset, e.FieldNo, &length);
+    if (v == nullptr) {
+      out.push_back('\x00');  // null: before every value, and no head
+      return {};
+    }
+    TwynKeyHead head;
+    if (AppendOneText(v, e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize), out, head)) return head;
+  }
+  AppendSortKey(store_, list_, record, out);
+  return heads_ ? headMaker_.Of(record) : TwynKeyHead{};
+}
+
+// The text's key and head in one pass, as AppendCollationSortKey (through ICU's lenient UTF-8
+// reading, which for ASCII and well-formed two-byte sequences is the plain one) and PutTextFast
+// make them; false, with out untouched, for a text it leaves to them.
+bool TwynSortKeyMaker::AppendOneText(const uint8_t* p, size_t max, std::string& out, TwynKeyHead& head) {
+  const bool ci = (list_[0].Options & mtifoCaseInsensitive) != 0;
+  if (collator_ == nullptr) {
+    collator_ = CollatorForLocaleId(store_.GetLocaleID(), ci);
+    ranks_ = &PrimaryRanksFor(store_.GetLocaleID(), ci);
+  }
+  constexpr size_t kUnits = 256;  // AppendCollationSortKey's own buffer
+  UChar units[kUnits];
+  size_t n = 0;
+  // The ranks of the characters up to the first without one, as far as a head can use them.
+  uint8_t ranks[24];
+  size_t ranked = 0;
+  bool unranked = false;
+  const uint8_t* const rank = ranks_->Rank;
+  const uint8_t* const end = p + max;
+  while (p != end && *p != 0) {
+    if (n == kUnits) return false;
+    uint8_t r;
+    if (*p < 0x80) {
+      units[n++] = *p;
+      r = rank[*p++];
+    } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      const char32_t c = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+      units[n++] = static_cast<UChar>(c);
+      r = ranks_->Of(c);
+      p += 2;
+    } else {
+      return false;
+    }
+    if (ranked < 17 && !unranked) {
+      if (r == 0) unranked = true;
+      else ranks[ranked++] = r;
+    }
+  }
+  uint8_t key[512];
+  const int32_t need = ucol_getSortKey(collator_, units, static_cast<int32_t>(n), key, static_cast<int32_t>(sizeof key));
+  if (need <= 0 || need > static_cast<int32_t>(sizeof key)) return false;
+  out.push_back('\x01');
+  out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(need));
+  if (!heads_) return true;
+  // A rank counts only when the next character has one too; a whole text is closed by 1.
+  unsigned char bytes[24] = {};
+  size_t put = ranked + 1;
+  if (unranked) put = ranked > 0 ? ranked - 1 : 0;
+  else ranks[ranked] = 1;
+  std::memcpy(bytes, ranks, std::min<size_t>(put, 16));
+  head = Finish(bytes);
+  return true;
 }
