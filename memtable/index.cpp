@@ -182,6 +182,8 @@ void TwynIndex::LoadAll() {
     }
   }
   for (int id = 0; id < slots; ++id) {
+    // Records are separate allocations: a large table waits for each unless asked ahead.
+    if (id + 8 < slots) __builtin_prefetch(store.RecordAt(id + 8));
     TwynRecord* r = store.RecordAt(id);
     if (r == nullptr || (RowOrder && seen[static_cast<size_t>(id)])) continue;
     if (Accepts(r)) loaded.push_back(r);
@@ -279,6 +281,11 @@ struct KeyedEntry {
 };
 
 uint64_t LoadPrefix(const char* bytes, size_t length) {
+  if (length >= 8) {
+    uint64_t whole;
+    std::memcpy(&whole, bytes, 8);
+    return __builtin_bswap64(whole);
+  }
   uint64_t v = 0;
   for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
   return v;
@@ -302,6 +309,7 @@ void TwynIndex::KeyedSort() {
   std::vector<TwynKeyHead> heads;
   if (HeadsApply()) heads.resize(n);
   TwynSortKeyMaker maker(Store(), FieldList, !heads.empty());
+  std::vector<TwynRecord*> records(n);
   for (size_t i = 0; i < n; ++i) {
     if (i + 8 < n) {
       const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
@@ -309,6 +317,7 @@ void TwynIndex::KeyedSort() {
       __builtin_prefetch(ahead + firstValue);
     }
     TwynRecord* r = references_[i];
+    records[i] = r;
     const size_t start = arena.size();
     const TwynKeyHead head = maker.Append(r, arena);
     if (!heads.empty()) heads[i] = head;
@@ -348,11 +357,19 @@ void TwynIndex::KeyedSort() {
     if (a.length != b.length) return a.length < b.length;
     return a.position < b.position;
   });
-  std::vector<TwynRecord*> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = references_[entries[i].position];
-  references_.Assign(sorted);
+  // The records and heads are gathered in key order, which is no order in memory: each is
+  // fetched a few entries ahead, so that a large sort waits for many at once, not one by one.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&records[entries[i + kAhead].position]);
+    references_[i] = records[entries[i].position];
+  }
   if (!heads.empty()) {
-    references_.MakeHeads([&](int i, const TwynRecord*) { return heads[entries[static_cast<size_t>(i)].position]; });
+    references_.MakeHeads([&](int i, const TwynRecord*) {
+      const auto at = static_cast<size_t>(i);
+      if (at + kAhead < n) __builtin_prefetch(&heads[entries[at + kAhead].position]);
+      return heads[entries[at].position];
+    });
     const int32_t localeId = Store().GetLocaleID();
     headsLocaleId_ = localeId;
     headsLocaleContext_ = CollationContext(localeId);
