@@ -431,7 +431,9 @@ bool TwynSortKeyMaker::AppendOneText(const uint8_t* p, size_t max, std::string& 
   const bool ci = (list_[0].Options & mtifoCaseInsensitive) != 0;
   if (collator_ == nullptr) {
     collator_ = CollatorForLocaleId(store_.GetLocaleID(), ci);
-    ranks_ = &PrimaryRanksFor(store_.GetLocaleID(), ci);
+    // Without heads the ranks are not read: a locale whose table is not at hand is not built.
+    static const TwynPrimaryRanks kNone;
+    ranks_ = heads_ ? &PrimaryRanksFor(store_.GetLocaleID(), ci) : &kNone;
   }
   constexpr size_t kUnits = 256;  // AppendCollationSortKey's own buffer
   UChar units[kUnits];
