@@ -360,9 +360,12 @@ void TwynIndex::KeyedSort() {
   // The records and heads are gathered in key order, which is no order in memory: each is
   // fetched a few entries ahead, so that a large sort waits for many at once, not one by one.
   constexpr size_t kAhead = 16;
+  landedAt_ = -1;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(&records[entries[i + kAhead].position]);
-    references_[i] = records[entries[i].position];
+    TwynRecord* const r = records[entries[i].position];
+    references_[i] = r;
+    if (r == watched_) landedAt_ = static_cast<int>(i);
   }
   if (!heads.empty()) {
     references_.MakeHeads([&](int i, const TwynRecord*) {
@@ -532,6 +535,13 @@ void TwynIndex::SearchRecord(TwynRecord* record, int& position, bool respectFilt
   SequentialSearchRecordID(start, Count() - 1, record->RecordID, position);
   // A key change not yet reflected can put the record before the binary step's place.
   if (position < 0 && start > 0) SequentialSearchRecordID(0, start - 1, record->RecordID, position);
+}
+
+int TwynIndex::LandingOf(int recordId) const {
+  TwynCommon::Guard guard(Store());  // as the search it stands in for
+  if (landedAt_ < 0 || landedAt_ >= Count()) return -1;
+  const TwynRecord* r = references_[static_cast<size_t>(landedAt_)];
+  return r != nullptr && r == watched_ && r->RecordID == recordId ? landedAt_ : -1;
 }
 
 void TwynIndex::SearchRecordID(int recordId, int& position) {
