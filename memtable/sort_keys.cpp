@@ -438,43 +438,48 @@ bool TwynSortKeyMaker::AppendOneText(const uint8_t* p, size_t max, std::string& 
   constexpr size_t kUnits = 256;  // AppendCollationSortKey's own buffer
   UChar units[kUnits];
   size_t n = 0;
-  // The ranks of the characters up to the first without one, as far as a head can use them.
-  uint8_t ranks[24];
-  size_t ranked = 0;
-  bool unranked = false;
-  const uint8_t* const rank = ranks_->Rank;
   const uint8_t* const end = p + max;
   while (p != end && *p != 0) {
     if (n == kUnits) return false;
-    uint8_t r;
     if (*p < 0x80) {
-      units[n++] = *p;
-      r = rank[*p++];
+      units[n++] = *p++;
     } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      const char32_t c = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-      units[n++] = static_cast<UChar>(c);
-      r = ranks_->Of(c);
+      units[n++] = static_cast<UChar>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
       p += 2;
     } else {
       return false;
     }
-    if (ranked < 17 && !unranked) {
-      if (r == 0) unranked = true;
-      else ranks[ranked++] = r;
+  }
+  // The null mark of a value, then the collator's key, as AppendSortKey writes them.
+  uint8_t key[513];
+  key[0] = 1;
+  const int32_t need = ucol_getSortKey(collator_, units, static_cast<int32_t>(n), key + 1, static_cast<int32_t>(sizeof key - 1));
+  if (need <= 0 || need > static_cast<int32_t>(sizeof key - 1)) return false;
+  out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(need) + 1);
+  if (!heads_) return true;
+  // The ranks of the characters up to the first without one, as far as a head can use them
+  // (every unit here is a whole character). A rank counts only when the next character has
+  // one too; a whole text is closed by 1.
+  uint8_t ranks[24] = {};
+  const size_t look = std::min<size_t>(n, 17);
+  size_t ranked = 0;
+  for (uint8_t r; ranked < look && (r = ranks_->Of(units[ranked])) != 0;) ranks[ranked++] = r;
+  size_t put;
+  if (ranked < look) {
+    put = ranked > 0 ? ranked - 1 : 0;
+  } else {
+    ranks[ranked] = 1;
+    put = ranked + 1;
+  }
+  head = Finish(ranks);
+  // Only the first `put` bytes stand (the rank before an unranked character is taken back).
+  if (put < 16) {
+    if (put <= 8) {
+      head.High = put == 0 ? 0 : head.High & (~uint64_t{0} << (8 * (8 - put)));
+      head.Low = 0;
+    } else {
+      head.Low &= ~uint64_t{0} << (8 * (16 - put));
     }
   }
-  uint8_t key[512];
-  const int32_t need = ucol_getSortKey(collator_, units, static_cast<int32_t>(n), key, static_cast<int32_t>(sizeof key));
-  if (need <= 0 || need > static_cast<int32_t>(sizeof key)) return false;
-  out.push_back('\x01');
-  out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(need));
-  if (!heads_) return true;
-  // A rank counts only when the next character has one too; a whole text is closed by 1.
-  unsigned char bytes[24] = {};
-  size_t put = ranked + 1;
-  if (unranked) put = ranked > 0 ? ranked - 1 : 0;
-  else ranks[ranked] = 1;
-  std::memcpy(bytes, ranks, std::min<size_t>(put, 16));
-  head = Finish(bytes);
   return true;
 }
