@@ -439,7 +439,19 @@ bool TwynSortKeyMaker::AppendOneText(const uint8_t* p, size_t max, std::string& 
   UChar units[kUnits];
   size_t n = 0;
   const uint8_t* const end = p + max;
+  constexpr uint64_t kHigh = 0x8080808080808080u, kOnes = 0x0101010101010101u;
   while (p != end && *p != 0) {
+    // Eight ASCII bytes, none of them zero, at a time while the slot and the buffer allow.
+    if (end - p >= 8 && kUnits - n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHigh) == 0 && ((w - kOnes) & ~w & kHigh) == 0) {
+        for (int k = 0; k < 8; ++k) units[n + k] = p[k];
+        n += 8;
+        p += 8;
+        continue;
+      }
+    }
     if (n == kUnits) return false;
     if (*p < 0x80) {
       units[n++] = *p++;
