@@ -3,9 +3,7 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
-#include <unicode/uset.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "memtable/collation_ranks.h"
 #include "memtable/errors.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/text.h"
@@ -54,13 +53,8 @@ UCollator* CollatorFor(const std::string& localeName, bool caseInsensitive) {
   auto key = std::make_pair(localeName, caseInsensitive);
   auto it = cache.collators.find(key);
   if (it != cache.collators.end()) return it->second;
-  UErrorCode status = U_ZERO_ERROR;
-  UCollator* collator = ucol_open(localeName.c_str(), &status);
-  if (U_FAILURE(status) || collator == nullptr) {
-    if (collator != nullptr) ucol_close(collator);
-    throw EMemTableInvalidLocale(kMsgInvalidLocale);
-  }
-  ucol_setStrength(collator, caseInsensitive ? UCOL_SECONDARY : UCOL_TERTIARY);
+  UCollator* collator = OpenTableCollator(localeName.c_str(), caseInsensitive);
+  if (collator == nullptr) throw EMemTableInvalidLocale(kMsgInvalidLocale);
   cache.collators.emplace(key, collator);
   return collator;
 }
@@ -90,98 +84,6 @@ int Sign(UCollationResult r) { return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ?
 
 }  // namespace
 
-namespace {
-
-std::string PrimaryWeightBytes(UCollator* collator, char32_t c) {
-  UChar units[2];
-  int32_t length = 0;
-  U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
-  uint8_t key[64];
-  const int32_t size = ucol_getSortKey(collator, units, length, key, static_cast<int32_t>(sizeof key));
-  std::string primary;
-  // The primary level ends at the first level separator.
-  for (int32_t i = 0; i < size && i < static_cast<int32_t>(sizeof key) && key[i] > 1; ++i) {
-    primary.push_back(static_cast<char>(key[i]));
-  }
-  return primary;
-}
-
-std::unique_ptr<TwynPrimaryRanks> BuildPrimaryRanks(UCollator* collator) {
-  auto ranks = std::make_unique<TwynPrimaryRanks>();
-  UErrorCode status = U_ZERO_ERROR;
-  // Shifted punctuation or numeric digit runs would break the one-weight-per-character rule.
-  if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
-      ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status)) {
-    return ranks;
-  }
-  std::vector<char32_t> candidates;
-  for (char32_t c = 0x20; c < 0x7F; ++c) candidates.push_back(c);
-  for (char32_t c : {0xC7, 0xE7, 0xD6, 0xF6, 0xDC, 0xFC, 0x11E, 0x11F, 0x130, 0x131, 0x15E, 0x15F}) {
-    candidates.push_back(c);
-  }
-  auto isCandidate = [&](char32_t c) { return std::find(candidates.begin(), candidates.end(), c) != candidates.end(); };
-  std::vector<char32_t> excluded;
-  USet* contractions = uset_openEmpty();
-  USet* expansions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(collator, contractions, expansions, true, &status);
-  if (U_FAILURE(status)) {
-    uset_close(contractions);
-    uset_close(expansions);
-    return ranks;
-  }
-  for (char32_t c : candidates) {
-    if (uset_contains(expansions, static_cast<UChar32>(c))) excluded.push_back(c);
-  }
-  // A contraction made only of candidates could form inside a text of them: its characters
-  // leave the set. One that needs any other character never forms there.
-  const int32_t items = uset_getItemCount(contractions);
-  for (int32_t i = 0; i < items; ++i) {
-    UChar text[64];
-    UErrorCode itemStatus = U_ZERO_ERROR;
-    const int32_t length = uset_getItem(contractions, i, nullptr, nullptr, text, 64, &itemStatus);
-    if (U_FAILURE(itemStatus) || length <= 0) continue;
-    std::vector<char32_t> points;
-    bool allCandidates = true;
-    for (int32_t k = 0; k < length;) {
-      UChar32 c;
-      U16_NEXT(text, k, length, c);
-      points.push_back(static_cast<char32_t>(c));
-      if (!isCandidate(static_cast<char32_t>(c))) allCandidates = false;
-    }
-    if (allCandidates) excluded.insert(excluded.end(), points.begin(), points.end());
-  }
-  uset_close(contractions);
-  uset_close(expansions);
-  std::vector<std::pair<std::string, char32_t>> weights;
-  for (char32_t c : candidates) {
-    if (std::find(excluded.begin(), excluded.end(), c) != excluded.end()) continue;
-    std::string primary = PrimaryWeightBytes(collator, c);
-    if (!primary.empty()) weights.emplace_back(std::move(primary), c);  // empty: ignorable
-  }
-  std::sort(weights.begin(), weights.end());
-  int rank = 1;
-  for (size_t i = 0; i < weights.size() && rank < 255; ++i) {
-    if (i == 0 || weights[i].first != weights[i - 1].first) ++rank;
-    ranks->Rank[weights[i].second] = static_cast<uint8_t>(rank);
-  }
-  // The collator has the last word: every pair of ranked characters must compare as ranked.
-  for (const auto& [wa, a] : weights) {
-    for (const auto& [wb, b] : weights) {
-      const int ra = ranks->Rank[a], rb = ranks->Rank[b];
-      if (ra == 0 || rb == 0 || ra == rb) continue;
-      UChar ua[2], ub[2];
-      int32_t la = 0, lb = 0;
-      U16_APPEND_UNSAFE(ua, la, static_cast<UChar32>(a));
-      U16_APPEND_UNSAFE(ub, lb, static_cast<UChar32>(b));
-      const UCollationResult r = ucol_strcoll(collator, ua, la, ub, lb);
-      if ((r == UCOL_LESS) != (ra < rb) || r == UCOL_EQUAL) return std::make_unique<TwynPrimaryRanks>();
-    }
-  }
-  return ranks;
-}
-
-}  // namespace
-
 const TwynPrimaryRanks& PrimaryRanksFor(int32_t localeId, bool caseInsensitive) {
   UCollator* collator = CachedCollator(localeId, caseInsensitive);
   thread_local const UCollator* lastCollator = nullptr;
@@ -191,10 +93,23 @@ const TwynPrimaryRanks& PrimaryRanksFor(int32_t localeId, bool caseInsensitive) 
   static std::map<const UCollator*, std::unique_ptr<TwynPrimaryRanks>> built;
   std::lock_guard<std::mutex> lock(mutex);
   auto& ranks = built[collator];
-  if (!ranks) ranks = BuildPrimaryRanks(collator);
+  if (!ranks) {
+    // The build's table where it was made from this very collator: the same table, without
+    // asking ICU for its contractions.
+    if (const TwynPrebuiltRanks* prebuilt = PrebuiltRanksFor(collator)) {
+      ranks = std::make_unique<TwynPrimaryRanks>();
+      std::copy(prebuilt->Rank, prebuilt->Rank + TwynPrimaryRanks::kLimit, ranks->Rank);
+    } else {
+      ranks = BuildPrimaryRanks(collator);
+    }
+  }
   lastCollator = collator;
   lastRanks = ranks.get();
   return *ranks;
+}
+
+UCollator* CollatorForLocaleId(int32_t localeId, bool caseInsensitive) {
+  return CachedCollator(localeId, caseInsensitive);
 }
 
 std::string CollationContext(int32_t localeId) {

@@ -40,6 +40,11 @@ std::size_t Utf8CharCount(std::string_view s);
 // Byte length of the first n characters.
 std::size_t Utf8PrefixBytes(std::string_view s, std::size_t n);
 
+struct UCollator;
+// The collator CompareTextByLocale and AppendCollationSortKey use for a locale id and case
+// mode; it lives as long as the process. Raises EMemTableInvalidLocale as they do.
+UCollator* CollatorForLocaleId(int32_t localeId, bool caseInsensitive);
+
 // The collation sort key of a text under the same collator CompareTextByLocale uses:
 // comparing two keys bytewise (memcmp) orders the texts exactly as that function does.
 // The key ends in one zero byte and holds no other zero byte.

@@ -182,6 +182,8 @@ void TwynIndex::LoadAll() {
     }
   }
   for (int id = 0; id < slots; ++id) {
+    // Records are separate allocations: a large table waits for each unless asked ahead.
+    if (id + 8 < slots) __builtin_prefetch(store.RecordAt(id + 8));
     TwynRecord* r = store.RecordAt(id);
     if (r == nullptr || (RowOrder && seen[static_cast<size_t>(id)])) continue;
     if (Accepts(r)) loaded.push_back(r);
@@ -279,6 +281,11 @@ struct KeyedEntry {
 };
 
 uint64_t LoadPrefix(const char* bytes, size_t length) {
+  if (length >= 8) {
+    uint64_t whole;
+    std::memcpy(&whole, bytes, 8);
+    return __builtin_bswap64(whole);
+  }
   uint64_t v = 0;
   for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
   return v;
@@ -301,7 +308,8 @@ void TwynIndex::KeyedSort() {
   // store, they cost a fraction of what the first search pays for them in key order.
   std::vector<TwynKeyHead> heads;
   if (HeadsApply()) heads.resize(n);
-  const TwynKeyHeadMaker maker(Store(), FieldList);
+  TwynSortKeyMaker maker(Store(), FieldList, !heads.empty());
+  std::vector<TwynRecord*> records(n);
   for (size_t i = 0; i < n; ++i) {
     if (i + 8 < n) {
       const auto* ahead = reinterpret_cast<const char*>(references_[i + 8]);
@@ -309,9 +317,10 @@ void TwynIndex::KeyedSort() {
       __builtin_prefetch(ahead + firstValue);
     }
     TwynRecord* r = references_[i];
+    records[i] = r;
     const size_t start = arena.size();
-    AppendSortKey(Store(), FieldList, r, arena);
-    if (!heads.empty()) heads[i] = maker.Of(r);
+    const TwynKeyHead head = maker.Append(r, arena);
+    if (!heads.empty()) heads[i] = head;
     // Equal keys: records never placed (position hint -1) first, by record id; the others
     // keep their present order, as the tie-break of CompareRecords has them.
     const size_t tie = arena.size();
@@ -348,11 +357,22 @@ void TwynIndex::KeyedSort() {
     if (a.length != b.length) return a.length < b.length;
     return a.position < b.position;
   });
-  std::vector<TwynRecord*> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = references_[entries[i].position];
-  references_.Assign(sorted);
+  // The records and heads are gathered in key order, which is no order in memory: each is
+  // fetched a few entries ahead, so that a large sort waits for many at once, not one by one.
+  constexpr size_t kAhead = 16;
+  landedAt_ = -1;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&records[entries[i + kAhead].position]);
+    TwynRecord* const r = records[entries[i].position];
+    references_[i] = r;
+    if (r == watched_) landedAt_ = static_cast<int>(i);
+  }
   if (!heads.empty()) {
-    references_.MakeHeads([&](int i, const TwynRecord*) { return heads[entries[static_cast<size_t>(i)].position]; });
+    references_.MakeHeads([&](int i, const TwynRecord*) {
+      const auto at = static_cast<size_t>(i);
+      if (at + kAhead < n) __builtin_prefetch(&heads[entries[at + kAhead].position]);
+      return heads[entries[at].position];
+    });
     const int32_t localeId = Store().GetLocaleID();
     headsLocaleId_ = localeId;
     headsLocaleContext_ = CollationContext(localeId);
@@ -515,6 +535,13 @@ void TwynIndex::SearchRecord(TwynRecord* record, int& position, bool respectFilt
   SequentialSearchRecordID(start, Count() - 1, record->RecordID, position);
   // A key change not yet reflected can put the record before the binary step's place.
   if (position < 0 && start > 0) SequentialSearchRecordID(0, start - 1, record->RecordID, position);
+}
+
+int TwynIndex::LandingOf(int recordId) const {
+  TwynCommon::Guard guard(Store());  // as the search it stands in for
+  if (landedAt_ < 0 || landedAt_ >= Count()) return -1;
+  const TwynRecord* r = references_[static_cast<size_t>(landedAt_)];
+  return r != nullptr && r == watched_ && r->RecordID == recordId ? landedAt_ : -1;
 }
 
 void TwynIndex::SearchRecordID(int recordId, int& position) {

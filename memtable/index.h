@@ -56,6 +56,10 @@ public:
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
   void SearchRecord(TwynRecord* record, int& position, bool respectFilter);
+  // A record whose place the next keyed sort notes as it writes the order, so that the table
+  // can find it there without a scan; -1 when the place is not known or holds another record.
+  void WatchLanding(const TwynRecord* record) { watched_ = record; landedAt_ = -1; }
+  int LandingOf(int recordId) const;
   void SearchRecordID(int recordId, int& position);
   int BinarySearch(const TwynFieldList& list, int first, int last, TwynRecord* key, bool nearest,
                    bool respectFilter, int& position, bool& found);
@@ -127,5 +131,7 @@ private:
   TwynRecordOrder references_;
   bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
   int32_t headsLocaleId_ = 0;
+  const TwynRecord* watched_ = nullptr;
+  int landedAt_ = -1;
   std::string headsLocaleContext_;
 };

@@ -210,7 +210,11 @@ void TwynCustomMemTable::SwitchToIndex(TwynIndex* index) {
     if (cursorPos_ >= current_->Count()) cursorPos_ = current_->Count() - 1;
     if (Active() && cursorPos_ >= 0) {
       int p = -1;
-      if (store_->FindRecord(rid, uid) != nullptr) current_->SearchRecordID(rid, p);
+      if (store_->FindRecord(rid, uid) != nullptr) {
+        // Where a sort just put the record, unless a handler hears the search's progress.
+        if (!(OnProgress && (ProgressFlags & ProgressBit(mtpcSearch)))) p = current_->LandingOf(rid);
+        if (p < 0) current_->SearchRecordID(rid, p);
+      }
       // The record stays current only when the table still shows it.
       if (p >= 0 && HookIsFiltered() && !FilterRecord(current_->At(p), false)) p = -1;
       if (p < 0) {
@@ -275,6 +279,10 @@ void TwynCustomMemTable::Sort(TwynMemTableCompareOptions options) {
   std::unique_ptr<TwynIndex> built;
   if (!fields.empty()) {
     built = std::make_unique<TwynIndex>("__MT__DEFSORT", this, fields, options, mtitSorted, true);
+    // The record the table shows: where the sort puts it is where the switch looks first.
+    if (TwynRecord* b = Active() ? AsRecord(ActiveBuffer()) : nullptr) {
+      built->WatchLanding(store_->FindRecord(b->RecordID, b->UniqueRecordID));
+    }
     built->Rebuild();
   }
   TwynIndex* previous = defaultSortIndex_;

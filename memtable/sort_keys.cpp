@@ -9,6 +9,8 @@
 
 #include "memtable/collation.h"
 
+#include <unicode/ucol.h>
+
 namespace {
 
 void AppendBigEndian(uint64_t v, int bytes, std::string& out) {
@@ -387,4 +389,109 @@ TwynKeyHead TwynKeyHeadMaker::Of(const TwynRecord* record) const {
     }
   }
   return Finish(h.bytes);
+}
+
+namespace {
+
+bool IsText(MemFieldType t) {
+  return t == MemFieldType::String || t == MemFieldType::FixedChar || t == MemFieldType::Guid ||
+         t == MemFieldType::WideString;
+}
+
+}  // namespace
+
+TwynSortKeyMaker::TwynSortKeyMaker(const TwynCommon& store, const TwynFieldList& list, bool heads)
+    : store_(store),
+      list_(list),
+      heads_(heads),
+      oneText_(list.Count() == 1 && IsText(list[0].Type) &&
+               !(list[0].Options & (mtifoIgnoreLocale | mtifoDescending))),
+      headMaker_(store, list) {}
+
+TwynKeyHead TwynSortKeyMaker::Append(const TwynRecord* record, std::string& out) {
+  if (oneText_) {
+    const TwynFieldListEntry& e = list_[0];
+    uint32_t length = 0;
+    const uint8_t* v = store_.ValueOf(record, e.Offset, e.FieldNo, &length);
+    if (v == nullptr) {
+      out.push_back('\x00');  // null: before every value, and no head
+      return {};
+    }
+    TwynKeyHead head;
+    if (AppendOneText(v, e.FieldNo > 0 ? length : static_cast<size_t>(e.ValueSize), out, head)) return head;
+  }
+  AppendSortKey(store_, list_, record, out);
+  return heads_ ? headMaker_.Of(record) : TwynKeyHead{};
+}
+
+// The text's key and head in one pass, as AppendCollationSortKey (through ICU's lenient UTF-8
+// reading, which for ASCII and well-formed two-byte sequences is the plain one) and PutTextFast
+// make them; false, with out untouched, for a text it leaves to them.
+bool TwynSortKeyMaker::AppendOneText(const uint8_t* p, size_t max, std::string& out, TwynKeyHead& head) {
+  const bool ci = (list_[0].Options & mtifoCaseInsensitive) != 0;
+  if (collator_ == nullptr) {
+    collator_ = CollatorForLocaleId(store_.GetLocaleID(), ci);
+    // Without heads the ranks are not read: a locale whose table is not at hand is not built.
+    static const TwynPrimaryRanks kNone;
+    ranks_ = heads_ ? &PrimaryRanksFor(store_.GetLocaleID(), ci) : &kNone;
+  }
+  constexpr size_t kUnits = 256;  // AppendCollationSortKey's own buffer
+  UChar units[kUnits];
+  size_t n = 0;
+  const uint8_t* const end = p + max;
+  constexpr uint64_t kHigh = 0x8080808080808080u, kOnes = 0x0101010101010101u;
+  while (p != end && *p != 0) {
+    // Eight ASCII bytes, none of them zero, at a time while the slot and the buffer allow.
+    if (end - p >= 8 && kUnits - n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHigh) == 0 && ((w - kOnes) & ~w & kHigh) == 0) {
+        for (int k = 0; k < 8; ++k) units[n + k] = p[k];
+        n += 8;
+        p += 8;
+        continue;
+      }
+    }
+    if (n == kUnits) return false;
+    if (*p < 0x80) {
+      units[n++] = *p++;
+    } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      units[n++] = static_cast<UChar>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else {
+      return false;
+    }
+  }
+  // The null mark of a value, then the collator's key, as AppendSortKey writes them.
+  uint8_t key[513];
+  key[0] = 1;
+  const int32_t need = ucol_getSortKey(collator_, units, static_cast<int32_t>(n), key + 1, static_cast<int32_t>(sizeof key - 1));
+  if (need <= 0 || need > static_cast<int32_t>(sizeof key - 1)) return false;
+  out.append(reinterpret_cast<const char*>(key), static_cast<size_t>(need) + 1);
+  if (!heads_) return true;
+  // The ranks of the characters up to the first without one, as far as a head can use them
+  // (every unit here is a whole character). A rank counts only when the next character has
+  // one too; a whole text is closed by 1.
+  uint8_t ranks[24] = {};
+  const size_t look = std::min<size_t>(n, 17);
+  size_t ranked = 0;
+  for (uint8_t r; ranked < look && (r = ranks_->Of(units[ranked])) != 0;) ranks[ranked++] = r;
+  size_t put;
+  if (ranked < look) {
+    put = ranked > 0 ? ranked - 1 : 0;
+  } else {
+    ranks[ranked] = 1;
+    put = ranked + 1;
+  }
+  head = Finish(ranks);
+  // Only the first `put` bytes stand (the rank before an unranked character is taken back).
+  if (put < 16) {
+    if (put <= 8) {
+      head.High = put == 0 ? 0 : head.High & (~uint64_t{0} << (8 * (8 - put)));
+      head.Low = 0;
+    } else {
+      head.Low &= ~uint64_t{0} << (8 * (16 - put));
+    }
+  }
+  return true;
 }

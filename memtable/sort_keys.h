@@ -31,6 +31,7 @@ struct TwynKeyHead {
 TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record);
 
 struct TwynPrimaryRanks;
+struct UCollator;
 
 // The same head made the plain way, a character at a time through a bounded writer: the
 // reference TwynKeyHeadMaker is checked against.
@@ -49,6 +50,29 @@ private:
   const TwynFieldList& list_;
   // The ranks of the one locale text field a head can reach (it stops after it).
   mutable const TwynPrimaryRanks* ranks_ = nullptr;
+};
+
+// Keys (as AppendSortKey makes them) and, when asked, heads (as KeyHeadOf makes them) of many
+// records of one store over one list, for a sort. Where the list is one ascending text field
+// in the locale's order, the text is read once for both: its UTF-16 for the collator and its
+// characters' ranks for the head come from the same pass. Texts of other characters than ASCII
+// and two-byte letters, and other lists, go the general way.
+class TwynSortKeyMaker {
+public:
+  TwynSortKeyMaker(const TwynCommon& store, const TwynFieldList& list, bool heads);
+  // Appends the record's key to out; returns its head (all zero when heads were not asked).
+  TwynKeyHead Append(const TwynRecord* record, std::string& out);
+
+private:
+  bool AppendOneText(const uint8_t* text, size_t max, std::string& out, TwynKeyHead& head);
+
+  const TwynCommon& store_;
+  const TwynFieldList& list_;
+  const bool heads_;
+  const bool oneText_;  // one ascending text field in the locale's order
+  TwynKeyHeadMaker headMaker_;
+  UCollator* collator_ = nullptr;  // of that field, once a text came
+  const TwynPrimaryRanks* ranks_ = nullptr;
 };
 
 // The order of two records as their heads settle it: -1 or 1 where the first differing byte is

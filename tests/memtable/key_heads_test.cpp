@@ -323,3 +323,73 @@ TEST(KeyHeads, TheHeadMakerMakesTheHeadsTheCharacterWayMakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes the sort's one-pass reading must hand to the general way, or read as it does.
+const std::vector<std::string> kOddPieces = {"\xC3",         "\x80",         "\xC1\x81",         "\xE2\x82\xAC",
+                                             "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC3\x28",         "\x01",
+                                             "\x1F",         "\x7F",         "I\xCC\x87",        "\xC2\xA0"};
+
+std::string RandomSortText(std::mt19937& rng) {
+  std::string s;
+  const unsigned shape = rng() % 10;
+  // Mostly short, some past the 16 bytes of a head, a few past the collator's 256 units.
+  const int n = shape < 6 ? static_cast<int>(rng() % 6) : shape < 9 ? 10 + static_cast<int>(rng() % 20)
+                                                                     : 250 + static_cast<int>(rng() % 20);
+  for (int k = 0; k < n; ++k) {
+    s += rng() % 25 == 0 ? kOddPieces[rng() % kOddPieces.size()] : kPieces[rng() % kPieces.size()];
+  }
+  return s;
+}
+
+}  // namespace
+
+// The sort reads a lone locale text once for its collation key and its head; every other list
+// and text goes the general way. Random records (nulls, empty texts, Turkish letters, combining
+// marks, malformed and control bytes, texts past 16 characters and past 256) must give the key
+// AppendSortKey gives and the head the character-at-a-time maker gives, byte for byte, with
+// heads asked or not. VELMO_SORT_KEY_MAKER_ROUNDS runs more rounds by hand.
+TEST(KeyHeads, TheSortsKeyMakerMakesTheKeysAndHeadsTheGeneralWayMakes) {
+  const int rounds = RoundsFromEnv("VELMO_SORT_KEY_MAKER_ROUNDS", 20);
+  std::mt19937 rng(20261214);
+  CoreTable t({Col("S", MemFieldType::String, 24), Col("T", MemFieldType::String, 1200), Col("N", MemFieldType::Integer)});
+  const std::vector<std::string> stems = {"", "Işık", "ışık", "İnce", "ince", "Çelik-", "çelik", "12", "I", "ŞEKER ĞÜÇÖ"};
+  const char* const lists[] = {"S", "S:C", "T", "T:C", "S:L", "S:D", "S;N", "N;S", "T:DC", "S:CL"};
+  const int32_t locales[] = {1055, 1033};
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<TwynRecord*> records;
+    for (int i = 0; i < 200; ++i) {
+      TwynRecord* b = t.NewBuffer();
+      if (rng() % 8) {
+        std::string s = stems[rng() % stems.size()] + RandomSortText(rng);
+        // The short field keeps whole characters of its first bytes only.
+        s.resize(std::min<size_t>(s.size(), 24));
+        t.SetString(b, "S", s);
+      }
+      if (rng() % 8) t.SetString(b, "T", RandomSortText(rng));
+      if (rng() % 8) t.SetInt(b, "N", static_cast<int32_t>(rng() % 7) - 3);
+      records.push_back(t.Post(b));
+      t.Store()._InternalFreeRecord(b, true, false);
+    }
+    t.Store().SetLocaleID(locales[round % std::size(locales)]);
+    for (const char* fields : lists) {
+      TwynFieldList list;
+      t.HookBuildFieldList(list, fields);
+      for (bool heads : {true, false}) {
+        TwynSortKeyMaker maker(t.Store(), list, heads);
+        for (TwynRecord* r : records) {
+          std::string expected = "prefix", made = "prefix";
+          AppendSortKey(t.Store(), list, r, expected);
+          const TwynKeyHead head = maker.Append(r, made);
+          const TwynKeyHead expectedHead = heads ? KeyHeadOfByCharacter(t.Store(), list, r) : TwynKeyHead{};
+          const std::string shown = std::string(fields) + ": " + t.GetString(r, "S").value_or("<null>") + " | " +
+                                    t.GetString(r, "T").value_or("<null>");
+          ASSERT_EQ(made, expected) << shown;
+          ASSERT_EQ(head.High, expectedHead.High) << shown;
+          ASSERT_EQ(head.Low, expectedHead.Low) << shown;
+        }
+      }
+    }
+  }
+}
