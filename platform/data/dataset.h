@@ -564,11 +564,22 @@ private:
     // rearranged may briefly point past its buffers, where it answers null.
     std::uint8_t* WorkedOutDirectRecord() const {
         if (!directAccess_) return nullptr;
-        if ((state_ == dsBrowse || state_ == dsEdit || state_ == dsInsert || state_ == dsNewValue ||
-             state_ == dsCurValue) &&
-            (activeRecord_ < 0 || static_cast<size_t>(activeRecord_) >= buffers_.size()))
-            return nullptr;
-        return ActiveRecordBuffer();
+        switch (state_) {
+            case dsCalcFields:
+            case dsInternalCalc:
+                return calcBuffer_;
+            case dsBrowse:
+                if (recordCount_ == 0) return nullptr;
+                [[fallthrough]];
+            case dsEdit:
+            case dsInsert:
+            case dsNewValue:
+            case dsCurValue:
+                return static_cast<size_t>(activeRecord_) < buffers_.size() ? buffers_[static_cast<size_t>(activeRecord_)]
+                                                                             : nullptr;
+            default:
+                return nullptr;
+        }
     }
     // The one place the kept direct buffer follows a change: every write of state_,
     // recordCount_, activeRecord_, calcBuffer_, directAccess_ or of buffers_ ends here, through
@@ -583,6 +594,9 @@ private:
         WindowChanged();
     }
     void SetActiveIndex(int value) {
+        // A step within the window, or onto the same index after a fetch moved the buffers
+        // (which told WindowChanged itself): nothing else changed.
+        if (value == activeRecord_) return;
         activeRecord_ = value;
         WindowChanged();
     }

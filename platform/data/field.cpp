@@ -162,10 +162,10 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
 
 // Every typed read of a field with a direct slot starts here: inlined into each of them.
 [[gnu::always_inline]] inline const std::uint8_t* TField::DirectValueSlot() const {
-    if (directSlot_ < 0 || validating_ != nullptr) return nullptr;
+    if (readSlot_ < 0) return nullptr;
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
-    const std::uint8_t* slot = record + directSlot_;
+    const std::uint8_t* slot = record + readSlot_;
     return slot[0] <= kDirectSlotInPlaceMax ? slot : nullptr;
 }
 
@@ -249,15 +249,18 @@ void TField::Validate(const void* buffer) {
     // A null being validated points at the field itself: one test tells any validation.
     validating_ = buffer != nullptr ? buffer : this;
     validatingNull_ = buffer == nullptr;
+    readSlot_ = -1;
     try {
         OnValidate(this);
     } catch (...) {
         validating_ = nullptr;
         validatingNull_ = false;
+        readSlot_ = directSlot_;
         throw;
     }
     validating_ = nullptr;
     validatingNull_ = false;
+    readSlot_ = directSlot_;
 }
 
 void TField::Change() {
