@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/datasource.h"
 #include "tests/memtable/line_table.h"
 #include "tests/support/env_rounds.h"
 #include "tests/support/field_reads.h"
@@ -93,20 +92,6 @@ struct AllKinds : LineTable {
     });
   }
 };
-
-// Every row of the link's window read as a grid draws it (the link moving the dataset's active
-// record), compared both ways; the link's own active row put back after.
-std::string GridDifferences(TDataLink& grid, TDataSet* d, bool generalFirst) {
-  const int saved = grid.ActiveRecord();
-  std::string found;
-  for (int i = 0; i < grid.RecordCount() && found.empty(); ++i) {
-    grid.SetActiveRecord(i);
-    found = fieldreads::Differences(d, false, generalFirst);
-    if (!found.empty()) found = "grid row " + std::to_string(i) + ": " + found;
-  }
-  grid.SetActiveRecord(saved);
-  return found;
-}
 
 class FieldDirectReadMemTable : public ::testing::Test {
 protected:
@@ -203,7 +188,9 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
     ASSERT_EQ(t.inCalc, "") << where << " (in OnCalcFields)";
     ASSERT_EQ(t.inFilter, "") << where << " (in OnFilterRecord)";
     ASSERT_EQ(t.inValidate, "") << where << " (in OnValidate)";
-    if (t.table->State() == dsBrowse) ASSERT_EQ(GridDifferences(grid, t.table, t.generalFirst), "") << where;
+    if (t.table->State() == dsBrowse) {
+      ASSERT_EQ(fieldreads::GridDifferences(grid, t.table, t.generalFirst), "") << where;
+    }
     if (t.table->State() != dsBrowse) {
       const std::string ended = ErrorOf([&] {
         if (t.table->State() == dsSetKey) t.table->Cancel();
@@ -214,7 +201,7 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
       ASSERT_EQ(fieldreads::Differences(t.table, true, t.generalFirst), "") << where << " after " << ended;
       ASSERT_EQ(t.inCalc, "") << where << " (in OnCalcFields)";
       ASSERT_EQ(t.inFilter, "") << where << " (in OnFilterRecord)";
-      ASSERT_EQ(GridDifferences(grid, t.table, t.generalFirst), "") << where << " after " << ended;
+      ASSERT_EQ(fieldreads::GridDifferences(grid, t.table, t.generalFirst), "") << where << " after " << ended;
     }
   }
 }
