@@ -886,17 +886,14 @@ void TDataSet::GetCalcFieldsNow(TRecordBuffer buffer) {
     if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;
     TDataSetState saved = state_;
     TRecordBuffer savedCalc = calcBuffer_;
-    SetStateValue(dsCalcFields);
-    SetCalcBufferValue(buffer);
+    SetStateAndCalcBuffer(dsCalcFields, buffer);
     try {
         CalculateFields(buffer);
     } catch (...) {
-        SetStateValue(saved);
-        SetCalcBufferValue(savedCalc);
+        SetStateAndCalcBuffer(saved, savedCalc);
         throw;
     }
-    SetStateValue(saved);
-    SetCalcBufferValue(savedCalc);
+    SetStateAndCalcBuffer(saved, savedCalc);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer buffer) {

@@ -435,7 +435,7 @@ protected:
     }
     // The same, for a calculated field's write: the calculation's buffer, or null outside
     // OnCalcFields.
-    std::uint8_t* DirectCalcBuffer() const { return directAccess_ && state_ == dsCalcFields ? calcBuffer_ : nullptr; }
+    std::uint8_t* DirectCalcBuffer() const { return state_ == dsCalcFields ? DirectAccessBuffer() : nullptr; }
     // Datasets that give fields direct slots allow direct access while those slots hold.
     void SetDirectAccess(bool allowed) {
         directAccess_ = allowed;
@@ -594,14 +594,20 @@ private:
         WindowChanged();
     }
     void SetActiveIndex(int value) {
-        // A step within the window, or onto the same index after a fetch moved the buffers
-        // (which told WindowChanged itself): nothing else changed.
+        // The same index (a fetch's buffer move has already updated the kept buffer).
         if (value == activeRecord_) return;
         activeRecord_ = value;
         WindowChanged();
     }
     void SetCalcBufferValue(TRecordBuffer value) {
         calcBuffer_ = value;
+        WindowChanged();
+    }
+    // A calculation's way in and out (every fetch of a table with calculated fields): both
+    // changes, one update.
+    void SetStateAndCalcBuffer(TDataSetState state, TRecordBuffer buffer) {
+        state_ = state;
+        calcBuffer_ = buffer;
         WindowChanged();
     }
 
