@@ -26,6 +26,7 @@ TDataSet::~TDataSet() {
     // gone by now, so only the window's bookkeeping is dropped here.
     tearingDown_ = true;
     buffers_.clear();
+    WindowChanged();
     while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
     std::vector<TField*> persistent;
     for (TField* f : Fields) persistent.push_back(f);
@@ -48,7 +49,7 @@ void TDataSet::SetActive(bool value) {
         try {
             OpenCursor();
         } catch (...) {
-            state_ = dsInactive;
+            SetStateValue(dsInactive);
             try {
                 CloseCursor();
             } catch (...) {
@@ -67,12 +68,12 @@ void TDataSet::SetActive(bool value) {
 }
 
 void TDataSet::OpenCursor() {
-    state_ = dsOpening;
+    SetStateValue(dsOpening);
     defaultFields_ = FieldCount() == 0;
     InternalOpen();
     internalOpenComplete_ = true;
     // Calculated area and work buffers exist before the first fetch.
-    calcBuffer_ = AllocRecordBuffer();
+    SetCalcBufferValue(AllocRecordBuffer());
     UpdateBufferCount();
     ClearBuffers();
     InternalFirst();
@@ -86,7 +87,7 @@ void TDataSet::CloseCursor() {
     ClearBuffers();
     SetBufferCount(0);
     if (calcBuffer_ != nullptr) FreeRecordBuffer(calcBuffer_);
-    calcBuffer_ = nullptr;
+    SetCalcBufferValue(nullptr);
     InternalClose();
 }
 
@@ -110,7 +111,7 @@ void TDataSet::CheckFieldWrite(const TField* field) const {
 
 void TDataSet::CloseForDestroy() {
     if (!Active() && state_ != dsOpening) return;
-    state_ = dsInactive;
+    SetStateValue(dsInactive);
     NotifyDataSources(deUpdateState, 0);
     CloseCursor();
 }
@@ -196,9 +197,10 @@ void TDataSet::SetBufferCount(int value) {
     if (value <= 0) {
         for (TRecordBuffer& b : buffers_) FreeRecordBuffer(b);
         buffers_.clear();
+        WindowChanged();
         bufferCount_ = 0;
-        recordCount_ = 0;
-        activeRecord_ = 0;
+        SetRecordCountValue(0);
+        SetActiveIndex(0);
         currentRecord_ = -1;
         return;
     }
@@ -206,22 +208,24 @@ void TDataSet::SetBufferCount(int value) {
     // The work buffer at index bufferCount_ moves to the end with the window.
     if (static_cast<int>(buffers_.size()) < value + 1) {
         while (static_cast<int>(buffers_.size()) < value + 1) buffers_.push_back(AllocRecordBuffer());
+        WindowChanged();
     } else {
         // Shrinking: keep the active record inside the window, drop records from the far end.
         int drop = std::max(0, recordCount_ - value);
         int fromFront = std::min(drop, std::max(0, activeRecord_ - (value - 1)));
         for (int i = 0; i < fromFront; ++i) {
             MoveBuffer(0, recordCount_ - 1);
-            --recordCount_;
-            --activeRecord_;
+            SetRecordCountValue(recordCount_ - 1);
+            SetActiveIndex(activeRecord_ - 1);
             if (currentRecord_ >= 0) currentRecord_ = -1;
         }
-        recordCount_ = std::min(recordCount_, value);
+        SetRecordCountValue(std::min(recordCount_, value));
         if (currentRecord_ >= recordCount_) currentRecord_ = -1;
         while (static_cast<int>(buffers_.size()) > value + 1) {
             FreeRecordBuffer(buffers_.back());
             buffers_.pop_back();
         }
+        WindowChanged();
     }
     bufferCount_ = value;
     for (TDataSource* source : dataSources_)
@@ -234,16 +238,16 @@ void TDataSet::SetBufferCount(int value) {
 
 void TDataSet::ClearBuffers() {
     deferredPriors_ = -1;
-    recordCount_ = 0;
-    activeRecord_ = 0;
+    SetRecordCountValue(0);
+    SetActiveIndex(0);
     currentRecord_ = -1;
     bof_ = true;
     eof_ = true;
 }
 
 void TDataSet::ActivateBuffers() {
-    recordCount_ = 1;
-    activeRecord_ = 0;
+    SetRecordCountValue(1);
+    SetActiveIndex(0);
     currentRecord_ = 0;
     bof_ = false;
     eof_ = false;
@@ -255,6 +259,7 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     // loop the compiler would make a library call of.
     if (curIndex + 1 == newIndex || newIndex + 1 == curIndex) {
         std::swap(buffers_[static_cast<size_t>(curIndex)], buffers_[static_cast<size_t>(newIndex)]);
+        WindowChanged();
         return;
     }
     TRecordBuffer moved = buffers_[static_cast<size_t>(curIndex)];
@@ -264,6 +269,7 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex) {
         for (int i = curIndex; i > newIndex; --i) buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i - 1)];
     }
     buffers_[static_cast<size_t>(newIndex)] = moved;
+    WindowChanged();
 }
 
 void TDataSet::MoveCursorToRecord(int index) {
@@ -303,7 +309,7 @@ bool TDataSet::GetNextRecord() {
         if (recordCount_ == 0) {
             ActivateBuffers();
         } else if (recordCount_ < bufferCount_) {
-            ++recordCount_;
+            SetRecordCountValue(recordCount_ + 1);
         } else {
             MoveBuffer(0, recordCount_);
         }
@@ -323,8 +329,8 @@ bool TDataSet::GetPriorRecord() {
         } else {
             MoveBuffer(recordCount_, 0);
             if (recordCount_ < bufferCount_) {
-                ++recordCount_;
-                ++activeRecord_;
+                SetRecordCountValue(recordCount_ + 1);
+                SetActiveIndex(activeRecord_ + 1);
             }
         }
         currentRecord_ = 0;
@@ -439,20 +445,20 @@ int TDataSet::QuickStep(bool forward) {
     int result = 0;
     if (forward) {
         if (activeRecord_ < recordCount_ - 1) {
-            ++activeRecord_;
+            SetActiveIndex(activeRecord_ + 1);
             result = 1;
         } else if (GetNextRecord()) {
-            activeRecord_ = recordCount_ - 1;
+            SetActiveIndex(recordCount_ - 1);
             result = 1;
         } else {
             eof_ = true;
         }
     } else {
         if (activeRecord_ > 0) {
-            --activeRecord_;
+            SetActiveIndex(activeRecord_ - 1);
             result = -1;
         } else if (GetPriorRecord()) {
-            activeRecord_ = 0;
+            SetActiveIndex(0);
             result = -1;
         } else {
             bof_ = true;
@@ -481,13 +487,13 @@ int TDataSet::MoveByGeneral(int distance) {
         try {
             while (distance > 0) {
                 if (activeRecord_ < recordCount_ - 1) {
-                    ++activeRecord_;
+                    SetActiveIndex(activeRecord_ + 1);
                 } else {
                     int step = recordCount_ < bufferCount_ ? 0 : 1;
                     if (GetNextRecord()) {
                         scrollDistance -= step;
                         // A fresh record lands at the end of the window: it is the active one.
-                        activeRecord_ = recordCount_ - 1;
+                        SetActiveIndex(recordCount_ - 1);
                     } else {
                         eof_ = true;
                         break;
@@ -498,12 +504,12 @@ int TDataSet::MoveByGeneral(int distance) {
             }
             while (distance < 0) {
                 if (activeRecord_ > 0) {
-                    --activeRecord_;
+                    SetActiveIndex(activeRecord_ - 1);
                 } else {
                     int step = recordCount_ < bufferCount_ ? 0 : 1;
                     if (GetPriorRecord()) {
                         scrollDistance += step;
-                        activeRecord_ = 0;
+                        SetActiveIndex(0);
                     } else {
                         bof_ = true;
                         break;
@@ -650,7 +656,7 @@ void TDataSet::Insert() {
         // The new record takes the place of the record that was current.
         SetBookmarkData(buffer, oldCurrent);
     }
-    if (recordCount_ < bufferCount_) ++recordCount_;
+    if (recordCount_ < bufferCount_) SetRecordCountValue(recordCount_ + 1);
     bof_ = false;
     eof_ = false;
     // The cursor's record moved one place on in the window.
@@ -666,7 +672,7 @@ void TDataSet::Append() {
     TRecordBuffer buffer = buffers_[0];
     InitRecord(buffer);
     SetBookmarkFlag(buffer, bfEOF);
-    recordCount_ = 1;
+    SetRecordCountValue(1);
     bof_ = false;
     eof_ = false;
     // The records before the new one fill the window above it.
@@ -880,17 +886,14 @@ void TDataSet::GetCalcFieldsNow(TRecordBuffer buffer) {
     if (calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields) return;
     TDataSetState saved = state_;
     TRecordBuffer savedCalc = calcBuffer_;
-    state_ = dsCalcFields;
-    calcBuffer_ = buffer;
+    SetStateAndCalcBuffer(dsCalcFields, buffer);
     try {
         CalculateFields(buffer);
     } catch (...) {
-        state_ = saved;
-        calcBuffer_ = savedCalc;
+        SetStateAndCalcBuffer(saved, savedCalc);
         throw;
     }
-    state_ = saved;
-    calcBuffer_ = savedCalc;
+    SetStateAndCalcBuffer(saved, savedCalc);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer buffer) {
@@ -1025,7 +1028,7 @@ bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values
         ClearBuffers();
         if (!start.IsNull()) {
             InternalGotoBookmark(start);
-            activeRecord_ = savedActive;
+            SetActiveIndex(savedActive);
             Resync(TResyncMode{});
         } else {
             InternalFirst();
@@ -1036,7 +1039,7 @@ bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values
         ClearBuffers();
         InternalFirst();
         while (GetNextRecord()) {
-            activeRecord_ = recordCount_ - 1;
+            SetActiveIndex(recordCount_ - 1);
             if (RecordMatches(fields, values, options)) {
                 found = true;
                 hit = GetBookmarkData(ActiveBuffer());
@@ -1044,8 +1047,8 @@ bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values
                 break;
             }
             MoveBuffer(activeRecord_, 0);
-            recordCount_ = 0;
-            activeRecord_ = 0;
+            SetRecordCountValue(0);
+            SetActiveIndex(0);
         }
     } catch (...) {
         restore();
@@ -1132,17 +1135,17 @@ bool TDataSet::FilterRecordAccepted(TRecordBuffer buffer) {
     if (!filtered_ || !onFilterRecord_) return true;
     TDataSetState saved = state_;
     TRecordBuffer savedFilter = filterBuffer_;
-    state_ = dsFilter;
+    SetStateValue(dsFilter);
     filterBuffer_ = buffer;
     bool accept = true;
     try {
         onFilterRecord_(this, accept);
     } catch (...) {
-        state_ = saved;
+        SetStateValue(saved);
         filterBuffer_ = savedFilter;
         throw;
     }
-    state_ = saved;
+    SetStateValue(saved);
     filterBuffer_ = savedFilter;
     return accept;
 }
@@ -1152,17 +1155,17 @@ bool TDataSet::FilterRecordAccepted(TRecordBuffer buffer) {
 
 void TDataSet::SetState(TDataSetState value) {
     if (state_ == value) return;
-    state_ = value;
+    SetStateValue(value);
     modified_ = false;
     DataEvent(deUpdateState, 0);
 }
 
 void TDataSet::SetTempState(TDataSetState value, TDataSetState& saved) {
     saved = state_;
-    state_ = value;
+    SetStateValue(value);
 }
 
-void TDataSet::RestoreState(TDataSetState saved) { state_ = saved; }
+void TDataSet::RestoreState(TDataSetState saved) { SetStateValue(saved); }
 
 void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     if (event == deFieldChange) {

@@ -4,6 +4,7 @@
 // links see, navigation, editing, calculated fields, events and notifications on top.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -426,12 +427,20 @@ protected:
     }
     // The record buffer fields with a direct slot (TField::SetDirectSlot) read from, or null
     // when they must ask GetFieldData: the dataset switches direct access on and off.
-    std::uint8_t* DirectAccessBuffer() const { return directAccess_ ? ActiveRecordBuffer() : nullptr; }
+    // Every direct read asks for it: kept from the last change of what it depends on (see
+    // WindowChanged) instead of worked out again per read.
+    std::uint8_t* DirectAccessBuffer() const {
+        assert(directRecord_ == WorkedOutDirectRecord());
+        return directRecord_;
+    }
     // The same, for a calculated field's write: the calculation's buffer, or null outside
     // OnCalcFields.
-    std::uint8_t* DirectCalcBuffer() const { return directAccess_ && state_ == dsCalcFields ? calcBuffer_ : nullptr; }
+    std::uint8_t* DirectCalcBuffer() const { return state_ == dsCalcFields ? DirectAccessBuffer() : nullptr; }
     // Datasets that give fields direct slots allow direct access while those slots hold.
-    void SetDirectAccess(bool allowed) { directAccess_ = allowed; }
+    void SetDirectAccess(bool allowed) {
+        directAccess_ = allowed;
+        WindowChanged();
+    }
     // Calculated area access: the field's null byte and value at area + field->Offset().
     static bool ReadCalcField(const std::uint8_t* area, const TField* field, void* buffer);
     static void WriteCalcField(std::uint8_t* area, const TField* field, const void* buffer);
@@ -551,7 +560,59 @@ private:
     // after each change of the list instead of on every fetch and field write.
     void FieldListTouched() { fieldSummaryValid_ = false; }
     void UpdateFieldSummary();
+    // What DirectAccessBuffer answers, from the state, the window and the switch; a window being
+    // rearranged may briefly point past its buffers, where it answers null.
+    std::uint8_t* WorkedOutDirectRecord() const {
+        if (!directAccess_) return nullptr;
+        switch (state_) {
+            case dsCalcFields:
+            case dsInternalCalc:
+                return calcBuffer_;
+            case dsBrowse:
+                if (recordCount_ == 0) return nullptr;
+                [[fallthrough]];
+            case dsEdit:
+            case dsInsert:
+            case dsNewValue:
+            case dsCurValue:
+                return static_cast<size_t>(activeRecord_) < buffers_.size() ? buffers_[static_cast<size_t>(activeRecord_)]
+                                                                             : nullptr;
+            default:
+                return nullptr;
+        }
+    }
+    // The one place the kept direct buffer follows a change: every write of state_,
+    // recordCount_, activeRecord_, calcBuffer_, directAccess_ or of buffers_ ends here, through
+    // the setters below or a call of its own.
+    void WindowChanged() { directRecord_ = WorkedOutDirectRecord(); }
+    void SetStateValue(TDataSetState value) {
+        state_ = value;
+        WindowChanged();
+    }
+    void SetRecordCountValue(int value) {
+        recordCount_ = value;
+        WindowChanged();
+    }
+    void SetActiveIndex(int value) {
+        // The same index (a fetch's buffer move has already updated the kept buffer).
+        if (value == activeRecord_) return;
+        activeRecord_ = value;
+        WindowChanged();
+    }
+    void SetCalcBufferValue(TRecordBuffer value) {
+        calcBuffer_ = value;
+        WindowChanged();
+    }
+    // A calculation's way in and out (every fetch of a table with calculated fields): both
+    // changes, one update.
+    void SetStateAndCalcBuffer(TDataSetState state, TRecordBuffer buffer) {
+        state_ = state;
+        calcBuffer_ = buffer;
+        WindowChanged();
+    }
 
+    // state_, recordCount_, activeRecord_, buffers_, calcBuffer_ and directAccess_ change only
+    // through the setters above (or with a call of WindowChanged after): direct reads rely on it.
     TDataSetState state_ = dsInactive;
     bool modified_ = false;
     bool bof_ = true;
@@ -575,6 +636,8 @@ private:
     bool fieldSummaryValid_ = false;
     bool hasInternalCalcFields_ = false;
     bool directAccess_ = false;
+    // DirectAccessBuffer's answer, kept by WindowChanged.
+    std::uint8_t* directRecord_ = nullptr;
     std::vector<TField*> lookupFields_;
     // Records a fill puts above the active one when the window is deferred; -1 when whole.
     int deferredPriors_ = -1;

@@ -138,7 +138,7 @@ int TDataLink::ActiveRecord() const {
 void TDataLink::SetActiveRecord(int value) {
     TDataSet* ds = DataSet();
     if (ds == nullptr || !active_ || dataSource_->State() == dsSetKey) return;
-    ds->activeRecord_ = value + firstRecord_;
+    ds->SetActiveIndex(value + firstRecord_);
 }
 
 void TDataLink::SetBufferCount(int value) {

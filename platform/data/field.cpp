@@ -8,6 +8,9 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/data/dataset.h"
 #include "platform/rtl/locale.h"
@@ -158,14 +161,28 @@ inline void CopyDirectValue(void* to, const void* from, int size) {
     }
 }
 
+// The length of a text in its direct slot: the bytes before its end mark, at most `room`. Most
+// texts end within the first sixteen bytes, found in one compare instead of a library call.
+inline size_t SlotTextLength(const char* text, size_t room) {
+#if defined(__SSE2__)
+    if (room >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (ends != 0) return static_cast<size_t>(__builtin_ctz(ends));
+        return 16 + strnlen(text + 16, room - 16);
+    }
+#endif
+    return strnlen(text, room);
+}
+
 }  // namespace
 
 // Every typed read of a field with a direct slot starts here: inlined into each of them.
 [[gnu::always_inline]] inline const std::uint8_t* TField::DirectValueSlot() const {
-    if (directSlot_ < 0 || validating_ != nullptr) return nullptr;
+    if (readSlot_ < 0) return nullptr;
     const std::uint8_t* record = dataSet_->DirectAccessBuffer();
     if (record == nullptr) return nullptr;
-    const std::uint8_t* slot = record + directSlot_;
+    const std::uint8_t* slot = record + readSlot_;
     return slot[0] <= kDirectSlotInPlaceMax ? slot : nullptr;
 }
 
@@ -183,7 +200,7 @@ bool TField::GetData(void* buffer, bool nativeFormat) const {
         if (buffer == nullptr) return true;
         if (directText_) {
             const auto* text = reinterpret_cast<const char*>(slot + 1);
-            const size_t n = strnlen(text, static_cast<size_t>(directSize_));
+            const size_t n = SlotTextLength(text, static_cast<size_t>(directSize_));
             std::memcpy(buffer, text, n);
             static_cast<char*>(buffer)[n] = 0;
         } else if (!nativeFormat && IsDateKind(dataType_)) {
@@ -249,15 +266,18 @@ void TField::Validate(const void* buffer) {
     // A null being validated points at the field itself: one test tells any validation.
     validating_ = buffer != nullptr ? buffer : this;
     validatingNull_ = buffer == nullptr;
+    readSlot_ = -1;
     try {
         OnValidate(this);
     } catch (...) {
         validating_ = nullptr;
         validatingNull_ = false;
+        readSlot_ = directSlot_;
         throw;
     }
     validating_ = nullptr;
     validatingNull_ = false;
+    readSlot_ = directSlot_;
 }
 
 void TField::Change() {
@@ -385,7 +405,7 @@ std::string TStringField::GetAsString() const {
     if (const std::uint8_t* slot = DirectValueSlot()) {
         if (slot[0] == 0) return {};
         const auto* text = reinterpret_cast<const char*>(slot + 1);
-        return std::string(text, strnlen(text, static_cast<size_t>(DirectSize())));
+        return std::string(text, SlotTextLength(text, static_cast<size_t>(DirectSize())));
     }
     return TextThroughDataSet(this);
 }

@@ -190,6 +190,7 @@ public:
         directSlot_ = offset;
         directSize_ = size;
         directText_ = text;
+        readSlot_ = validating_ != nullptr ? -1 : offset;
     }
     int DirectSlot() const { return directSlot_; }
     // Whether the direct slot holds a text (see SetDirectSlot).
@@ -255,6 +256,9 @@ private:
     int fieldNo_ = 0;
     int offset_ = 0;
     int directSlot_ = -1;
+    // directSlot_, or -1 while Validate runs (the getters then read the value being
+    // validated): the one test a direct read makes of the field itself.
+    int readSlot_ = -1;
     int directSize_ = 0;
     bool directText_ = false;
     int displayWidth_ = 0;

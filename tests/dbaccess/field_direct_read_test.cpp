@@ -3,8 +3,8 @@
 // (nulls, empty and Turkish texts, zero dates, edge numbers), random moves, edits, inserts,
 // posts and cancels, and after each step every getter of every field compared, answer for
 // answer and bit for bit, in browse, edit and insert, inside OnCalcFields (calculated and
-// lookup fields included) and OnFilterRecord, with the old values. VELMO_FIELD_READ_DIFF_STEPS
-// sets a longer run by hand.
+// lookup fields included) and OnFilterRecord, with the old values, and on every row of a grid's
+// window as the grid draws it. VELMO_FIELD_READ_DIFF_STEPS sets a longer run by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -169,6 +169,11 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
         if (inFilter.empty()) inFilter = fieldreads::Differences(d, false, generalFirst);
         accept = d->FieldByName("i")->IsNull() || d->FieldByName("i")->AsInteger() % 5 != 0;
     });
+    TDataSource source(owner_.get());
+    source.SetDataSet(t);
+    TDataLink grid;
+    grid.SetBufferCount(3);
+    grid.SetDataSource(&source);
     t->Open();
     // The quick way is there to be compared: numbers, texts and dates have their slots.
     for (const char* name : {"c", "s", "w", "u", "b", "d", "n", "dt", "da", "tm"})
@@ -179,7 +184,7 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
     const int steps = Steps(120);
     for (int step = 0; step < steps; ++step) {
         generalFirst = OneIn(2);
-        const int op = Below(12);
+        const int op = Below(13);
         const std::string error = dbtest::ErrorOf([&] {
             switch (op) {
                 case 0: case 1: t->Next(); break;
@@ -203,6 +208,8 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
                     }
                     break;
                 case 11: t->Refresh(); break;
+                // A grid grown or shrunk: the dataset's window changes around the active record.
+                case 12: grid.SetBufferCount(1 + Below(6)); break;
             }
         });
         const std::string where = "step " + std::to_string(step) + " op " + std::to_string(op) + " state " +
@@ -210,6 +217,9 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
         ASSERT_EQ(fieldreads::Differences(t, true, generalFirst), "") << where;
         ASSERT_EQ(inCalc, "") << where << " (in OnCalcFields)";
         ASSERT_EQ(inFilter, "") << where << " (in OnFilterRecord)";
+        if (t->State() == dsBrowse) {
+            ASSERT_EQ(fieldreads::GridDifferences(grid, t, generalFirst), "") << where;
+        }
         if (t->State() == dsEdit || t->State() == dsInsert) {
             const std::string ended = dbtest::ErrorOf([&] {
                 if (OneIn(2)) t->Post();
@@ -219,6 +229,7 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
             ASSERT_EQ(fieldreads::Differences(t, true, generalFirst), "") << where << " after " << ended;
             ASSERT_EQ(inCalc, "") << where << " (in OnCalcFields)";
             ASSERT_EQ(inFilter, "") << where << " (in OnFilterRecord)";
+            ASSERT_EQ(fieldreads::GridDifferences(grid, t, generalFirst), "") << where << " after " << ended;
         }
     }
 }

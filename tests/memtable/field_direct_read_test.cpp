@@ -4,7 +4,8 @@
 // Turkish texts, edge numbers, dates), random moves, edits, inserts, posts, cancels and
 // filters, and after each step every getter of every field compared, answer for answer and
 // bit for bit, in browse, edit, insert and set-key states, inside OnCalcFields and
-// OnFilterRecord, with the old values. VELMO_FIELD_READ_DIFF_STEPS sets a longer run by hand.
+// OnFilterRecord and OnValidate, with the old values, and on every row of a grid's window as the
+// grid draws it. VELMO_FIELD_READ_DIFF_STEPS sets a longer run by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct AllKinds : LineTable {
   TLargeintField* calcLarge;
   TStringField* calcText;
   TDateTimeField* calcDate;
-  std::string inCalc, inFilter;
+  std::string inCalc, inFilter, inValidate;
   bool generalFirst = false;
 
   template <class F>
@@ -80,6 +81,10 @@ struct AllKinds : LineTable {
       calcText->SetAsString(cins->AsString().substr(0, 10));
       if (!zaman->IsNull()) calcDate->SetAsDateTime(zaman->AsDateTime() + saat->AsDateTime());
       if (inCalc.empty()) inCalc = fieldreads::Differences(d, false, !generalFirst);
+    };
+    // The value being validated is read through the getters, the other fields from the record.
+    fiyat->OnValidate = [this](TField*) {
+      if (inValidate.empty()) inValidate = fieldreads::Differences(table, false, generalFirst);
     };
     table->SetOnFilterRecord([this](TDataSet* d, bool& accept) {
       if (inFilter.empty()) inFilter = fieldreads::Differences(d, false, generalFirst);
@@ -121,6 +126,11 @@ protected:
 
 TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
   AllKinds t;
+  TDataSource source(t.form.get());
+  source.SetDataSet(t.table);
+  TDataLink grid;
+  grid.SetBufferCount(3);
+  grid.SetDataSource(&source);
   t.table->Open();
   const std::vector<TField*> writable = {t.cins, t.adi, t.miktar, t.fiyat, t.tarih, t.kdv, t.adet, t.say,
                                          t.buyuk, t.onay, t.zaman, t.saat, t.tutarTl};
@@ -139,7 +149,7 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
   int nextKey = 1000;
   for (int step = 0; step < steps; ++step) {
     t.generalFirst = Below(2) == 0;
-    const size_t op = Below(12);
+    const size_t op = Below(13);
     const std::string error = ErrorOf([&] {
       switch (op) {
         case 0: case 1: t.table->Next(); break;
@@ -159,6 +169,10 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
         case 10:
           t.table->SetIndexFieldNames(Pick(std::vector<std::string>{"", "Sr", "Cins;Sr", "Buyuk;Sr"}));
           break;
+        case 12:
+          // A grid grown or shrunk: the dataset's window changes around the active record.
+          grid.SetBufferCount(1 + static_cast<int>(Below(6)));
+          break;
         case 11:
           if (!t.table->IndexFieldNames().empty()) {
             t.table->SetKey();
@@ -173,6 +187,10 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
     ASSERT_EQ(fieldreads::Differences(t.table, oldValues, t.generalFirst), "") << where;
     ASSERT_EQ(t.inCalc, "") << where << " (in OnCalcFields)";
     ASSERT_EQ(t.inFilter, "") << where << " (in OnFilterRecord)";
+    ASSERT_EQ(t.inValidate, "") << where << " (in OnValidate)";
+    if (t.table->State() == dsBrowse) {
+      ASSERT_EQ(fieldreads::GridDifferences(grid, t.table, t.generalFirst), "") << where;
+    }
     if (t.table->State() != dsBrowse) {
       const std::string ended = ErrorOf([&] {
         if (t.table->State() == dsSetKey) t.table->Cancel();
@@ -183,6 +201,7 @@ TEST_F(FieldDirectReadMemTable, EveryGetterReadsAsThroughTheTableInEveryState) {
       ASSERT_EQ(fieldreads::Differences(t.table, true, t.generalFirst), "") << where << " after " << ended;
       ASSERT_EQ(t.inCalc, "") << where << " (in OnCalcFields)";
       ASSERT_EQ(t.inFilter, "") << where << " (in OnFilterRecord)";
+      ASSERT_EQ(fieldreads::GridDifferences(grid, t.table, t.generalFirst), "") << where << " after " << ended;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 
 namespace fieldreads {
@@ -123,6 +124,20 @@ inline std::string Differences(TDataSet* d, bool withOldValue, bool generalFirst
                    "general:\n" + general;
     }
     return {};
+}
+
+// Every row of the link's window read as a grid draws it (the link moving the dataset's active
+// record), compared both ways; the link's own active row put back after.
+inline std::string GridDifferences(TDataLink& grid, TDataSet* d, bool generalFirst) {
+  const int saved = grid.ActiveRecord();
+  std::string found;
+  for (int i = 0; i < grid.RecordCount() && found.empty(); ++i) {
+    grid.SetActiveRecord(i);
+    found = Differences(d, false, generalFirst);
+    if (!found.empty()) found = "grid row " + std::to_string(i) + ": " + found;
+  }
+  grid.SetActiveRecord(saved);
+  return found;
 }
 
 // How many fields have a direct slot now: a test checks that the quick way was taken at all.
