@@ -372,6 +372,15 @@ TEST(KeyHeads, TheSortsKeyMakerMakesTheKeysAndHeadsTheGeneralWayMakes) {
       records.push_back(t.Post(b));
       t.Store()._InternalFreeRecord(b, true, false);
     }
+    // A two-byte letter at every place of the first eight, then plain letters past the 256
+    // characters the one-pass reading holds: its eight-at-a-time copies meet that end at every
+    // alignment.
+    for (size_t at = 0; at <= 8; ++at) {
+      TwynRecord* b = t.NewBuffer();
+      t.SetString(b, "T", std::string(at, 'a') + "ş" + std::string(300 - at, 'b'));
+      records.push_back(t.Post(b));
+      t.Store()._InternalFreeRecord(b, true, false);
+    }
     t.Store().SetLocaleID(locales[round % std::size(locales)]);
     for (const char* fields : lists) {
       TwynFieldList list;
