@@ -47,6 +47,8 @@ constexpr int ConvertAheadPeriod = 128;
 // Life and connection
 
 TDbAbstractRODataset::TDbAbstractRODataset(TComponent* owner) : TDataSet(owner) {
+    // DataEvent is the framework's own here: a step no control is shown may take the quick way.
+    SetPlainMoveEvents(true);
     sqlText_.OnChange = [this] { StatementChanged(); };
     masterLink_ = std::make_unique<TMasterDataLink>(this);
     masterLink_->OnMasterChange = [this](TObject*) { MasterChanged(); };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,8 +37,38 @@ const char* const MixColumns =
 const std::vector<std::string> Letters = {"a", "A", "ç", "Ç", "ğ", "Ğ", "ı", "I", "i", "İ", "ö", "Ö",
                                           "ş", "Ş", "ü", "Ü", " ", "x", "0", "9", "'", "%"};
 
+// A table whose steps can be told to take the general way.
+class StepTable : public TDbTable {
+public:
+    using TDbTable::TDbTable;
+    using TDataSet::SetQuickReads;
+};
+
 class ConvertOnRead : public dbtest::DbTest {
 protected:
+    void RandomWorkAlike(const std::function<void(StepTable*)>& otherWay);
+    std::vector<std::string> lazyEvents_, eagerEvents_;
+
+    // Notes the table's scrolls (with where they leave it), its calculations (of which row) and
+    // what its data source hears while a control would show it.
+    static void Journal(StepTable* t, std::vector<std::string>& events, TDataSource& source) {
+        t->BeforeScroll = [&events](TDataSet*) { events.push_back("before scroll"); };
+        t->AfterScroll = [&events](TDataSet* d) {
+            events.push_back("after scroll bof " + std::to_string(d->Bof()) + " eof " + std::to_string(d->Eof()) +
+                             " recno " + std::to_string(d->RecNo()));
+        };
+        auto calculate = t->OnCalcFields;
+        t->OnCalcFields = [&events, calculate](TDataSet* d) {
+            TField* k = d->FieldByName("k");
+            events.push_back("calc " + (k->IsNull() ? std::string("-") : k->AsString()));
+            calculate(d);
+        };
+        source.OnDataChange = [&events](TObject*, TField* f) {
+            events.push_back("data change " + (f != nullptr ? f->FieldName() : std::string("-")));
+        };
+        source.OnStateChange = [&events](TObject*) { events.push_back("state change"); };
+    }
+
     std::mt19937 random{20140305};
     int Below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
@@ -154,7 +185,10 @@ protected:
     }
 };
 
-TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
+// The random work of the two datasets compared below: the second is made the other way by
+// `otherWay`. Besides the rows' values and the datasets' states, the events each fires (scrolls,
+// calculations, what a shown data source hears) must come in the same order.
+void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& otherWay) {
     for (const char* table : {"mixa", "mixb"}) Db().Execute(std::string("CREATE TABLE ") + table + MixColumns);
     Db().Execute("CREATE TABLE names(Kod smallint NOT NULL, Ad char(10) NULL, PRIMARY KEY (Kod))ENGINE=MyISAM DEFAULT CHARSET=latin5");
     Db().Execute("INSERT INTO names VALUES (-1, 'Eksi'), (0, 'Sıfır'), (1, 'Bir'), (2, 'İki')");
@@ -170,20 +204,30 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
 
     auto* names = ReadQuery("SELECT * FROM names", "QNames");
     names->Open();
-    TDbTable* lazy = Table("mixa", "TLazy");
-    TDbTable* eager = Table("mixb", "TEager");
-    eager->ConvertOnRead = false;
-    AddFields(lazy, names);
-    AddFields(eager, names);
+    StepTable* lazy = Make<StepTable>("TLazy");
+    StepTable* eager = Make<StepTable>("TEager");
+    lazy->SetTableName("mixa");
+    eager->SetTableName("mixb");
+    otherWay(eager);
+    // The journals outlive the datasets, whose sources still speak as the test's end frees them.
+    std::vector<std::string>& lazyEvents = lazyEvents_;
+    std::vector<std::string>& eagerEvents = eagerEvents_;
+    auto* lazySource = new TDataSource(owner_.get());
+    auto* eagerSource = new TDataSource(owner_.get());
+    for (auto [t, events, source] : {std::tuple(lazy, &lazyEvents, lazySource), std::tuple(eager, &eagerEvents, eagerSource)}) {
+        AddFields(t, names);
+        Journal(t, *events, *source);
+    }
     lazy->Open();
     eager->Open();
 
     const std::vector<std::string> orders = {"", "c", "d Desc", "dt;k", "s Desc;k", "t"};
     TBookmark lazyMark, eagerMark;
     int nextKey = 1000;
+    int disabled = 0;  // DisableControls not yet ended, the same on both
     const int steps = Steps(400);
     for (int step = 0; step < steps; ++step) {
-        const int op = Below(18);
+        const int op = Below(21);
         // One step on one dataset; the random choices are drawn once, before either runs.
         const int by = Below(11) - 5, recNo = 1 + Below(rows + 10), order = Below(static_cast<int>(orders.size()));
         const int key = Below(rows + 20);
@@ -206,7 +250,7 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
                 else f->SetAsString(value);
             }
         };
-        const auto run = [&](TDbTable* t, TBookmark& mark) {
+        const auto run = [&](StepTable* t, TBookmark& mark, TDataSource& source) {
             switch (op) {
                 case 0: case 1: case 2: t->Next(); break;
                 case 3: t->Prior(); break;
@@ -226,10 +270,16 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
                     if (setOrder) t->SetIndexFieldNames(orders[static_cast<std::size_t>(order)]);
                     else t->Locate("k", Variant(key), TLocateOptions{});
                     break;
+                // Controls shown or hidden, as a window's grid and its quiet loops have them.
+                case 18: source.SetDataSet(source.DataSet() == nullptr ? t : nullptr); break;
+                case 19: if (disabled < 3) t->DisableControls(); break;
+                case 20: if (disabled > 0) t->EnableControls(); break;
             }
         };
-        const std::string lazyError = dbtest::ErrorOf([&] { run(lazy, lazyMark); });
-        const std::string eagerError = dbtest::ErrorOf([&] { run(eager, eagerMark); });
+        const std::string lazyError = dbtest::ErrorOf([&] { run(lazy, lazyMark, *lazySource); });
+        const std::string eagerError = dbtest::ErrorOf([&] { run(eager, eagerMark, *eagerSource); });
+        if (op == 19 && disabled < 3) ++disabled;
+        if (op == 20 && disabled > 0) --disabled;
         if (op == 13) ++nextKey;
         ASSERT_EQ(lazyError, eagerError) << "step " << step << " op " << op;
         if (!lazyError.empty()) {
@@ -237,6 +287,9 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
             eager->Cancel();
         }
         ASSERT_EQ(StateOf(lazy), StateOf(eager)) << "step " << step << " op " << op;
+        ASSERT_EQ(lazyEvents, eagerEvents) << "step " << step << " op " << op;
+        lazyEvents.clear();
+        eagerEvents.clear();
         // A random selection of the fields in a random order, now and then one read twice;
         // every field now and then.
         std::vector<int> fields(static_cast<std::size_t>(lazy->FieldCount()));
@@ -254,6 +307,16 @@ TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
         const std::string all = std::string("SELECT GROUP_CONCAT(COALESCE(") + column + ",'-') ORDER BY k SEPARATOR '/') FROM ";
         EXPECT_EQ(Db().Scalar(all + "mixa"), Db().Scalar(all + "mixb")) << column;
     }
+}
+
+TEST_F(ConvertOnRead, ReadsWhatConvertingWholeRowsReadsThroughRandomWork) {
+    RandomWorkAlike([](StepTable* t) { t->ConvertOnRead = false; });
+}
+
+// A single Next or Prior that no shown control sees takes a quick way past the browse-mode
+// check and the notifications; the general MoveBy on the other dataset must show the same.
+TEST_F(ConvertOnRead, AQuickStepMovesAsTheGeneralMoveThroughRandomWork) {
+    RandomWorkAlike([](StepTable* t) { t->SetQuickReads(false); });
 }
 
 // An open without master or filter takes every fetched row without asking each whether it
