@@ -6,6 +6,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/data/test_dataset.h"
+#include "tests/support/lookup_field.h"
 
 namespace {
 
@@ -88,15 +89,7 @@ TEST(FieldListChanges, ALookupFieldDeletedBetweenOpensIsNoLongerLookedUp) {
     t.table->Close();
     delete adi;
     // A lookup made a data field instead: the value is whatever is stored, never looked up.
-    auto* second = new TStringField(t.form.get());
-    second->SetFieldName("Kod2");
-    second->SetSize(10);
-    second->SetFieldKind(fkLookup);
-    second->LookupDataSet = urun;
-    second->KeyFields = "Kod";
-    second->LookupKeyFields = "Kodu";
-    second->LookupResultField = "Kodu";
-    second->SetDataSet(t.table);
+    auto* second = AddLookupField(t.form.get(), t.table, "Kod2", 10, urun, "Kod", "Kodu", "Kodu");
     second->SetFieldKind(fkCalculated);
     t.table->Open();
     t.table->AppendRecord({Variant("K1")});

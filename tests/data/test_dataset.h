@@ -11,6 +11,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/locale.h"
+#include "tests/support/lookup_field.h"
 
 // A line table shaped like an invoice's: code, quantity, count, date and a calculated amount.
 struct LineTable {
@@ -76,16 +77,7 @@ inline TVectorDataSet* MakeProductTable(TComponent* owner,
 
 // A lookup field on the line table showing the product's name for the line's code.
 inline TStringField* AddProductNameLookup(LineTable& t, TDataSet* products) {
-    auto* adi = new TStringField(t.form.get());
-    adi->SetFieldName("UrunAdi");
-    adi->SetSize(40);
-    adi->SetFieldKind(fkLookup);
-    adi->LookupDataSet = products;
-    adi->KeyFields = "Kod";
-    adi->LookupKeyFields = "Kodu";
-    adi->LookupResultField = "Adi";
-    adi->SetDataSet(t.table);
-    return adi;
+    return AddLookupField(t.form.get(), t.table, "UrunAdi", 40, products, "Kod", "Kodu", "Adi");
 }
 
 // Wires every notify event of a dataset to a journal of names.

@@ -21,6 +21,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "tests/dbaccess/db_test.h"
+#include "tests/support/lookup_field.h"
 
 namespace {
 
@@ -133,15 +134,7 @@ protected:
         calc->SetSize(80);
         calc->SetFieldKind(fkCalculated);
         calc->SetDataSet(t);
-        auto* name = new TStringField(owner_.get());
-        name->SetFieldName("Ad");
-        name->SetSize(10);
-        name->SetFieldKind(fkLookup);
-        name->LookupDataSet = names;
-        name->KeyFields = "s";
-        name->LookupKeyFields = "Kod";
-        name->LookupResultField = "Ad";
-        name->SetDataSet(t);
+        AddLookupField(owner_.get(), t, "Ad", 10, names, "s", "Kod", "Ad");
         t->OnCalcFields = [](TDataSet* d) {
             std::string text = d->FieldByName("c")->AsString() + "|" + d->FieldByName("m")->AsString();
             if (!d->FieldByName("dt")->IsNull()) text += "|" + FloatToStr(d->FieldByName("dt")->AsDateTime());

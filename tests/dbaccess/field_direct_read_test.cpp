@@ -16,6 +16,7 @@
 #include "tests/support/env_rounds.h"
 #include "tests/dbaccess/db_test.h"
 #include "tests/support/field_reads.h"
+#include "tests/support/lookup_field.h"
 
 namespace {
 
@@ -141,15 +142,7 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
     calculated(new TFloatField(owner_.get()), "CalcFloat");
     calculated(new TIntegerField(owner_.get()), "CalcInt");
     calculated(new TDateTimeField(owner_.get()), "CalcDate");
-    auto* lookup = new TStringField(owner_.get());
-    lookup->SetFieldName("Ad");
-    lookup->SetSize(10);
-    lookup->SetFieldKind(fkLookup);
-    lookup->LookupDataSet = names;
-    lookup->KeyFields = "s";
-    lookup->LookupKeyFields = "Kod";
-    lookup->LookupResultField = "Ad";
-    lookup->SetDataSet(t);
+    AddLookupField(owner_.get(), t, "Ad", 10, names, "s", "Kod", "Ad");
 
     std::string inCalc, inFilter;
     bool generalFirst = false;

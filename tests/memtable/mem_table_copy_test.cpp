@@ -8,6 +8,7 @@
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/streams.h"
 #include "tests/memtable/line_table.h"
+#include "tests/support/lookup_field.h"
 
 namespace {
 
@@ -223,16 +224,7 @@ struct LinesWithLookup {
     auto* miktar = new TFloatField(form.get());
     miktar->SetFieldName("Miktar");
     miktar->SetDataSet(table);
-    auto* name = new TStringField(form.get());
-    name->SetFieldName("UrunAdi");
-    name->SetSize(30);
-    name->SetFieldKind(fkLookup);
-    name->LookupDataSet = products;
-    name->KeyFields = "Cins";
-    name->LookupKeyFields = "Kodu";
-    name->LookupResultField = "Adi";
-    name->DisplayLabel = "Ürün adı";
-    name->SetDataSet(table);
+    AddLookupField(form.get(), table, "UrunAdi", 30, products, "Cins", "Kodu", "Adi")->DisplayLabel = "Ürün adı";
   }
 };
 

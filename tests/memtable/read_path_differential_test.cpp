@@ -16,6 +16,7 @@
 #include "random_lines.h"
 #include "platform/data/datasource.h"
 #include "tests/support/env_rounds.h"
+#include "tests/support/lookup_field.h"
 
 namespace {
 
@@ -86,15 +87,7 @@ struct Side {
                           (t.cins->IsNull() ? "<null>" : t.cins->AsString()));
       if (!t.miktar->IsNull()) t.tutar->SetAsFloat(t.miktar->AsFloat() * t.fiyat->AsFloat());
     };
-    unitName = new TStringField(t.form.get());
-    unitName->SetFieldName("BirimAdi");
-    unitName->SetSize(30);
-    unitName->SetFieldKind(fkLookup);
-    unitName->LookupDataSet = units.table;
-    unitName->KeyFields = "Cins";
-    unitName->LookupKeyFields = "Kod";
-    unitName->LookupResultField = "Ad";
-    unitName->SetDataSet(t.table);
+    unitName = AddLookupField(t.form.get(), t.table, "BirimAdi", 30, units.table, "Cins", "Kod", "Ad");
     t.table->SetQuickReads(quick);
     units.table->SetQuickReads(quick);
     t.table->Open();
