@@ -123,6 +123,16 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
 
 namespace {
 
+// A head's 16 bytes read as its two big-endian words.
+inline TwynKeyHead Finish(const unsigned char* bytes) {
+  TwynKeyHead h;
+  std::memcpy(&h.High, bytes, 8);
+  std::memcpy(&h.Low, bytes + 8, 8);
+  h.High = __builtin_bswap64(h.High);
+  h.Low = __builtin_bswap64(h.Low);
+  return h;
+}
+
 // Up to 16 head bytes; a byte that does not fit is refused.
 class HeadWriter {
 public:
@@ -137,14 +147,7 @@ public:
     }
     return true;
   }
-  TwynKeyHead Head() const {
-    TwynKeyHead h;
-    std::memcpy(&h.High, bytes_, 8);
-    std::memcpy(&h.Low, bytes_ + 8, 8);
-    h.High = __builtin_bswap64(h.High);
-    h.Low = __builtin_bswap64(h.Low);
-    return h;
-  }
+  TwynKeyHead Head() const { return Finish(bytes_); }
 
 private:
   unsigned char bytes_[16] = {};
@@ -249,14 +252,6 @@ struct HeadBytes {
   int size = 0;
 };
 
-inline TwynKeyHead Finish(const unsigned char* bytes) {
-  TwynKeyHead h;
-  std::memcpy(&h.High, bytes, 8);
-  std::memcpy(&h.Low, bytes + 8, 8);
-  h.High = __builtin_bswap64(h.High);
-  h.Low = __builtin_bswap64(h.Low);
-  return h;
-}
 
 // Puts the low `bytes` bytes of v, most significant first, as far as they fit; true when all did.
 inline bool PutBigEndian(HeadBytes& h, uint64_t v, int bytes) {
