@@ -98,7 +98,12 @@ TEST(PrebuiltRanks, ACollatorUnlikeEveryTableBuildsItsOwn) {
 // What the sorts and searches get, by locale id and case mode, is the collator's own table,
 // whether it came from the build or not.
 TEST(PrebuiltRanks, TheRanksInUseAreTheCollatorsOwn) {
-  const std::string savedLocale = FormatSettings.LocaleName;
+  // Put back even when an assertion below ends the test early: later tests read the user's locale.
+  struct LocaleBack {
+    std::string saved = FormatSettings.LocaleName;
+    ~LocaleBack() { FormatSettings.LocaleName = saved; }
+  } back;
+  const std::string& savedLocale = back.saved;
   struct Id {
     int32_t id;
     const char* locale;  // for 1024: the user's locale
@@ -112,7 +117,6 @@ TEST(PrebuiltRanks, TheRanksInUseAreTheCollatorsOwn) {
                       std::to_string(id.id) + " " + id.locale + (ci ? " case-blind" : ""));
     }
   }
-  FormatSettings.LocaleName = savedLocale;
 }
 
 }  // namespace
