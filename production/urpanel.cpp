@@ -19,8 +19,8 @@ std::string Figure(long double value)
     return FloatToStrF(static_cast<double>(value), ffNumber, 18, 3);
 }
 
-// A label measures its text again at every caption it is given, which costs more than a
-// product's whole walk; a caption it already shows changes nothing on it.
+// A label lays its text out again at every caption it is given; a caption it already shows
+// would change nothing on it.
 void ShowCaption(TLabel* label, const std::string& caption)
 {
     if (label->Caption() != caption)

@@ -52,11 +52,11 @@ QString WithoutAccelerators(const std::string& caption) {
     return out;
 }
 
-// The size an auto-sized label takes. QLabel's size hint lays its text out three times (for
-// the hint and for two minimum sizes an auto-sized label never reads), which costs more than
-// the rest of a caption change; for a plain label (one line of text, no accelerator, frame,
-// margin or indent) the hint is the box of its text laid out in one line, measured once. An
-// empty text, whose hint is not its box, and anything else ask the label.
+// The size an auto-sized label takes. QLabel's size hint works out its minimum sizes with it,
+// laying the text out more than once, which costs more than the rest of a caption change; for
+// a plain label (one line of text, no accelerator, frame, margin or indent) the hint is the
+// box of its text laid out in one line, measured once. An empty text, whose hint is not its
+// box, and anything else ask the label.
 QSize AutoSizeOf(QLabel& label, bool plainCaption) {
     const QString text = label.text();
     if (plainCaption && !text.isEmpty() && label.textFormat() == Qt::PlainText && !label.wordWrap() &&
