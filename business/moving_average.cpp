@@ -70,8 +70,10 @@ void MovingAverageWalk::ApplyOut(const StockMovement& line, bool atOwnValue)
         flagged_ = true;
     }
     if (rules_.negativeBalanceResets && totalIn_ - totalOut_ < -0.00009L) {
-        if (!flagged_)
+        if (!flagged_) {
             firstNegative_ = line.FatNo;
+            namedLast_ = true;
+        }
         flagged_ = true;
         ResetState();
     }
@@ -79,6 +81,7 @@ void MovingAverageWalk::ApplyOut(const StockMovement& line, bool atOwnValue)
 
 void MovingAverageWalk::Apply(const StockMovement& line)
 {
+    namedLast_ = false;
     switch (line.Ftp) {
     case 0:
     case 1:

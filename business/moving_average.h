@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // One movement line as the walk reads it (a kvrtm row).
 struct StockMovement {
@@ -52,6 +53,10 @@ public:
     explicit MovingAverageWalk(MovingAverageRules rules) : rules_(rules) {}
 
     void Apply(const StockMovement& line);
+    // Whether the last Apply named its line as the first that took the balance below zero. A
+    // reader that leaves FatNo empty reads the number only then and gives it here.
+    bool NamedLastLine() const { return namedLast_; }
+    void NameFirstNegativeDocument(std::string number) { firstNegative_ = std::move(number); }
 
     // The cost after the rules' zero rule; the stock after its cut at zero.
     double Cost() const;
@@ -79,6 +84,7 @@ private:
     long double totalIn_ = 0;
     long double totalOut_ = 0;
     bool flagged_ = false;
+    bool namedLast_ = false;
     std::string firstNegative_;
 };
 

@@ -10,7 +10,8 @@ StockMovementReader::StockMovementReader(TDataSet& lines)
       miktar_(lines.FieldByName("Miktar")),
       fiyat_(lines.FieldByName("Fiyat")),
       isk_(lines.FieldByName("isk")),
-      dvKur_(lines.FieldByName("DvKur"))
+      dvKur_(lines.FieldByName("DvKur")),
+      dvKurIsFloat_(dvKur_->DataType() == ftFloat && dynamic_cast<TFloatField*>(dvKur_) != nullptr)
 {
 }
 
@@ -24,4 +25,36 @@ StockMovement StockMovementReader::Read() const
     line.DvKur = dvKur_->IsNull() ? 1.0 : dvKur_->AsFloat();
     line.FatNo = fatNo_->AsString();
     return line;
+}
+
+void StockMovementReader::ReadNumbers(StockMovement& line) const
+{
+    line.Ftp = ftp_->AsInteger();
+    line.Miktar = miktar_->AsFloat();
+    line.Fiyat = fiyat_->AsFloat();
+    line.isk = isk_->AsFloat();
+    if (dvKurIsFloat_) {
+        // A float field's native value is its double, as AsFloat reads it.
+        double rate = 0;
+        line.DvKur = dvKur_->GetData(&rate) ? rate : 1.0;
+    } else {
+        line.DvKur = dvKur_->IsNull() ? 1.0 : dvKur_->AsFloat();
+    }
+}
+
+std::string StockMovementReader::DocumentNumber() const
+{
+    return fatNo_->AsString();
+}
+
+void WalkMovementLines(TDataSet& lines, MovingAverageWalk& walk)
+{
+    const StockMovementReader reader(lines);
+    StockMovement line;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        reader.ReadNumbers(line);
+        walk.Apply(line);
+        if (walk.NamedLastLine())
+            walk.NameFirstNegativeDocument(reader.DocumentNumber());
+    }
 }

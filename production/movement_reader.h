@@ -13,6 +13,11 @@ public:
     explicit StockMovementReader(TDataSet& lines);
     // The current row.
     StockMovement Read() const;
+    // The current row's numbers into `line`, whose FatNo is left as it is: a walk needs a
+    // line's number only when it names it (MovingAverageWalk::NamedLastLine), and reading it
+    // on every row would make a text per row. DocumentNumber() reads it then.
+    void ReadNumbers(StockMovement& line) const;
+    std::string DocumentNumber() const;
 
 private:
     TField* ftp_;
@@ -21,4 +26,11 @@ private:
     TField* fiyat_;
     TField* isk_;
     TField* dvKur_;
+    // DvKur is a plain float column: one read tells both null and value.
+    bool dvKurIsFloat_;
 };
+
+// Applies every line of `lines` from the first to `walk` (the cursor ends after the last),
+// reading a line's FatNo only when the walk names that line; the walk ends in the state a
+// walk over StockMovementReader::Read of every line ends in.
+void WalkMovementLines(TDataSet& lines, MovingAverageWalk& walk);

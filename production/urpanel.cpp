@@ -19,6 +19,14 @@ std::string Figure(long double value)
     return FloatToStrF(static_cast<double>(value), ffNumber, 18, 3);
 }
 
+// A label lays its text out again at every caption it is given; a caption it already shows
+// would change nothing on it.
+void ShowCaption(TLabel* label, const std::string& caption)
+{
+    if (label->Caption() != caption)
+        label->SetCaption(caption);
+}
+
 }  // namespace
 
 TUrunPanel::TUrunPanel(TComponent* AOwner) : TForm(AOwner)
@@ -59,28 +67,26 @@ void TUrunPanel::LoadMovements()
     TableFtr->Close();
     TableFtr->ParamByName("FCins")->SetAsString(TableHp->IsEmpty() ? std::string() : TableHpKodu->AsString());
     TableFtr->ParamByName("Ftarih")->SetAsDateTime(StrToDate(EdTarih->Text()));
+    // An opened query stands on its first row, where the valuation starts its walk.
     TableFtr->Open();
-    TableFtr->First();
     CalcProductCard();
 }
 
 void TUrunPanel::CalcProductCard()
 {
-    LabUyar->SetCaption("");
+    ShowCaption(LabUyar, "");
     MovingAverageWalk walk(StockCardWalkRules());
     {
         ScopedDisableControls quiet(TableFtr);
-        const StockMovementReader reader(*TableFtr);
-        for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next())
-            walk.Apply(reader.Read());
+        WalkMovementLines(*TableFtr, walk);
         TableFtr->First();
     }
     if (walk.Flagged())
-        LabUyar->SetCaption("! " + walk.FirstNegativeDocument());
-    LabGirTop->SetCaption(Figure(walk.TotalIn()));
-    LabCikTop->SetCaption(Figure(walk.TotalOut()));
-    LabBakiye->SetCaption(Figure(walk.TotalIn() - walk.TotalOut()));
-    LabMaliyet->SetCaption(Figure(walk.Cost()));
+        ShowCaption(LabUyar, "! " + walk.FirstNegativeDocument());
+    ShowCaption(LabGirTop, Figure(walk.TotalIn()));
+    ShowCaption(LabCikTop, Figure(walk.TotalOut()));
+    ShowCaption(LabBakiye, Figure(walk.TotalIn() - walk.TotalOut()));
+    ShowCaption(LabMaliyet, Figure(walk.Cost()));
 }
 
 void TUrunPanel::But_AraClick(TObject*)

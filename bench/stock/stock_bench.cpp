@@ -182,6 +182,28 @@ void BM_DocumentBrowser(benchmark::State& state)
     state.counters["headers"] = listed;
 }
 
+// The card scrolled over its first 100 products, and its raw peer: each a function of its own,
+// which scripts/stock_card_instructions.sh counts by name.
+[[gnu::noinline]] void ScrollStockCard()
+{
+    UrunPanel->FormShow(nullptr);
+    for (int p = 1; p < 100; ++p)
+        UrunPanel->TableHp->Next();
+    TCloseAction action = caHide;
+    UrunPanel->FormClose(nullptr, action);
+}
+
+[[gnu::noinline]] void FetchStockCardRows(Fixture& f)
+{
+    f.Fetch("select * from kvrtl");
+    for (int p = 0; p < 100; ++p) {
+        char code[8];
+        std::snprintf(code, sizeof code, "P%04d", p);
+        f.Fetch(std::string("select * from kvrtm where cins='") + code +
+                "' and Tarih<='2099-12-31 00:00:00' order by Tarih,Ftp");
+    }
+}
+
 void BM_StockCardScroll(benchmark::State& state)
 {
     Fixture f;
@@ -189,22 +211,8 @@ void BM_StockCardScroll(benchmark::State& state)
         state.SkipWithError(f.error.c_str());
         return;
     }
-    const auto card = [&] {
-        UrunPanel->FormShow(nullptr);
-        for (int p = 1; p < 100; ++p)
-            UrunPanel->TableHp->Next();
-        TCloseAction action = caHide;
-        UrunPanel->FormClose(nullptr, action);
-    };
-    const auto raw = [&] {
-        f.Fetch("select * from kvrtl");
-        for (int p = 0; p < 100; ++p) {
-            char code[8];
-            std::snprintf(code, sizeof code, "P%04d", p);
-            f.Fetch(std::string("select * from kvrtm where cins='") + code +
-                    "' and Tarih<='2099-12-31 00:00:00' order by Tarih,Ftp");
-        }
-    };
+    const auto card = [&] { ScrollStockCard(); };
+    const auto raw = [&] { FetchStockCardRows(f); };
     Sample ratio, seconds;
     for (auto _ : state) {
         ratio = MedianRatio(raw, card);

@@ -309,14 +309,44 @@ int TDBGrid::TitleHeight() const {
 }
 int TDBGrid::IndicatorWidth() const { return options_.count(dgIndicator) ? 12 : 0; }
 
+int MeasureColumnWidth(const TFont& font, int width, int chars, const std::string& caption) {
+    if (width > 0) return width;
+    QFontMetrics m(ToQFont(font));
+    int byTitle = m.horizontalAdvance(ToQString(caption)) + 8;
+    return std::max(std::min(chars, 40) * m.averageCharWidth() + 8, byTitle);
+}
+
+const TDBGrid::TitleMeasures& TDBGrid::MeasuresForFont() const {
+    // ToQFont reads nothing else of a font: the same name, height and style give the same
+    // metrics.
+    const TFont& font = Font();
+    TitleMeasures& m = measures_;
+    if (!m.valid || m.fontName != font.Name() || m.fontHeight != font.Height() || m.fontStyle != font.Style()) {
+        m.fontName = font.Name();
+        m.fontHeight = font.Height();
+        m.fontStyle = font.Style();
+        m.averageCharWidth = QFontMetrics(ToQFont(font)).averageCharWidth();
+        m.titleWidth.clear();
+        m.valid = true;
+    }
+    return m;
+}
+
 int TDBGrid::ColumnWidth(const TColumn* column) const {
     if (column->Width > 0) return column->Width;
-    QFontMetrics m(ToQFont(Font()));
     TField* f = column->Field();
     int chars = f ? std::max(4, f->DisplayWidth()) : 10;
     std::string caption = column->Title.Caption.empty() && f ? f->DisplayName() : column->Title.Caption;
-    int byTitle = m.horizontalAdvance(ToQString(caption)) + 8;
-    return std::max(std::min(chars, 40) * m.averageCharWidth() + 8, byTitle);
+    const TitleMeasures& m = MeasuresForFont();
+    auto title = m.titleWidth.find(caption);
+    if (title == m.titleWidth.end()) {
+        // Titles come from the layouts and the fields' names: a handful per grid. A grid fed
+        // ever new names starts its list again rather than grow without end.
+        if (m.titleWidth.size() >= 256) measures_.titleWidth.clear();
+        const int advance = QFontMetrics(ToQFont(Font())).horizontalAdvance(ToQString(caption));
+        title = measures_.titleWidth.emplace(std::move(caption), advance).first;
+    }
+    return std::max(std::min(chars, 40) * m.averageCharWidth + 8, title->second + 8);
 }
 
 void TDBGrid::RebuildShown() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/datasource.h"
@@ -115,6 +116,9 @@ public:
     // The first shown column at the left edge; columns wider than the grid scroll sideways
     // so that the selected one is always in view.
     int LeftColumn() const { return leftCol_; }
+    // A column's width in pixels: its Width, or else the wider of its field's display width
+    // (4 to 40 average characters) and its title, in the grid's font.
+    int ColumnWidth(const TColumn* column) const;
 
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -169,7 +173,6 @@ private:
     void MoveRow(int delta);
     void SelectCellAt(int row, int col);
     bool TabMove(bool forward);
-    int ColumnWidth(const TColumn* column) const;
     int RowHeight() const;
     int TitleHeight() const;
     int IndicatorWidth() const;
@@ -190,7 +193,28 @@ private:
     GridWidget* grid_;
     QLineEdit* lineEditor_;
     QComboBox* pickEditor_;
+
+    // Measuring a title shapes its text, which costs more than all the rest of a relayout; a
+    // grid over a dataset that is reopened again and again (a list reloaded at every scroll of
+    // another) lays out the same titles each time. So the grid keeps what it measured in its
+    // font: the average character width and the width of every title met, until the font's
+    // name, height or style differ from those they were measured in.
+    struct TitleMeasures {
+        bool valid = false;
+        std::string fontName;
+        int fontHeight = 0;
+        TFontStyles fontStyle;
+        int averageCharWidth = 0;
+        std::unordered_map<std::string, int> titleWidth;
+    };
+    const TitleMeasures& MeasuresForFont() const;
+    mutable TitleMeasures measures_;
 };
+
+// A column's width worked out afresh in `font` (ColumnWidth's rule without the kept
+// measures): Width when above 0, else the wider of `chars` average characters (4 to 40) and
+// `caption`, each with 8 pixels of room.
+int MeasureColumnWidth(const TFont& font, int width, int chars, const std::string& caption);
 
 // One column of a grid as a window's layout lists it: the field, the title, whether the user
 // may edit the cell, and the width in pixels (0: the field's display width).

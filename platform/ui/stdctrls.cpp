@@ -52,6 +52,28 @@ QString WithoutAccelerators(const std::string& caption) {
     return out;
 }
 
+// The size an auto-sized label takes. QLabel's size hint works out its minimum sizes with it,
+// laying the text out more than once, which costs more than the rest of a caption change; for
+// a plain label (one line of text, no accelerator, frame, margin or indent) the hint is the
+// box of its text laid out in one line, measured once. An empty text, whose hint is not its
+// box, and anything else ask the label.
+QSize AutoSizeOf(QLabel& label, bool plainCaption) {
+    const QString text = label.text();
+    if (plainCaption && !text.isEmpty() && label.textFormat() == Qt::PlainText && !label.wordWrap() &&
+        label.buddy() == nullptr && label.margin() == 0 && label.indent() <= 0 && label.frameWidth() == 0 &&
+        label.contentsMargins().isNull()) {
+        label.ensurePolished();
+        const QRect box = label.fontMetrics().boundingRect(0, 0, 2000, 2000, 0, text);
+        if (box.width() < 2000 && box.height() < 2000) return box.size().expandedTo(label.minimumSize());
+    }
+    return label.sizeHint();
+}
+
+// A caption shown as it is: no accelerator mark, tab or line break.
+bool PlainCaption(const std::string& caption) {
+    return caption.find_first_of("&\t\n\r") == std::string::npos;
+}
+
 Qt::Alignment ToQtAlignment(TAlignment a) {
     switch (a) {
         case taRightJustify: return Qt::AlignRight;
@@ -130,7 +152,7 @@ void TLabel::Render() {
     label_->setAlignment(ToQtAlignment(alignment_) | v);
     label_->setWordWrap(wordWrap_);
     if (autoSize_ && !wordWrap_) {
-        QSize hint = label_->sizeHint();
+        QSize hint = AutoSizeOf(*label_, focusControl_ == nullptr && PlainCaption(caption_));
         int w = hint.width();
         int left = label_->x();
         // An auto-sized right-aligned label keeps its right edge.

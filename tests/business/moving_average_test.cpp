@@ -2,6 +2,10 @@
 // for the invoice's rules and for the inventory's and stock card's differences.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "business/moving_average.h"
@@ -135,3 +139,65 @@ INSTANTIATE_TEST_SUITE_P(
         InventoryCardCase{"CostTransferBeforeStock", {M(9, 1, 30), M(2, 10, 5)}, 8, 8},
         InventoryCardCase{"CostTransferRaisesTheAverage", {M(2, 10, 5), M(9, 1, 30)}, 8, 8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A walk whose lines come without their numbers, given only for the line the walk names, ends
+// as the walk that saw every number: random histories of every type (returns, costs, waybills,
+// unknown types), zero and negative quantities and prices, discounts and rates, under the
+// three rule sets. VELMO_WALK_NAMING_ROUNDS runs more histories by hand (default 2000).
+namespace {
+
+int NamingRounds()
+{
+    const char* text = std::getenv("VELMO_WALK_NAMING_ROUNDS");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 2000;
+}
+
+void ExpectSameWalk(const MovingAverageWalk& a, const MovingAverageWalk& b, int round)
+{
+    EXPECT_EQ(a.Quantity(), b.Quantity()) << "round " << round;
+    EXPECT_EQ(a.Worth(), b.Worth()) << "round " << round;
+    EXPECT_EQ(a.Average(), b.Average()) << "round " << round;
+    EXPECT_EQ(a.TotalIn(), b.TotalIn()) << "round " << round;
+    EXPECT_EQ(a.TotalOut(), b.TotalOut()) << "round " << round;
+    EXPECT_EQ(a.Flagged(), b.Flagged()) << "round " << round;
+    EXPECT_EQ(a.FirstNegativeDocument(), b.FirstNegativeDocument()) << "round " << round;
+    EXPECT_EQ(a.Cost(), b.Cost()) << "round " << round;
+    EXPECT_EQ(a.Stock(), b.Stock()) << "round " << round;
+}
+
+TEST(MovingAverageNaming, NumbersReadOnlyWhenNamedGiveTheSameWalk)
+{
+    const int types[] = {0, 1, 2, 3, 3, 4, 5, 5, 5, 6, 7, 9, 17, 11, -1};
+    const double quantities[] = {0, 1, 2, 2.5, 10, 0.0005, 0.000001, -1, -3.25, 100, 7};
+    const double prices[] = {0, 0.0005, 1, 4.75, 10, 99.99, -2, 1234.5678};
+    const double discounts[] = {0, 0, 5, 12.5, 100, -10};
+    const double rates[] = {1, 1, 0, 3.2, 0.5};
+    const char* numbers[] = {"", "S-1", "A-9", "ÇĞİ-7", "Şubat ıöü", "E100"};
+    const MovingAverageRules rules[] = {ReferenceWalkRules(), InventoryWalkRules(), StockCardWalkRules()};
+    std::mt19937 random(1312);
+    auto pick = [&](auto& values) { return values[random() % std::size(values)]; };
+    int named = 0;
+    for (int round = 0, rounds = NamingRounds(); round < rounds; ++round) {
+        const MovingAverageRules& r = rules[round % 3];
+        MovingAverageWalk everyNumber(r);
+        MovingAverageWalk namedOnly(r);
+        for (int i = 0, n = static_cast<int>(random() % 40); i < n; ++i) {
+            StockMovement line{pick(types), pick(quantities), pick(prices), pick(discounts), pick(rates), pick(numbers)};
+            everyNumber.Apply(line);
+            const std::string number = line.FatNo;
+            line.FatNo.clear();
+            namedOnly.Apply(line);
+            if (namedOnly.NamedLastLine()) {
+                namedOnly.NameFirstNegativeDocument(number);
+                ++named;
+            }
+        }
+        ExpectSameWalk(everyNumber, namedOnly, round);
+        if (HasFailure())
+            return;
+    }
+    // The histories do reach the naming, not only the plain steps.
+    EXPECT_GT(named, 0);
+}
+
+}  // namespace

@@ -2,10 +2,15 @@
 // run, and a movement's document opened in its own window from the movement list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 #include "app/Takvim.h"
 #include "app/screenshot.h"
 #include "invoicing/fat_gir.h"
+#include "platform/rtl/numbers.h"
 #include "production/maliyet_gir.h"
+#include "production/movement_reader.h"
 #include "production/urpanel.h"
 #include "tests/production/stock_fixture.h"
 
@@ -127,6 +132,86 @@ TEST_F(StockCard, ADoubleClickOpensTheMovementsDocumentInItsWindow)
     EXPECT_EQ(invoice, (std::vector<std::string>{"A-1", "2", "Alış "}));
     EXPECT_EQ(rowAfter, "M-1");  // back on the line that was clicked
     EXPECT_EQ(driver_->Shown(), (std::vector<std::string>{"UrunPanel", "MaliyetGir", "FatGir"}));
+}
+
+// The card reads a movement's number only for the line that names the first negative
+// document, and its rate with one read: random movements of several products (every type,
+// zero and negative quantities, nulls in every number, the rate and the document number,
+// Turkish letters, lines after the date) walked by the card and by a walk reading every line
+// whole, compared value for value, and the card's labels against that walk's figures.
+// VELMO_STOCK_CARD_DIFF_ROUNDS runs more rounds by hand (default 2).
+TEST_F(StockCard, TheCardsWalkEndsAsAWalkReadingEveryLineWhole)
+{
+    const char* env = std::getenv("VELMO_STOCK_CARD_DIFF_ROUNDS");
+    const int rounds = env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 2;
+    const std::vector<std::string> codes = {"RA", "RB", "RC", "RÇ", "RD", "RE"};
+    for (const std::string& code : codes)
+        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES ('" + code +
+                    "','Rasgele','AD',3,18,1,'TL')");
+    const char* types[] = {"0", "1", "2", "2", "3", "4", "5", "5", "6", "7", "9", "17", "NULL"};
+    const char* quantities[] = {"0", "1", "2.5", "10", "0.0005", "-1", "-3.25", "100", "NULL"};
+    const char* prices[] = {"0", "0.0005", "1", "4.75", "99.99", "-2", "1234.5678", "NULL"};
+    const char* discounts[] = {"0", "0", "5", "12.5", "NULL"};
+    const char* rates[] = {"1", "1", "0", "3.2", "NULL"};
+    const char* numbers[] = {"''", "'S-1'", "'A-9'", "'ÇĞİ-7'", "'Şubat ıöü'", "NULL"};
+    std::mt19937 random(261213);
+    auto pick = [&](auto& values) { return std::string(values[random() % std::size(values)]); };
+    ScopedClock clock(EncodeDate(2014, 12, 31));
+    int compared = 0, named = 0;
+    Open([&](TUrunPanel& w) {
+        for (int round = 0; round < rounds; ++round) {
+            link_->Exec("DELETE FROM kvrtm WHERE Cins LIKE 'R%'");
+            std::string rows;
+            for (const std::string& code : codes) {
+                for (int i = 0, n = static_cast<int>(random() % 30); i < n; ++i) {
+                    if (!rows.empty())
+                        rows += ",";
+                    const int day = static_cast<int>(random() % 400);
+                    rows += "('" + code + "','2014-01-01' + INTERVAL " + std::to_string(day) + " DAY," + pick(types) +
+                            "," + pick(numbers) + "," + std::to_string(i) + "," + pick(quantities) + "," +
+                            pick(prices) + "," + pick(discounts) + "," + pick(rates) + ")";
+                }
+            }
+            if (!rows.empty())
+                link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,isk,DvKur) VALUES " + rows);
+            for (const std::string& code : codes) {
+                Find(w, code);
+                ASSERT_EQ(w.TableHpKodu->AsString(), code);
+                w.LoadMovements();
+                const std::vector<std::string> shown = Totals(w);
+
+                MovingAverageWalk whole(StockCardWalkRules());
+                const StockMovementReader reader(*w.TableFtr);
+                for (w.TableFtr->First(); !w.TableFtr->Eof(); w.TableFtr->Next())
+                    whole.Apply(reader.Read());
+                MovingAverageWalk card(StockCardWalkRules());
+                WalkMovementLines(*w.TableFtr, card);
+                w.TableFtr->First();
+
+                const std::string where = "round " + std::to_string(round) + ", product " + code;
+                EXPECT_EQ(card.Quantity(), whole.Quantity()) << where;
+                EXPECT_EQ(card.Worth(), whole.Worth()) << where;
+                EXPECT_EQ(card.Average(), whole.Average()) << where;
+                EXPECT_EQ(card.TotalIn(), whole.TotalIn()) << where;
+                EXPECT_EQ(card.TotalOut(), whole.TotalOut()) << where;
+                EXPECT_EQ(card.Flagged(), whole.Flagged()) << where;
+                EXPECT_EQ(card.FirstNegativeDocument(), whole.FirstNegativeDocument()) << where;
+                EXPECT_EQ(card.Cost(), whole.Cost()) << where;
+                auto figure = [](long double v) { return FloatToStrF(static_cast<double>(v), ffNumber, 18, 3); };
+                EXPECT_EQ(shown, (std::vector<std::string>{code, figure(whole.TotalIn()), figure(whole.TotalOut()),
+                                                           figure(whole.TotalIn() - whole.TotalOut()),
+                                                           figure(whole.Cost()),
+                                                           whole.Flagged() ? "! " + whole.FirstNegativeDocument()
+                                                                           : std::string()}))
+                    << where;
+                ++compared;
+                named += whole.Flagged() && !whole.FirstNegativeDocument().empty() ? 1 : 0;
+            }
+        }
+    });
+    EXPECT_EQ(compared, rounds * static_cast<int>(codes.size()));
+    // Some products do go below zero at a numbered document, so the naming is compared too.
+    EXPECT_GT(named, 0);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// An auto-sized label measures a plain caption once instead of asking Qt's size hint: random
+// captions (empty, digits and separators, Turkish letters, spaces, accelerator marks, tabs and
+// line breaks), fonts, alignments and layouts, shown and hidden, with and without a focus
+// control, after each of which the label's size is compared with QLabel's hint and a
+// right-aligned label's right edge with where it was.
+// VELMO_LABEL_SIZE_DIFF_STEPS runs more steps by hand (default 1500).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+
+namespace {
+
+int Steps() {
+    const char* text = std::getenv("VELMO_LABEL_SIZE_DIFF_STEPS");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 1500;
+}
+
+TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 400);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    std::vector<TLabel*> labels;
+    for (int i = 0; i < 4; ++i) {
+        labels.push_back(new TLabel(&form));
+        labels.back()->SetParent(&form);
+        labels.back()->SetBounds(20 + 200 * i, 40, 120, 16);
+    }
+    const char* pieces[] = {"1", "2", ".", ",", "0", " ", "ş", "İ", "ı", "W", "i", "! ", "S-", "Ç", "  ",
+                            "Ğ", "ü", "-", "Maliyet :"};
+    const char* marks[] = {"&", "&&", "\t", "\n", "\r"};
+    const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", ""};
+    const TAlignment alignments[] = {taLeftJustify, taRightJustify, taCenter};
+    const TTextLayout layouts[] = {tlTop, tlCenter, tlBottom};
+    std::mt19937 random(131226);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+
+    const int steps = Steps();
+    int plainCompared = 0;
+    for (int step = 0; step < steps; ++step) {
+        TLabel& label = *labels[pick(labels.size())];
+        auto* widget = static_cast<QLabel*>(label.Widget());
+        const int rightBefore = widget->geometry().right();
+        std::string caption;
+        switch (pick(10)) {
+            case 0: label.Font().SetName(fonts[pick(4)]); break;
+            case 1: label.Font().SetHeight(static_cast<int>(pick(2) == 0 ? -6 - pick(20) : 6 + pick(20))); break;
+            case 2: {
+                TFontStyles style;
+                if (pick(2)) style.insert(fsBold);
+                if (pick(2)) style.insert(fsItalic);
+                label.Font().SetStyle(style);
+                break;
+            }
+            case 3: label.SetAlignment(alignments[pick(3)]); break;
+            case 4: label.SetLayout(layouts[pick(3)]); break;
+            case 5: label.SetFocusControl(pick(3) == 0 ? edit : nullptr); break;
+            case 6:
+                if (pick(8) == 0) {
+                    if (widget->isVisible()) form.Hide();
+                    else form.Show();
+                }
+                break;
+            default:
+                for (size_t i = 0, n = pick(16); i < n; ++i) caption += pieces[pick(std::size(pieces))];
+                if (pick(8) == 0) caption.insert(pick(caption.size() + 1), marks[pick(std::size(marks))]);
+                label.SetCaption(caption);
+                if (label.AutoSize() && label.Alignment() == taRightJustify) {
+                    // An auto-sized right-aligned label keeps its right edge.
+                    EXPECT_EQ(widget->geometry().right(), rightBefore) << "step " << step;
+                }
+                break;
+        }
+        ASSERT_EQ(widget->size(), widget->sizeHint())
+            << "step " << step << ", caption '" << label.Caption() << "', font '" << label.Font().Name() << "' "
+            << label.Font().Height();
+        if (!label.Caption().empty() && label.FocusControl() == nullptr &&
+            label.Caption().find_first_of("&\t\n\r") == std::string::npos)
+            ++plainCompared;
+    }
+    // Most steps end on a plain caption, the kind measured without the hint.
+    EXPECT_GT(plainCompared, steps / 4);
+}
+
+}  // namespace
