@@ -185,7 +185,7 @@ inline double ProductError(double a, double b, double hi)
 // 2^52, where the fraction is still representable) and the caller takes the exact path.
 // The product is hi + lo exactly (lo its rounding error); its fraction is compared
 // with one half exactly, so a value a hair under the half stays under it.
-bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
+[[gnu::always_inline]] inline bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
 {
     if (decimals < 0 || decimals > 22 || !(magnitude >= 0))
         return false;
@@ -1214,7 +1214,8 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
     std::uint64_t whole = 0;
     if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
         return nullptr;
-    if (whole == 0 || value == 0) {
+    // A value of zero rounds to zero.
+    if (whole == 0) {
         if (zeroText_.size() > kQuickMost)
             return nullptr;
         std::memcpy(at, zeroText_.data(), zeroText_.size());
@@ -1262,39 +1263,50 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
             break;
         }
         if (wholePart < 1000000000) {
-            auto n = static_cast<std::uint32_t>(wholePart);
-            // At most nine digits and two separators end at `last`; a move of 16 from the
-            // first stays inside the array.
-            char digits[32];
-            char* const last = digits + 16;
-            char* first = last;
+            const auto n = static_cast<std::uint32_t>(wholePart);
+            // Left to right: the leading digits (one to three of them with groups, up to nine
+            // without), then each group of three after a separator.
             if (grouping_) {
-                for (; n >= 1000; n /= 1000) {
-                    first -= 4;
-                    std::memcpy(first + 1, kDigitTriples.data() + 4 * (n % 1000), 3);
-                    first[0] = thousandBytes_[0];
+                const std::uint32_t millions = n / 1000000;
+                const std::uint32_t thousands = n / 1000 % 1000;
+                const std::uint32_t units = n % 1000;
+                const std::uint32_t lead = millions != 0 ? millions : thousands != 0 ? thousands : units;
+                const int leadLength = lead >= 100 ? 3 : lead >= 10 ? 2 : lead > 0 || minInt_ == 1 ? 1 : 0;
+                std::memcpy(at, kDigitTriples.data() + 4 * lead + (3 - leadLength), 4);
+                at += leadLength;
+                if (millions != 0) {
+                    *at = thousandBytes_[0];
+                    std::memcpy(at + 1, kDigitTriples.data() + 4 * thousands, 4);
+                    at += 4;
+                }
+                if (millions != 0 || thousands != 0) {
+                    *at = thousandBytes_[0];
+                    std::memcpy(at + 1, kDigitTriples.data() + 4 * units, 4);
+                    at += 4;
                 }
             } else {
-                for (; n >= 100; n /= 100) {
+                // Nine digits at most end at `last`; a move of 12 from the first stays inside.
+                char digits[24];
+                char* const last = digits + 12;
+                char* first = last;
+                std::uint32_t rest = n;
+                for (; rest >= 100; rest /= 100) {
                     first -= 2;
-                    std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
+                    std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
                 }
+                if (rest >= 10) {
+                    first -= 2;
+                    std::memcpy(first, kDigitPairs + 2 * rest, 2);
+                } else if (rest > 0 || minInt_ == 1) {
+                    *--first = static_cast<char>('0' + rest);
+                }
+                std::memcpy(at, first, 12);
+                at += last - first;
             }
-            if (n >= 100) {
-                first -= 3;
-                first[0] = static_cast<char>('0' + n / 100);
-                std::memcpy(first + 1, kDigitPairs + 2 * (n % 100), 2);
-            } else if (n >= 10) {
-                first -= 2;
-                std::memcpy(first, kDigitPairs + 2 * n, 2);
-            } else if (n > 0 || minInt_ == 1) {
-                *--first = static_cast<char>('0' + n);
-            }
-            std::memcpy(at, first, 16);
-            at += last - first;
             int fracLength = fracCount_;
-            while (fracLength > minFrac_ && fractionDigits[fracLength - 1] == '0')
-                --fracLength;
+            if (minFrac_ < fracCount_)
+                while (fracLength > minFrac_ && fractionDigits[fracLength - 1] == '0')
+                    --fracLength;
             if (fracLength > 0) {
                 std::memcpy(at, decimalBytes_, 4);
                 at += decimalLength_;

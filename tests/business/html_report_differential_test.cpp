@@ -204,7 +204,7 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* table = new TwynMemTable(owner.get());
     table->Name = "MRap";
-    auto* longText = AddPersistentField<TStringField>(owner.get(), table, "Uzun", 12000);
+    auto* longText = AddPersistentField<TStringField>(owner.get(), table, "Uzun", 50000);
     auto* otherText = AddPersistentField<TStringField>(owner.get(), table, "Diger", 3000);
     auto* name = AddPersistentField<TStringField>(owner.get(), table, "Cins", 20);
     auto* amount = AddPersistentField<TFloatField>(owner.get(), table, "Tutar");
@@ -222,7 +222,7 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
     for (int r = 0; r < rows; ++r) {
         table->Append();
         if (below(5) != 0)
-            longText->SetAsString(randomText(below(3) == 0 ? 12000 : 20));
+            longText->SetAsString(randomText(below(3) == 0 ? 50000 : 20));
         if (below(5) != 0)
             otherText->SetAsString(randomText(below(3) == 0 ? 3000 : 20));
         if (below(5) != 0)
@@ -239,7 +239,7 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
     for (const char* markup : {"\"", "&", "<"}) {
         table->Append();
         std::string texts[3];
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < 50000; ++i)
             texts[0] += markup;
         texts[1] = texts[0].substr(0, 3000);
         texts[2] = texts[0].substr(0, 20);
