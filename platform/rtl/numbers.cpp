@@ -196,11 +196,13 @@ inline double ProductError(double a, double b, double hi)
     // Away from a half by more than a few units of hi's last place, the rounding error lo
     // (at most half such a unit, 2^-53 hi) can change neither the side of the half nor the
     // test below: hi alone decides, without working lo out.
+    // hi is below 2^52 here, so its whole part converts through a signed number, one
+    // instruction each way.
     {
-        const double floorHi = static_cast<double>(static_cast<std::uint64_t>(hi));
-        const double fromHalf = (hi - floorHi) - 0.5;
+        const auto floorWhole = static_cast<std::int64_t>(hi);
+        const double fromHalf = (hi - static_cast<double>(floorWhole)) - 0.5;
         if (std::fabs(fromHalf) > hi * 1e-15) {
-            whole = static_cast<std::uint64_t>(floorHi) + (fromHalf >= 0 ? 1 : 0);
+            whole = static_cast<std::uint64_t>(floorWhole) + (fromHalf >= 0 ? 1 : 0);
             return true;
         }
     }
@@ -1267,9 +1269,10 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
             // Left to right: the leading digits (one to three of them with groups, up to nine
             // without), then each group of three after a separator.
             if (grouping_) {
-                const std::uint32_t millions = n / 1000000;
-                const std::uint32_t thousands = n / 1000 % 1000;
-                const std::uint32_t units = n % 1000;
+                const std::uint32_t allThousands = n / 1000;
+                const std::uint32_t units = n - 1000 * allThousands;
+                const std::uint32_t millions = allThousands / 1000;
+                const std::uint32_t thousands = allThousands - 1000 * millions;
                 const std::uint32_t lead = millions != 0 ? millions : thousands != 0 ? thousands : units;
                 const int leadLength = lead >= 100 ? 3 : lead >= 10 ? 2 : lead > 0 || minInt_ == 1 ? 1 : 0;
                 std::memcpy(at, kDigitTriples.data() + 4 * lead + (3 - leadLength), 4);
