@@ -7,7 +7,8 @@
 //   within 3x) and against a plain formatter that writes the identical file from the same
 //   values held in a vector (goal: within 1.5x), the share of the export that walking the
 //   table and reading its values takes alone, and the growth of the process's peak memory
-//   while exporting, as a share of the file's size (goal: at most 2).
+//   while exporting, as a share of the file's size (goal: at most 2). The export into
+//   /dev/null and the walk alone, in milliseconds, tell the file system's share apart.
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/window_bench.h"
@@ -409,6 +410,15 @@ void BM_HtmlExport(benchmark::State& state)
     }
     // The three sides' own times, to tell which of them a ratio moves with.
     state.counters["export_ms"] = windowbench::MedianSeconds(exportFile).median * 1e3;
+    // Where the export's time goes: the same export into /dev/null (no file system at all),
+    // and the walk with its reads alone.
+    if (std::FILE* null = std::fopen("/dev/null", "wb")) {
+        state.counters["export_to_null_ms"] =
+            windowbench::MedianSeconds([&] { WriteHtmlReport(null, table, description, "Deneme Ltd. Şti."); }).median *
+            1e3;
+        std::fclose(null);
+    }
+    state.counters["walk_ms"] = windowbench::MedianSeconds(walkOnly).median * 1e3;
     state.counters["plain_formatter_ms"] = windowbench::MedianSeconds(plainFormatter).median * 1e3;
     state.counters["one_fwrite_ms"] = windowbench::MedianSeconds(plainWrite).median * 1e3;
     state.counters["x_one_fwrite"] = ratio;

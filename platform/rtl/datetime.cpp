@@ -15,8 +15,15 @@
 
 namespace {
 
+constexpr char kDatePairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Day 0 of TDateTime, 30.12.1899, counted from 01.01.1970.
 constexpr std::int64_t kUnixEpochOffsetDays = 25569;
+
+void CivilFromDaysWide(std::int64_t z, int& year, int& month, int& day);
 
 // Days from 01.01.1970 for a proleptic Gregorian date (valid far beyond years 1..9999).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -30,6 +37,33 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
 }
 
 void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
+{
+    // The days of years 0 to 9999 and some way beyond: Neri and Schneider's 32-bit steps,
+    // with multiplications for the divisions, counting from a day far enough back (82 times
+    // 400 years before 01.03.0000) that no number is negative.
+    if (z >= -800000 && z <= 3000000) {
+        constexpr std::uint32_t kShift = 82;
+        constexpr std::uint32_t kDayShift = 719468 + 146097 * kShift;
+        const std::uint32_t n = static_cast<std::uint32_t>(z + kDayShift);
+        const std::uint32_t n1 = 4 * n + 3;
+        const std::uint32_t century = n1 / 146097;
+        const std::uint32_t dayOfCentury = n1 % 146097 / 4;
+        const std::uint32_t n2 = 4 * dayOfCentury + 3;
+        const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+        const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+        const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+        const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+        const std::uint32_t m = n3 >> 16;
+        const bool january = dayOfYear >= 306;
+        year = static_cast<int>(100 * century + yearOfCentury) - static_cast<int>(400 * kShift) + (january ? 1 : 0);
+        month = static_cast<int>(january ? m - 12 : m);
+        day = static_cast<int>((n3 & 0xFFFF) / 2141 + 1);
+        return;
+    }
+    CivilFromDaysWide(z, year, month, day);
+}
+
+void CivilFromDaysWide(std::int64_t z, int& year, int& month, int& day)
 {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -662,6 +696,37 @@ PreparedDateFormat::PreparedDateFormat(std::string pattern) : pattern_(std::move
     }
     for (const Piece& piece : pieces_)
         longest_ += piece.kind == 0 ? piece.text.size() : 4;
+
+    // Days and months of two places, years of two or four: the text has one length for every
+    // year from 0 to 9999.
+    std::size_t length = 0;
+    for (const Piece& piece : pieces_) {
+        if (piece.kind == 0) {
+            length += piece.text.size();
+            continue;
+        }
+        int& place = piece.kind == 'D' ? dayAt_ : piece.kind == 'M' ? monthAt_ : yearAt_;
+        if (piece.width == 1 || place >= 0 || length + static_cast<std::size_t>(piece.width) > sizeof template_) {
+            dayAt_ = monthAt_ = yearAt_ = -1;
+            return;
+        }
+        place = static_cast<int>(length);
+        if (piece.kind == 'Y')
+            fourDigitYear_ = piece.width == 4;
+        length += static_cast<std::size_t>(piece.width);
+    }
+    if (length > sizeof template_) {
+        dayAt_ = monthAt_ = yearAt_ = -1;
+        return;
+    }
+    std::size_t at = 0;
+    for (const Piece& piece : pieces_) {
+        if (piece.kind == 0)
+            std::memcpy(template_ + at, piece.text.data(), piece.text.size());
+        at += piece.kind == 0 ? piece.text.size() : static_cast<std::size_t>(piece.width);
+    }
+    fixedLength_ = static_cast<std::uint8_t>(length);
+    fixed_ = true;
 }
 
 char* PreparedDateFormat::WriteDigits(char* at, int year, int month, int day) const
@@ -697,18 +762,49 @@ char* PreparedDateFormat::WriteDigits(char* at, int year, int month, int day) co
     return at;
 }
 
+std::string PreparedDateFormat::QuickLiteralBytes() const
+{
+    std::string bytes;
+    if (plain_)
+        for (const Piece& piece : pieces_)
+            bytes += piece.text;
+    return bytes;
+}
+
 char* PreparedDateFormat::WriteQuick(char* at, TDateTime value) const
 {
     if (!plain_ || longest_ > kQuickMost)
         return nullptr;
     std::int64_t days = 0;
-    std::int64_t msecs = 0;
-    SplitDateTime(value, days, msecs);
+    // A whole day, as a date column holds, splits into itself and no time of day.
+    if (std::fabs(value) <= 3.0e6 && static_cast<double>(static_cast<std::int64_t>(value)) == value) {
+        days = static_cast<std::int64_t>(value);
+    } else {
+        std::int64_t msecs = 0;
+        SplitDateTime(value, days, msecs);
+    }
     int year, month, day;
     CivilFromDays(days - kUnixEpochOffsetDays, year, month, day);
     if (year < 0 || year >= 10000)
         return nullptr;
-    return WriteDigits(at, year, month, day);
+    if (!fixed_)
+        return WriteDigits(at, year, month, day);
+    std::memcpy(at, template_, sizeof template_);
+    if (dayAt_ >= 0)
+        std::memcpy(at + dayAt_, kDatePairs + 2 * day, 2);
+    if (monthAt_ >= 0)
+        std::memcpy(at + monthAt_, kDatePairs + 2 * month, 2);
+    if (yearAt_ >= 0) {
+        const int high = year / 100;
+        const int low = year - 100 * high;
+        if (fourDigitYear_) {
+            std::memcpy(at + yearAt_, kDatePairs + 2 * high, 2);
+            std::memcpy(at + yearAt_ + 2, kDatePairs + 2 * low, 2);
+        } else {
+            std::memcpy(at + yearAt_, kDatePairs + 2 * low, 2);
+        }
+    }
+    return at + fixedLength_;
 }
 
 void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
@@ -716,6 +812,13 @@ void PreparedDateFormat::AppendTo(std::string& out, TDateTime value) const
     if (!plain_) {
         out += FormatDateTime(pattern_, value);
         return;
+    }
+    if (fixed_) {
+        char text[kQuickMost];
+        if (const char* end = WriteQuick(text, value)) {
+            out.append(text, static_cast<std::size_t>(end - text));
+            return;
+        }
     }
     // DecodeDateTime's date, raising as it does, without the time of day no piece shows.
     std::int64_t days = 0;
@@ -832,3 +935,11 @@ TDateTime StrToDateDef(const std::string& text, TDateTime fallback)
     TDateTime result;
     return TryStrToDate(text, result) ? result : fallback;
 }
+
+namespace rtl_detail {
+
+void CivilDate(std::int64_t days, int& year, int& month, int& day) { CivilFromDays(days, year, month, day); }
+
+void CivilDateWide(std::int64_t days, int& year, int& month, int& day) { CivilFromDaysWide(days, year, month, day); }
+
+}  // namespace rtl_detail

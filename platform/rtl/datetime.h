@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
     // it (raising as AppendTo does); the end of the text, or nullptr (nothing written) where
     // only AppendTo can tell.
     char* WriteQuick(char* at, TDateTime value) const;
+    // Every byte WriteQuick may write besides the digits 0 to 9: the pattern's fixed texts.
+    std::string QuickLiteralBytes() const;
 
 private:
     struct Piece {
@@ -99,7 +102,24 @@ private:
     bool plain_ = true;
     std::vector<Piece> pieces_;
     std::size_t longest_ = 0;  // bytes of the longest text of years 0 to 9999
+    // A pattern with at most one day, one month and one year, each of a fixed width (dd, mm,
+    // yy, yyyy), whose text fits in 16 bytes: the text is the template with each number's
+    // digits put in at its place (-1 for none).
+    bool fixed_ = false;
+    std::uint8_t fixedLength_ = 0;
+    char template_[16] = {};
+    int dayAt_ = -1;
+    int monthAt_ = -1;
+    int yearAt_ = -1;
+    bool fourDigitYear_ = false;
 };
+
+namespace rtl_detail {
+// The calendar date of a day counted from 01.01.1970: the quick way and the general one it
+// must match.
+void CivilDate(std::int64_t days, int& year, int& month, int& day);
+void CivilDateWide(std::int64_t days, int& year, int& month, int& day);
+}  // namespace rtl_detail
 // Raise EConvertError "'<text>' is not a valid date" (time, date and time) on bad or empty text.
 TDateTime StrToDate(const std::string& text);
 TDateTime StrToTime(const std::string& text);

@@ -3,6 +3,7 @@
 #include "platform/rtl/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -184,7 +185,7 @@ inline double ProductError(double a, double b, double hi)
 // 2^52, where the fraction is still representable) and the caller takes the exact path.
 // The product is hi + lo exactly (lo its rounding error); its fraction is compared
 // with one half exactly, so a value a hair under the half stays under it.
-bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
+[[gnu::always_inline]] inline bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
 {
     if (decimals < 0 || decimals > 22 || !(magnitude >= 0))
         return false;
@@ -192,6 +193,19 @@ bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_
     const double hi = magnitude * scale;
     if (!(hi < limit))
         return false;
+    // Away from a half by more than a few units of hi's last place, the rounding error lo
+    // (at most half such a unit, 2^-53 hi) can change neither the side of the half nor the
+    // test below: hi alone decides, without working lo out.
+    // hi is below 2^52 here, so its whole part converts through a signed number, one
+    // instruction each way.
+    {
+        const auto floorWhole = static_cast<std::int64_t>(hi);
+        const double fromHalf = (hi - static_cast<double>(floorWhole)) - 0.5;
+        if (std::fabs(fromHalf) > hi * 1e-15) {
+            whole = static_cast<std::uint64_t>(floorWhole) + (fromHalf >= 0 ? 1 : 0);
+            return true;
+        }
+    }
     // Below a quarter lo cannot matter (see below), and its halves' products might underflow.
     const double lo = hi < 0.25 ? 0.0 : ProductError(magnitude, scale, hi);
     // Every limit is below 2^52, where a whole number converts exactly: the conversion is the
@@ -1119,6 +1133,19 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 }
 
 namespace {
+// The three digits of 0 to 999, each in four bytes.
+constexpr std::array<char, 4000> MakeDigitTriples()
+{
+    std::array<char, 4000> triples{};
+    for (int i = 0; i < 1000; ++i) {
+        triples[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 100);
+        triples[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+        triples[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i % 10);
+    }
+    return triples;
+}
+constexpr std::array<char, 4000> kDigitTriples = MakeDigitTriples();
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -1158,6 +1185,7 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
     minInt_ = p.minInt;
     for (int i = 0; i < fracCount_; ++i)
         fracScale_ *= 10;
+    short_ = fracCount_ <= 4 && minInt_ <= 1 && (!grouping_ || thousandLength_ == 1);
     zeroText_ = FormatFloat(pattern_, 0.0, *settings_);
 }
 
@@ -1175,12 +1203,21 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
         AppendGeneral(out, value);
 }
 
+std::string PreparedFloatFormat::QuickLiteralBytes() const
+{
+    if (!plain_)
+        return {};
+    return std::string(decimalBytes_, static_cast<std::size_t>(decimalLength_)) +
+           std::string(thousandBytes_, static_cast<std::size_t>(thousandLength_)) + zeroText_;
+}
+
 char* PreparedFloatFormat::WriteQuick(char* at, double value) const
 {
     std::uint64_t whole = 0;
     if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
         return nullptr;
-    if (whole == 0 || value == 0) {
+    // A value of zero rounds to zero.
+    if (whole == 0) {
         if (zeroText_.size() > kQuickMost)
             return nullptr;
         std::memcpy(at, zeroText_.data(), zeroText_.size());
@@ -1194,6 +1231,94 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
     // to where the piece really ends, which the room of kQuickMost allows.
     if (value < 0)
         *at++ = '-';
+    if (short_) {
+        // The commonest shape: up to four decimals, split off by divisions by constants, and a
+        // whole part below 10^9 written in 32-bit steps, grouped by threes as it goes.
+        std::uint64_t wholePart = 0;
+        std::uint32_t fraction = 0;
+        char fractionDigits[8] = {};
+        switch (fracCount_) {
+        case 0:
+            wholePart = whole;
+            break;
+        case 1:
+            wholePart = whole / 10;
+            fraction = static_cast<std::uint32_t>(whole % 10);
+            fractionDigits[0] = static_cast<char>('0' + fraction);
+            break;
+        case 2:
+            wholePart = whole / 100;
+            fraction = static_cast<std::uint32_t>(whole % 100);
+            std::memcpy(fractionDigits, kDigitPairs + 2 * fraction, 2);
+            break;
+        case 3:
+            wholePart = whole / 1000;
+            fraction = static_cast<std::uint32_t>(whole % 1000);
+            std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 10), 2);
+            fractionDigits[2] = static_cast<char>('0' + fraction % 10);
+            break;
+        default:
+            wholePart = whole / 10000;
+            fraction = static_cast<std::uint32_t>(whole % 10000);
+            std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 100), 2);
+            std::memcpy(fractionDigits + 2, kDigitPairs + 2 * (fraction % 100), 2);
+            break;
+        }
+        if (wholePart < 1000000000) {
+            const auto n = static_cast<std::uint32_t>(wholePart);
+            // Left to right: the leading digits (one to three of them with groups, up to nine
+            // without), then each group of three after a separator.
+            if (grouping_) {
+                const std::uint32_t allThousands = n / 1000;
+                const std::uint32_t units = n - 1000 * allThousands;
+                const std::uint32_t millions = allThousands / 1000;
+                const std::uint32_t thousands = allThousands - 1000 * millions;
+                const std::uint32_t lead = millions != 0 ? millions : thousands != 0 ? thousands : units;
+                const int leadLength = lead >= 100 ? 3 : lead >= 10 ? 2 : lead > 0 || minInt_ == 1 ? 1 : 0;
+                std::memcpy(at, kDigitTriples.data() + 4 * lead + (3 - leadLength), 4);
+                at += leadLength;
+                if (millions != 0) {
+                    *at = thousandBytes_[0];
+                    std::memcpy(at + 1, kDigitTriples.data() + 4 * thousands, 4);
+                    at += 4;
+                }
+                if (millions != 0 || thousands != 0) {
+                    *at = thousandBytes_[0];
+                    std::memcpy(at + 1, kDigitTriples.data() + 4 * units, 4);
+                    at += 4;
+                }
+            } else {
+                // Nine digits at most end at `last`; a move of 12 from the first stays inside.
+                char digits[24];
+                char* const last = digits + 12;
+                char* first = last;
+                std::uint32_t rest = n;
+                for (; rest >= 100; rest /= 100) {
+                    first -= 2;
+                    std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+                }
+                if (rest >= 10) {
+                    first -= 2;
+                    std::memcpy(first, kDigitPairs + 2 * rest, 2);
+                } else if (rest > 0 || minInt_ == 1) {
+                    *--first = static_cast<char>('0' + rest);
+                }
+                std::memcpy(at, first, 12);
+                at += last - first;
+            }
+            int fracLength = fracCount_;
+            if (minFrac_ < fracCount_)
+                while (fracLength > minFrac_ && fractionDigits[fracLength - 1] == '0')
+                    --fracLength;
+            if (fracLength > 0) {
+                std::memcpy(at, decimalBytes_, 4);
+                at += decimalLength_;
+                std::memcpy(at, fractionDigits, 4);
+                at += fracLength;
+            }
+            return at;
+        }
+    }
     const std::uint64_t intPart = whole / fracScale_;
     std::uint64_t frac = whole % fracScale_;
     // The whole part's digits, zeros in front up to the pattern's least, then in groups of

@@ -94,6 +94,9 @@ public:
     // text's end) when the straight way gives it; the end of the text, or nullptr (nothing
     // written) where only AppendTo can tell.
     char* WriteQuick(char* at, double value) const;
+    // Every byte WriteQuick may write besides the digits 0 to 9 and the minus sign: the
+    // separators and the text of zero.
+    std::string QuickLiteralBytes() const;
 
 private:
     void AppendGeneral(std::string& out, double value) const;
@@ -103,6 +106,9 @@ private:
     bool plain_ = false;
     bool ownNegative_ = false;
     bool grouping_ = false;
+    // Up to four decimals, at most one zero in front and a one-byte group separator: the
+    // shape WriteQuick writes its shortest way.
+    bool short_ = false;
     int fracCount_ = 0;
     int minFrac_ = 0;
     int minInt_ = 0;

@@ -5,6 +5,7 @@
 // number of rows for a longer run by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,29 @@
 #include "platform/rtl/text.h"
 
 namespace {
+
+// Pieces of random texts: plain runs of many lengths, markup, Turkish letters and other
+// letters of two, three and four bytes, and broken sequences.
+std::vector<std::string> TextPieces()
+{
+    return {"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ", "ı", "İ", "ö", "Ü", "ç", "é",
+            "\u0080", "\u00D0", "\u00DE", "\u00FD", "\u017F", "\u0180", "€", "Ω", "\U0001F600", "\xC0\x80",
+            "\xC1\xBF", "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F", "abc", "abcdefg",
+            "0123456789ABCDEF", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz0123456"};
+}
+
+// The general way's file and the prepared way's, compared byte for byte.
+void ExpectSameFile(const std::string& general, const std::string& prepared)
+{
+    if (general == prepared)
+        return;
+    std::size_t at = 0;
+    while (at < general.size() && at < prepared.size() && general[at] == prepared[at])
+        ++at;
+    const std::size_t from = at > 200 ? at - 200 : 0;
+    ADD_FAILURE() << "first difference at byte " << at << ":\n" << general.substr(from, 300) << "\n"
+                  << prepared.substr(from, 300);
+}
 
 std::string Written(bool prepared, TDataSet& table, const HtmlReportDescription& description)
 {
@@ -52,14 +76,27 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
     spaced.ThousandSeparator = U'\u00A0';
     spaced.ShortDateFormat = "yyyy/mm/d";
     spaced.DateSeparator = U'<';
+    // Separators that are markup: the prepared ways' texts must then be escaped after all.
+    TFormatSettings marked = TurkishFormatSettings();
+    marked.ThousandSeparator = U'<';
+    marked.DecimalSeparator = U'&';
+    marked.ShortDateFormat = "dd/mm/yyyy";
+    marked.DateSeparator = U'"';
+    TFormatSettings lettered = TurkishFormatSettings();
+    lettered.ThousandSeparator = U'ş';
+    lettered.ShortDateFormat = "yy/mm/dd";
+    lettered.DateSeparator = U'İ';
     for (const Settings& s : {Settings{"Turkish", TurkishFormatSettings()}, Settings{"English", english},
-                              Settings{"spaced", spaced}}) {
+                              Settings{"spaced", spaced}, Settings{"marked", marked}, Settings{"lettered", lettered}}) {
         SCOPED_TRACE(s.name);
         ScopedFormatSettings scoped(s.settings);
         auto owner = std::make_unique<TComponent>(nullptr);
         auto* table = new TwynMemTable(owner.get());
         table->Name = "MRap";
         auto* name = AddPersistentField<TStringField>(owner.get(), table, "Cins", 30);
+        // Texts of random pieces, past sixteen bytes and up to the field's size.
+        auto* note = AddPersistentField<TStringField>(owner.get(), table, "Aciklama", 40);
+        auto* shortNote = AddPersistentField<TStringField>(owner.get(), table, "Kisa", 3);
         auto* date = AddPersistentField<TDateField>(owner.get(), table, "Tarih");
         auto* stamp = AddPersistentField<TDateTimeField>(owner.get(), table, "Zaman");
         auto* kind = AddPersistentField<TIntegerField>(owner.get(), table, "Ftp");
@@ -111,10 +148,21 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
                 return sign * static_cast<double>(below(100000000000)) / std::pow(10.0, static_cast<double>(below(8)));
             }
         };
+        const std::vector<std::string> pieces = TextPieces();
+        auto randomText = [&](std::uint64_t most) {
+            std::string text;
+            for (std::uint64_t n = below(most + 1); n > 0; --n)
+                text += pieces[below(pieces.size())];
+            return text;
+        };
         for (int r = 0; r < rows; ++r) {
             table->Append();
             if (below(8) != 0)
                 name->SetAsString(names[below(names.size())]);
+            if (below(8) != 0)
+                note->SetAsString(randomText(below(2) == 0 ? 6 : 40));
+            if (below(8) != 0)
+                shortNote->SetAsString(randomText(3));
             if (below(6) != 0)
                 date->SetAsDateTime(static_cast<double>(below(2)) == 0 ? 36000.0 + static_cast<double>(below(20000))
                                                                          : -static_cast<double>(below(600000)));
@@ -133,23 +181,84 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
         }
 
         HtmlReportDescription description{"rapor.xls", "", "Başlık & <Özet>", "İkinci", "\"Üçüncü\"", {}, nullptr};
-        for (TField* f : {static_cast<TField*>(name), static_cast<TField*>(date), static_cast<TField*>(stamp),
+        for (TField* f : {static_cast<TField*>(name), static_cast<TField*>(note), static_cast<TField*>(shortNote),
+                          static_cast<TField*>(date), static_cast<TField*>(stamp),
                           static_cast<TField*>(kind), static_cast<TField*>(coded), static_cast<TField*>(shown)})
             description.columns.push_back({f->FieldName() + " <&>", HtmlCellAlign::Center, f->FieldName()});
         for (TFloatField* f : numbers)
             description.columns.push_back({f->FieldName(), HtmlCellAlign::Right, f->FieldName()});
 
-        const std::string general = Written(false, *table, description);
-        const std::string prepared = Written(true, *table, description);
-        if (general != prepared) {
-            std::size_t at = 0;
-            while (at < general.size() && at < prepared.size() && general[at] == prepared[at])
-                ++at;
-            const std::size_t from = at > 200 ? at - 200 : 0;
-            FAIL() << "first difference at byte " << at << ":\n" << general.substr(from, 300) << "\n"
-                   << prepared.substr(from, 300);
-        }
+        ExpectSameFile(Written(false, *table, description), Written(true, *table, description));
     }
+}
+
+// Rows whose cells would need more room than a row may take at once: texts of thousands of
+// characters, and so many columns that their markup alone is more than that room. The cells
+// then go their general ways in part or one by one, into the same bytes.
+TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
+{
+    const int rows = std::max(1, RoundsFromEnv("VELMO_DIFF_STEPS", 2000) / 20);
+    std::mt19937_64 random(122);
+    auto below = [&](std::uint64_t n) { return random() % n; };
+    ScopedFormatSettings scoped(TurkishFormatSettings());
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* table = new TwynMemTable(owner.get());
+    table->Name = "MRap";
+    auto* longText = AddPersistentField<TStringField>(owner.get(), table, "Uzun", 50000);
+    auto* otherText = AddPersistentField<TStringField>(owner.get(), table, "Diger", 3000);
+    auto* name = AddPersistentField<TStringField>(owner.get(), table, "Cins", 20);
+    auto* amount = AddPersistentField<TFloatField>(owner.get(), table, "Tutar");
+    amount->DisplayFormat = "###,###,###,###,##0.00";
+    auto* date = AddPersistentField<TDateField>(owner.get(), table, "Tarih");
+    auto* kind = AddPersistentField<TIntegerField>(owner.get(), table, "Ftp");
+    table->Open();
+    const std::vector<std::string> pieces = TextPieces();
+    auto randomText = [&](std::uint64_t most) {
+        std::string text;
+        for (std::uint64_t n = below(most + 1); n > 0; --n)
+            text += pieces[below(pieces.size())];
+        return text;
+    };
+    for (int r = 0; r < rows; ++r) {
+        table->Append();
+        if (below(5) != 0)
+            longText->SetAsString(randomText(below(3) == 0 ? 50000 : 20));
+        if (below(5) != 0)
+            otherText->SetAsString(randomText(below(3) == 0 ? 3000 : 20));
+        if (below(5) != 0)
+            name->SetAsString(randomText(20));
+        if (below(5) != 0)
+            amount->SetAsFloat(static_cast<double>(below(10000000000)) / 100 * (below(3) == 0 ? -1 : 1));
+        if (below(5) != 0)
+            date->SetAsDateTime(36000.0 + static_cast<double>(below(20000)));
+        if (below(5) != 0)
+            kind->SetAsInteger(static_cast<int>(below(2000)) - 1000);
+        table->Post();
+    }
+    // Texts of markup alone: six bytes in the file for each character.
+    for (const char* markup : {"\"", "&", "<"}) {
+        table->Append();
+        std::string texts[3];
+        for (int i = 0; i < 50000; ++i)
+            texts[0] += markup;
+        texts[1] = texts[0].substr(0, 3000);
+        texts[2] = texts[0].substr(0, 20);
+        longText->SetAsString(texts[0]);
+        otherText->SetAsString(texts[1]);
+        name->SetAsString(texts[2]);
+        table->Post();
+    }
+    HtmlReportDescription wide{"rapor.xls", "", "Geniş", "", "", {}, nullptr};
+    for (const char* field : {"Uzun", "Diger", "Cins", "Tutar", "Tarih", "Ftp"})
+        wide.columns.push_back({field, HtmlCellAlign::Right, field});
+    ExpectSameFile(Written(false, *table, wide), Written(true, *table, wide));
+
+    HtmlReportDescription many{"rapor.xls", "", "Çok sütun", "", "", {}, nullptr};
+    for (int i = 0; i < 3000; ++i) {
+        const char* field = i % 4 == 0 ? "Cins" : i % 4 == 1 ? "Tutar" : i % 4 == 2 ? "Tarih" : "Ftp";
+        many.columns.push_back({field, i % 2 == 0 ? HtmlCellAlign::Center : HtmlCellAlign::None, field});
+    }
+    ExpectSameFile(Written(false, *table, many), Written(true, *table, many));
 }
 
 // The writer's own latin5 way (ASCII runs copied, U+0080 to U+017F looked up, the rest
@@ -160,13 +269,7 @@ TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
     const int steps = RoundsFromEnv("VELMO_DIFF_STEPS", 3000);
     std::mt19937_64 random(121);
     auto below = [&](std::uint64_t n) { return random() % n; };
-    const std::vector<std::string> pieces{"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ",
-                                          "ı", "İ", "ö", "Ü", "ç", "é", "\u0080", "\u00D0", "\u00DE", "\u00FD",
-                                          "\u017F", "\u0180", "€", "Ω", "\U0001F600", "\xC0\x80", "\xC1\xBF",
-                                          "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F",
-                                          // plain runs of every length the writer copies its own way
-                                          "abc", "abcdefg", "0123456789ABCDEF", "abcdefghijklmnopqrstuvwxyz012345",
-                                          "abcdefghijklmnopqrstuvwxyz0123456"};
+    const std::vector<std::string> pieces = TextPieces();
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* table = new TwynMemTable(owner.get());
     table->Name = "MRap";

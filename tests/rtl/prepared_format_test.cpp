@@ -71,6 +71,9 @@ TEST(PreparedFloatFormat, GivesFormatFloatsTextForEveryValue)
         "###,###,###,###,##0", "###,###,###,###,##0.0", "###,###,###,###,##0.00", "###,###,###,###,##0.000",
         "###,###,###,###,##0.0000", "###,###,###,###,##0.00000000", "#,##0.00", "###,##0.00", "0.00", "0", "#",
         "#.##", ".00", "0.0,0", "00000", "0.##", "#,##0.00#", "000,000.000",
+        // Every count of decimals the shortest way takes, grouped and not, and one past it.
+        "#,##0", "#,##0.0", "#,##0.000", "#,##0.0000", "#,##0.00000", "0.0", "0.000", "0.0000", "#,##0.0#", "#,###",
+        "0,000", "#,##0.0###",
         // Sections, text, exponents and other shapes that take the general way.
         "#,##0.00;-#,##0.00", "#,##0.00;(#,##0.00);'sıfır'", "#,##0.00;;'yok'", "0.00E+00", "#.###E-0",
         "'TL' #,##0.00", "#,##0.00 \"TL\"", "", ",", "0.0000000000000000", "%0.00", "#,##0.00;",
@@ -89,6 +92,15 @@ TEST(PreparedFloatFormat, GivesFormatFloatsTextForEveryValue)
                 std::string text = "<";  // appends after what is there
                 prepared.AppendTo(text, value);
                 const std::string expected = "<" + FormatFloat(pattern, value, fs);
+                char room[PreparedFloatFormat::kQuickMost];
+                if (const char* end = prepared.WriteQuick(room, value)) {
+                    const std::string quick = "<" + std::string(room, static_cast<std::size_t>(end - room));
+                    if (quick != expected) {
+                        ADD_FAILURE() << "pattern \"" << pattern << "\" value " << std::hexfloat << value << ": quick "
+                                      << quick << " instead of " << expected;
+                        break;
+                    }
+                }
                 if (text != expected) {
                     ADD_FAILURE() << "pattern \"" << pattern << "\" value " << std::hexfloat << value << " ("
                                   << std::defaultfloat << value << "): " << text << " instead of " << expected;
@@ -126,8 +138,15 @@ TEST(PreparedDateFormat, GivesFormatDateTimesTextForEveryValue)
         "dd.MM.yyyy", "d.M.yy", "dd/mm/yyyy", "yyyy-mm-dd", "m/d/yyyy", "yyy", "y", "dd 'Gün' mm \"Ay\" yyyy",
         "ddmmyyyy", "dd.MM.yyyy bx", "dd:mm", "'ya' yyyy", "\"açık", "dd.MMM.yyyy", "dddd", "ddddd", "c", "",
         "dd.mm.yyyy hh:nn", "hh:mm", "am/pm", "yyyy t", "dd.MM.yyyy zzz",
+        // Fixed widths written from a template, and shapes next to them that are not: a
+        // repeated number, a one-place number, a text past 16 bytes, markup and letters in it.
+        "yy.mm.dd", "yyyymmdd", "mm/yy", "dd", "yyyy", "dd/mm/yyyy 'Ş'", "dd.mm.yyyy.dd", "dd.m.yyyy",
+        "'<'dd'&'mm'>'yyyy", "dd.mm.yyyy 'Gün sonu'", "dd.mm.yyyy 'Ğ'", "\"ıİ\"dd/mm/yy",
     };
-    const std::vector<TFormatSettings> settings{TurkishFormatSettings(), FormatSettingsForLocale("en_US")};
+    TFormatSettings wideSeparator = TurkishFormatSettings();
+    wideSeparator.DateSeparator = U'\u2215';
+    const std::vector<TFormatSettings> settings{TurkishFormatSettings(), FormatSettingsForLocale("en_US"),
+                                                wideSeparator};
     std::mt19937_64 random(28);
     auto below = [&](std::uint64_t n) { return static_cast<double>(random() % n); };
     const int steps = Steps();
@@ -162,12 +181,42 @@ TEST(PreparedDateFormat, GivesFormatDateTimesTextForEveryValue)
                 }
                 const std::string expected = Expected(pattern, value);
                 const std::string text = Prepared(prepared, value);
+                // The quick writer alone, where it answers.
+                try {
+                    char room[PreparedDateFormat::kQuickMost];
+                    if (const char* end = prepared.WriteQuick(room, value)) {
+                        const std::string quick(room, static_cast<std::size_t>(end - room));
+                        if (quick != expected) {
+                            ADD_FAILURE() << "pattern \"" << pattern << "\" value " << value << ": quick " << quick
+                                          << " instead of " << expected;
+                            break;
+                        }
+                    }
+                } catch (const Exception& e) {
+                    EXPECT_EQ(std::string("raised: ") + e.what(), expected) << pattern << " " << value;
+                }
                 if (text != expected) {
                     ADD_FAILURE() << "pattern \"" << pattern << "\" value " << value << ": " << text << " instead of "
                                   << expected;
                     break;
                 }
             }
+        }
+    }
+}
+
+// The calendar date of every day from before year 0 to past year 9999, the quick way against
+// the wide one.
+TEST(CivilDate, QuickDaysMatchTheWideWayOverTheWholeRange)
+{
+    for (std::int64_t days = -900000; days <= 3100000; ++days) {
+        int year = 0, month = 0, day = 0;
+        int wideYear = 0, wideMonth = 0, wideDay = 0;
+        rtl_detail::CivilDate(days, year, month, day);
+        rtl_detail::CivilDateWide(days, wideYear, wideMonth, wideDay);
+        if (year != wideYear || month != wideMonth || day != wideDay) {
+            FAIL() << "day " << days << ": " << year << "-" << month << "-" << day << " instead of " << wideYear << "-"
+                   << wideMonth << "-" << wideDay;
         }
     }
 }
