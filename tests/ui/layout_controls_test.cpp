@@ -219,7 +219,9 @@ TEST(Hints, TooltipsFollowTheWindowsShowHint) {
 // controls and their fonts grow with it; at 96 nothing moves.
 TEST(ScreenResolution, WindowsControlsAndFontsScaleWithThePixelsPerInch) {
     const int ppi = Screen->PixelsPerInch();
-    if (const char* expected = std::getenv("VELMO_TEST_SCREEN_PPI")) EXPECT_EQ(ppi, std::atoi(expected));
+    if (const char* expected = std::getenv("VELMO_TEST_SCREEN_PPI")) {
+        EXPECT_EQ(ppi, std::atoi(expected));
+    }
     auto scaled = [ppi](int pixels) { return static_cast<int>(std::lround(pixels * ppi / 96.0)); };
     TSampleDialog dialog(nullptr);
     dialog.Label1->Font().SetStyle({fsBold});  // a font of its own keeps its point size too
