@@ -176,11 +176,15 @@ void TwynCustomMemTable::AssignDirectSlots() {
       case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
       case ftLargeint: case ftAutoInc:
         break;
+      // Kept in their native form at the slot's start, which the fields decode as the
+      // framework's conversion does: the table converts nothing of its own.
+      case ftDate: case ftTime: case ftDateTime:
+        break;
       case ftString: case ftFixedChar: case ftWideString:
         text = true;  // a spilled text's slot says so, and its reader asks
         break;
       default:
-        continue;  // dates (converted on the way), blobs and the rest ask
+        continue;  // blobs and the rest ask
     }
     const int size = f->DataSize();
     const int no = f->FieldNo();
