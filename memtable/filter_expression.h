@@ -15,6 +15,7 @@
 
 class TDataSet;
 class TField;
+struct TwynRecord;
 
 class TwynFilterExpression {
 public:
@@ -43,6 +44,18 @@ public:
   bool ReadsCurrencyField() const;
   // AcceptsStored once HasStoredForm said yes for the table.
   int RunStored(const uint8_t* record) const;
+  // RunStored over records that lie one after another in an order (laid out as for
+  // RunStored): of first[0] to first[n - 1], how many at the front it rejects; answer is what
+  // it says of the record after them (1, or -1 when the dataset must decide) when there is
+  // one. A filtered walk passes runs of rejected records here without a call per record.
+  // Inline: a filtered walk asks for every record it shows.
+  int SkipRejectedForward(TwynRecord* const* first, int n, int& answer) const {
+    return SkipRejectedIn<1>(first, n, answer);
+  }
+  // Backwards: of last[0], last[-1], ... last[1 - n].
+  int SkipRejectedBackward(TwynRecord* const* last, int n, int& answer) const {
+    return SkipRejectedIn<-1>(last, n, answer);
+  }
   // Whether AcceptsStored can answer for this table at all.
   bool HasStoredForm(TDataSet& table) const {
     return (planTable_ == &table ? planUsable_ : PlanFor(table)) && storedUsable_;
@@ -95,12 +108,45 @@ private:
     int64_t i;
     double f;
     int (*compare)(const StoredStep&, const uint8_t*);  // made for its way of reading and operator
+    uint8_t inlineCode;  // the same comparison for a scan's switch (see CompareInline)
+    // A float comparison as the interval of values it holds for: lo <= v <= hi, or outside
+    // it when negated (NaN lies in no interval; see FloatInterval).
+    bool negate;
+    double lo, hi;
   };
+  // ScanJoin when every comparison reads a float: intervals, no switch.
+  template <int Direction>
+  int ScanFloats(TwynRecord* const* first, int n, int& answer) const;
+  mutable bool storedFloats_ = false;
+  static int CompareInline(const StoredStep& s, const uint8_t* record);
+  // SkipRejectedForward (1) and Backward (-1) for comparisons joined by and alone or by or alone.
+  template <int Direction>
+  int ScanJoin(TwynRecord* const* first, int n, int& answer) const;
+  // Mixed joins: RunStored record by record (direction 1 or -1).
+  int SkipRejectedOneByOne(TwynRecord* const* first, int n, int direction, int& answer) const;
+  template <int Direction>
+  int SkipRejectedIn(TwynRecord* const* first, int n, int& answer) const {
+    // A float field shown as money reads rounded: the dataset answers for every record.
+    // Nothing a scan runs can switch it meanwhile, so it is asked once.
+    for (const bool* money : moneySwitches_) {
+      if (*money) {
+        answer = -1;
+        return 0;
+      }
+    }
+    if (storedJoin_ == scCompare) return SkipRejectedOneByOne(first, n, Direction, answer);
+    return storedFloats_ ? ScanFloats<Direction>(first, n, answer) : ScanJoin<Direction>(first, n, answer);
+  }
   mutable bool storedUsable_ = false;
   mutable std::vector<StoredStep> stored_;
   // How the comparisons are joined: all by and, all by or, or otherwise (step by step).
   mutable uint8_t storedJoin_ = 0;
   void PlanStored() const;
+  // The bytes of a record the stored form reads: from storedFirst_ to storedReach_.
+  mutable int storedFirst_ = 0;
+  mutable int storedReach_ = 0;
+  // The currency switches of the float fields it reads (a field shown as money reads rounded).
+  mutable std::vector<const bool*> moneySwitches_;
   mutable int planHeight_ = 0;
   mutable std::vector<Step> plan_;
 };
