@@ -453,7 +453,8 @@ protected:
   // found without a call.
   bool StoredFilterDecides(bool force) {
     return statusFilter_ == 0 && filterTree_ && (force || Filtered()) && !rangeActive_ && !RecalcOnIndex &&
-           !OnFilterRecord() && filterTree_->HasStoredForm(*this) && !(masterLinkUsed_ && MasterDetailActive());
+           !OnFilterRecord() && filterTree_->HasStoredForm(*this) &&
+           !(masterLinkUsed_ && masterLink_->DataSource() != nullptr && MasterDetailActive());
   }
   // How many of the records at positions 0 to last the filter accepts (stored: what
   // StoredFilterDecides(false) said).
