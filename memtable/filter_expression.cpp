@@ -730,30 +730,31 @@ int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, 
   return n;
 }
 
-template <int Direction>
+template <int Direction, int Neutral>
 int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int& answer) const {
-  // ScanJoin with every comparison an interval test of a float.
-  const StoredStep* const steps = stored_.data();
-  const StoredStep* const end = steps + stored_.size();
-  const int neutral = storedJoin_ == scAnd ? 1 : 0;
+  // ScanJoin with every comparison an interval test of a float, the join known here.
+  const FloatTest* const tests = floatTests_.data();
+  const FloatTest* const end = tests + floatTests_.size();
   constexpr int kAhead = 8;
   const int near = storedFirst_;
   for (int k = 0; k < n; ++k) {
     TwynRecord* const* p = first + Direction * k;
     if (k + kAhead < n) __builtin_prefetch(reinterpret_cast<const char*>(p[Direction * kAhead]) + near);
     const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
-    int r = neutral;
-    for (const StoredStep* s = steps; s != end; ++s) {
-      const uint8_t* slot = record + s->slot;
+    int r = Neutral;
+    for (const FloatTest* t = tests; t != end; ++t) {
+      const uint8_t* slot = record + t->slot;
       const uint8_t b = slot[0];
-      if (static_cast<uint8_t>(b - 1) < kDirectSlotInPlaceMax) {
-        double v;
-        std::memcpy(&v, slot + 1, sizeof v);
-        r = ((v >= s->lo) & (v <= s->hi)) != s->negate;
-      } else {
-        r = b == 0 ? 0 : -1;  // a null compares with nothing; a value kept elsewhere is asked
+      if (static_cast<uint8_t>(b - 1) >= kDirectSlotInPlaceMax) {
+        // A null compares with nothing; a value kept elsewhere is the dataset's to read.
+        r = b == 0 ? 0 : -1;
+        if (r != Neutral) break;
+        continue;
       }
-      if (r != neutral) break;
+      double v;
+      std::memcpy(&v, slot + 1, sizeof v);
+      r = ((v >= t->lo) & (v <= t->hi)) != t->negate;
+      if (r != Neutral) break;
     }
     if (r != 0) {
       answer = r;
@@ -765,8 +766,10 @@ int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int& answe
 
 template int TwynFilterExpression::ScanJoin<1>(TwynRecord* const*, int, int&) const;
 template int TwynFilterExpression::ScanJoin<-1>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<1>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<-1>(TwynRecord* const*, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 0>(TwynRecord* const*, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 1>(TwynRecord* const*, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 0>(TwynRecord* const*, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 1>(TwynRecord* const*, int, int&) const;
 
 bool TwynFilterExpression::ReadsCurrencyField() const {
   for (const StoredStep& s : stored_) {
@@ -782,6 +785,7 @@ void TwynFilterExpression::PlanStored() const {
   storedFirst_ = 0;
   storedReach_ = 0;
   storedFloats_ = false;
+  floatTests_.clear();
   bool floats = true;
   moneySwitches_.clear();
   if (!planUsable_ || planHeight_ > 64) return;
@@ -840,6 +844,12 @@ void TwynFilterExpression::PlanStored() const {
   }
   storedJoin_ = nots || (ands && ors) ? scCompare : (ors ? scOr : scAnd);
   storedFloats_ = floats;
+  floatTests_.clear();
+  if (floats) {
+    for (const StoredStep& t : stored_) {
+      if (t.code == scCompare) floatTests_.push_back(FloatTest{t.slot, t.negate, t.lo, t.hi});
+    }
+  }
   // One join throughout: the comparisons alone say it all.
   if (storedJoin_ != scCompare) {
     std::erase_if(stored_, [](const StoredStep& t) { return t.code != scCompare; });

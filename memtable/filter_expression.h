@@ -114,10 +114,18 @@ private:
     bool negate;
     double lo, hi;
   };
-  // ScanJoin when every comparison reads a float: intervals, no switch.
-  template <int Direction>
+  // ScanJoin when every comparison reads a float: intervals, no switch. Neutral: the join's
+  // neutral answer (1 for and, 0 for or).
+  template <int Direction, int Neutral>
   int ScanFloats(TwynRecord* const* first, int n, int& answer) const;
   mutable bool storedFloats_ = false;
+  // The intervals in the order of the comparisons, packed for ScanFloats.
+  struct FloatTest {
+    int slot;
+    bool negate;
+    double lo, hi;
+  };
+  mutable std::vector<FloatTest> floatTests_;
   static int CompareInline(const StoredStep& s, const uint8_t* record);
   // SkipRejectedForward (1) and Backward (-1) for comparisons joined by and alone or by or alone.
   template <int Direction>
@@ -135,7 +143,8 @@ private:
       }
     }
     if (storedJoin_ == scCompare) return SkipRejectedOneByOne(first, n, Direction, answer);
-    return storedFloats_ ? ScanFloats<Direction>(first, n, answer) : ScanJoin<Direction>(first, n, answer);
+    if (!storedFloats_) return ScanJoin<Direction>(first, n, answer);
+    return storedJoin_ == scAnd ? ScanFloats<Direction, 1>(first, n, answer) : ScanFloats<Direction, 0>(first, n, answer);
   }
   mutable bool storedUsable_ = false;
   mutable std::vector<StoredStep> stored_;
