@@ -34,7 +34,9 @@ public:
     const Chunk& c = chunks_[i >> shift_];
     const uint32_t k = static_cast<uint32_t>(i) & chunkMask_;
     const uint32_t slot = (c.first + k) & c.mask;
-    length = std::min(ChunkSize(i >> shift_) - static_cast<int>(k), static_cast<int>(c.mask + 1 - slot));
+    // Every chunk but the last is full: the chunk's entries from i on are its size less k, or
+    // the order's count less i in the last.
+    length = std::min({chunkSize_ - static_cast<int>(k), count_ - static_cast<int>(i), static_cast<int>(c.mask + 1 - slot)});
     return &c.refs[slot];
   }
   // The same backwards: position i's address and how many lie before it and at it (at least 1).
