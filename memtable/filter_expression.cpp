@@ -689,22 +689,37 @@ template <class Step, uint8_t Read, int OpIndex, bool Whole>
 
 namespace {
 
+// Records are separate allocations: a scan asks for the one a few places on (left: the
+// records from p on) while it tests this one, all of its lines, as the walk copies those it
+// accepts. A record need not start a line, so it may reach into one line more than its size
+// fills (the next record's first, when it does not).
+template <int Direction>
+[[gnu::always_inline]] inline void PrefetchAhead(TwynRecord* const* p, int left, int bytes) {
+  constexpr int kAhead = 8;
+  if (left <= kAhead) return;
+  const char* ahead = reinterpret_cast<const char*>(p[Direction * kAhead]);
+  // Three lines hold a record of up to 129 bytes wherever it starts (the usual line table's).
+  __builtin_prefetch(ahead);
+  __builtin_prefetch(ahead + 64);
+  __builtin_prefetch(ahead + 128);
+  if (bytes > 129) {
+    for (int b = 192; b < bytes + 63; b += 64) __builtin_prefetch(ahead + b);
+  }
+}
+
 }  // namespace
 
 template <int Direction>
-int TwynFilterExpression::ScanJoin(TwynRecord* const* first, int n, int& answer) const {
+int TwynFilterExpression::ScanJoin(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
   // As RunStored: the first comparison that does not give the join's neutral answer (true for
   // and, false for or) decides, and a record every comparison left open is what the neutral
   // answer says. The comparisons are made inline (one switch each), not through their calls.
   const StoredStep* const steps = stored_.data();
   const StoredStep* const end = steps + stored_.size();
   const int neutral = storedJoin_ == scAnd ? 1 : 0;
-  // Records are separate allocations: the slots read of those a few places on are asked for.
-  constexpr int kAhead = 8;
-  const int near = storedFirst_;
   for (int k = 0; k < n; ++k) {
     TwynRecord* const* p = first + Direction * k;
-    if (k + kAhead < n) __builtin_prefetch(reinterpret_cast<const char*>(p[Direction * kAhead]) + near);
+    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
     const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
     int r = neutral;
     for (const StoredStep* s = steps; s != end; ++s) {
@@ -719,9 +734,12 @@ int TwynFilterExpression::ScanJoin(TwynRecord* const* first, int n, int& answer)
   return n;
 }
 
-int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, int direction, int& answer) const {
+template <int Direction>
+int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
   for (int j = 0; j < n; ++j) {
-    const int r = RunStored(reinterpret_cast<const uint8_t*>(first[j * direction]));
+    TwynRecord* const* p = first + Direction * j;
+    PrefetchAhead<Direction>(p, n - j, prefetchBytes);
+    const int r = RunStored(reinterpret_cast<const uint8_t*>(*p));
     if (r != 0) {
       answer = r;
       return j;
@@ -731,15 +749,13 @@ int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, 
 }
 
 template <int Direction, int Neutral>
-int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int& answer) const {
+int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
   // ScanJoin with every comparison an interval test of a float, the join known here.
   const FloatTest* const tests = floatTests_.data();
   const FloatTest* const end = tests + floatTests_.size();
-  constexpr int kAhead = 8;
-  const int near = storedFirst_;
   for (int k = 0; k < n; ++k) {
     TwynRecord* const* p = first + Direction * k;
-    if (k + kAhead < n) __builtin_prefetch(reinterpret_cast<const char*>(p[Direction * kAhead]) + near);
+    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
     const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
     int r = Neutral;
     for (const FloatTest* t = tests; t != end; ++t) {
@@ -764,12 +780,14 @@ int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int& answe
   return n;
 }
 
-template int TwynFilterExpression::ScanJoin<1>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanJoin<-1>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<1, 0>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<1, 1>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<-1, 0>(TwynRecord* const*, int, int&) const;
-template int TwynFilterExpression::ScanFloats<-1, 1>(TwynRecord* const*, int, int&) const;
+template int TwynFilterExpression::SkipRejectedOneByOne<1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::SkipRejectedOneByOne<-1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanJoin<1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanJoin<-1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 0>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 0>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 1>(TwynRecord* const*, int, int, int&) const;
 
 bool TwynFilterExpression::ReadsCurrencyField() const {
   for (const StoredStep& s : stored_) {
@@ -782,8 +800,6 @@ void TwynFilterExpression::PlanStored() const {
   stored_.clear();
   storedUsable_ = false;
   storedJoin_ = scCompare;
-  storedFirst_ = 0;
-  storedReach_ = 0;
   storedFloats_ = false;
   floatTests_.clear();
   bool floats = true;
@@ -826,8 +842,6 @@ void TwynFilterExpression::PlanStored() const {
         FloatInterval(t.op, t.f, t.lo, t.hi, t.negate);
         floats &= t.read == frFloat;
         if (t.read == frFloat) moneySwitches_.push_back(&static_cast<const TFloatField*>(field)->Currency);
-        storedFirst_ = stored_.empty() ? t.slot : std::min(storedFirst_, t.slot);
-        storedReach_ = std::max(storedReach_, t.slot + 1 + ReadWidth(t.read));
         break;
       }
       default: return;  // a value that is not a Boolean: the typed form answers

@@ -48,13 +48,15 @@ public:
   // RunStored): of first[0] to first[n - 1], how many at the front it rejects; answer is what
   // it says of the record after them (1, or -1 when the dataset must decide) when there is
   // one. A filtered walk passes runs of rejected records here without a call per record.
+  // prefetchBytes of each record a few places on are asked for (the walk copies the records
+  // the filter accepts whole).
   // Inline: a filtered walk asks for every record it shows.
-  int SkipRejectedForward(TwynRecord* const* first, int n, int& answer) const {
-    return SkipRejectedIn<1>(first, n, answer);
+  int SkipRejectedForward(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+    return SkipRejectedIn<1>(first, n, prefetchBytes, answer);
   }
   // Backwards: of last[0], last[-1], ... last[1 - n].
-  int SkipRejectedBackward(TwynRecord* const* last, int n, int& answer) const {
-    return SkipRejectedIn<-1>(last, n, answer);
+  int SkipRejectedBackward(TwynRecord* const* last, int n, int prefetchBytes, int& answer) const {
+    return SkipRejectedIn<-1>(last, n, prefetchBytes, answer);
   }
   // Whether AcceptsStored can answer for this table at all.
   bool HasStoredForm(TDataSet& table) const {
@@ -117,7 +119,7 @@ private:
   // ScanJoin when every comparison reads a float: intervals, no switch. Neutral: the join's
   // neutral answer (1 for and, 0 for or).
   template <int Direction, int Neutral>
-  int ScanFloats(TwynRecord* const* first, int n, int& answer) const;
+  int ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
   mutable bool storedFloats_ = false;
   // The intervals in the order of the comparisons, packed for ScanFloats.
   struct FloatTest {
@@ -129,11 +131,12 @@ private:
   static int CompareInline(const StoredStep& s, const uint8_t* record);
   // SkipRejectedForward (1) and Backward (-1) for comparisons joined by and alone or by or alone.
   template <int Direction>
-  int ScanJoin(TwynRecord* const* first, int n, int& answer) const;
-  // Mixed joins: RunStored record by record (direction 1 or -1).
-  int SkipRejectedOneByOne(TwynRecord* const* first, int n, int direction, int& answer) const;
+  int ScanJoin(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  // Mixed joins: RunStored record by record.
   template <int Direction>
-  int SkipRejectedIn(TwynRecord* const* first, int n, int& answer) const {
+  int SkipRejectedOneByOne(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  template <int Direction>
+  int SkipRejectedIn(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
     // A float field shown as money reads rounded: the dataset answers for every record.
     // Nothing a scan runs can switch it meanwhile, so it is asked once.
     for (const bool* money : moneySwitches_) {
@@ -142,18 +145,16 @@ private:
         return 0;
       }
     }
-    if (storedJoin_ == scCompare) return SkipRejectedOneByOne(first, n, Direction, answer);
-    if (!storedFloats_) return ScanJoin<Direction>(first, n, answer);
-    return storedJoin_ == scAnd ? ScanFloats<Direction, 1>(first, n, answer) : ScanFloats<Direction, 0>(first, n, answer);
+    if (storedJoin_ == scCompare) return SkipRejectedOneByOne<Direction>(first, n, prefetchBytes, answer);
+    if (!storedFloats_) return ScanJoin<Direction>(first, n, prefetchBytes, answer);
+    return storedJoin_ == scAnd ? ScanFloats<Direction, 1>(first, n, prefetchBytes, answer)
+                                : ScanFloats<Direction, 0>(first, n, prefetchBytes, answer);
   }
   mutable bool storedUsable_ = false;
   mutable std::vector<StoredStep> stored_;
   // How the comparisons are joined: all by and, all by or, or otherwise (step by step).
   mutable uint8_t storedJoin_ = 0;
   void PlanStored() const;
-  // The bytes of a record the stored form reads: from storedFirst_ to storedReach_.
-  mutable int storedFirst_ = 0;
-  mutable int storedReach_ = 0;
   // The currency switches of the float fields it reads (a field shown as money reads rounded).
   mutable std::vector<const bool*> moneySwitches_;
   mutable int planHeight_ = 0;

@@ -278,7 +278,7 @@ bool TwynCustomMemTable::NextAccepted(bool force, int count) {
       int length = 0;
       TwynRecord* const* run = current_->RunFrom(cursorPos_, length);
       int answer = 0;
-      const int skipped = filterTree_->SkipRejectedForward(run, length, answer);
+      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
       cursorPos_ += skipped;
       if (skipped == length) {
         --cursorPos_;
@@ -303,7 +303,7 @@ int TwynCustomMemTable::CountAccepted(int last, bool stored) {
       TwynRecord* const* run = current_->RunFrom(i, length);
       length = std::min(length, last - i + 1);
       int answer = 0;
-      const int skipped = filterTree_->SkipRejectedForward(run, length, answer);
+      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
       i += skipped;
       if (skipped == length) {
         --i;
@@ -337,7 +337,7 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
         int length = 0;
         TwynRecord* const* run = current_->RunTo(cursorPos_, length);
         int answer = 0;
-        const int skipped = filterTree_->SkipRejectedBackward(run, length, answer);
+        const int skipped = filterTree_->SkipRejectedBackward(run, length, store_->TotalRecordSize(), answer);
         cursorPos_ -= skipped;
         if (skipped == length) {
           ++cursorPos_;
