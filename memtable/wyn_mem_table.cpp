@@ -272,11 +272,14 @@ bool TwynCustomMemTable::NextAccepted(bool force, int count) {
   const bool stored = StoredFilterDecides(force);
   while (cursorPos_ < count - 1) {
     ++cursorPos_;
-    if (stored) {
+    // (A calculation FilterRecord ran may have changed the order's length: the walk keeps to
+    // the count it started with, and a position past the end is a missing record, refused.)
+    if (stored && cursorPos_ < current_->Count()) {
       // The stored form passes a run of records it rejects without a call per record; the
       // cursor stops on the first it accepts or leaves to FilterRecord.
       int length = 0;
       TwynRecord* const* run = current_->RunFrom(cursorPos_, length);
+      length = std::min(length, count - cursorPos_);
       int answer = 0;
       const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
       cursorPos_ += skipped;
@@ -297,7 +300,7 @@ bool TwynCustomMemTable::NextAccepted(bool force, int count) {
 int TwynCustomMemTable::CountAccepted(int last, bool stored) {
   int n = 0;
   for (int i = 0; i <= last; ++i) {
-    if (stored) {
+    if (stored && i < current_->Count()) {
       // As NextAccepted: runs of rejected records inside the stored form.
       int length = 0;
       TwynRecord* const* run = current_->RunFrom(i, length);
@@ -332,7 +335,7 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
     const bool stored = StoredFilterDecides(force);
     while (cursorPos_ >= 1) {
       --cursorPos_;
-      if (stored) {
+      if (stored && cursorPos_ < current_->Count()) {
         // As NextAccepted, the run read backwards.
         int length = 0;
         TwynRecord* const* run = current_->RunTo(cursorPos_, length);
