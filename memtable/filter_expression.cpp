@@ -610,7 +610,184 @@ auto CompareFor(uint8_t read, int op, bool whole) {
   }
 }
 
+// The operators in the order of a comparison's inline code (see InlineCode).
+constexpr int kInlineOps[6] = {coEQ, coNE, coGT, coLT, coGE, coLE};
+
+// The values v for which Holds(op, v, c) is true, as lo <= v <= hi (negated: outside it). A
+// strict bound is the next double towards the interval; a comparison that holds for no value
+// (with NaN, above infinity, below minus infinity) gets a NaN bound, which nothing meets.
+void FloatInterval(int op, double c, double& lo, double& hi, bool& negate) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  negate = false;
+  lo = -inf;
+  hi = inf;
+  switch (op) {
+    case coEQ: lo = hi = c; break;
+    case coNE: lo = hi = c; negate = true; break;
+    case coGE: lo = c; break;
+    case coLE: hi = c; break;
+    case coGT: lo = std::isnan(c) || c == inf ? none : std::nextafter(c, inf); break;
+    case coLT: hi = std::isnan(c) || c == -inf ? none : std::nextafter(c, -inf); break;
+    default: lo = hi = none; break;
+  }
+}
+
+// A scan's code for a comparison: its way of reading, whether whole numbers, its operator.
+uint8_t InlineCode(uint8_t read, int op, bool whole) {
+  int k = 0;
+  while (k < 5 && kInlineOps[k] != op) ++k;
+  return static_cast<uint8_t>(read * 12 + (whole ? 6 : 0) + k);
+}
+
+// StoredCompare's value and comparison for a slot that holds its value.
+template <class Step, uint8_t Read, int OpIndex, bool Whole>
+[[gnu::always_inline]] inline int InlineBody(const Step& s, const uint8_t* slot) {
+  constexpr int Op = kInlineOps[OpIndex];
+  if constexpr (Read == frFloat) {
+    double v;
+    std::memcpy(&v, slot + 1, sizeof v);
+    return Holds(Op, v, s.f);
+  } else {
+    int64_t v;
+    if constexpr (Read == frSmallint) { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frWord) { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
+    else if constexpr (Read == frInteger) { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; }
+    else if constexpr (Read == frLargeint) { std::memcpy(&v, slot + 1, 8); }
+    else { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; }
+    if constexpr (Whole) return Holds(Op, v, s.i);
+    else return Holds(Op, static_cast<double>(v), s.f);
+  }
+}
+
 }  // namespace
+
+// StoredCompare without the currency switch (a scan asks it once), inline: one switch on the
+// comparison's code in place of a call.
+[[gnu::always_inline]] inline int TwynFilterExpression::CompareInline(const StoredStep& s, const uint8_t* record) {
+  const uint8_t* slot = record + s.slot;
+  if (slot[0] > kDirectSlotInPlaceMax) return -1;
+  if (slot[0] == 0) return 0;  // a null compares with nothing
+  switch (s.inlineCode) {
+#define VELMO_INLINE_CASE(R, O) \
+  case R * 12 + O: return InlineBody<StoredStep, R, O, false>(s, slot); \
+  case R * 12 + 6 + O: return InlineBody<StoredStep, R, O, true>(s, slot);
+#define VELMO_INLINE_READ(R) \
+  VELMO_INLINE_CASE(R, 0) VELMO_INLINE_CASE(R, 1) VELMO_INLINE_CASE(R, 2) \
+  VELMO_INLINE_CASE(R, 3) VELMO_INLINE_CASE(R, 4) VELMO_INLINE_CASE(R, 5)
+    VELMO_INLINE_READ(frFloat)
+    VELMO_INLINE_READ(frSmallint)
+    VELMO_INLINE_READ(frWord)
+    VELMO_INLINE_READ(frInteger)
+    VELMO_INLINE_READ(frLargeint)
+    VELMO_INLINE_READ(frBoolean)
+#undef VELMO_INLINE_READ
+#undef VELMO_INLINE_CASE
+    default: return -1;
+  }
+}
+
+namespace {
+
+// Records are separate allocations: a scan asks for the one a few places on (left: the
+// records from p on) while it tests this one, all of its lines, as the walk copies those it
+// accepts. A record need not start a line, so it may reach into one line more than its size
+// fills (the next record's first, when it does not).
+template <int Direction>
+[[gnu::always_inline]] inline void PrefetchAhead(TwynRecord* const* p, int left, int bytes) {
+  constexpr int kAhead = 8;
+  if (left <= kAhead) return;
+  const char* ahead = reinterpret_cast<const char*>(p[Direction * kAhead]);
+  // Three lines hold a record of up to 129 bytes wherever it starts (the usual line table's).
+  __builtin_prefetch(ahead);
+  __builtin_prefetch(ahead + 64);
+  __builtin_prefetch(ahead + 128);
+  if (bytes > 129) {
+    for (int b = 192; b < bytes + 63; b += 64) __builtin_prefetch(ahead + b);
+  }
+}
+
+}  // namespace
+
+template <int Direction>
+int TwynFilterExpression::ScanJoin(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+  // As RunStored: the first comparison that does not give the join's neutral answer (true for
+  // and, false for or) decides, and a record every comparison left open is what the neutral
+  // answer says. The comparisons are made inline (one switch each), not through their calls.
+  const StoredStep* const steps = stored_.data();
+  const StoredStep* const end = steps + stored_.size();
+  const int neutral = storedJoin_ == scAnd ? 1 : 0;
+  for (int k = 0; k < n; ++k) {
+    TwynRecord* const* p = first + Direction * k;
+    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
+    int r = neutral;
+    for (const StoredStep* s = steps; s != end; ++s) {
+      r = CompareInline(*s, record);
+      if (r != neutral) break;
+    }
+    if (r != 0) {
+      answer = r;
+      return k;
+    }
+  }
+  return n;
+}
+
+template <int Direction>
+int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+  for (int j = 0; j < n; ++j) {
+    TwynRecord* const* p = first + Direction * j;
+    PrefetchAhead<Direction>(p, n - j, prefetchBytes);
+    const int r = RunStored(reinterpret_cast<const uint8_t*>(*p));
+    if (r != 0) {
+      answer = r;
+      return j;
+    }
+  }
+  return n;
+}
+
+template <int Direction, int Neutral>
+int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+  // ScanJoin with every comparison an interval test of a float, the join known here.
+  const FloatTest* const tests = floatTests_.data();
+  const FloatTest* const end = tests + floatTests_.size();
+  for (int k = 0; k < n; ++k) {
+    TwynRecord* const* p = first + Direction * k;
+    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
+    int r = Neutral;
+    for (const FloatTest* t = tests; t != end; ++t) {
+      const uint8_t* slot = record + t->slot;
+      const uint8_t b = slot[0];
+      if (static_cast<uint8_t>(b - 1) >= kDirectSlotInPlaceMax) {
+        // A null compares with nothing; a value kept elsewhere is the dataset's to read.
+        r = b == 0 ? 0 : -1;
+        if (r != Neutral) break;
+        continue;
+      }
+      double v;
+      std::memcpy(&v, slot + 1, sizeof v);
+      r = ((v >= t->lo) & (v <= t->hi)) != t->negate;
+      if (r != Neutral) break;
+    }
+    if (r != 0) {
+      answer = r;
+      return k;
+    }
+  }
+  return n;
+}
+
+template int TwynFilterExpression::SkipRejectedOneByOne<1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::SkipRejectedOneByOne<-1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanJoin<1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanJoin<-1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 0>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<1, 1>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 0>(TwynRecord* const*, int, int, int&) const;
+template int TwynFilterExpression::ScanFloats<-1, 1>(TwynRecord* const*, int, int, int&) const;
 
 bool TwynFilterExpression::ReadsCurrencyField() const {
   for (const StoredStep& s : stored_) {
@@ -623,6 +800,10 @@ void TwynFilterExpression::PlanStored() const {
   stored_.clear();
   storedUsable_ = false;
   storedJoin_ = scCompare;
+  storedFloats_ = false;
+  floatTests_.clear();
+  bool floats = true;
+  moneySwitches_.clear();
   if (!planUsable_ || planHeight_ > 64) return;
   for (size_t k = 0; k < plan_.size(); ++k) {
     Step s = plan_[k];
@@ -657,6 +838,10 @@ void TwynFilterExpression::PlanStored() const {
         t.i = s.i;
         t.f = FloatOf(Value{s.kind, s.i, s.f});
         t.compare = CompareFor<StoredStep>(t.read, t.op, t.whole);
+        t.inlineCode = InlineCode(t.read, t.op, t.whole);
+        FloatInterval(t.op, t.f, t.lo, t.hi, t.negate);
+        floats &= t.read == frFloat;
+        if (t.read == frFloat) moneySwitches_.push_back(&static_cast<const TFloatField*>(field)->Currency);
         break;
       }
       default: return;  // a value that is not a Boolean: the typed form answers
@@ -672,6 +857,13 @@ void TwynFilterExpression::PlanStored() const {
     nots |= t.code == scNot;
   }
   storedJoin_ = nots || (ands && ors) ? scCompare : (ors ? scOr : scAnd);
+  storedFloats_ = floats;
+  floatTests_.clear();
+  if (floats) {
+    for (const StoredStep& t : stored_) {
+      if (t.code == scCompare) floatTests_.push_back(FloatTest{t.slot, t.negate, t.lo, t.hi});
+    }
+  }
   // One join throughout: the comparisons alone say it all.
   if (storedJoin_ != scCompare) {
     std::erase_if(stored_, [](const StoredStep& t) { return t.code != scCompare; });

@@ -15,6 +15,7 @@
 
 class TDataSet;
 class TField;
+struct TwynRecord;
 
 class TwynFilterExpression {
 public:
@@ -43,6 +44,20 @@ public:
   bool ReadsCurrencyField() const;
   // AcceptsStored once HasStoredForm said yes for the table.
   int RunStored(const uint8_t* record) const;
+  // RunStored over records that lie one after another in an order (laid out as for
+  // RunStored): of first[0] to first[n - 1], how many at the front it rejects; answer is what
+  // it says of the record after them (1, or -1 when the dataset must decide) when there is
+  // one. A filtered walk passes runs of rejected records here without a call per record.
+  // prefetchBytes of each record a few places on are asked for (the walk copies the records
+  // the filter accepts whole).
+  // Inline: a filtered walk asks for every record it shows.
+  int SkipRejectedForward(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+    return SkipRejectedIn<1>(first, n, prefetchBytes, answer);
+  }
+  // Backwards: of last[0], last[-1], ... last[1 - n].
+  int SkipRejectedBackward(TwynRecord* const* last, int n, int prefetchBytes, int& answer) const {
+    return SkipRejectedIn<-1>(last, n, prefetchBytes, answer);
+  }
   // Whether AcceptsStored can answer for this table at all.
   bool HasStoredForm(TDataSet& table) const {
     return (planTable_ == &table ? planUsable_ : PlanFor(table)) && storedUsable_;
@@ -95,12 +110,53 @@ private:
     int64_t i;
     double f;
     int (*compare)(const StoredStep&, const uint8_t*);  // made for its way of reading and operator
+    uint8_t inlineCode;  // the same comparison for a scan's switch (see CompareInline)
+    // A float comparison as the interval of values it holds for: lo <= v <= hi, or outside
+    // it when negated (NaN lies in no interval; see FloatInterval).
+    bool negate;
+    double lo, hi;
   };
+  // ScanJoin when every comparison reads a float: intervals, no switch. Neutral: the join's
+  // neutral answer (1 for and, 0 for or).
+  template <int Direction, int Neutral>
+  int ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  mutable bool storedFloats_ = false;
+  // The intervals in the order of the comparisons, packed for ScanFloats.
+  struct FloatTest {
+    int slot;
+    bool negate;
+    double lo, hi;
+  };
+  mutable std::vector<FloatTest> floatTests_;
+  static int CompareInline(const StoredStep& s, const uint8_t* record);
+  // SkipRejectedForward (1) and Backward (-1) for comparisons joined by and alone or by or alone.
+  template <int Direction>
+  int ScanJoin(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  // Mixed joins: RunStored record by record.
+  template <int Direction>
+  int SkipRejectedOneByOne(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  template <int Direction>
+  int SkipRejectedIn(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
+    // A float field shown as money reads rounded: the dataset answers for every record.
+    // Nothing a scan runs can switch it meanwhile, so it is asked once.
+    for (const bool* money : moneySwitches_) {
+      if (*money) {
+        answer = -1;
+        return 0;
+      }
+    }
+    if (storedJoin_ == scCompare) return SkipRejectedOneByOne<Direction>(first, n, prefetchBytes, answer);
+    if (!storedFloats_) return ScanJoin<Direction>(first, n, prefetchBytes, answer);
+    return storedJoin_ == scAnd ? ScanFloats<Direction, 1>(first, n, prefetchBytes, answer)
+                                : ScanFloats<Direction, 0>(first, n, prefetchBytes, answer);
+  }
   mutable bool storedUsable_ = false;
   mutable std::vector<StoredStep> stored_;
   // How the comparisons are joined: all by and, all by or, or otherwise (step by step).
   mutable uint8_t storedJoin_ = 0;
   void PlanStored() const;
+  // The currency switches of the float fields it reads (a field shown as money reads rounded).
+  mutable std::vector<const bool*> moneySwitches_;
   mutable int planHeight_ = 0;
   mutable std::vector<Step> plan_;
 };

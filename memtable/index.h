@@ -78,6 +78,9 @@ public:
   TwynRecord* At(int i) const {
     return (i >= 0 && i < Count()) ? references_[static_cast<size_t>(i)] : nullptr;
   }
+  // See TwynRecordOrder::RunFrom and RunTo: positions 0 to Count() - 1.
+  TwynRecord* const* RunFrom(int i, int& length) const { return references_.RunFrom(static_cast<size_t>(i), length); }
+  TwynRecord* const* RunTo(int i, int& length) const { return references_.RunTo(static_cast<size_t>(i), length); }
   // Replaces references by the map's values, dropping those mapped to null; marks the index
   // dirty so it is sorted again before use.
   void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);

@@ -46,14 +46,6 @@ bool TwynCustomMemTable::FilterRecord(TwynRecord* record, bool force) {
   return accept;
 }
 
-bool TwynCustomMemTable::StoredFilterDecides(bool force) {
-  // A filter text alone over stored numbers is answered from the record where it lies: no
-  // state switch, no calculation (it reads no calculated field), no field access. Every fetch
-  // of a filtered walk asks: the usual answers (no master, the plan made) are found inline.
-  return statusFilter_ == 0 && filterTree_ && (force || Filtered()) && !rangeActive_ && !RecalcOnIndex &&
-         !OnFilterRecord() && !(masterLinkUsed_ && MasterDetailActive()) && filterTree_->HasStoredForm(*this);
-}
-
 void TwynCustomMemTable::SetIsFiltered() {
   // Reads the store's deleted count only: no change of the records.
   TwynCommon::ReadGuard guard(*store_);

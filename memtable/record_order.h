@@ -5,6 +5,7 @@
 // after it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,26 @@ public:
   TwynRecord* operator[](size_t i) const {
     const Chunk& c = chunks_[i >> shift_];
     return c.refs[(c.first + (i & chunkMask_)) & c.mask];
+  }
+  // The references that lie one after another in memory from position i on (up to the end of
+  // its chunk or of the chunk's ring), for a walk that reads them as a plain array: the first
+  // one's address and how many there are (at least 1). Positions 0 to Count() - 1 only.
+  TwynRecord* const* RunFrom(size_t i, int& length) const {
+    const Chunk& c = chunks_[i >> shift_];
+    const uint32_t k = static_cast<uint32_t>(i) & chunkMask_;
+    const uint32_t slot = (c.first + k) & c.mask;
+    // Every chunk but the last is full: the chunk's entries from i on are its size less k, or
+    // the order's count less i in the last.
+    length = std::min({chunkSize_ - static_cast<int>(k), count_ - static_cast<int>(i), static_cast<int>(c.mask + 1 - slot)});
+    return &c.refs[slot];
+  }
+  // The same backwards: position i's address and how many lie before it and at it (at least 1).
+  TwynRecord* const* RunTo(size_t i, int& length) const {
+    const Chunk& c = chunks_[i >> shift_];
+    const uint32_t k = static_cast<uint32_t>(i) & chunkMask_;
+    const uint32_t slot = (c.first + k) & c.mask;
+    length = static_cast<int>(std::min(k, slot)) + 1;
+    return &c.refs[slot];
   }
   // A reference written here keeps the head of the one it replaces: for orders without heads
   // (a sort drops them first).

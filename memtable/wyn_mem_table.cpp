@@ -276,11 +276,53 @@ bool TwynCustomMemTable::NextAccepted(bool force, int count) {
   const bool stored = StoredFilterDecides(force);
   while (cursorPos_ < count - 1) {
     ++cursorPos_;
+    // (A calculation FilterRecord ran may have changed the order's length: the walk keeps to
+    // the count it started with, and a position past the end is a missing record, refused.)
+    if (stored && cursorPos_ < current_->Count()) {
+      // The stored form passes a run of records it rejects without a call per record; the
+      // cursor stops on the first it accepts or leaves to FilterRecord.
+      int length = 0;
+      TwynRecord* const* run = current_->RunFrom(cursorPos_, length);
+      length = std::min(length, count - cursorPos_);
+      int answer = 0;
+      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
+      cursorPos_ += skipped;
+      if (skipped == length) {
+        --cursorPos_;
+        continue;
+      }
+      if (answer > 0 || FilterRecord(run[skipped], force)) return true;
+      continue;
+    }
     // The filter reads the records where they lie, one separate allocation after another.
     PrefetchRecordAt(cursorPos_ + kWalkPrefetchDistance);
-    if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
+    if (FilterRecord(current_->At(cursorPos_), force)) return true;
   }
   return false;
+}
+
+int TwynCustomMemTable::CountAccepted(int last, bool stored) {
+  int n = 0;
+  for (int i = 0; i <= last; ++i) {
+    if (stored && i < current_->Count()) {
+      // As NextAccepted: runs of rejected records inside the stored form.
+      int length = 0;
+      TwynRecord* const* run = current_->RunFrom(i, length);
+      length = std::min(length, last - i + 1);
+      int answer = 0;
+      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
+      i += skipped;
+      if (skipped == length) {
+        --i;
+        continue;
+      }
+      n += answer > 0 || FilterRecord(run[skipped], false);
+      continue;
+    }
+    PrefetchRecordAt(i + kWalkPrefetchDistance);
+    n += FilterRecord(current_->At(i), false);
+  }
+  return n;
 }
 
 void TwynCustomMemTable::PrefetchRecordAt(int position) const {
@@ -297,7 +339,21 @@ bool TwynCustomMemTable::_InternalPrior(bool force) {
     const bool stored = StoredFilterDecides(force);
     while (cursorPos_ >= 1) {
       --cursorPos_;
-      if (FilterRecordIn(current_->At(cursorPos_), force, stored)) return true;
+      if (stored && cursorPos_ < current_->Count()) {
+        // As NextAccepted, the run read backwards.
+        int length = 0;
+        TwynRecord* const* run = current_->RunTo(cursorPos_, length);
+        int answer = 0;
+        const int skipped = filterTree_->SkipRejectedBackward(run, length, store_->TotalRecordSize(), answer);
+        cursorPos_ -= skipped;
+        if (skipped == length) {
+          ++cursorPos_;
+          continue;
+        }
+        if (answer > 0 || FilterRecord(*(run - skipped), force)) return true;
+        continue;
+      }
+      if (FilterRecord(current_->At(cursorPos_), force)) return true;
     }
     return false;
   }
@@ -387,11 +443,7 @@ int TwynCustomMemTable::GetRecordCount() const {
   const bool keep = stored && !current_->Filtered && !OnFilterIndex && !filterTree_->ReadsCurrencyField();
   const CountKey key{store_, store_->Changes(), current_, current_->Count(), filterSerial_};
   if (keep && countKeyValid_ && key == countKey_) return keptCount_;
-  int n = 0;
-  for (int i = 0; i < current_->Count(); ++i) {
-    PrefetchRecordAt(i + kWalkPrefetchDistance);
-    n += self->FilterRecordIn(current_->At(i), false, stored);
-  }
+  const int n = self->CountAccepted(current_->Count() - 1, stored);
   countKeyValid_ = keep;
   // The count itself may have taken the lock (a long value read): it is good for the state
   // it started from only.
@@ -407,9 +459,7 @@ int TwynCustomMemTable::GetRecNo() const {
   if (!HookIsFiltered()) return b->PositionHint + 1;
   // The number among the records the filter lets through.
   auto* self = const_cast<TwynCustomMemTable*>(this);
-  int n = 0;
-  for (int i = 0; i <= b->PositionHint && i < current_->Count(); ++i) n += self->HookFilterRecord(current_->At(i));
-  return n;
+  return self->CountAccepted(std::min(b->PositionHint, current_->Count() - 1), self->StoredFilterDecides(false));
 }
 
 void TwynCustomMemTable::SetRecNo(int value) {

@@ -447,15 +447,18 @@ protected:
 
   // Whether the filter's answer for every record is its text's stored form (see
   // TwynFilterExpression::RunStored; where that cannot answer, FilterRecord does).
-  bool StoredFilterDecides(bool force);
-  // FilterRecord for a walk that asked StoredFilterDecides once (stored: its answer).
-  bool FilterRecordIn(TwynRecord* record, bool force, bool stored) {
-    if (stored && record != nullptr) {
-      const int answer = filterTree_->RunStored(reinterpret_cast<const uint8_t*>(record));
-      if (answer >= 0) return answer != 0;
-    }
-    return FilterRecord(record, force);
+  // A filter text alone over stored numbers is answered from the record where it lies: no
+  // state switch, no calculation (it reads no calculated field), no field access. Inline:
+  // every step of a filtered walk asks, and the usual answers (no master, the plan made) are
+  // found without a call.
+  bool StoredFilterDecides(bool force) {
+    return statusFilter_ == 0 && filterTree_ && (force || Filtered()) && !rangeActive_ && !RecalcOnIndex &&
+           !OnFilterRecord() && filterTree_->HasStoredForm(*this) &&
+           !(masterLinkUsed_ && masterLink_->DataSource() != nullptr && MasterDetailActive());
   }
+  // How many of the records at positions 0 to last the filter accepts (stored: what
+  // StoredFilterDecides(false) said).
+  int CountAccepted(int last, bool stored);
   // force: the next (prior) record the filter accepts, whether or not Filtered is on.
   // Inline: every fetch of a walk steps so, and an unfiltered step is one comparison.
   bool _InternalNext(bool force) {

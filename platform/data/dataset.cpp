@@ -447,6 +447,18 @@ int TDataSet::QuickStep(bool forward) {
         if (activeRecord_ < recordCount_ - 1) {
             SetActiveIndex(activeRecord_ + 1);
             result = 1;
+        } else if (bufferCount_ == 1 && recordCount_ == 1 && currentRecord_ == 0) {
+            // A one-record window (a walk's, with no control shown): GetNextRecord's fetch into
+            // the spare buffer and its swap, without the bookkeeping a larger window needs.
+            if (GetRecord(buffers_[1], gmNext, true) == grOK) {
+                std::swap(buffers_[0], buffers_[1]);
+                SetActiveIndex(0);
+                WindowChanged();
+                result = 1;
+            } else {
+                CursorPosChanged();
+                eof_ = true;
+            }
         } else if (GetNextRecord()) {
             SetActiveIndex(recordCount_ - 1);
             result = 1;
@@ -457,6 +469,17 @@ int TDataSet::QuickStep(bool forward) {
         if (activeRecord_ > 0) {
             SetActiveIndex(activeRecord_ - 1);
             result = -1;
+        } else if (bufferCount_ == 1 && recordCount_ == 1 && currentRecord_ == 0) {
+            // As forward: GetPriorRecord's fetch and swap for a one-record window.
+            if (GetRecord(buffers_[1], gmPrior, true) == grOK) {
+                std::swap(buffers_[0], buffers_[1]);
+                SetActiveIndex(0);
+                WindowChanged();
+                result = -1;
+            } else {
+                CursorPosChanged();
+                bof_ = true;
+            }
         } else if (GetPriorRecord()) {
             SetActiveIndex(0);
             result = -1;

@@ -3,18 +3,21 @@
 // random comparisons joined by and, or and not, compared record by record and as the filtered
 // table shows them (forward, backward, RecordCount and the count it keeps, RecNo), under random
 // edits, inserts and deletes made while the filter is on, by the table or by another table on
-// its store, and changes of the order, of a range and of a field's money switch. VELMO_FILTER_DIFF_ROUNDS sets the number of filter
-// texts (a longer run by hand).
+// its store, and changes of the order, of a range and of a field's money switch; the searches
+// that force the filter too, and orders in small chunks. VELMO_FILTER_DIFF_ROUNDS sets the
+// number of filter texts (a longer run by hand).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "memtable/filter_expression.h"
+#include "tests/memtable/chunk_shift.h"
 #include "tests/support/env_rounds.h"
 #include "tests/memtable/line_table.h"
 
@@ -106,20 +109,27 @@ struct StoredTable : LineTable {
 class ComparisonTexts {
 public:
   explicit ComparisonTexts(std::mt19937& random) : random_(random) {}
-  std::string Make() { return Expression(3); }
+  // Now and then a text of float fields alone (which a scan compares as intervals).
+  std::string Make() {
+    floatsOnly_ = Below(3) == 0;
+    return Expression(3);
+  }
 
 private:
   size_t Below(size_t n) { return static_cast<size_t>(random_() % n); }
   std::string Comparison() {
     static const std::vector<std::string> fields = {"Miktar", "Fiyat", "Sr", "Kdv", "Adet", "Say", "Buyuk", "Onay", "Tutar"};
     static const std::vector<std::string> constants = {"0", "1", "8", "9", "18", "8.5", "0.1", "2147483647",
-                                                       "32767", "65535", "4294967296", "1e308", "9223372036854775807",
+                                                       "32767", "65535", "4294967296", "1e308", "9223372036854775807", "9007199254740992",
                                                        "true", "false"};
     static const std::vector<std::string> comparisons = {"=", "<>", "<", ">", "<=", ">="};
-    std::string field = fields[Below(fields.size())];
+    static const std::vector<std::string> floatConstants = {"0", "1", "8", "9", "18", "8.5", "0.1", "4294967296",
+                                                            "1e308", "1.7976931348623157e308", "4.9e-324", "true"};
+    std::string field = floatsOnly_ ? (Below(2) == 0 ? "Miktar" : "Fiyat") : fields[Below(fields.size())];
     // Tutar now and then only: most texts should have a stored form.
     if (field == "Tutar" && Below(3) != 0) field = "Miktar";
-    const std::string constant = constants[Below(constants.size())];
+    const std::string constant =
+        floatsOnly_ ? floatConstants[Below(floatConstants.size())] : constants[Below(constants.size())];
     const std::string op = comparisons[Below(comparisons.size())];
     return Below(8) == 0 ? constant + " " + op + " " + field : field + " " + op + " " + constant;
   }
@@ -133,6 +143,7 @@ private:
     }
   }
   std::mt19937& random_;
+  bool floatsOnly_ = false;
 };
 
 // The srs the walk over the nodes accepts, in the table's order, with the filter off.
@@ -144,9 +155,25 @@ std::vector<int> Recount(StoredTable& t, const TwynFilterExpression& tree) {
   return accepted;
 }
 
-TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
+// The srs FindFirst and FindNext reach (the filter forced, Filtered off), or FindLast and
+// FindPrior in the table's order.
+std::vector<int> Found(StoredTable& t, bool forward) {
+  std::vector<int> found;
+  for (bool ok = forward ? t.table->FindFirst() : t.table->FindLast(); ok;
+       ok = forward ? t.table->FindNext() : t.table->FindPrior()) {
+    if (forward) found.push_back(t.sr->AsInteger());
+    else found.insert(found.begin(), t.sr->AsInteger());
+  }
+  return found;
+}
+
+// chunkShift: the orders' chunk size (0: the default), so that a filtered walk's runs of
+// records end at chunk and ring edges every few records.
+void RunStoredFormDifferential(int chunkShift, uint32_t seed) {
   const int rounds = RoundsFromEnv("VELMO_FILTER_DIFF_ROUNDS", 300);
-  std::mt19937 random(2608);
+  std::optional<ChunkShift> chunks;
+  if (chunkShift > 0) chunks.emplace(chunkShift);
+  std::mt19937 random(seed);
   StoredTable t(random);
   // Another table working on the same records.
   StoredTable other(random);
@@ -223,6 +250,9 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
       EXPECT_EQ(t.table->RecordCount(), count);
       t.table->SetFiltered(false);
       const std::vector<int> expected = Recount(t, tree);
+      // The searches that force the filter on an unfiltered table, both ways.
+      EXPECT_EQ(Found(t, true), expected);
+      EXPECT_EQ(Found(t, false), expected);
       if (change == 0) {
         EXPECT_EQ(expected, before);
       }
@@ -243,6 +273,12 @@ TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) {
   EXPECT_GT(storedAnswers, rounds * 10);
   EXPECT_GT(ranged, rounds / 20);
 }
+
+TEST(FilterStoredForm, AnswersAsTheWalkOverTheNodes) { RunStoredFormDifferential(0, 2608); }
+
+// Orders in chunks of four: the walks' runs end every few records, at chunk edges and where a
+// chunk's ring wraps round after inserts and deletes.
+TEST(FilterStoredForm, AnswersAsTheWalkAcrossSmallChunks) { RunStoredFormDifferential(2, 2609); }
 
 // A filter over stored fields runs no calculation for the records it tests; one over a
 // calculated field sees what a fetch computes.
