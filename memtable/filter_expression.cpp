@@ -557,14 +557,10 @@ namespace {
 // One comparison of a stored record's field with its constant, made for one way of reading
 // and one operator: 0 or 1, or -1 when the dataset must read the value (kept elsewhere, or a
 // currency field's rounding).
+// The comparison of a slot that holds its value (not null, not kept elsewhere) with the
+// step's constant.
 template <class Step, uint8_t Read, int Op, bool Whole>
-int StoredCompare(const Step& s, const uint8_t* record) {
-  const uint8_t* slot = record + s.slot;
-  if (slot[0] > kDirectSlotInPlaceMax) return -1;
-  if constexpr (Read == frFloat) {
-    if (static_cast<const TFloatField*>(s.field)->Currency) return -1;
-  }
-  if (slot[0] == 0) return 0;  // a null compares with nothing
+[[gnu::always_inline]] inline int SlotHolds(const Step& s, const uint8_t* slot) {
   if constexpr (Read == frFloat) {
     double v;
     std::memcpy(&v, slot + 1, sizeof v);
@@ -579,6 +575,17 @@ int StoredCompare(const Step& s, const uint8_t* record) {
     if constexpr (Whole) return Holds(Op, v, s.i);
     else return Holds(Op, static_cast<double>(v), s.f);
   }
+}
+
+template <class Step, uint8_t Read, int Op, bool Whole>
+int StoredCompare(const Step& s, const uint8_t* record) {
+  const uint8_t* slot = record + s.slot;
+  if (slot[0] > kDirectSlotInPlaceMax) return -1;
+  if constexpr (Read == frFloat) {
+    if (static_cast<const TFloatField*>(s.field)->Currency) return -1;
+  }
+  if (slot[0] == 0) return 0;  // a null compares with nothing
+  return SlotHolds<Step, Read, Op, Whole>(s, slot);
 }
 
 template <class Step, uint8_t Read, int Op>
@@ -643,21 +650,7 @@ uint8_t InlineCode(uint8_t read, int op, bool whole) {
 // StoredCompare's value and comparison for a slot that holds its value.
 template <class Step, uint8_t Read, int OpIndex, bool Whole>
 [[gnu::always_inline]] inline int InlineBody(const Step& s, const uint8_t* slot) {
-  constexpr int Op = kInlineOps[OpIndex];
-  if constexpr (Read == frFloat) {
-    double v;
-    std::memcpy(&v, slot + 1, sizeof v);
-    return Holds(Op, v, s.f);
-  } else {
-    int64_t v;
-    if constexpr (Read == frSmallint) { int16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
-    else if constexpr (Read == frWord) { uint16_t x; std::memcpy(&x, slot + 1, 2); v = x; }
-    else if constexpr (Read == frInteger) { int32_t x; std::memcpy(&x, slot + 1, 4); v = x; }
-    else if constexpr (Read == frLargeint) { std::memcpy(&v, slot + 1, 8); }
-    else { int16_t x; std::memcpy(&x, slot + 1, 2); v = x != 0 ? -1 : 0; }
-    if constexpr (Whole) return Holds(Op, v, s.i);
-    else return Holds(Op, static_cast<double>(v), s.f);
-  }
+  return SlotHolds<Step, Read, kInlineOps[OpIndex], Whole>(s, slot);
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ std::vector<std::string> TextPieces()
             "0123456789ABCDEF", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz0123456"};
 }
 
+// A text of up to `most` random pieces.
+std::string RandomText(std::mt19937_64& random, std::uint64_t most)
+{
+    static const std::vector<std::string> pieces = TextPieces();
+    std::string text;
+    for (std::uint64_t n = random() % (most + 1); n > 0; --n)
+        text += pieces[random() % pieces.size()];
+    return text;
+}
+
 // The general way's file and the prepared way's, compared byte for byte.
 void ExpectSameFile(const std::string& general, const std::string& prepared)
 {
@@ -148,21 +158,14 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
                 return sign * static_cast<double>(below(100000000000)) / std::pow(10.0, static_cast<double>(below(8)));
             }
         };
-        const std::vector<std::string> pieces = TextPieces();
-        auto randomText = [&](std::uint64_t most) {
-            std::string text;
-            for (std::uint64_t n = below(most + 1); n > 0; --n)
-                text += pieces[below(pieces.size())];
-            return text;
-        };
         for (int r = 0; r < rows; ++r) {
             table->Append();
             if (below(8) != 0)
                 name->SetAsString(names[below(names.size())]);
             if (below(8) != 0)
-                note->SetAsString(randomText(below(2) == 0 ? 6 : 40));
+                note->SetAsString(RandomText(random, below(2) == 0 ? 6 : 40));
             if (below(8) != 0)
-                shortNote->SetAsString(randomText(3));
+                shortNote->SetAsString(RandomText(random, 3));
             if (below(6) != 0)
                 date->SetAsDateTime(static_cast<double>(below(2)) == 0 ? 36000.0 + static_cast<double>(below(20000))
                                                                          : -static_cast<double>(below(600000)));
@@ -212,21 +215,14 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
     auto* date = AddPersistentField<TDateField>(owner.get(), table, "Tarih");
     auto* kind = AddPersistentField<TIntegerField>(owner.get(), table, "Ftp");
     table->Open();
-    const std::vector<std::string> pieces = TextPieces();
-    auto randomText = [&](std::uint64_t most) {
-        std::string text;
-        for (std::uint64_t n = below(most + 1); n > 0; --n)
-            text += pieces[below(pieces.size())];
-        return text;
-    };
     for (int r = 0; r < rows; ++r) {
         table->Append();
         if (below(5) != 0)
-            longText->SetAsString(randomText(below(3) == 0 ? 50000 : 20));
+            longText->SetAsString(RandomText(random, below(3) == 0 ? 50000 : 20));
         if (below(5) != 0)
-            otherText->SetAsString(randomText(below(3) == 0 ? 3000 : 20));
+            otherText->SetAsString(RandomText(random, below(3) == 0 ? 3000 : 20));
         if (below(5) != 0)
-            name->SetAsString(randomText(20));
+            name->SetAsString(RandomText(random, 20));
         if (below(5) != 0)
             amount->SetAsFloat(static_cast<double>(below(10000000000)) / 100 * (below(3) == 0 ? -1 : 1));
         if (below(5) != 0)
