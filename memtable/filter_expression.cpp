@@ -700,6 +700,23 @@ template <int Direction>
   }
 }
 
+// The walk of a run the scans share: the first record whose answer is not a refusal (0) ends
+// it, with that answer; n when the filter refused every record.
+template <int Direction, class AnswerOf>
+[[gnu::always_inline]] inline int ScanRun(TwynRecord* const* first, int n, int prefetchBytes, int& answer,
+                                          const AnswerOf& answerOf) {
+  for (int k = 0; k < n; ++k) {
+    TwynRecord* const* p = first + Direction * k;
+    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
+    const int r = answerOf(reinterpret_cast<const uint8_t*>(*p));
+    if (r != 0) {
+      answer = r;
+      return k;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 template <int Direction>
@@ -710,35 +727,20 @@ int TwynFilterExpression::ScanJoin(TwynRecord* const* first, int n, int prefetch
   const StoredStep* const steps = stored_.data();
   const StoredStep* const end = steps + stored_.size();
   const int neutral = storedJoin_ == scAnd ? 1 : 0;
-  for (int k = 0; k < n; ++k) {
-    TwynRecord* const* p = first + Direction * k;
-    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
+  return ScanRun<Direction>(first, n, prefetchBytes, answer, [&](const uint8_t* record) {
     int r = neutral;
     for (const StoredStep* s = steps; s != end; ++s) {
       r = CompareInline(*s, record);
       if (r != neutral) break;
     }
-    if (r != 0) {
-      answer = r;
-      return k;
-    }
-  }
-  return n;
+    return r;
+  });
 }
 
 template <int Direction>
 int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
-  for (int j = 0; j < n; ++j) {
-    TwynRecord* const* p = first + Direction * j;
-    PrefetchAhead<Direction>(p, n - j, prefetchBytes);
-    const int r = RunStored(reinterpret_cast<const uint8_t*>(*p));
-    if (r != 0) {
-      answer = r;
-      return j;
-    }
-  }
-  return n;
+  return ScanRun<Direction>(first, n, prefetchBytes, answer,
+                            [&](const uint8_t* record) { return RunStored(record); });
 }
 
 template <int Direction, int Neutral>
@@ -746,10 +748,7 @@ int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int prefet
   // ScanJoin with every comparison an interval test of a float, the join known here.
   const FloatTest* const tests = floatTests_.data();
   const FloatTest* const end = tests + floatTests_.size();
-  for (int k = 0; k < n; ++k) {
-    TwynRecord* const* p = first + Direction * k;
-    PrefetchAhead<Direction>(p, n - k, prefetchBytes);
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(*p);
+  return ScanRun<Direction>(first, n, prefetchBytes, answer, [&](const uint8_t* record) {
     int r = Neutral;
     for (const FloatTest* t = tests; t != end; ++t) {
       const uint8_t* slot = record + t->slot;
@@ -765,12 +764,8 @@ int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int prefet
       r = ((v >= t->lo) & (v <= t->hi)) != t->negate;
       if (r != Neutral) break;
     }
-    if (r != 0) {
-      answer = r;
-      return k;
-    }
-  }
-  return n;
+    return r;
+  });
 }
 
 template int TwynFilterExpression::SkipRejectedOneByOne<1>(TwynRecord* const*, int, int, int&) const;

@@ -272,6 +272,22 @@ void TwynCustomMemTable::InternalLast() {
   cursorPos_ = current_->Count();
 }
 
+[[gnu::always_inline]] inline bool TwynCustomMemTable::StoredRunAccepts(int& pos, int end, bool force) {
+  // The stored form passes a run of records it rejects without a call per record; `pos`
+  // stops on the first it accepts or leaves to FilterRecord.
+  int length = 0;
+  TwynRecord* const* run = current_->RunFrom(pos, length);
+  length = std::min(length, end - pos);
+  int answer = 0;
+  const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
+  pos += skipped;
+  if (skipped == length) {
+    --pos;
+    return false;
+  }
+  return answer > 0 || FilterRecord(run[skipped], force);
+}
+
 bool TwynCustomMemTable::NextAccepted(bool force, int count) {
   const bool stored = StoredFilterDecides(force);
   while (cursorPos_ < count - 1) {
@@ -279,19 +295,7 @@ bool TwynCustomMemTable::NextAccepted(bool force, int count) {
     // (A calculation FilterRecord ran may have changed the order's length: the walk keeps to
     // the count it started with, and a position past the end is a missing record, refused.)
     if (stored && cursorPos_ < current_->Count()) {
-      // The stored form passes a run of records it rejects without a call per record; the
-      // cursor stops on the first it accepts or leaves to FilterRecord.
-      int length = 0;
-      TwynRecord* const* run = current_->RunFrom(cursorPos_, length);
-      length = std::min(length, count - cursorPos_);
-      int answer = 0;
-      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
-      cursorPos_ += skipped;
-      if (skipped == length) {
-        --cursorPos_;
-        continue;
-      }
-      if (answer > 0 || FilterRecord(run[skipped], force)) return true;
+      if (StoredRunAccepts(cursorPos_, count, force)) return true;
       continue;
     }
     // The filter reads the records where they lie, one separate allocation after another.
@@ -305,18 +309,7 @@ int TwynCustomMemTable::CountAccepted(int last, bool stored) {
   int n = 0;
   for (int i = 0; i <= last; ++i) {
     if (stored && i < current_->Count()) {
-      // As NextAccepted: runs of rejected records inside the stored form.
-      int length = 0;
-      TwynRecord* const* run = current_->RunFrom(i, length);
-      length = std::min(length, last - i + 1);
-      int answer = 0;
-      const int skipped = filterTree_->SkipRejectedForward(run, length, store_->TotalRecordSize(), answer);
-      i += skipped;
-      if (skipped == length) {
-        --i;
-        continue;
-      }
-      n += answer > 0 || FilterRecord(run[skipped], false);
+      n += StoredRunAccepts(i, last + 1, false);
       continue;
     }
     PrefetchRecordAt(i + kWalkPrefetchDistance);

@@ -474,6 +474,10 @@ protected:
   bool _InternalPrior(bool force);
   // _InternalNext past the records the filter refuses.
   bool NextAccepted(bool force, int count);
+  // From `pos` (a record of the order before `end`), within one run of the order: passes the
+  // records the stored filter rejects and leaves `pos` on the record that ended the pass (the
+  // run's last one when it rejected them all); whether the filter accepts that record.
+  bool StoredRunAccepts(int& pos, int end, bool force);
   // FindFirst, FindNext, FindLast, FindPrior: forced past the records the filter refuses.
   bool FindRecord(bool restart, bool goForward) override;
   // Makes sure the current index holds every record before the cursor walks it.
