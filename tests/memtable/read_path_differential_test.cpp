@@ -191,49 +191,31 @@ void Step(Side& a, Side& b, std::mt19937& rng, std::string& what) {
       const bool found = s.t.table->Locate("Cins", v.nullCins ? Variant::Null() : Variant(v.cins), {});
       s.t.journal.push_back(found ? "found" : "not found");
     });
-  } else if (op < 111) {
-    what = "append";
-    both([&](Side& s) {
-      s.t.table->Append();
-      WriteLineValues(s.t, v);
-      s.t.table->Post();
-    });
-  } else if (op < 117) {
-    what = "insert";
-    both([&](Side& s) {
-      s.t.table->Insert();
-      WriteLineValues(s.t, v);
-      s.t.table->Post();
-    });
-  } else if (op < 121) {
-    what = "insert, then a step";
-    both([&](Side& s) {
-      s.t.table->Insert();
-      WriteLineValues(s.t, v);
-      if (distance >= 0) s.t.table->Next();
-      else s.t.table->Prior();
-    });
-  } else if (op < 127) {
-    what = "edit";
-    both([&](Side& s) {
-      s.t.table->Edit();
-      WriteLineValues(s.t, v);
-      s.t.table->Post();
-    });
-  } else if (op < 131) {
-    what = "edit, then a step";
-    both([&](Side& s) {
-      s.t.table->Edit();
-      WriteLineValues(s.t, v);
-      if (distance >= 0) s.t.table->Next();
-      else s.t.table->Prior();
-    });
   } else if (op < 133) {
-    what = "edit, cancel";
+    // A record written and then posted, left by a step, or cancelled.
+    enum Start { kAppend, kInsert, kEdit };
+    enum End { kPost, kStep, kCancel };
+    struct Write {
+      int below;
+      const char* what;
+      Start start;
+      End end;
+    };
+    static const Write writes[] = {{111, "append", kAppend, kPost},           {117, "insert", kInsert, kPost},
+                                   {121, "insert, then a step", kInsert, kStep}, {127, "edit", kEdit, kPost},
+                                   {131, "edit, then a step", kEdit, kStep},     {133, "edit, cancel", kEdit, kCancel}};
+    const Write* w = writes;
+    while (op >= w->below) ++w;
+    what = w->what;
     both([&](Side& s) {
-      s.t.table->Edit();
+      if (w->start == kAppend) s.t.table->Append();
+      else if (w->start == kInsert) s.t.table->Insert();
+      else s.t.table->Edit();
       WriteLineValues(s.t, v);
-      s.t.table->Cancel();
+      if (w->end == kPost) s.t.table->Post();
+      else if (w->end == kCancel) s.t.table->Cancel();
+      else if (distance >= 0) s.t.table->Next();
+      else s.t.table->Prior();
     });
   } else if (op < 138) {
     what = "delete";
