@@ -1150,6 +1150,25 @@ constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// The decimal digits of `n` written by pairs so that they end at `last`; their first. Zero
+// writes none: the caller knows how many places it shows.
+template <class Unsigned>
+[[gnu::always_inline]] inline char* DigitsEndingAt(char* last, Unsigned n)
+{
+    char* first = last;
+    for (; n >= 100; n /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
+    }
+    if (n >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * n, 2);
+    } else if (n > 0) {
+        *--first = static_cast<char>('0' + n);
+    }
+    return first;
+}
 }  // namespace
 
 PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings)
@@ -1291,18 +1310,9 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
                 // Nine digits at most end at `last`; a move of 12 from the first stays inside.
                 char digits[24];
                 char* const last = digits + 12;
-                char* first = last;
-                std::uint32_t rest = n;
-                for (; rest >= 100; rest /= 100) {
-                    first -= 2;
-                    std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
-                }
-                if (rest >= 10) {
-                    first -= 2;
-                    std::memcpy(first, kDigitPairs + 2 * rest, 2);
-                } else if (rest > 0 || minInt_ == 1) {
-                    *--first = static_cast<char>('0' + rest);
-                }
+                char* first = DigitsEndingAt(last, n);
+                if (first == last && minInt_ == 1)
+                    *--first = '0';
                 std::memcpy(at, first, 12);
                 at += last - first;
             }
@@ -1326,18 +1336,7 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
     // array does, so that a move of 8 from any digit stays inside it.
     char digits[40];
     char* const last = digits + 32;
-    char* first = last;
-    std::uint64_t n = intPart;
-    for (; n >= 100; n /= 100) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
-    }
-    if (n >= 10) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * n, 2);
-    } else if (n > 0) {
-        *--first = static_cast<char>('0' + n);
-    }
+    char* first = DigitsEndingAt(last, intPart);
     for (; last - first < minInt_;)
         *--first = '0';
     const int intLength = static_cast<int>(last - first);
