@@ -129,6 +129,35 @@ const std::array<char, 256>& TwoByteLatin5()
     return bytes;
 }
 
+// The entities of the four markup bytes, each in eight bytes, and their lengths.
+struct Entity {
+    char bytes[8];
+    std::size_t size;
+};
+constexpr Entity EntityOf(char c)
+{
+    switch (c) {
+    case '&':
+        return {{'&', 'a', 'm', 'p', ';'}, 5};
+    case '<':
+        return {{'&', 'l', 't', ';'}, 4};
+    case '>':
+        return {{'&', 'g', 't', ';'}, 4};
+    default:
+        return {{'&', 'q', 'u', 'o', 't', ';'}, 6};
+    }
+}
+
+// By the low four bits of the byte, which tell the four apart.
+constexpr std::array<Entity, 16> MakeEntities()
+{
+    std::array<Entity, 16> entities{};
+    for (const char c : {'&', '<', '>', '"'})
+        entities[static_cast<unsigned char>(c) & 0x0F] = EntityOf(c);
+    return entities;
+}
+constexpr std::array<Entity, 16> kEntities = MakeEntities();
+
 // The most bytes one byte of a text can become: '"' as "&quot;".
 constexpr std::size_t kMostPerByte = 6;
 
@@ -159,24 +188,10 @@ char* EncodeText(char* at, std::string_view text)
         if (i == size)
             break;
         if (kByteClasses[static_cast<unsigned char>(data[i])] == kMarkup) {
-            switch (data[i]) {
-            case '&':
-                std::memcpy(at, "&amp;", 5);
-                at += 5;
-                break;
-            case '<':
-                std::memcpy(at, "&lt;", 4);
-                at += 4;
-                break;
-            case '>':
-                std::memcpy(at, "&gt;", 4);
-                at += 4;
-                break;
-            default:
-                std::memcpy(at, "&quot;", 6);
-                at += 6;
-                break;
-            }
+            // Only the entity's own bytes: the room holds kMostPerByte, not the table's eight.
+            const Entity& entity = kEntities[static_cast<unsigned char>(data[i]) & 0x0F];
+            std::memcpy(at, entity.bytes, entity.size);
+            at += entity.size;
             ++i;
         } else if (const auto lead = static_cast<unsigned char>(data[i]);
                    lead >= 0xC2 && lead <= 0xC5 && i + 1 < size &&
@@ -324,35 +339,6 @@ struct MarkupPiece {
 
 // How many bytes of room beyond a terminated text the quick text writer reads.
 constexpr std::size_t kTextOverRead = 16;
-
-// The entities of the four markup bytes, each in eight bytes, and their lengths.
-struct Entity {
-    char bytes[8];
-    std::size_t size;
-};
-constexpr Entity EntityOf(char c)
-{
-    switch (c) {
-    case '&':
-        return {{'&', 'a', 'm', 'p', ';'}, 5};
-    case '<':
-        return {{'&', 'l', 't', ';'}, 4};
-    case '>':
-        return {{'&', 'g', 't', ';'}, 4};
-    default:
-        return {{'&', 'q', 'u', 'o', 't', ';'}, 6};
-    }
-}
-
-// By the low four bits of the byte, which tell the four apart.
-constexpr std::array<Entity, 16> MakeEntities()
-{
-    std::array<Entity, 16> entities{};
-    for (const char c : {'&', '<', '>', '"'})
-        entities[static_cast<unsigned char>(c) & 0x0F] = EntityOf(c);
-    return entities;
-}
-constexpr std::array<Entity, 16> kEntities = MakeEntities();
 
 // A terminated UTF-8 text at `text`, readable for kTextOverRead bytes past its end mark,
 // written at `at` as EncodeText writes it; `at` has room for kMostPerByte bytes for each of
