@@ -335,6 +335,10 @@ void TypedEditModel::SetModified(bool modified) {
 void TypedEditModel::AutoSeparators() {
     std::u32string value = Value();
     if (value.empty()) return;
+    // A number with an exponent stays as written: its integer part is not what stands before
+    // the decimal separator, and regrouping it through a double would change the value's
+    // digits (",0096E21" became "9,6E18,0096E21").
+    if (value.find_first_of(U"Ee") != std::u32string::npos) return;
     const int oldCaret = caret_;
     const int oldLength = static_cast<int>(value.size());
     std::u32string sign;

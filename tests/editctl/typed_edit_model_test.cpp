@@ -188,6 +188,19 @@ TEST(ValueModel, AutoSeparatorsKeepsTheCaretAmongTheDigitsAndEveryDigit) {
     EXPECT_EQ(edit.Caret(), 3);
 }
 
+// A number with an exponent keeps the digits the user left: nothing before the decimal
+// separator is its integer part, and a trip through a double would round what was typed.
+TEST(ValueModel, AutoSeparatorsLeavesANumberWithAnExponentAsWritten) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    TypedEditModel edit(etMoney, -1);
+    for (const std::u32string typed : {U",0096E21", U"900960000000000000103515625E-5", U"-1,5e3", U"1234E5"}) {
+        edit.UserSetText(typed, 1);
+        edit.AutoSeparators();
+        EXPECT_EQ(edit.WindowText(), typed) << Utf32ToUtf8(typed);
+        EXPECT_EQ(edit.Caret(), 1) << Utf32ToUtf8(typed);
+    }
+}
+
 TEST(ValueModel, FocusExitReformats) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     struct Case {
