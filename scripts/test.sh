@@ -28,22 +28,17 @@ eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
 
-# The sanitizer build of the plain C++ layers' tests that need no server and no window
-# (CI sets VELMO_SANITIZE=1). Only their test programs are built, so it stays quick.
+# The sanitizer pass (CI sets VELMO_SANITIZE=1): every program and test built again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the whole suite run once more, windows
+# and database included, with leak detection on, against the same throwaway server.
 if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
   sbuild=${VELMO_SANITIZE_BUILD_DIR:-$root/build-asan}
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON \
     -DVELMO_BUILD_BENCH=OFF >/dev/null
-  targets=()
-  for t in rtl_tests data_tests memtable_tests editctl_tests dbaccess_unit_tests business_unit_tests invoicing_unit_tests; do
-    if cmake --build "$sbuild" --target help | grep -q "^$t:"; then targets+=(--target "$t"); fi
-  done
-  if [ ${#targets[@]} -gt 0 ]; then
-    cmake --build "$sbuild" -j "$jobs" "${targets[@]}"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    (cd "$sbuild" && ctest --output-on-failure -j "$jobs" -L '^(rtl|data|memtable|editctl|dbaccess|business|invoicing)$' -LE '^(db|gui)$') || status=$?
-  fi
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cmake --build "$sbuild" -j "$jobs"
+  (cd "$sbuild" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
   # The fuzz harnesses, a bounded number of inputs each (VELMO_FUZZ_RUNS, 20000 by default).
   if [ $status -eq 0 ]; then
     bash scripts/fuzz.sh || status=$?

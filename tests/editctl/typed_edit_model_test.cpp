@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "editctl/typed_edit_model.h"
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"FloatNoThousands", etFloat, 2, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1234,50", true},
         WriteCase{"FloatSetInt", etFloat, 4, [](TypedEditModel& e) { e.SetInt(7); }, "7,0000", true},
         WriteCase{"FloatGeneral", etFloat, -1, [](TypedEditModel& e) { e.SetFloat(2.5); }, "2,5", true},
-        WriteCase{"FloatNotFinite", etFloat, 4, [](TypedEditModel& e) { e.SetFloat(1.0 / 0.0); }, "0,0000", true},
+        WriteCase{"FloatNotFinite", etFloat, 4, [](TypedEditModel& e) { e.SetFloat(std::numeric_limits<double>::infinity()); }, "0,0000", true},
         WriteCase{"NumericSetIntZero", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(0); }, "0", true},
         WriteCase{"NumericSetInt", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(-42); }, "-42", true},
         WriteCase{"NumericSetFloatRounds", etNumeric, 0, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1.235", true},
