@@ -437,6 +437,16 @@ int TwynIndex::Search(const TwynFieldList* list, TwynRecord* key, bool nearest, 
   return SequentialSearch(l, 0, Count() - 1, key, nearest, respectFilter, position, found);
 }
 
+int TwynIndex::PlaceOf(TwynRecord* values) {
+  if (!Ordered && table_->HookIsOpen()) Rebuild();
+  ScopedIndexWork work(table_, Store(), mtstSearch, mtpcSearch);
+  if (Count() == 0) return 0;
+  int position = -1;
+  bool found = false;
+  BinarySearch(FieldList, 0, Count() - 1, values, false, false, position, found);
+  return position;
+}
+
 int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
                                 bool nearest, bool respectFilter, int& position, bool& found) {
   position = -1;

@@ -55,6 +55,10 @@ public:
   // Key search: result of the last comparison; position and found as described per method.
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
+  // Where a record with these values belongs: before the first record that does not sort
+  // below them, by the whole key (a nearest search compares a prefix, which places "A"
+  // after "aB"). Count() when it belongs at the end.
+  int PlaceOf(TwynRecord* values);
   void SearchRecord(TwynRecord* record, int& position, bool respectFilter);
   // A record whose place the next keyed sort notes as it writes the order, so that the table
   // can find it there without a scan; -1 when the place is not known or holds another record.
