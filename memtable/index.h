@@ -86,8 +86,14 @@ public:
   TwynRecord* const* RunFrom(int i, int& length) const { return references_.RunFrom(static_cast<size_t>(i), length); }
   TwynRecord* const* RunTo(int i, int& length) const { return references_.RunTo(static_cast<size_t>(i), length); }
   // Replaces references by the map's values, dropping those mapped to null; marks the index
-  // dirty so it is sorted again before use.
+  // dirty so it is sorted again before use. The row order puts a record whose delete is
+  // undone back where it stood (see NoteDeletedRow).
   void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);
+  // The row order notes, before a record at position i leaves it by a delete that keeps the
+  // record as a version, which record followed it: a rollback or undo of the delete puts the
+  // record back in front of that one. Undoing in the reverse order of the deletes (as a
+  // rollback does) gives back the order exactly.
+  void NoteDeletedRow(int i);
   // keySource holds the values r is placed by, when r itself does not hold them yet (an
   // edit is placed before its values are moved into the stored record).
   void InsertAt(int i, TwynRecord* r, const TwynRecord* keySource = nullptr);
@@ -138,6 +144,16 @@ private:
   TwynRecordOrder references_;
   bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
   int32_t headsLocaleId_ = 0;
+  struct DeletedRow {
+    int32_t recordId;
+    int32_t uniqueId;
+    int32_t nextUniqueId;  // -1: it was the last
+  };
+  std::vector<DeletedRow> deletedRows_;  // oldest first
+  size_t deletedRowsChecked_ = 0;       // the length at the last pruning
+  void ForgetDeletedRowsOfAnEmptyStore();
+  // Drops the notes of records no longer deleted in the store (undone, or gone at a checkpoint).
+  void PruneDeletedRows();
   const TwynRecord* watched_ = nullptr;
   int landedAt_ = -1;
   std::string headsLocaleContext_;

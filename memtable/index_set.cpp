@@ -346,7 +346,10 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
           else ix->SearchRecord(oldRecord, at, false);
           if (at >= 0 && ix->At(at) != oldRecord) at = ix->FindRecordNumber(oldRecord);
         }
-        if (at >= 0) ix->RemoveAt(at);
+        if (at >= 0) {
+          if (ix->RowOrder && table_->HookEnableVersioning() && !dontVersion) ix->NoteDeletedRow(at);
+          ix->RemoveAt(at);
+        }
         newPosition = at;
         break;
       }
