@@ -89,6 +89,23 @@ TEST(RollbackOrder, RolledBackChangesLeaveTheLinesInTheirOrder) {
   }
 }
 
+// An index that keeps deleted records lets the user stand on one and undo its delete: it
+// goes back in front of the line that followed it.
+TEST(RollbackOrder, AnUndoneDeleteGoesBackInItsPlace) {
+  Versioned t({"A", "B", "C", "D"});
+  t.table->AddIndex("WithDeleted", "Cins", TIndexOptions{},
+                    kDefaultIndexStatusSet | StatusBit(rsDeleted));
+  t.Delete("B");
+  EXPECT_EQ(t.Codes(), (Codes{"A", "C", "D"}));
+  t.table->SetIndexName("WithDeleted");
+  t.GoTo("B");
+  ASSERT_EQ(t.cins->AsString(), "B");
+  ASSERT_EQ(t.table->UpdateStatus(), usDeleted);
+  t.table->Undo();
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.Codes(), (Codes{"A", "B", "C", "D"}));
+}
+
 struct Line {
   std::string code;
   std::optional<double> quantity;
