@@ -26,6 +26,7 @@ TwynBlobStream::TwynBlobStream(TField* field, TBlobStreamMode mode) : field_(fie
   if (workBuffer_ == nullptr) return;
   recordId_ = workBuffer_->RecordID;
   uniqueId_ = workBuffer_->UniqueRecordID;
+  editSerial_ = table_->EditSerial();
   if (mode == bmWrite) Truncate();
   else ReadBlobData();
 }
@@ -33,10 +34,11 @@ TwynBlobStream::TwynBlobStream(TField* field, TBlobStreamMode mode) : field_(fie
 TwynBlobStream::~TwynBlobStream() {
   if (!modified_ || table_ == nullptr || workBuffer_ == nullptr) return;
   try {
-    // The buffer must still be the one being edited: after a post or cancel it holds
-    // another record, or none.
+    // The buffer must still be in the edit the stream was made in: after a post or cancel
+    // it holds another record, or the same buffer serves a new insert.
     const bool editing = table_->State() == dsEdit || table_->State() == dsInsert;
-    if (!editing || table_->GetActiveRecord() != workBuffer_ || workBuffer_->RecordID != recordId_ ||
+    if (!editing || table_->EditSerial() != editSerial_ || table_->GetActiveRecord() != workBuffer_ ||
+        workBuffer_->RecordID != recordId_ ||
         workBuffer_->UniqueRecordID != uniqueId_) {
       return;
     }

@@ -22,7 +22,7 @@ public:
   // Writing needs a field that is not read only and a table in edit or insert
   // ("Field %s is read only", "Dataset is not in edit mode.").
   TwynBlobStream(TField* field, TBlobStreamMode mode);
-  // Writes back only while the table is still editing the same buffer; a failure goes to
+  // Writes back only while the table is still in the edit the stream was made in; a failure goes to
   // the memory table's exception handler, never out of the destructor.
   ~TwynBlobStream() override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
@@ -39,6 +39,7 @@ private:
   TwynRecord* workBuffer_ = nullptr;
   int32_t recordId_ = -1;
   int32_t uniqueId_ = -1;
+  uint64_t editSerial_ = 0;
   bool modified_ = false;
 };
 

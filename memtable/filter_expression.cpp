@@ -145,6 +145,10 @@ std::vector<Variant> ItemsOf(const Variant& v) {
   return out;
 }
 
+bool AnyClear(const std::vector<Variant>& args) {
+  return std::any_of(args.begin(), args.end(), [](const Variant& v) { return IsClear(v); });
+}
+
 const Variant& Arg(const std::vector<Variant>& args, size_t i, const std::string& name) {
   if (i >= args.size()) FilterError("Invalid or missing parameter for function " + name);
   return args[i];
@@ -361,6 +365,8 @@ Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
   if (name == "SUBSTRING") {
     if (IsClear(arg)) return Variant::Null();
     const std::vector<Variant> args = ItemsOf(arg);
+    // A field without a value has no part: null, which every comparison takes as False.
+    if (AnyClear(args)) return Variant::Null();
     std::string text;
     int start = 0, length = 0;
     try {
@@ -396,12 +402,15 @@ Variant TwynFilterExpression::Function(TDataSet& table, uint16_t offset) const {
   }
   if (name == "DATE" || name == "TIME") {
     const bool date = name == "DATE";
+    if (argNode == kExprNoNode) missing();
+    if (IsClear(arg)) return Variant::Null();
     if (!arg.IsArray()) {
       const double v = arg.AsDateTime();
       if (date) return IntegerResult(static_cast<int64_t>(std::trunc(v)));
       return Variant(v - std::trunc(v));
     }
     const std::vector<Variant> args = ItemsOf(arg);
+    if (AnyClear(args)) return Variant::Null();
     std::string text, format;
     try {
       text = Arg(args, 0, name).AsString();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +72,7 @@ TwynIndex::~TwynIndex() = default;
 TwynCommon& TwynIndex::Store() const { return table_->HookStore(); }
 
 void TwynIndex::Clear() {
+  ForgetDeletedRowsOfAnEmptyStore();
   references_.Clear();
   DropHeads();
   Ordered = false;
@@ -169,6 +172,7 @@ void TwynIndex::LoadAll() {
   references_.Clear();
   Ordered = false;
   TwynCommon::Guard guard(store);
+  ForgetDeletedRowsOfAnEmptyStore();
   const int slots = store.RecordCount();
   std::vector<TwynRecord*> loaded;
   loaded.reserve(static_cast<size_t>(Filtered ? 100 : slots));
@@ -437,6 +441,16 @@ int TwynIndex::Search(const TwynFieldList* list, TwynRecord* key, bool nearest, 
   return SequentialSearch(l, 0, Count() - 1, key, nearest, respectFilter, position, found);
 }
 
+int TwynIndex::PlaceOf(TwynRecord* values) {
+  if (!Ordered && table_->HookIsOpen()) Rebuild();
+  ScopedIndexWork work(table_, Store(), mtstSearch, mtpcSearch);
+  if (Count() == 0) return 0;
+  int position = -1;
+  bool found = false;
+  BinarySearch(FieldList, 0, Count() - 1, values, false, false, position, found);
+  return position;
+}
+
 int TwynIndex::SequentialSearch(const TwynFieldList& list, int first, int last, TwynRecord* key,
                                 bool nearest, bool respectFilter, int& position, bool& found) {
   position = -1;
@@ -596,18 +610,86 @@ int TwynIndex::FindRecordNumber(const TwynRecord* record) const {
   return -1;
 }
 
+void TwynIndex::ForgetDeletedRowsOfAnEmptyStore() {
+  // Unique ids start again once the store is empty: old notes would name new records.
+  if (RowOrder && Store().RecordCount() == 0) {
+    deletedRows_.clear();
+    deletedRowsChecked_ = 0;
+  }
+}
+
+void TwynIndex::PruneDeletedRows() {
+  TwynCommon& store = Store();
+  std::erase_if(deletedRows_, [&](const DeletedRow& d) {
+    const TwynRecord* r = store.RecordAt(d.recordId);
+    return r == nullptr || r->UniqueRecordID != d.uniqueId || r->UpdateStatus != rsDeleted;
+  });
+  deletedRowsChecked_ = deletedRows_.size();
+}
+
+void TwynIndex::NoteDeletedRow(int i) {
+  if (!RowOrder || i < 0 || i >= Count()) return;
+  // Pruned whenever the notes have doubled, so that they cost what the deleted records do.
+  if (deletedRows_.size() >= 2 * deletedRowsChecked_ + 64) PruneDeletedRows();
+  const TwynRecord* r = At(i);
+  const TwynRecord* next = At(i + 1);
+  deletedRows_.push_back({r->RecordID, r->UniqueRecordID, next != nullptr ? next->UniqueRecordID : -1});
+}
+
 void TwynIndex::Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced) {
   if (!RowOrder) {
     // A sorted index is loaded again from the store; only the row order has to be kept.
     Clear();
     return;
   }
-  std::vector<TwynRecord*> kept;
-  kept.reserve(static_cast<size_t>(Count()));
-  for (TwynRecord* r : references_.ToVector()) {
-    // A slot may have gone back several versions: follow the chain to its end.
+  // A slot may have gone back several versions: follow the chain to its end.
+  auto latest = [&](TwynRecord* r) {
     for (auto it = replaced.find(r); it != replaced.end() && r != nullptr; it = replaced.find(r)) r = it->second;
-    if (r != nullptr) kept.push_back(r);
+    return r;
+  };
+  // Records whose delete is undone, by unique id, with what each is now (null: it goes, as
+  // a record inserted and deleted in the level rolled back does). Every record is still
+  // readable here: the store frees the replaced ones only after this.
+  std::unordered_map<int32_t, TwynRecord*> undeleted;
+  for (const auto& [from, to] : replaced) {
+    if (from != nullptr && from->UpdateStatus == rsDeleted) undeleted[from->UniqueRecordID] = latest(from);
+  }
+  // The order as it stands, records that go included: a record put back may have stood in
+  // front of one of them.
+  std::list<TwynRecord*> order;
+  std::unordered_map<int32_t, std::list<TwynRecord*>::iterator> where;
+  std::vector<TwynRecord*> present = references_.ToVector();
+  std::vector<TwynRecord*> now(present.size());
+  for (size_t i = 0; i < present.size(); ++i) {
+    now[i] = latest(present[i]);
+    if (undeleted.empty()) continue;
+    order.push_back(present[i]);
+    where[present[i]->UniqueRecordID] = std::prev(order.end());
+  }
+  std::unordered_map<const TwynRecord*, TwynRecord*> nowOf;
+  if (!undeleted.empty()) {
+    for (size_t i = 0; i < present.size(); ++i) nowOf[present[i]] = now[i];
+    // The newest delete first: its follower stands where it stood right after that delete.
+    for (auto note = deletedRows_.rbegin(); note != deletedRows_.rend(); ++note) {
+      const auto back = undeleted.find(note->uniqueId);
+      if (back == undeleted.end() || where.count(note->uniqueId) != 0) continue;
+      const auto follower = where.find(note->nextUniqueId);
+      const auto at = order.insert(follower != where.end() ? follower->second : order.end(), back->second);
+      where[note->uniqueId] = at;
+      nowOf[back->second] = back->second;
+    }
+    std::erase_if(deletedRows_, [&](const DeletedRow& d) { return undeleted.count(d.uniqueId) != 0; });
+  }
+  std::vector<TwynRecord*> kept;
+  kept.reserve(present.size() + undeleted.size());
+  if (undeleted.empty()) {
+    for (TwynRecord* r : now) if (r != nullptr) kept.push_back(r);
+  } else {
+    for (TwynRecord* r : order) {
+      const auto it = nowOf.find(r);
+      TwynRecord* n = it != nowOf.end() ? it->second : r;
+      if (n != nullptr) kept.push_back(n);
+    }
   }
   references_.Assign(kept);
   Ordered = false;

@@ -55,6 +55,10 @@ public:
   // Key search: result of the last comparison; position and found as described per method.
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
+  // Where a record with these values belongs: before the first record that does not sort
+  // below them, by the whole key (a nearest search compares a prefix, which places "A"
+  // after "aB"). Count() when it belongs at the end.
+  int PlaceOf(TwynRecord* values);
   void SearchRecord(TwynRecord* record, int& position, bool respectFilter);
   // A record whose place the next keyed sort notes as it writes the order, so that the table
   // can find it there without a scan; -1 when the place is not known or holds another record.
@@ -82,8 +86,14 @@ public:
   TwynRecord* const* RunFrom(int i, int& length) const { return references_.RunFrom(static_cast<size_t>(i), length); }
   TwynRecord* const* RunTo(int i, int& length) const { return references_.RunTo(static_cast<size_t>(i), length); }
   // Replaces references by the map's values, dropping those mapped to null; marks the index
-  // dirty so it is sorted again before use.
+  // dirty so it is sorted again before use. The row order puts a record whose delete is
+  // undone back where it stood (see NoteDeletedRow).
   void Remap(const std::unordered_map<TwynRecord*, TwynRecord*>& replaced);
+  // The row order notes, before a record at position i leaves it by a delete that keeps the
+  // record as a version, which record followed it: a rollback or undo of the delete puts the
+  // record back in front of that one. Undoing in the reverse order of the deletes (as a
+  // rollback does) gives back the order exactly.
+  void NoteDeletedRow(int i);
   // keySource holds the values r is placed by, when r itself does not hold them yet (an
   // edit is placed before its values are moved into the stored record).
   void InsertAt(int i, TwynRecord* r, const TwynRecord* keySource = nullptr);
@@ -134,6 +144,16 @@ private:
   TwynRecordOrder references_;
   bool fieldsHaveKeys_ = false;  // SortKeysUsable(FieldList), which is fixed once made
   int32_t headsLocaleId_ = 0;
+  struct DeletedRow {
+    int32_t recordId;
+    int32_t uniqueId;
+    int32_t nextUniqueId;  // -1: it was the last
+  };
+  std::vector<DeletedRow> deletedRows_;  // oldest first
+  size_t deletedRowsChecked_ = 0;       // the length at the last pruning
+  void ForgetDeletedRowsOfAnEmptyStore();
+  // Drops the notes of records no longer deleted in the store (undone, or gone at a checkpoint).
+  void PruneDeletedRows();
   const TwynRecord* watched_ = nullptr;
   int landedAt_ = -1;
   std::string headsLocaleContext_;

@@ -243,9 +243,7 @@ void TwynIndexes::InsertSorted(TwynIndex* ix, TwynRecord* record, int& newPositi
     newPosition = 0;
     return;
   }
-  int p = -1;
-  bool f = false;
-  ix->Search(nullptr, record, true, false, p, f);
+  int p = ix->PlaceOf(record);
   if (p >= ix->Count()) {
     ix->Append(record);
     newPosition = ix->Count() - 1;
@@ -321,9 +319,7 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
           newPosition = at;
           break;
         }
-        int p = -1;
-        bool f = false;
-        ix->Search(nullptr, newRecord, true, false, p, f);
+        const int p = ix->PlaceOf(newRecord);
         // The stored record takes the new values only after this: place it by them.
         if (p < 0 || p >= ix->Count()) {
           ix->Append(oldRecord, newRecord);
@@ -350,7 +346,10 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
           else ix->SearchRecord(oldRecord, at, false);
           if (at >= 0 && ix->At(at) != oldRecord) at = ix->FindRecordNumber(oldRecord);
         }
-        if (at >= 0) ix->RemoveAt(at);
+        if (at >= 0) {
+          if (ix->RowOrder && table_->HookEnableVersioning() && !dontVersion) ix->NoteDeletedRow(at);
+          ix->RemoveAt(at);
+        }
         newPosition = at;
         break;
       }

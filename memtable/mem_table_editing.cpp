@@ -293,7 +293,23 @@ TwynRecord* TwynCustomMemTable::StoredOf(const TwynRecord* buffer) const {
 
 void TwynCustomMemTable::InternalCancel() {
   TDataSet::InternalCancel();
+  ++editSerial_;
+  for (TField* f : Fields) {
+    if (f->IsBlob()) CloseBlob(f);
+  }
   store_->ClearModifiedFlags();
+}
+
+void TwynCustomMemTable::CloseBlob(TField* field) {
+  if (field == nullptr || !field->IsBlob()) return;
+  const bool onStoredRecord = cursorPos_ >= 0 && cursorPos_ < current_->Count();
+  if (onStoredRecord && (State() == dsInactive || State() == dsEdit)) return;
+  uint8_t* slot = FieldSlot(AsRecord(ActiveBuffer()), field);
+  if (slot == nullptr) return;
+  // The buffer owns the blocks written into it; the stored record's are not its to free.
+  TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
+  TwynCommon::SetSlotBlock(slot, nullptr);
+  slot[0] = kValueNull;
 }
 
 void TwynCustomMemTable::InternalPost() {
@@ -336,6 +352,7 @@ void TwynCustomMemTable::InternalPost() {
     if (repositionTarget_ >= 0) cursorPos_ = repositionTarget_;
   }
   store_->ClearModifiedFlags();
+  ++editSerial_;
 }
 
 // The new record takes the long values' blocks over from the buffer instead of copying them:

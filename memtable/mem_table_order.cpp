@@ -422,6 +422,7 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
 bool TwynCustomMemTable::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
   CheckBrowseMode();
   const int position = LocateRecord(keyFields, keyValues, options);
+  SetFound(position >= 0);
   if (position < 0) return false;
   DoBeforeScroll();
   cursorPos_ = position;

@@ -51,7 +51,11 @@ void TwynCommon::Commit() {
     TwynRecord* keep = r;
     for (TwynRecord* v = r->PreviousVersion; v != nullptr;) {
       TwynRecord* older = v->PreviousVersion;
-      if (v->TransactionLevel >= level) {
+      if (older == nullptr && v->UpdateStatus == rsInserted) {
+        // Except where the record began: an outer rollback must still take the insert back,
+        // and the delta handler must still see an insert.
+        if (v->TransactionLevel >= level) v->TransactionLevel = level - 1;
+      } else if (v->TransactionLevel >= level) {
         keep->PreviousVersion = older;
         v->PreviousVersion = nullptr;
         _InternalFreeRecord(v, true, false);

@@ -227,6 +227,7 @@ void TwynCustomMemTable::DoBeforeClose() {
 }
 
 void TwynCustomMemTable::InternalClose() {
+  ++editSerial_;
   {
     TwynCommon::Guard guard(*store_);
     // The owner's records go with its closing: a table opened again starts empty. An

@@ -214,6 +214,13 @@ public:
   std::unique_ptr<TwynBlobStream> CreateBlobStream(TField* field, TBlobStreamMode mode) {
     return std::make_unique<TwynBlobStream>(field, mode);
   }
+  // Called for every blob field when an edit is cancelled: unless the cursor stands on a
+  // stored record being edited, the active buffer's value of the field is dropped (a
+  // record being inserted loses what its blob streams wrote).
+  void CloseBlob(TField* field);
+  // Counts the edits and inserts that ended (posted, cancelled or closed): a blob stream
+  // writes back only into the edit it was made in.
+  uint64_t EditSerial() const { return editSerial_; }
   // Compression of blob streams: From holds the bytes given, To receives the result.
   std::function<void(TDataSet* DataSet, TStream* From, TStream* To)> OnCompressBlobStream, OnDecompressBlobStream;
 
@@ -581,6 +588,7 @@ private:
   bool destroying_ = false;
   bool afterOpenRunning_ = false;
   bool ignoreReadOnly_ = false;
+  uint64_t editSerial_ = 0;
   bool ignoreAutoInc_ = false;
   TField* autoIncField_ = nullptr;
   std::vector<size_t> nativeSizes_;  // by field number - 1

@@ -280,12 +280,6 @@ void BM_FetchDataset(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchDataset)->Unit(benchmark::kMillisecond);
 
-// Two columns read against the raw loop converting all twenty (the older, looser goal).
-void BM_FetchRatio(benchmark::State& state) {
-    FetchRatio(state, [] { return RawFetch(); }, DatasetFetch);  // goal: at most 2
-}
-BENCHMARK(BM_FetchRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 void BM_PostRatio(benchmark::State& state) {
     auto& f = Shared();
     auto* t = new TDbTable(f.owner.get());

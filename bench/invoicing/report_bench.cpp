@@ -76,7 +76,10 @@ long PeakKilobytes()
 }
 
 // The plain peer of the export: the same rows as plain values, written as the identical file
-// by a hand-made formatter (escaping, latin5, grouped amounts, dates) in 64 KB blocks.
+// by a hand-made formatter (escaping, latin5, grouped amounts, dates) handed to the file in
+// blocks of 256 KB, as the export hands them, and written as a good C++ programmer would:
+// plain runs of text appended whole, numbers and dates made in a small buffer by
+// std::to_chars and appended once.
 struct PlainRow {
     std::string fatNo;
     double date = 0;
@@ -87,68 +90,82 @@ struct PlainRow {
     double topTop = 0;
 };
 
+// The latin5 byte of a two-byte UTF-8 letter, '?' for one latin5 lacks.
+char Latin5Of(unsigned code)
+{
+    switch (code) {
+    case 0x011E: return '\xD0';
+    case 0x0130: return '\xDD';
+    case 0x015E: return '\xDE';
+    case 0x011F: return '\xF0';
+    case 0x0131: return '\xFD';
+    case 0x015F: return '\xFE';
+    default: return code < 0x100 ? static_cast<char>(code) : '?';
+    }
+}
+
 void PlainText(std::string& out, std::string_view text)
 {
+    std::size_t run = 0;  // start of the bytes that go out as they are
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        const bool markup = c == '&' || c == '<' || c == '>' || c == '"';
+        if (!markup && (c < 0x80 || i + 1 >= text.size()))
+            continue;
+        out.append(text.data() + run, i - run);
         switch (c) {
-        case '&':
-            out += "&amp;";
-            continue;
-        case '<':
-            out += "&lt;";
-            continue;
-        case '>':
-            out += "&gt;";
-            continue;
-        case '"':
-            out += "&quot;";
-            continue;
-        default:
+        case '&': out.append("&amp;", 5); break;
+        case '<': out.append("&lt;", 4); break;
+        case '>': out.append("&gt;", 4); break;
+        case '"': out.append("&quot;", 6); break;
+        default: {
+            const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            out += Latin5Of(code);
+            ++i;
             break;
         }
-        if (c < 0x80 || i + 1 >= text.size()) {
-            out += static_cast<char>(c);
-            continue;
         }
-        const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3Fu);
-        switch (code) {
-        case 0x011E: out += '\xD0'; break;
-        case 0x0130: out += '\xDD'; break;
-        case 0x015E: out += '\xDE'; break;
-        case 0x011F: out += '\xF0'; break;
-        case 0x0131: out += '\xFD'; break;
-        case 0x015F: out += '\xFE'; break;
-        default: out += code < 0x100 ? static_cast<char>(code) : '?'; break;
-        }
+        run = i + 1;
     }
+    out.append(text.data() + run, text.size() - run);
+}
+
+// value in at least width digits, zeros in front, written at to; returns the end.
+char* DigitsAt(char* to, long long value, int width)
+{
+    char digits[24];
+    const auto length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    for (int i = length; i < width; ++i)
+        *to++ = '0';
+    return std::copy(digits, digits + length, to);
 }
 
 void PlainDigits(std::string& out, long long value, int width)
 {
-    char digits[24];
-    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-    out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
-    out.append(digits, static_cast<std::size_t>(length));
+    char room[32];
+    out.append(room, static_cast<std::size_t>(DigitsAt(room, value, width) - room));
 }
 
 // "###,###,###,###,##0.00" with "." grouping and "," decimals.
 void PlainAmount(std::string& out, double value)
 {
-    long long cents = std::llround(std::fabs(value) * 100);
-    if (cents != 0 && value < 0)
-        out += '-';
-    const long long whole = cents / 100;
+    const long long cents = std::llround(std::fabs(value) * 100);
     char digits[24];
-    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
-    for (int i = 0; i < length; ++i) {
-        out += digits[i];
-        const int fromRight = length - 1 - i;
-        if (fromRight > 0 && fromRight % 3 == 0)
-            out += '.';
+    const auto length =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, cents / 100).ptr - digits);
+    char room[48];
+    char* to = room;
+    if (cents != 0 && value < 0)
+        *to++ = '-';
+    int head = length % 3 == 0 ? 3 : length % 3;  // digits before the first point
+    to = std::copy(digits, digits + head, to);
+    for (int i = head; i < length; i += 3) {
+        *to++ = '.';
+        to = std::copy(digits + i, digits + i + 3, to);
     }
-    out += ',';
-    PlainDigits(out, cents % 100, 2);
+    *to++ = ',';
+    to = DigitsAt(to, cents % 100, 2);
+    out.append(room, static_cast<std::size_t>(to - room));
 }
 
 // "dd.MM.yyyy" of a day count from 30.12.1899.
@@ -163,18 +180,21 @@ void PlainDate(std::string& out, double date)
     const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const long long year = static_cast<long long>(yoe) + era * 400 + (month <= 2);
-    PlainDigits(out, day, 2);
-    out += '.';
-    PlainDigits(out, month, 2);
-    out += '.';
-    PlainDigits(out, year, 4);
+    char room[32];
+    char* to = DigitsAt(room, day, 2);
+    *to++ = '.';
+    to = DigitsAt(to, month, 2);
+    *to++ = '.';
+    to = DigitsAt(to, year, 4);
+    out.append(room, static_cast<std::size_t>(to - room));
 }
 
 void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlReportDescription& description,
                  const std::string& firm)
 {
     std::string out;
-    out.reserve(64 * 1024 + 4096);
+    constexpr std::size_t kBlock = 256 * 1024;
+    out.reserve(kBlock + 4096);
     out += "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
            "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head><title>";
     PlainText(out, description.title);
@@ -208,7 +228,7 @@ void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlR
         out += "</td><td align=right>";
         PlainAmount(out, row.topTop);
         out += "</td></tr>";
-        if (out.size() >= 64 * 1024) {
+        if (out.size() >= kBlock) {
             std::fwrite(out.data(), 1, out.size(), file);
             out.clear();
         }

@@ -78,11 +78,22 @@ Table& Shared() {
 
 // ---------------------------------------------------------------- filtered walk
 
+// The table keeps a count under a filter until the records change; the vector peer counts
+// every round. So that both count every round, the kept count is made stale before each
+// (untimed), as any change to the records would make it.
+void ForgetKeptCount(benchmark::State& state, Table& t) {
+  state.PauseTiming();
+  t.table->Store().Lock();
+  t.table->Store().Unlock();
+  state.ResumeTiming();
+}
+
 void BM_FilteredWalk_MemTable(benchmark::State& state) {
   Table& t = Shared();
   t.table->SetFilter("(Miktar > 8) and (Kdv = 18)");
   t.table->SetFiltered(true);
   for (auto _ : state) {
+    ForgetKeptCount(state, t);
     double sum = 0;
     t.table->First();
     while (!t.table->Eof()) {

@@ -357,6 +357,18 @@ void TField::FocusControl() {
     dataSet_->DataEvent(deFocusControl, reinterpret_cast<std::intptr_t>(&field));
 }
 
+TLookupDataSetLink& TLookupDataSetLink::operator=(TDataSet* dataSet) {
+    dataSet_ = dataSet;
+    asComponent_ = dataSet;
+    if (dataSet != nullptr) field_->FreeNotification(dataSet);
+    return *this;
+}
+
+void TField::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove) LookupDataSet.Forget(component);
+    TComponent::Notification(component, operation);
+}
+
 void TField::CalcLookupValue() {
     if (LookupDataSet == nullptr || !LookupDataSet->Active() || dataSet_ == nullptr) {
         Clear();

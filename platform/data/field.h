@@ -18,6 +18,31 @@
 class TDataSet;
 class TField;
 
+// A field's reference to the dataset it looks values up in. Assigning one asks the field to
+// hear of that dataset's destruction (the field then forgets it), so a destroyed lookup
+// dataset is never read: the field reads empty instead. Reads and compares as the pointer.
+class TLookupDataSetLink {
+public:
+    explicit TLookupDataSetLink(TComponent* field) : field_(field) {}
+    TLookupDataSetLink(const TLookupDataSetLink&) = delete;
+    TLookupDataSetLink& operator=(TDataSet* dataSet);
+    // A copy from another field's link: the dataset, with this field's own notification.
+    TLookupDataSetLink& operator=(const TLookupDataSetLink& other) { return *this = other.dataSet_; }
+    operator TDataSet*() const { return dataSet_; }
+    TDataSet* operator->() const { return dataSet_; }
+    void Forget(const TComponent* component) {
+        if (component != nullptr && component == asComponent_) {
+            dataSet_ = nullptr;
+            asComponent_ = nullptr;
+        }
+    }
+
+private:
+    TComponent* field_;
+    TDataSet* dataSet_ = nullptr;
+    const TComponent* asComponent_ = nullptr;
+};
+
 using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string& Text)>;
@@ -120,7 +145,7 @@ public:
 
     // ---- lookup fields (FieldKind fkLookup): KeyFields of this dataset are looked up as
     // LookupKeyFields in LookupDataSet and LookupResultField is shown ----
-    TDataSet* LookupDataSet = nullptr;
+    TLookupDataSetLink LookupDataSet{this};
     std::string KeyFields;
     std::string LookupKeyFields;
     std::string LookupResultField;
@@ -213,6 +238,7 @@ public:
 
 protected:
     TField(TComponent* owner, TFieldType type);
+    void Notification(TComponent* component, TOperation operation) override;
     // GetData's way when the value has no direct slot: kept apart so that the direct read
     // stays a leaf.
     [[gnu::noinline]] bool GetDataThroughDataSet(void* buffer, bool nativeFormat) const;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
@@ -456,6 +457,31 @@ TEST(LookupField, ShowsTheValueOfTheOtherDataset) {
     EXPECT_EQ(adi->AsString(), "Somun");
     t.table->AppendRecord({Variant("K9")});
     EXPECT_TRUE(adi->IsNull());
+}
+
+// The product list may be destroyed while a table still shows names from it: the table's
+// lookup field then reads empty as its rows move, and never reaches into the freed list.
+TEST(LookupField, ReadsEmptyOnceItsDatasetIsDestroyed) {
+    auto form = std::make_unique<TComponent>(nullptr);
+    TVectorDataSet* urun = MakeProductTable(form.get(), {{"K1", "Vida"}, {"K2", "Somun"}});
+    LineTable t;
+    TStringField* adi = AddProductNameLookup(t, urun);
+    t.table->Open();
+    t.table->AppendRecord({Variant("K1")});
+    t.table->AppendRecord({Variant("K2")});
+    EXPECT_EQ(adi->AsString(), "Somun");
+    form.reset();
+    EXPECT_EQ(static_cast<TDataSet*>(adi->LookupDataSet), nullptr);
+    t.table->First();
+    EXPECT_TRUE(adi->IsNull());
+    EXPECT_EQ(adi->AsString(), "");
+    t.table->Next();
+    EXPECT_TRUE(adi->IsNull());
+    // Pointed at a new list, the field reads from it.
+    TComponent other(nullptr);
+    adi->LookupDataSet = MakeProductTable(&other, {{"K2", "Pul"}});
+    t.table->Refresh();
+    EXPECT_EQ(adi->AsString(), "Pul");
 }
 
 }  // namespace

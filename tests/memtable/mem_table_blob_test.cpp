@@ -90,6 +90,56 @@ TEST(MemTableBlob, AStreamOutlivingItsEditWritesNothingBack) {
   EXPECT_EQ(t.table->State(), dsBrowse);
 }
 
+// The same work buffer serves the next edit after a cancel: a stream of the cancelled edit,
+// destroyed during the next one, must not write into it.
+TEST(MemTableBlob, AStreamOfACancelledEditWritesNothingIntoTheNextOne) {
+  struct Case {
+    const char* name;
+    bool insert;        // the cancelled edit and the next are inserts, else edits of "A"
+    bool writeInNext;   // the next edit writes a value of its own first
+  };
+  for (const Case& c : std::vector<Case>{{"insert", true, false}, {"edit", false, false},
+                                         {"insert, written", true, true}, {"edit, written", false, true}}) {
+    MemoTable t;
+    auto begin = [&] { c.insert ? t.table->Insert() : t.table->Edit(); };
+    begin();
+    auto stream = t.table->CreateBlobStream(t.notlar, bmWrite);
+    stream->WriteBuffer("leak", 4);
+    t.table->Cancel();
+    begin();
+    if (c.writeInNext) WriteBlob(t.table, t.notlar, "own");
+    if (c.insert) t.cins->SetAsString("B");
+    stream.reset();
+    EXPECT_EQ(t.table->State(), c.insert ? dsInsert : dsEdit) << c.name;
+    EXPECT_EQ(t.notlar->IsNull() ? std::string("<null>") : t.notlar->AsString(), c.writeInNext ? "own" : "<null>")
+        << c.name;
+    t.table->Post();
+    EXPECT_EQ(t.Stored(), c.writeInNext ? "own" : "<null>") << c.name;
+    EXPECT_EQ(t.table->RecordCount(), c.insert ? 2 : 1) << c.name;
+  }
+}
+
+// Cancelling an insert drops what its streams wrote into the buffer at once.
+TEST(MemTableBlob, CloseBlobDropsAnInsertedValueButLeavesAStoredRecordsOwn) {
+  MemoTable t;
+  t.table->Edit();
+  WriteBlob(t.table, t.notlar, "kayıtlı");
+  t.table->Post();
+  t.table->Append();
+  WriteBlob(t.table, t.notlar, "yeni");
+  EXPECT_EQ(t.notlar->AsString(), "yeni");
+  t.table->CloseBlob(t.notlar);
+  EXPECT_TRUE(t.notlar->IsNull());
+  t.table->Cancel();
+  EXPECT_EQ(t.notlar->AsString(), "kayıtlı");
+  // Editing the stored record: its value stays.
+  t.table->Edit();
+  t.table->CloseBlob(t.notlar);
+  EXPECT_EQ(t.notlar->AsString(), "kayıtlı");
+  t.table->Cancel();
+  EXPECT_EQ(t.Stored(), "kayıtlı");
+}
+
 TEST(MemTableBlob, ReadWriteAppendsToTheValue) {
   MemoTable t;
   t.table->Edit();

@@ -2,6 +2,7 @@
 // structure, saving, updating by key, refusals that change nothing, rows as a variant.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,30 @@ TEST(MemTableCopy, LookupFieldsKeepTheirDefinition) {
   attached->SetAttachedTo(source.table);
   attached->Open();
   EXPECT_EQ(LookedUp(attached), expected);
+}
+
+// Copies and attachments take the lookup dataset over from the original field; each of them
+// forgets it when it is destroyed, and then reads empty.
+TEST(MemTableCopy, LookupFieldsOfCopiesForgetADestroyedDataset) {
+  auto products = std::make_unique<Products>(3);
+  LinesWithLookup source(products->set);
+  source.table->SetAttachMaxCount(2);
+  source.table->Open();
+  AppendLines(source.table, {"K2", "K1"});
+  TComponent form(nullptr);
+  auto* copy = new TwynMemTable(&form);
+  copy->CreateTableAs(source.table, mtcpoLookup | mtcpoProperties);
+  copy->Open();
+  AppendLines(copy, {"K1", "K3"});
+  auto* attached = new TwynMemTable(&form);
+  attached->SetAttachedTo(source.table);
+  attached->Open();
+  ASSERT_EQ(LookedUp(attached), (Codes{"K2=Ürün 2", "K1=Ürün 1"}));
+
+  products.reset();
+  EXPECT_EQ(LookedUp(source.table), (Codes{"K2=", "K1="}));
+  EXPECT_EQ(LookedUp(copy), (Codes{"K1=", "K3="}));
+  EXPECT_EQ(LookedUp(attached), (Codes{"K2=", "K1="}));
 }
 
 }  // namespace

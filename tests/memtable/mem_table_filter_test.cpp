@@ -130,6 +130,34 @@ TEST(MemTableFilter, NullDatesStayNull) {
   EXPECT_EQ(t.Shown("(year(Tarih) is null) and (Tarih + 1 is null)"), Codes{"tarihsiz"});
 }
 
+// A line without a name or a date is walked past, not raised on, while the user scrolls:
+// every function of a missing value is missing, and no comparison with it holds.
+TEST(MemTableFilter, FunctionsOfAMissingValueGiveNullWhileScrolling) {
+  struct Case {
+    std::string filter;
+    Codes shown;
+  };
+  const std::vector<Case> cases = {
+      {"substring(Adi, 1, 2) = 'Şe'", {"abc"}},
+      {"substring(Adi, 2) = 'eker'", {"abc", "ABC"}},
+      {"substring(Adi, 1, 2) is null", {"adsiz"}},
+      {"date(Tarih) = 45001", {"ABC"}},
+      {"date(Tarih) is null", {"adsiz"}},
+      {"time(Tarih) = 0", {"abc", "ABC", "A%c", "xyz", "İpek"}},
+  };
+  for (const Case& c : cases) {
+    FilterTable t;
+    t.table->Append();
+    t.cins->SetAsString("adsiz");
+    t.table->Post();
+    EXPECT_EQ(t.Shown(c.filter), c.shown) << c.filter;
+    // Scrolling both ways over the line without values.
+    t.table->Last();
+    while (!t.table->Bof()) t.table->Prior();
+    EXPECT_EQ(t.table->RecordCount(), static_cast<int>(c.shown.size())) << c.filter;
+  }
+}
+
 TEST(MemTableFilter, RefusalsCarryClearMessages) {
   struct Case {
     std::string filter;

@@ -380,3 +380,68 @@ TEST(MemTableKeys, ATableCannotBeItsOwnMaster) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableKeys, LocateSetsTheFoundFlagFromItsResult) {
+  LineTable t;
+  Fill(t);
+  struct Step {
+    const char* code;
+    bool found;
+  };
+  // Each step after one with the opposite result, so that a flag left as it was shows.
+  for (const Step& s : std::vector<Step>{{"D", true}, {"Z", false}, {"B", true}, {"b", false}, {"F", true}}) {
+    EXPECT_EQ(t.table->Locate("Cins", Variant(std::string(s.code)), TLocateOptions{}), s.found) << s.code;
+    EXPECT_EQ(t.table->Found(), s.found) << s.code;
+  }
+  EXPECT_EQ(t.cins->AsString(), "F");
+}
+
+// Record numbers count what is shown only when every stored record is shown: a range and a
+// master link hide records as a filter does.
+TEST(MemTableKeys, IsSequencedOnlyWhileNothingIsHidden) {
+  LineTable t;
+  Fill(t);
+  t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+  t.table->SetIndexName("BySr");
+  EXPECT_TRUE(t.table->IsSequenced());
+  t.table->SetRange({Variant(2)}, {Variant(4)});
+  EXPECT_FALSE(t.table->IsSequenced());
+  t.table->CancelRange();
+  EXPECT_TRUE(t.table->IsSequenced());
+  t.table->SetFilter("Sr > 1");
+  t.table->SetFiltered(true);
+  EXPECT_FALSE(t.table->IsSequenced());
+  t.table->SetFiltered(false);
+  EXPECT_TRUE(t.table->IsSequenced());
+
+  MasterDetail md;
+  EXPECT_TRUE(md.detail.table->IsSequenced());
+  md.detail.table->SetDetailFields("Cins");
+  md.detail.table->SetMasterFields("Cins");
+  md.detail.table->SetMasterSource(md.source);
+  EXPECT_FALSE(md.detail.table->IsSequenced());
+  md.detail.table->SetMasterSource(nullptr);
+  EXPECT_TRUE(md.detail.table->IsSequenced());
+}
+
+// Bookmarks compare in the order the user sees, which under an index is not the order the
+// records were added in.
+TEST(MemTableKeys, CompareBookmarksFollowsTheShownOrder) {
+  LineTable t;
+  Fill(t);  // added C, A, E, B, D, F
+  t.GoTo("C");
+  const TBookmark c = t.table->GetBookmark();
+  t.GoTo("A");
+  const TBookmark a = t.table->GetBookmark();
+  EXPECT_EQ(t.table->CompareBookmarks(c, a), -1);
+  EXPECT_EQ(t.table->CompareBookmarks(a, c), 1);
+  EXPECT_EQ(t.table->CompareBookmarks(a, a), 0);
+  t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  t.table->SetIndexName("ByCins");
+  EXPECT_EQ(t.table->CompareBookmarks(c, a), 1);
+  EXPECT_EQ(t.table->CompareBookmarks(a, c), -1);
+}
+
+}  // namespace

@@ -78,7 +78,7 @@ TEST(MemTableVersions, RollbackRestoresAppendedEditedAndDeletedRecords) {
   EXPECT_EQ(t.Codes(), (Codes{"A", "B", "D"}));
   t.table->Rollback();
   EXPECT_EQ(t.table->TransactionLevel(), 0);
-  // The deleted record comes back at the end of the row order.
+  // The deleted record comes back in its place.
   EXPECT_EQ(t.Codes(), (Codes{"A", "B", "C"}));
   EXPECT_DOUBLE_EQ(QuantityOf(t, "B"), 1);
   EXPECT_EQ(t.table->RecordCount(), 3);
