@@ -37,7 +37,7 @@ import statistics, sys
 sys.path.insert(0, "scripts")
 import callgrind_results
 rows, results = int(sys.argv[1]), sys.argv[2]
-# The program runs each benchmark six times (the first filtered walk also makes its count).
+# The program runs each benchmark six times; each filtered walk recounts, as its peer does.
 walk, vector, table, plain = ([int(v) / (6 * rows) for v in arg.split()] for arg in sys.argv[3:7])
 m = statistics.median
 print(f"instructions per record over {rows} records (medians of three counts)")
