@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 
 class TDbConnection;
+class TDbSQLProcessor;
 
 // The caption of the document windows' refusals.
 inline constexpr const char* kDocumentWarning = "D i k k a t  !";
@@ -27,6 +28,11 @@ public:
 private:
     TDbConnection* link_;
 };
+
+// Runs the script of a save or delete as one transaction on its connection: on tables that keep
+// transactions the document is stored whole or stays as it was; a failure (a dropped link
+// included) rolls back and raises the script's error.
+void ExecuteAsOneTransaction(TDbSQLProcessor& script);
 
 // A save's script failed after its first statement ran: the stored document may lack what
 // the deletes removed. Says so with the server's reason; no success box follows.

@@ -50,6 +50,9 @@ void TKodAktar::TransferCodes()
 {
     QS->Open();
     THes->Open();
+    // The transfer is one unit: a failure part way leaves no card of it, so the user can run
+    // it again from the start.
+    TDbTransaction transaction(THes->Connection());
     int inserted = 0;
     // A code that several groups name is a candidate once: the product table's key compares
     // codes as the server does, without regard to case or trailing blanks.
@@ -77,9 +80,17 @@ void TKodAktar::TransferCodes()
         THesFiyat->SetAsFloat(0);
         THesLira->SetAsString("TL");
         THesFirma->SetAsString(TCarFirma->AsString());
-        THes->Post();
+        try {
+            THes->Post();
+        } catch (...) {
+            // The cards posted so far go back with the transaction: they leave the table too.
+            THes->Cancel();
+            THes->Close();
+            throw;
+        }
         ++inserted;
     }
+    transaction.Commit();
     LabC->SetCaption(IntToStr(inserted) + " / " + IntToStr(candidates.size()));
     QS->Close();
     THes->Close();
