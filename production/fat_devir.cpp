@@ -129,7 +129,12 @@ void TFatDevir::ButTarDegClick(TObject*)
         }
         TableFtr->Next();
     }
-    transaction->Commit();
+    try {
+        transaction->Commit();
+    } catch (const std::exception& e) {
+        TableFtr->Refresh();
+        Application->ShowException(e);
+    }
 }
 
 void TFatDevir::Button1Click(TObject*)
