@@ -34,8 +34,9 @@ private:
 // included) rolls back and raises the script's error.
 void ExecuteAsOneTransaction(TDbSQLProcessor& script);
 
-// A save's script failed after its first statement ran: the stored document may lack what
-// the deletes removed. Says so with the server's reason; no success box follows.
+// A save's script failed after its first statement ran: on an older database's MyISAM tables
+// the stored document may lack what the deletes removed (InnoDB ones rolled the save back).
+// Says so with the server's reason; no success box follows.
 void ReportIncompleteSave(const std::string& reason);
 
 // Runs f with `flag` at 1 and `lines`' controls disabled; restores both on every path, also
