@@ -145,7 +145,8 @@ const std::vector<TableDefinition>& Tables()
     return tables;
 }
 
-constexpr const char* kEngineLine = ")ENGINE=MyISAM DEFAULT CHARSET=latin5;";
+// InnoDB: a document's save or delete runs in one transaction and is stored whole or not at all.
+constexpr const char* kEngineLine = ")ENGINE=InnoDB DEFAULT CHARSET=latin5;";
 
 // The layout table's letters, in the order of its pair columns (there is no Q).
 constexpr const char* kLayoutLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",

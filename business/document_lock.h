@@ -1,7 +1,8 @@
-// The server-side lock a document is saved, deleted and opened under. The tables are MyISAM:
-// without it two users saving one number mix their lines under one header, a delete in the
-// middle of a save leaves lines without a header, and an open reads one save's header with
-// another's lines.
+// The server-side lock a document is saved, deleted and opened under. On an older database's
+// MyISAM tables, which keep no transactions, without it two users saving one number mix their
+// lines under one header, a delete in the middle of a save leaves lines without a header, and
+// an open reads one save's header with another's lines. The lock is no part of a transaction:
+// it is taken before the transaction starts and let go after the commit.
 #pragma once
 
 #include <cstdint>

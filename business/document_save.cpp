@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/dbaccess/connection.h"
+#include "app/dbaccess/sql_processor.h"
 #include "platform/data/field.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
@@ -15,6 +16,17 @@ void RefuseDocument(const std::string& text)
 std::string StatementText::Quoted(const std::string& text) const
 {
     return "'" + link_->EscapeString(text) + "'";
+}
+
+void ExecuteAsOneTransaction(TDbSQLProcessor& script)
+{
+    if (!script.Connection()) {
+        script.Execute();  // raises the processor's own error
+        return;
+    }
+    TDbTransaction transaction(script.Connection());
+    script.Execute();
+    transaction.Commit();
 }
 
 void ReportIncompleteSave(const std::string& reason)

@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 
 class TDbConnection;
+class TDbSQLProcessor;
 
 // The caption of the document windows' refusals.
 inline constexpr const char* kDocumentWarning = "D i k k a t  !";
@@ -28,8 +29,14 @@ private:
     TDbConnection* link_;
 };
 
-// A save's script failed after its first statement ran: the stored document may lack what
-// the deletes removed. Says so with the server's reason; no success box follows.
+// Runs the script of a save or delete as one transaction on its connection: on tables that keep
+// transactions the document is stored whole or stays as it was; a failure (a dropped link
+// included) rolls back and raises the script's error.
+void ExecuteAsOneTransaction(TDbSQLProcessor& script);
+
+// A save's script failed after its first statement ran: on an older database's MyISAM tables
+// the stored document may lack what the deletes removed (InnoDB ones rolled the save back).
+// Says so with the server's reason; no success box follows.
 void ReportIncompleteSave(const std::string& reason);
 
 // Runs f with `flag` at 1 and `lines`' controls disabled; restores both on every path, also

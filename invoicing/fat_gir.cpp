@@ -790,7 +790,7 @@ void TFatGir::SaveDocument()
     SQLProces->Script.Clear();
     for (const std::string& line : script)
         SQLProces->Script.Add(line);
-    SQLProces->Execute();
+    ExecuteAsOneTransaction(*SQLProces);
     MTb->First();
 }
 
@@ -819,7 +819,7 @@ void TFatGir::DeleteDocument()
     SQLProces->Script.Add("delete from kvrtm " + where);
     SQLProces->Script.Add("delete from kvrtn where Fatura=" + sql.Quoted(Ev_Nosu->Text()) + " and Ftp=" +
                           IntToStr(CurFtp) + ";");
-    SQLProces->Execute();
+    ExecuteAsOneTransaction(*SQLProces);
 }
 
 void TFatGir::But_AlClick(TObject*)

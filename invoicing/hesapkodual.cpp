@@ -50,35 +50,46 @@ void TKodAktar::TransferCodes()
 {
     QS->Open();
     THes->Open();
+    // The transfer is one unit: a failure part way leaves no card of it, so the user can run
+    // it again from the start.
+    TDbTransaction transaction(THes->Connection());
     int inserted = 0;
     // A code that several groups name is a candidate once: the product table's key compares
     // codes as the server does, without regard to case or trailing blanks.
     std::set<std::string> candidates;
-    for (QS->First(); !QS->Eof(); QS->Next()) {
-        const std::string code = QSHesTip->AsString();
-        if (!candidates.insert(AnsiUpperCase(TrimRight(code))).second)
-            continue;
-        TCar->Close();
-        TCar->SQL.Clear();
-        TCar->SQL.Add("SELECT * FROM kvrtu WHERE HesTip ='" + TCar->Connection()->EscapeString(code) + "'");
-        TCar->Open();
-        if (TCar->IsEmpty())
-            continue;
-        TCar->First();
-        THes->Insert();
-        THesKodu->SetAsString(TCarHesTip->AsString());
-        THesAdi->SetAsString("? " + TCarTanim->AsString());
-        THesSimge->SetAsString(TCarBirim->AsString());
-        const std::string type = TCarHesTip->AsString().substr(0, 1);
-        const int hesTipi = type == "H" ? 0 : type == "Y" ? 1 : type == "M" ? 2 : type == "T" ? 3 : -1;
-        if (hesTipi >= 0)
-            THesHesTipi->SetAsInteger(hesTipi);
-        THesKDV->SetAsFloat(TCarKDV->AsInteger());
-        THesFiyat->SetAsFloat(0);
-        THesLira->SetAsString("TL");
-        THesFirma->SetAsString(TCarFirma->AsString());
-        THes->Post();
-        ++inserted;
+    try {
+        for (QS->First(); !QS->Eof(); QS->Next()) {
+            const std::string code = QSHesTip->AsString();
+            if (!candidates.insert(AnsiUpperCase(TrimRight(code))).second)
+                continue;
+            TCar->Close();
+            TCar->SQL.Clear();
+            TCar->SQL.Add("SELECT * FROM kvrtu WHERE HesTip ='" + TCar->Connection()->EscapeString(code) + "'");
+            TCar->Open();
+            if (TCar->IsEmpty())
+                continue;
+            TCar->First();
+            THes->Insert();
+            THesKodu->SetAsString(TCarHesTip->AsString());
+            THesAdi->SetAsString("? " + TCarTanim->AsString());
+            THesSimge->SetAsString(TCarBirim->AsString());
+            const std::string type = TCarHesTip->AsString().substr(0, 1);
+            const int hesTipi = type == "H" ? 0 : type == "Y" ? 1 : type == "M" ? 2 : type == "T" ? 3 : -1;
+            if (hesTipi >= 0)
+                THesHesTipi->SetAsInteger(hesTipi);
+            THesKDV->SetAsFloat(TCarKDV->AsInteger());
+            THesFiyat->SetAsFloat(0);
+            THesLira->SetAsString("TL");
+            THesFirma->SetAsString(TCarFirma->AsString());
+            THes->Post();
+            ++inserted;
+        }
+        transaction.Commit();
+    } catch (...) {
+        // The cards posted so far went back with the transaction: the table forgets them too.
+        THes->Cancel();
+        THes->Close();
+        throw;
     }
     LabC->SetCaption(IntToStr(inserted) + " / " + IntToStr(candidates.size()));
     QS->Close();

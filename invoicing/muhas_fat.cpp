@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/ado_fat.h"
+#include "business/document_save.h"
 #include "business/invoice_row_value.h"
 #include "business/sql_text.h"
 #include "platform/rtl/locale.h"
@@ -228,7 +229,7 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
     }
     partyLine(party, explanation);
     MRap->Close();
-    SQLProces->Execute();
+    ExecuteAsOneTransaction(*SQLProces);
 }
 
 void TMuhAktar::WritePurchaseVoucher()

@@ -1,6 +1,8 @@
 // The opening-stock window: the row stamp, the code filter, the total and the date change.
 #include "production/fat_devir.h"
 
+#include <optional>
+
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/dbaccess/sql_literals.h"
@@ -107,6 +109,9 @@ void TFatDevir::ButTarDegClick(TObject*)
 {
     const TDateTime date = StrToDate(Tarih->Text());
     ScopedDisableControls quiet(TableFtr);
+    // The rows change their date together or not at all: a walk that stops part way leaves
+    // every stored row as it was.
+    std::optional<TDbTransaction> transaction(std::in_place, TableFtr->Connection());
     TableFtr->First();
     while (!TableFtr->Eof()) {
         try {
@@ -114,12 +119,21 @@ void TFatDevir::ButTarDegClick(TObject*)
             TableFtrTarih->SetAsDateTime(date);
             TableFtr->Post();
         } catch (const std::exception& e) {
-            // The failed row is given up here, so that no later scroll posts it again.
+            // The failed row is given up here, so that no later scroll posts it again; the rows
+            // posted before it went back with the transaction, and are read again as stored.
             TableFtr->Cancel();
+            transaction.reset();
+            TableFtr->Refresh();
             Application->ShowException(e);
             return;
         }
         TableFtr->Next();
+    }
+    try {
+        transaction->Commit();
+    } catch (const std::exception& e) {
+        TableFtr->Refresh();
+        Application->ShowException(e);
     }
 }
 

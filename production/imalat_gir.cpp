@@ -488,7 +488,7 @@ void TImalatGir::SaveDocument()
     SQLProces->Script.Clear();
     for (const std::string& line : script)
         SQLProces->Script.Add(line);
-    SQLProces->Execute();
+    ExecuteAsOneTransaction(*SQLProces);
     MTb2->First();
 }
 
@@ -517,7 +517,7 @@ void TImalatGir::DeleteDocument()
     SQLProces->Script.Clear();
     for (const std::string& line : DeleteStatements(sql.Quoted(Ev_Nosu->Text())))
         SQLProces->Script.Add(line);
-    SQLProces->Execute();
+    ExecuteAsOneTransaction(*SQLProces);
 }
 
 void TImalatGir::But_AlClick(TObject*)

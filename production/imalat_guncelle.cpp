@@ -253,6 +253,8 @@ void TImGuncel::WritePrices()
 {
     const StatementText sql(DM->ADOC1);
     const std::string number = sql.Quoted(CurDocNo);
+    // A document's prices change together or not at all.
+    TDbTransaction transaction(DM->ADOC1);
     struct Side {
         TwynMemTable* lines;
         TStringField* cins;
@@ -275,4 +277,5 @@ void TImGuncel::WritePrices()
         }
         side.lines->First();
     }
+    transaction.Commit();
 }

@@ -284,7 +284,7 @@ void TMaliyetGir::SaveDocument()
     TableKay->Script.Clear();
     for (const std::string& statement : script)
         TableKay->Script.Add(statement);
-    TableKay->Execute();
+    ExecuteAsOneTransaction(*TableKay);
 }
 
 void TMaliyetGir::But_SilClick(TObject*)
@@ -311,7 +311,7 @@ void TMaliyetGir::DeleteDocument()
     TableKay->Script.Clear();
     TableKay->Script.Add(DeleteHeaderStatement());
     TableKay->Script.Add(DeleteLinesStatement());
-    TableKay->Execute();
+    ExecuteAsOneTransaction(*TableKay);
 }
 
 // ---------------------------------------------------------------- print

@@ -83,7 +83,9 @@ void TMaliyetGir::CreateLayout()
     TableAna = NewDataModuleQuery(this, "TableAna", {"select *  from kvrtn", " where Ftp=9 and Fatura=:FFat"});
     TableStk = NewDataModuleQuery(this, "TableStk",
                      {"select kvrtm.*, kvrtl.Adi, kvrtl.Simge  from kvrtm",
-                      " left join kvrtl on kvrtl.Kodu=kvrtm.Cins", " where kvrtm.Ftp=9 and kvrtm.FatNo=:FFat"});
+                      " left join kvrtl on kvrtl.Kodu=kvrtm.Cins", " where kvrtm.Ftp=9 and kvrtm.FatNo=:FFat",
+                      // In line order: an InnoDB table hands rows back by key, not as they were stored.
+                      " order by kvrtm.Sr"});
     TableKay = new TDbSQLProcessor(this);
     TableKay->Name = "TableKay";
     TableKay->Delimiter = ";";

@@ -80,11 +80,18 @@ TDbConnection::~TDbConnection() {
 }
 
 void TDbConnection::SetConnected(bool value) {
-    if (value) EnsureConnected();
-    else if (Connected()) Disconnect();
+    // Connecting on purpose is allowed inside a transaction; its later statements still fail,
+    // as the new link's generation tells.
+    if (value) {
+        if (!handle_) Connect();
+    } else if (Connected()) {
+        Disconnect();
+    }
 }
 
 void TDbConnection::EnsureConnected() {
+    if (transactionDepth_ > 0 && (!handle_ || linkGeneration_ != transactionGeneration_))
+        throw EDatabaseError(kTransactionLinkLost);
     if (!handle_) Connect();
 }
 
@@ -332,4 +339,72 @@ void TDbConnection::AttachClient(velmo::db::DbConnectionClient* client) {
 
 void TDbConnection::DetachClient(velmo::db::DbConnectionClient* client) {
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+void TDbConnection::RollbackQuietly() noexcept {
+    if (!handle_ || linkGeneration_ != transactionGeneration_) return;  // the server threw it away
+    try {
+        if (OnStatement && !quiet_) OnStatement("ROLLBACK");
+    } catch (...) {
+        // A tracing hook must not keep the transaction open.
+    }
+    static constexpr char kRollback[] = "ROLLBACK";
+    if (mysql_real_query(handle_, kRollback, sizeof kRollback - 1) != 0) {
+        MarkLinkLost();
+        return;
+    }
+    if (MYSQL_RES* result = mysql_store_result(handle_)) mysql_free_result(result);
+}
+
+TDbTransaction::TDbTransaction(TDbConnection* link) : link_(link) {
+    if (!link_) throw EDatabaseError("Database connection component is not assigned");
+    if (link_->transactionDepth_ > 0) {
+        ++link_->transactionDepth_;
+        return;
+    }
+    link_->EnsureConnected();
+    link_->ExecuteStatement("START TRANSACTION");
+    link_->transactionDepth_ = 1;
+    link_->transactionGeneration_ = link_->linkGeneration_;
+    link_->transactionDoomed_ = false;
+    outermost_ = true;
+}
+
+TDbTransaction::~TDbTransaction() {
+    if (ended_) return;
+    if (!outermost_) {
+        --link_->transactionDepth_;
+        link_->transactionDoomed_ = true;
+        return;
+    }
+    link_->transactionDepth_ = 0;
+    link_->RollbackQuietly();
+}
+
+void TDbTransaction::Commit() {
+    if (ended_) return;
+    if (!outermost_) {
+        ended_ = true;
+        --link_->transactionDepth_;
+        return;
+    }
+    TDbConnection& c = *link_;
+    if (!c.handle_ || c.linkGeneration_ != c.transactionGeneration_) {
+        ended_ = true;
+        c.transactionDepth_ = 0;
+        throw EDatabaseError(kTransactionLinkLost);
+    }
+    if (c.transactionDoomed_) throw EDatabaseError(kTransactionAbandoned);  // the destructor rolls back
+    try {
+        c.ExecuteStatement("COMMIT");
+    } catch (...) {
+        // A COMMIT that failed on a live link is rolled back here; one whose link dropped
+        // left nothing the server keeps.
+        ended_ = true;
+        c.transactionDepth_ = 0;
+        c.RollbackQuietly();
+        throw;
+    }
+    ended_ = true;
+    c.transactionDepth_ = 0;
 }

@@ -57,7 +57,8 @@ public:
     std::string Password;
     // Lines "name=value"; "codepage" is the client character set sent after every connect.
     std::vector<std::string> Properties;
-    bool AutoCommit = true;   // the server's own autocommit; the layer never opens a transaction
+    // The server's own autocommit: a statement outside a TDbTransaction commits by itself.
+    bool AutoCommit = true;
     bool LoginPrompt = false;
 
     // True while a link is open, and while a link that dropped waits for the next statement
@@ -70,7 +71,9 @@ public:
     void SetConnected(bool value);
     // Connects when no link is open; every dataset operation and script calls it first.
     // A link that dropped is opened again here with the same settings, character set and
-    // database; the datasets keep their fetched rows.
+    // database; the datasets keep their fetched rows. Inside a transaction whose link dropped
+    // or was opened again it raises instead (kTransactionLinkLost): the rest of that work
+    // must not go on, committing by itself, on a new link.
     void EnsureConnected();
     // True from a statement that failed because the link dropped (the server went away, the
     // connection was killed or idled past wait_timeout) until the next statement connects
@@ -108,7 +111,16 @@ public:
 
     st_mysql* Handle() const { return handle_; }
 
+    // True while a TDbTransaction is open on this connection.
+    bool InTransaction() const { return transactionDepth_ > 0; }
+
 private:
+    friend class TDbTransaction;
+    // Ends the open transaction with ROLLBACK on its own link; never raises. A link that does
+    // not take the ROLLBACK is closed, so that the server throws the transaction away and the
+    // next statement starts clean instead of carrying it on.
+    void RollbackQuietly() noexcept;
+
     void Connect();
     void Disconnect();
     [[noreturn]] void RaiseLinkError(const char* fallback = nullptr);
@@ -126,4 +138,40 @@ private:
     std::uint64_t linkGeneration_ = 0;
     std::vector<velmo::db::DbConnectionClient*> clients_;
     std::map<std::string, velmo::db::TableInfo> tables_;
+    int transactionDepth_ = 0;
+    std::uint64_t transactionGeneration_ = 0;
+    bool transactionDoomed_ = false;
+};
+
+// The error of a statement (or a commit) inside a transaction whose link dropped or was
+// opened again since the transaction began.
+inline constexpr const char* kTransactionLinkLost =
+    "Connection lost inside a transaction: the transaction was not committed";
+// The error of a commit after an inner scope of the same transaction ended without its own.
+inline constexpr const char* kTransactionAbandoned =
+    "Transaction was not committed: a part of it failed";
+
+// The statements run on `link` while the scope lives form one transaction: START TRANSACTION
+// when it begins, COMMIT from Commit(), ROLLBACK on every other way out (an exception included);
+// the destructor never raises. A scope opened while another is open on the same link joins
+// it: only the outermost one commits, and an inner one that ends without Commit() makes the
+// outer Commit() fail. On tables that keep no transactions (MyISAM) every statement still
+// takes effect as it runs. A server-side named lock is not part of a transaction: take it
+// before the scope and let it go after the commit.
+class TDbTransaction {
+public:
+    explicit TDbTransaction(TDbConnection* link);
+    ~TDbTransaction();
+    TDbTransaction(const TDbTransaction&) = delete;
+    TDbTransaction& operator=(const TDbTransaction&) = delete;
+
+    // Sends COMMIT (the outermost scope) and ends the scope. Raises kTransactionLinkLost when
+    // the link dropped or was opened again since the start, kTransactionAbandoned when an inner
+    // scope failed, or the server's error; the transaction is rolled back then.
+    void Commit();
+
+private:
+    TDbConnection* link_;
+    bool outermost_ = false;
+    bool ended_ = false;
 };

@@ -22,7 +22,8 @@ public:
     bool ParamCheck = true;
 
     // Runs every statement in order; the first failure raises ("SQL Error: ...") and stops
-    // the script, the statements before it stay done. A statement naming a parameter
+    // the script, the statements before it stay done (unless a TDbTransaction around the run
+    // rolls them back). A statement naming a parameter
     // fails with "Input parameter count is less then expected".
     void Execute();
 

@@ -4,6 +4,9 @@
 //   same lines with a raw Connector/C loop and totalling them once in plain C++ (goal: within
 //   3x; scripts/invoice_open_instructions.sh counts the client instructions of both); and
 //   3,000 lines against 1,000 (goal: at most 3.3x, the cost grows with the lines).
+// - Saving a stored invoice of 10 lines and of 1,000 lines again as the window's save writes it
+//   (one transaction on InnoDB tables), against the same statements sent one by one in autocommit
+//   by a raw Connector/C loop; the milliseconds per save are reported beside the ratio.
 // - "Maliyet Al" on 100 lines whose products have 20,000 stored movements in all, against the
 //   same history rows fetched by raw Connector/C queries (goal: within 2x).
 #include <benchmark/benchmark.h>
@@ -139,6 +142,55 @@ void BM_OpenStoredInvoice(benchmark::State& state)
     state.counters["lines_loaded"] = FatGir->MTb->RecordCount();
 }
 
+// The statements the window's save of the open document sends, without the transaction's own.
+std::vector<std::string> SaveStatements()
+{
+    std::vector<std::string> sent;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (sql != "START TRANSACTION" && sql != "COMMIT")
+            sent.push_back(sql);
+    };
+    FatGir->SaveDocument();
+    DM->ADOC1->OnStatement = nullptr;
+    return sent;
+}
+
+void BM_SaveInvoice(benchmark::State& state)
+{
+    Fixture f;
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    StoreInvoice(f, "B-10", 10);
+    StoreInvoice(f, "B-1000", 1000);
+    OpenInvoice("B-10");
+    const std::vector<std::string> statements = SaveStatements();
+    const auto raw = [&] {
+        for (const std::string& sql : statements) {
+            mysql_real_query(f.raw.get(), sql.data(), sql.size());
+            if (MYSQL_RES* result = mysql_store_result(f.raw.get()))
+                mysql_free_result(result);
+        }
+    };
+    Sample ratio;
+    Sample ten;
+    Sample thousand;
+    for (auto _ : state) {
+        OpenInvoice("B-10");
+        ratio = MedianRatio(raw, [] { FatGir->SaveDocument(); });
+        ten = MedianSeconds([] { FatGir->SaveDocument(); });
+        OpenInvoice("B-1000");
+        thousand = MedianSeconds([] { FatGir->SaveDocument(); });
+    }
+    state.counters["x_raw_10"] = ratio.median;
+    state.counters["x_raw_10_low"] = ratio.low;
+    state.counters["x_raw_10_high"] = ratio.high;
+    state.counters["ms_save_10"] = ten.median * 1e3;
+    state.counters["ms_save_1000"] = thousand.median * 1e3;
+    state.counters["statements_10"] = static_cast<double>(statements.size());
+}
+
 void BM_MaliyetAl(benchmark::State& state)
 {
     Fixture f;
@@ -183,6 +235,7 @@ void BM_MaliyetAl(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OpenStoredInvoice)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveInvoice)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MaliyetAl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -63,14 +63,14 @@ TEST(FirmSchemaText, LineShapes)
     EXPECT_EQ(kvrtf[1], "ADI char(61) NOT NULL,");
     EXPECT_EQ(kvrtf[kvrtf.size() - 3], "PRIMARY KEY (ADI),");
     EXPECT_EQ(kvrtf[kvrtf.size() - 2], "KEY (KARTON)");
-    EXPECT_EQ(kvrtf.back(), ")ENGINE=MyISAM DEFAULT CHARSET=latin5;");
+    EXPECT_EQ(kvrtf.back(), ")ENGINE=InnoDB DEFAULT CHARSET=latin5;");
 
     const auto kvrta = FirmTableCreateLines("kvrta");
     EXPECT_EQ(kvrta[kvrta.size() - 2], "stokdvz char(4) NULL");  // no key lines: no comma
 
     const auto kvrtq = FirmTableCreateLines("kvrtq");
     EXPECT_EQ(kvrtq, (std::vector<std::string>{"CREATE TABLE kvrtq(", "SIRA float NULL",
-                                               ")ENGINE=MyISAM DEFAULT CHARSET=latin5;"}));
+                                               ")ENGINE=InnoDB DEFAULT CHARSET=latin5;"}));
 
     EXPECT_EQ(FirmTableCreateLines("kvrtu").front(), "CREATE TABLE kvrtu (");
     EXPECT_EQ(FirmTableCreateLines("kvrtv").front(), "CREATE TABLE kvrtv (");
@@ -99,14 +99,14 @@ TEST(FirmSchemaText, DefaultRowsCarryTextsAsParameters)
     EXPECT_THROW(CompanyRowInsertLines(0, 0, "EUR'"), std::invalid_argument);
 }
 
-TEST_F(FirmSchemaOnServer, NineteenMyIsamLatin5TablesWithTheirColumns)
+TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns)
 {
     const auto rows = link_->Rows(
         "SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM INFORMATION_SCHEMA.TABLES "
         "WHERE TABLE_SCHEMA='" + firm_.database + "' ORDER BY TABLE_NAME");
     ASSERT_EQ(rows.size(), 19u);
     for (const auto& row : rows) {
-        EXPECT_EQ(row[1].value_or(""), "MyISAM") << *row[0];
+        EXPECT_EQ(row[1].value_or(""), "InnoDB") << *row[0];
         EXPECT_EQ(row[2].value_or(""), "latin5_turkish_ci") << *row[0];
     }
     const std::map<std::string, int> columns = {

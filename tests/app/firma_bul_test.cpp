@@ -50,6 +50,10 @@ protected:
         FirmaBul->ComboBox1->SetItemIndex(-1);
         FirmaBul->TableFir->SetIndexFieldNames("");
         FirmaBul->Edit1->SetText("");
+        // An older database's MyISAM table keeps its rows in the order they were stored, so the
+        // server's order is visibly not the name order (a new database's InnoDB one returns them
+        // by key).
+        link_->Exec("ALTER TABLE kvrtf ENGINE=MyISAM");
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON,YETKILI,SEHIR,EKADRES4) VALUES "
                     "('Zeytin A.Ş.','320.01','Can','Aydın',NULL),('Ahmet Ltd.','120.01','Ali','Bursa','Depo: Gürsu'),"
                     "('Mehmet','100.01','Zeki','Van',NULL)");

@@ -60,7 +60,7 @@ TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
                                   "WHERE TABLE_SCHEMA='" + db + "'");
     EXPECT_EQ(tables.size(), 19u);
     for (const auto& row : tables) {
-        EXPECT_EQ(row[1].value_or(""), "MyISAM") << *row[0];
+        EXPECT_EQ(row[1].value_or(""), "InnoDB") << *row[0];
         EXPECT_EQ(row[2].value_or(""), "latin5_turkish_ci") << *row[0];
     }
     EXPECT_EQ(link.Scalar("SELECT DEFAULT_CHARACTER_SET_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE "

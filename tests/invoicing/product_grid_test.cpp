@@ -18,6 +18,10 @@ protected:
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure())
             return;
+        // An older database's MyISAM table keeps its rows in the order they were stored, so the
+        // server's order is visibly not the code order (a new database's InnoDB one returns them
+        // by key).
+        link_->Exec("ALTER TABLE kvrtl ENGINE=MyISAM");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat) VALUES ('XAB','Ortada',1,1),"
                     "('ABC1','Birinci',2,2),('ABD2','İkinci',3,3)");
     }

@@ -64,6 +64,10 @@ protected:
         if (HasFatalFailure())
             return;
         UrunPlan->Edit1->SetText("");
+        // An older database's MyISAM table keeps its rows in the order they were stored, so the
+        // server's order is visibly not the code order (a new database's InnoDB one returns them
+        // by key).
+        link_->Exec("ALTER TABLE kvrtl ENGINE=MyISAM");
         link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat,KDV) VALUES ('XAB','Ortada',1,1.5,8),"
                     "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1),('ÇELİK1','Çelik',0,4,18)");
     }

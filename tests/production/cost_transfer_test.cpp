@@ -208,7 +208,7 @@ TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
                      std::nullopt}}));
 }
 
-TEST_F(CostTransfer, ALineTheServerRefusesLeavesTheDocumentIncompleteAndSaysSo)
+TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo)
 {
     link_->Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "
                 "IF NEW.Cins = 'AC' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; END IF");
@@ -223,9 +223,9 @@ TEST_F(CostTransfer, ALineTheServerRefusesLeavesTheDocumentIncompleteAndSaysSo)
     EXPECT_EQ(boxes.Last().caption, kWarning);
     EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
     EXPECT_NE(boxes.Last().text.find("eksik kalmış olabilir"), std::string::npos) << boxes.Last().text;
-    // The header and the line before the refused one stay stored.
-    EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Fatura='M-3' AND Ftp=9"), (Rows{{"1"}}));
-    EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), (Rows{{"HM01"}}));
+    // The header and the line before the refused one went back with the save's transaction.
+    EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Fatura='M-3' AND Ftp=9"), (Rows{{"0"}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), Rows{});
 }
 
 TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber)

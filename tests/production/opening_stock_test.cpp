@@ -121,20 +121,23 @@ TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
         browsing = w.TableFtr->State() == dsBrowse;
         afterChange = Visible(w);
     });
-    // The whole table in the server's order, only the opening rows visible.
-    EXPECT_EQ(all, (std::vector<std::string>{"HM01@01.01.2014", "AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014",
-                                             "AC@01.01.2014", "A@01.01.2014"}));
+    // The whole table in the server's order (an InnoDB table's: by key), only the opening rows
+    // visible.
+    EXPECT_EQ(all, (std::vector<std::string>{"A@01.01.2014", "AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014",
+                                             "AC@01.01.2014", "HM01@01.01.2014"}));
     EXPECT_EQ(filtered, (std::vector<std::string>{"AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014"}));
     EXPECT_EQ(name, "Ab ürün");
     EXPECT_EQ(total, "15,00");
     EXPECT_EQ(rowAfterTotal, "AB");
-    // AB9 of 01.01 would clash with AB9 of 01.03: shown, that row given up, the walk ended.
+    // AB9 of 01.01 would clash with AB9 of 01.03: shown, that row given up, the walk ended, and
+    // the change of AB before it went back with it: the rows change their date together or not
+    // at all, and the window shows them as stored.
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
     EXPECT_TRUE(browsing);
-    EXPECT_EQ(afterChange, (std::vector<std::string>{"AB@01.03.2014", "AB9@01.01.2014", "AB9@01.03.2014"}));
+    EXPECT_EQ(afterChange, (std::vector<std::string>{"AB@01.01.2014", "AB9@01.01.2014", "AB9@01.03.2014"}));
     EXPECT_EQ(link_->Rows("SELECT Cins,Tarih FROM kvrtm WHERE Ftp=0 AND Cins LIKE 'AB%' ORDER BY Cins,Tarih"),
-              (Rows{{"AB", "2014-03-01 00:00:00"}, {"AB9", "2014-01-01 00:00:00"}, {"AB9", "2014-03-01 00:00:00"}}));
+              (Rows{{"AB", "2014-01-01 00:00:00"}, {"AB9", "2014-01-01 00:00:00"}, {"AB9", "2014-03-01 00:00:00"}}));
     EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Ftp=2 AND Cins='AB'"), (Rows{{"2014-01-05 00:00:00"}}));
 }
 

@@ -418,7 +418,8 @@ TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayB
     EXPECT_EQ(boxes.Last().caption, kWarning);
     EXPECT_EQ(afterRefusal, stored);
     EXPECT_EQ(stored.size(), 5u);  // K-1 header and two lines, the purchase and the sale
-    EXPECT_EQ(afterFailure, (Rows{{"1", "0"}}));  // the header went in again, the lines did not
+    // The save went back with its transaction: the stored header and its two lines stay whole.
+    EXPECT_EQ(afterFailure, (Rows{{"1", "2"}}));
     EXPECT_TRUE(keptLines);
 }
 

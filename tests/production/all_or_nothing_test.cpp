@@ -1,0 +1,531 @@
+// Saves and deletes are all or nothing: a second copy of the program killed between two
+// statements of its save or delete, the server killed part way, the window's link killed part
+// way; each leaves the stored document whole as it was, and the next save stores the new one
+// whole. A database whose tables are MyISAM, as older ones are, still saves.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <mysql.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ado_fat.h"
+#include "app/deknoku.h"
+#include "invoicing/ev_bilgi.h"
+#include "invoicing/fat_gir.h"
+#include "production/maliyet_gir.h"
+#include "program/fat_main.h"
+#include "tests/app/app_session.h"
+#include "tests/app/logged_in_firm.h"
+#include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+enum class Window { Invoice, CostTransfer };
+enum class Work { Save, Delete };
+
+const char* const kNumber = "F-1";
+const char* const kSaved = "Kayıt işlemi tamamlandı !";
+const char* const kDeleted = "Evrak Silme işlemi tamamlandı !";
+
+int FtpOf(Window w)
+{
+    return w == Window::Invoice ? 2 : 9;
+}
+std::string WindowName(Window w)
+{
+    return w == Window::Invoice ? "Invoice" : "CostTransfer";
+}
+
+// The user's work in the window: the stored document opened, its note and every line's
+// quantity changed, then saved; or the document opened and deleted. `boxes` answers the
+// question of the delete.
+// Every line's quantity becomes 2. A post recounts the totals, which walks the lines: each line
+// is reached afresh.
+void DoubleQuantities(TDataSet& lines, TField& quantity)
+{
+    const int count = lines.RecordCount();
+    for (int i = 0; i < count; ++i) {
+        lines.First();
+        lines.MoveBy(i);
+        lines.Edit();
+        quantity.SetAsFloat(2);
+        lines.Post();
+    }
+}
+
+void DoWork(Window window, Work work)
+{
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([](TEv_Sec& d) {
+        d.Ev_No->SetText(kNumber);
+        d.E_Tipi->SetItemIndex(0);  // "Alış"
+        uitest::Press(*d.ButOk);
+    });
+    driver.On<TEvrak_No>([](TEvrak_No& d) {
+        d.Ev_No->SetText(kNumber);
+        uitest::Press(*d.ButOk);
+    });
+    auto edit = [work](TLabel& choose, TEdit& note, TDataSet& lines, TField& quantity, TBitBtn& save, TBitBtn& erase) {
+        uitest::DoubleClickControl(choose);
+        if (work == Work::Delete) {
+            uitest::Press(erase);
+            return;
+        }
+        note.SetText("NEW");
+        DoubleQuantities(lines, quantity);
+        uitest::Press(save);
+    };
+    if (window == Window::Invoice) {
+        driver.On<TFatGir>([&](TFatGir& w) {
+            edit(*w.LabFTN, *w.Izh1, *w.MTb, *w.MTbMiktar, *w.But_Kaydet, *w.But_Sil);
+            uitest::CloseBox(w);
+        });
+        Main->ButFatGir->Click();
+    } else {
+        driver.On<TMaliyetGir>([&](TMaliyetGir& w) {
+            edit(*w.LabFTN, *w.Izh1, *w.MTb, *w.MTbMiktar, *w.But_Kaydet, *w.But_Sil);
+            uitest::CloseBox(w);
+        });
+        Main->ButMaliyet->Click();
+    }
+}
+
+// Stops the program dead before statement `killAt` of its save or delete (counted from its first
+// delete, 0 being that delete): what a power cut or a killed process leaves.
+void KillBeforeStatement(int killAt)
+{
+    auto seen = std::make_shared<int>(-1);
+    DM->ADOC1->OnStatement = [seen, killAt](const std::string& sql) {
+        if (*seen < 0 && sql.rfind("delete from", 0) != 0)
+            return;
+        if (++*seen == killAt)
+            std::raise(SIGKILL);
+    };
+}
+
+struct KillPoint {
+    Window window;
+    Work work;
+    int killAt;
+    const char* name;
+};
+
+void PrintTo(const KillPoint& k, std::ostream* os)
+{
+    *os << WindowName(k.window) << k.name;
+}
+
+// A firm with document F-1 stored whole: its header and ten lines.
+class StoredDocument : public apptest::LoggedInFirmTest {
+protected:
+    void StoreOld(Window window)
+    {
+        window_ = window;
+        const std::string ftp = std::to_string(FtpOf(window));
+        const std::string firm = window == Window::Invoice ? "120.01" : "Maliyet";
+        link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
+        std::string products, lines;
+        for (int i = 1; i <= 10; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "P%02d", i);
+            // Services: no stock check stands between them and a save.
+            products += std::string(i > 1 ? "," : "") + "('" + code + "','Hizmet','AD',4,18,1,'TL')";
+            lines += std::string(i > 1 ? "," : "") + "('" + code + "','2014-03-05'," + ftp + ",'F-1'," +
+                     std::to_string(i) + ",18,'TL',1,10,'" + firm + "',0,1)";
+        }
+        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES " + products);
+        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) VALUES ('F-1'," + ftp +
+                    ",'2014-03-05','" + firm + "','OLD','TL',1)");
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES " + lines);
+        old_ = Stored();
+        ASSERT_EQ(old_.size(), 11u);
+    }
+
+    // The header row and then every line row of F-1, every column.
+    Rows Stored() { return StoredThrough(*link_); }
+    Rows StoredThrough(ServerLink& link)
+    {
+        const std::string ftp = std::to_string(FtpOf(window_));
+        Rows rows = link.Rows("SELECT * FROM kvrtn WHERE Fatura='F-1' AND Ftp=" + ftp);
+        for (auto& row : link.Rows("SELECT * FROM kvrtm WHERE FatNo='F-1' AND Ftp=" + ftp + " ORDER BY Sr"))
+            rows.push_back(row);
+        return rows;
+    }
+
+    // The new document as the window's save writes it: the note NEW, every quantity 2, the rest
+    // as before.
+    void ExpectNewWhole(const Rows& stored)
+    {
+        ASSERT_EQ(stored.size(), 11u);
+        const Rows header = link_->Rows("SELECT Irsaliye FROM kvrtn WHERE Fatura='F-1' AND Ftp=" +
+                                        std::to_string(FtpOf(window_)));
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0][0].value_or(""), "NEW");
+        const Rows lines = link_->Rows("SELECT Sr,Cins,Miktar FROM kvrtm WHERE FatNo='F-1' AND Ftp=" +
+                                       std::to_string(FtpOf(window_)) + " ORDER BY Sr");
+        ASSERT_EQ(lines.size(), 10u);
+        for (int i = 0; i < 10; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "P%02d", i + 1);
+            EXPECT_EQ(lines[i], (std::vector<std::optional<std::string>>{std::to_string(i + 1), code, "2.0000"}));
+        }
+    }
+
+    Window window_ = Window::Invoice;
+    Rows old_;
+};
+
+// ---------------------------------------------------------------- a second copy, killed
+
+struct JobResult {
+    bool killed = false;
+    int exitCode = -1;
+    std::string output;
+};
+
+class SecondCopyKilled : public StoredDocument, public ::testing::WithParamInterface<KillPoint> {
+protected:
+    // Runs this program as a second copy doing `work` in the window, killed before statement
+    // `killAt` (never when it is negative).
+    JobResult RunSecondCopy(Window window, Work work, int killAt)
+    {
+        const std::string job = std::to_string(static_cast<int>(window)) + " " + std::to_string(static_cast<int>(work)) +
+                                " " + std::to_string(killAt) + " " + firm_.period + " " + firm_.code;
+        const std::string command = "VELMO_SECOND_USER_JOB='" + job + "' exec /proc/" + std::to_string(getpid()) +
+                                    "/exe 2>&1";
+        JobResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            ADD_FAILURE() << "cannot start the second copy";
+            return result;
+        }
+        std::array<char, 512> buffer;
+        while (std::fgets(buffer.data(), buffer.size(), pipe))
+            result.output += buffer.data();
+        const int status = pclose(pipe);
+        result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+};
+
+TEST_P(SecondCopyKilled, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole)
+{
+    const KillPoint k = GetParam();
+    StoreOld(k.window);
+    ASSERT_FALSE(HasFatalFailure());
+    const JobResult killed = RunSecondCopy(k.window, k.work, k.killAt);
+    ASSERT_TRUE(killed.killed) << "the second copy was not stopped at statement " << k.killAt << ": " << killed.output;
+    EXPECT_EQ(Stored(), old_);
+
+    const JobResult whole = RunSecondCopy(k.window, k.work, -1);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    if (k.work == Work::Save) {
+        EXPECT_NE(whole.output.find(kSaved), std::string::npos) << whole.output;
+        ExpectNewWhole(Stored());
+    } else {
+        EXPECT_NE(whole.output.find(kDeleted), std::string::npos) << whole.output;
+        EXPECT_EQ(Stored(), Rows{});
+    }
+}
+
+// Statements of the save: the header's delete (0), its insert (1), the lines' delete (2), ten
+// line inserts (3 to 12), then the commit. The delete: the lines' delete, the header's, the commit.
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, SecondCopyKilled,
+    ::testing::Values(KillPoint{Window::Invoice, Work::Save, 1, "SaveAfterTheFirstDelete"},
+                      KillPoint{Window::Invoice, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
+                      KillPoint{Window::Invoice, Work::Save, 13, "SaveAfterTheLastLine"},
+                      KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
+                      KillPoint{Window::CostTransfer, Work::Save, 1, "SaveAfterTheFirstDelete"},
+                      KillPoint{Window::CostTransfer, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
+                      KillPoint{Window::CostTransfer, Work::Delete, 1, "DeleteAfterTheFirstDelete"}),
+    [](const ::testing::TestParamInfo<KillPoint>& info) {
+        return WindowName(info.param.window) + info.param.name;
+    });
+
+// ---------------------------------------------------------------- the window's link killed
+
+class LinkKilledPartWay : public StoredDocument, public ::testing::WithParamInterface<int> {};
+
+// Another link kills the window's connection before statement k of its save: the save fails
+// with the window's message, the stored document stays whole, and "&Kaydet" pressed again in
+// the same window stores the new one whole.
+TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhole)
+{
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> textsAfterFailure;
+    Rows storedAfterFailure;
+    const int killAt = GetParam();
+    int seen = -1;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (seen < 0 && sql.rfind("delete from", 0) != 0)
+            return;
+        if (++seen != killAt)
+            return;
+        const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
+        link_->Exec("KILL CONNECTION " + id);
+        for (int i = 0; i < 200; ++i) {
+            if (link_->Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([](TEv_Sec& d) {
+        d.Ev_No->SetText(kNumber);
+        d.E_Tipi->SetItemIndex(0);
+        uitest::Press(*d.ButOk);
+    });
+    driver.On<TFatGir>([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        w.Izh1->SetText("NEW");
+        DoubleQuantities(*w.MTb, *w.MTbMiktar);
+        uitest::Press(*w.But_Kaydet);
+        textsAfterFailure = boxes.Texts();
+        storedAfterFailure = Stored();
+        DM->ADOC1->OnStatement = nullptr;
+        boxes.Clear();
+        uitest::Press(*w.But_Kaydet);
+        uitest::CloseBox(w);
+    });
+    Main->ButFatGir->Click();
+    DM->ADOC1->OnStatement = nullptr;
+    ASSERT_EQ(textsAfterFailure.size(), 1u);
+    EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
+    EXPECT_EQ(storedAfterFailure, old_);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    ExpectNewWhole(Stored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 6, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "BeforeStatement" + std::to_string(info.param);
+                         });
+
+// ---------------------------------------------------------------- an older MyISAM database
+
+// A database made before the tables were InnoDB keeps working: the save runs statement by
+// statement and stores the whole document.
+TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes)
+{
+    for (const char* table : {"kvrtn", "kvrtm", "kvrtl", "kvrtf"})
+        link_->Exec(std::string("ALTER TABLE ") + table + " ENGINE=MyISAM");
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    uitest::ScriptedMessageBoxes boxes;
+    DoWork(Window::Invoice, Work::Save);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    ExpectNewWhole(Stored());
+    boxes.Clear();
+    DoWork(Window::Invoice, Work::Delete);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kDeleted}));
+    EXPECT_EQ(Stored(), Rows{});
+}
+
+// ---------------------------------------------------------------- the server killed
+
+// A server of the test's own in a temporary folder, on a free port, through the project's script.
+class PrivateServer {
+public:
+    PrivateServer()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-killed-server.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        port_ = FreePort();
+        Run("start");
+    }
+    ~PrivateServer()
+    {
+        Run("stop", false);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    void Start() { Run("start"); }
+    // SIGKILL: no shutdown, nothing flushed but what the engine wrote as it went.
+    void Kill()
+    {
+        std::ifstream pidFile(dir_ + "/mysqld.pid");
+        pid_t pid = 0;
+        pidFile >> pid;
+        if (pid <= 0)
+            throw std::runtime_error("no server pid");
+        ::kill(pid, SIGKILL);
+        for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int Port() const { return port_; }
+
+private:
+    static int FreePort()
+    {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+        close(s);
+        return ntohs(a.sin_port);
+    }
+    void Run(const std::string& what, bool mustWork = true)
+    {
+        const std::string cmd = "bash '" VELMO_SOURCE_DIR "/scripts/dbserver.sh' " + what + " '" + dir_ + "' " +
+                                std::to_string(port_) + " >'" + dir_ + "/" + what + ".out' 2>&1";
+        if (std::system(cmd.c_str()) != 0 && mustWork)
+            throw std::runtime_error("dbserver.sh " + what + " failed; see " + dir_ + "/" + what + ".out");
+    }
+    std::string dir_;
+    int port_ = 0;
+};
+
+// The suite's server address swapped for the private server's while the test runs.
+class ServerEnvironment {
+public:
+    explicit ServerEnvironment(int port)
+    {
+        const char* old = std::getenv("VELMO_TEST_DB_PORT");
+        oldPort_ = old ? old : "";
+        setenv("VELMO_TEST_DB_PORT", std::to_string(port).c_str(), 1);
+        setenv("VELMO_TEST_DB_HOST", "127.0.0.1", 1);
+        const char* user = std::getenv("VELMO_TEST_DB_USER");
+        const char* password = std::getenv("VELMO_TEST_DB_PASSWORD");
+        oldUser_ = user ? user : "";
+        oldPassword_ = password ? password : "";
+        setenv("VELMO_TEST_DB_USER", "velmo", 1);
+        setenv("VELMO_TEST_DB_PASSWORD", "mk38tv05", 1);
+    }
+    ~ServerEnvironment()
+    {
+        setenv("VELMO_TEST_DB_PORT", oldPort_.c_str(), 1);
+        setenv("VELMO_TEST_DB_USER", oldUser_.c_str(), 1);
+        setenv("VELMO_TEST_DB_PASSWORD", oldPassword_.c_str(), 1);
+    }
+
+private:
+    std::string oldPort_, oldUser_, oldPassword_;
+};
+
+class ServerKilledMidSave : public StoredDocument {
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<PrivateServer>();
+        environment_ = std::make_unique<ServerEnvironment>(server_->Port());
+        StoredDocument::SetUp();
+    }
+    void TearDown() override
+    {
+        StoredDocument::TearDown();
+        dropper_.reset();
+        link_.reset();
+        environment_.reset();
+        server_.reset();
+    }
+    std::unique_ptr<PrivateServer> server_;
+    std::unique_ptr<ServerEnvironment> environment_;
+};
+
+TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTheNextSaveStoresTheNewOne)
+{
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> textsAfterFailure;
+    Rows storedAfterRestart;
+    std::vector<std::string> checks;
+    int seen = -1;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (seen < 0 && sql.rfind("delete from", 0) != 0)
+            return;
+        if (++seen == 6)  // the header and three lines are in
+            server_->Kill();
+    };
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([](TEv_Sec& d) {
+        d.Ev_No->SetText(kNumber);
+        d.E_Tipi->SetItemIndex(0);
+        uitest::Press(*d.ButOk);
+    });
+    driver.On<TFatGir>([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        w.Izh1->SetText("NEW");
+        DoubleQuantities(*w.MTb, *w.MTbMiktar);
+        uitest::Press(*w.But_Kaydet);
+        DM->ADOC1->OnStatement = nullptr;
+        textsAfterFailure = boxes.Texts();
+        boxes.Clear();
+        server_->Start();
+        link_ = std::make_unique<ServerLink>(apptest::Server(), firm_.database);
+        storedAfterRestart = Stored();
+        for (const char* table : {"kvrtn", "kvrtm"})
+            for (const auto& row : link_->Rows(std::string("CHECK TABLE ") + table))
+                checks.push_back(row[3].value_or(""));
+        uitest::Press(*w.But_Kaydet);
+        uitest::CloseBox(w);
+    });
+    Main->ButFatGir->Click();
+    DM->ADOC1->OnStatement = nullptr;
+    ASSERT_EQ(textsAfterFailure.size(), 1u);
+    EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
+    EXPECT_EQ(storedAfterRestart, old_);
+    EXPECT_EQ(checks, (std::vector<std::string>{"OK", "OK"}));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    ExpectNewWhole(Stored());
+}
+
+}  // namespace
+
+// The second copy: logs in to the firm, does its work in the window, writes the boxes it was
+// shown on stdout and ends with 0 (or is killed part way).
+int RunSecondUserJob(const std::string& job)
+{
+    std::istringstream in(job);
+    int window = 0, work = 0, killAt = -1;
+    std::string period, code;
+    in >> window >> work >> killAt >> period >> code;
+    apptest::EnsureProgramStarted();
+    apptest::UseTestServer();
+    if (apptest::LoginThroughDialog("admin", "1234", period, code) != 1) {
+        std::cout << "login failed" << std::endl;
+        return 3;
+    }
+    uitest::ScriptedMessageBoxes boxes;
+    if (killAt >= 0)
+        KillBeforeStatement(killAt);
+    DoWork(static_cast<Window>(window), static_cast<Work>(work));
+    DM->ADOC1->OnStatement = nullptr;
+    for (const std::string& text : boxes.Texts())
+        std::cout << text << "\n";
+    std::cout.flush();
+    return 0;
+}
