@@ -95,13 +95,6 @@ int TFatGir::VatMode() const
 void TFatGir::FormShow(TObject*)
 {
     SalesW4 = 0;
-    TablePrm->Close();
-    TablePrm->ParamByName("YTip")->SetAsInteger(5);
-    TablePrm->Open();
-    if (!TablePrm->IsEmpty())
-        SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
-    TablePrm->Close();
-
     MTb->Open();
     MTbFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
     MTbFiyat->EditFormat = MTbFiyat->DisplayFormat;
@@ -118,6 +111,12 @@ void TFatGir::FormShow(TObject*)
     const int pendingType = std::exchange(PendingEvType, 0);
     try {
         OpenOrForget([&] {
+            TablePrm->Close();
+            TablePrm->ParamByName("YTip")->SetAsInteger(5);
+            TablePrm->Open();
+            if (!TablePrm->IsEmpty())
+                SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
+            TablePrm->Close();
             ClearDocument();
             if (pendingNo.empty() || pendingType == 0)
                 return;

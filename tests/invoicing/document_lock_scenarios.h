@@ -135,6 +135,28 @@ inline std::string InCodeOrder(const std::string& shown)
     return text;
 }
 
+// What a second user does between the window's open and the window's save or delete.
+enum class Meanwhile { Saves, Deletes };
+
+inline void PrintTo(Meanwhile m, std::ostream* out)
+{
+    *out << (m == Meanwhile::Saves ? "SecondUserSaves" : "SecondUserDeletes");
+}
+
+// How the window came to the open that fails: shown with nothing open, with another document
+// open, or opened on the document from elsewhere.
+enum class OpenRoad { NothingOpen, AnotherDocumentOpen, FromElsewhere };
+
+inline std::string OpenRoadName(OpenRoad r)
+{
+    return r == OpenRoad::NothingOpen ? "NothingOpen" : r == OpenRoad::AnotherDocumentOpen ? "AnotherDocumentOpen" : "FromElsewhere";
+}
+
+inline void PrintTo(OpenRoad r, std::ostream* out)
+{
+    *out << OpenRoadName(r);
+}
+
 class TwoUsers {
 public:
     TwoUsers(WindowUse use, ServerLink& link, std::string database)
@@ -202,12 +224,14 @@ public:
         FAIL() << "the server kept connection " << id;
     }
 
-    // The window's link drops just before the user picks a stored document (F-1), with another
-    // document (F-2) open in the window or nothing: the open fails and says so, and the window is
-    // left as a refused open leaves it, so that a firm picked, lines added and "&Kaydet" write
-    // nothing over either document.
-    void OpenFailsWithTheLinkGone(bool anotherOpenBefore)
+    // The window's link drops just before the window opens a stored document (F-1), picked by
+    // the user with another document (F-2) open in the window or with nothing, or given to the
+    // window from elsewhere: the open fails and says so, and the window is left as a refused open
+    // leaves it, so that a firm picked, lines added and "&Kaydet" write nothing over either
+    // document.
+    void OpenFailsWithTheLinkGone(OpenRoad road)
     {
+        const bool anotherOpenBefore = road == OpenRoad::AnotherDocumentOpen;
         StoreOld();
         {
             auto other = OpenLink(server_, database_);
@@ -216,18 +240,26 @@ public:
         const auto before = AllRows();
         uitest::ScriptedMessageBoxes boxes;
         std::string shownBefore, shownAfter, numberAfter;
-        use_.run([&] {
-            if (anotherOpenBefore) {
-                use_.chooseNumber("F-2");
-                shownBefore = InCodeOrder(use_.shown());
-            }
-            KillWindowLink();
-            use_.choose();
+        auto afterTheOpen = [&] {
             shownAfter = use_.shown();
             numberAfter = use_.numberShown();
             use_.fillNew();
             use_.save();
-        });
+        };
+        if (road == OpenRoad::FromElsewhere) {
+            KillWindowLink();
+            use_.runFromElsewhere(afterTheOpen);
+        } else {
+            use_.run([&] {
+                if (anotherOpenBefore) {
+                    use_.chooseNumber("F-2");
+                    shownBefore = InCodeOrder(use_.shown());
+                }
+                KillWindowLink();
+                use_.choose();
+                afterTheOpen();
+            });
+        }
         if (anotherOpenBefore) {
             EXPECT_EQ(shownBefore, "B: B-1,B-2");
         }
@@ -240,9 +272,6 @@ public:
         EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Kayıt işlemi tamamlandı !")), 0);
         EXPECT_EQ(AllRows(), before);
     }
-
-    // What a second user does between the window's open and the window's save or delete.
-    enum class Meanwhile { Saves, Deletes };
 
     // The second user (a process of its own) saves or deletes the document the window has open;
     // the window's save or delete then asks before it overwrites that: Hayır writes nothing and

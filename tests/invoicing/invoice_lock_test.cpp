@@ -133,17 +133,19 @@ INSTANTIATE_TEST_SUITE_P(EveryEnd, InvoiceHeldWhileWriting,
 
 namespace {
 
-using Meanwhile = locktest::TwoUsers::Meanwhile;
+using locktest::Meanwhile;
+using locktest::OpenRoad;
 
-class InvoiceOpenFails : public InvoiceTwoUsers, public ::testing::WithParamInterface<bool> {};
+class InvoiceOpenFails : public InvoiceTwoUsers, public ::testing::WithParamInterface<OpenRoad> {};
 
 TEST_P(InvoiceOpenFails, LeavesTheWindowEmptyAndASaveWritesNothing)
 {
     users_->OpenFailsWithTheLinkGone(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkKilled, InvoiceOpenFails, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "AnotherDocumentOpen" : "NothingOpen"; });
+INSTANTIATE_TEST_SUITE_P(LinkKilled, InvoiceOpenFails,
+                         ::testing::Values(OpenRoad::NothingOpen, OpenRoad::AnotherDocumentOpen, OpenRoad::FromElsewhere),
+                         [](const auto& info) { return locktest::OpenRoadName(info.param); });
 
 class InvoiceChangedSinceOpened : public InvoiceTwoUsers,
                                   public ::testing::WithParamInterface<std::tuple<Action, Meanwhile, bool>> {};

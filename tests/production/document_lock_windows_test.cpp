@@ -222,9 +222,10 @@ INSTANTIATE_TEST_SUITE_P(EveryEnd, HeldWhileWriting,
                              return WindowName(std::get<0>(info.param)) + locktest::OutcomeName(std::get<1>(info.param));
                          });
 
-using Meanwhile = locktest::TwoUsers::Meanwhile;
+using locktest::Meanwhile;
+using locktest::OpenRoad;
 
-class OpenFails : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, bool>> {
+class OpenFails : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, OpenRoad>> {
 protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
@@ -237,10 +238,10 @@ TEST_P(OpenFails, LeavesTheWindowEmptyAndASaveWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(LinkKilled, OpenFails,
                          ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
-                                            ::testing::Bool()),
+                                            ::testing::Values(OpenRoad::NothingOpen, OpenRoad::AnotherDocumentOpen,
+                                                              OpenRoad::FromElsewhere)),
                          [](const auto& info) {
-                             return WindowName(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) ? "AnotherDocumentOpen" : "NothingOpen");
+                             return WindowName(std::get<0>(info.param)) + locktest::OpenRoadName(std::get<1>(info.param));
                          });
 
 class ChangedSinceOpened : public DocumentTwoUsers,
