@@ -59,5 +59,7 @@ private:
 
 // Under the lock of a save or a delete of `which`: true when the stored document is still the
 // one `opened` holds, or when the user, told that another user changed it, answers Evet; false
-// (nothing is to be written) on Hayır.
+// (nothing is to be written) on Hayır. The question is asked under the lock, so that what the
+// user answers about is what the save or delete then replaces; another user's save waits on it
+// as on a save. Raises the layer's error when a read fails.
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which);
