@@ -73,6 +73,17 @@ void TFatGir::InBulk(F&& f)
     RunInBulk(InBulkEdit, MTb, std::forward<F>(f));
 }
 
+template <class F>
+void TFatGir::OpenOrForget(F&& open)
+{
+    try {
+        open();
+    } catch (...) {
+        ForgetDocument();
+        throw;
+    }
+}
+
 int TFatGir::VatMode() const
 {
     const int mode = KDVCheck->ItemIndex();
@@ -84,13 +95,6 @@ int TFatGir::VatMode() const
 void TFatGir::FormShow(TObject*)
 {
     SalesW4 = 0;
-    TablePrm->Close();
-    TablePrm->ParamByName("YTip")->SetAsInteger(5);
-    TablePrm->Open();
-    if (!TablePrm->IsEmpty())
-        SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
-    TablePrm->Close();
-
     MTb->Open();
     MTbFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
     MTbFiyat->EditFormat = MTbFiyat->DisplayFormat;
@@ -102,25 +106,35 @@ void TFatGir::FormShow(TObject*)
     StockProblem = 0;
     KDVCheck->SetItemIndex(0);
     YurtCheck->SetChecked(false);
-    ClearDocument();
+    // The pending values are spent whatever the load does.
+    const std::string pendingNo = std::exchange(PendingEvNo, std::string());
+    const int pendingType = std::exchange(PendingEvType, 0);
+    try {
+        OpenOrForget([&] {
+            TablePrm->Close();
+            TablePrm->ParamByName("YTip")->SetAsInteger(5);
+            TablePrm->Open();
+            if (!TablePrm->IsEmpty())
+                SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
+            TablePrm->Close();
+            ClearDocument();
+            if (pendingNo.empty() || pendingType == 0)
+                return;
+            Ev_Nosu->SetText(pendingNo);
+            Ev_Tip->SetText(IntToStr(pendingType));
+            CurFtp = pendingType;
+            LoadDocument();
+            LabTipi->SetCaption(DocTypeName(CurFtp));
+            TableAna->Close();
+            TableStk->Close();
+        });
+    } catch (...) {
+        // The window still opens, empty, and says why as any other failure is shown.
+        Application->HandleException(this);
+    }
     // The window opens on the document's number, not on the grid it was left in: entering
     // the grid asks for a firm first.
     SetActiveControl(Ev_Nosu);
-
-    if (!PendingEvNo.empty() && PendingEvType != 0) {
-        Ev_Nosu->SetText(PendingEvNo);
-        Ev_Tip->SetText(IntToStr(PendingEvType));
-        CurFtp = PendingEvType;
-        // The pending values are spent whatever the load does.
-        PendingEvNo.clear();
-        PendingEvType = 0;
-        LoadDocument();
-        LabTipi->SetCaption(DocTypeName(CurFtp));
-        TableAna->Close();
-        TableStk->Close();
-    }
-    PendingEvNo.clear();
-    PendingEvType = 0;
 }
 
 void TFatGir::FormClose(TObject*, TCloseAction&)
@@ -152,12 +166,14 @@ void TFatGir::LabFTNDblClick(TObject*)
     Ev_Nosu->SetText(Ev_Sec->Ev_No->Text());
     CurFtp = ftp;
     LabTipi->SetCaption(DocTypeName(CurFtp));
-    ClearDocument();
-    LoadDocument();
-    TableAna->Close();
-    TableStk->Close();
-    if (SalesW4 == 0 && CurFtp == 5)
-        ComputeAllStockCosts();
+    OpenOrForget([this] {
+        ClearDocument();
+        LoadDocument();
+        TableAna->Close();
+        TableStk->Close();
+        if (SalesW4 == 0 && CurFtp == 5)
+            ComputeAllStockCosts();
+    });
 }
 
 void TFatGir::ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
@@ -500,9 +516,14 @@ void TFatGir::But_YazClick(TObject*)
 
 void TFatGir::ClearDocument()
 {
+    ClearShownDocument();
+    LoadEuroRate();
+}
+
+void TFatGir::ClearShownDocument()
+{
     FrKodu->SetText("");
     Tarih->SetText(DateToStr(Date()));
-    LoadEuroRate();
     Edit_ilgi->SetText("");
     ComDvz->SetItemIndex(0);
     EdKur->SetFloat(1);
@@ -525,11 +546,13 @@ void TFatGir::LoadDocument()
 {
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
+    opened_ = StoredDocument();
     const DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
     }
+    opened_ = StoredDocument::Read(DM->ADOC1, StoredRows());
     TableAna->Close();
     TableAna->ParamByName("Fno")->SetAsString(Ev_Nosu->Text());
     TableAna->ParamByName("Ftip")->SetAsInteger(CurFtp);
@@ -611,6 +634,22 @@ void TFatGir::LoadDocument()
     }
     TableStk->Close();
     MTb->First();
+}
+
+DocumentRows TFatGir::StoredRows() const
+{
+    return {CurFtp, {CurFtp}, Ev_Nosu->Text()};
+}
+
+void TFatGir::ForgetDocument()
+{
+    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
+        MTb->Cancel();
+    TableAna->Close();
+    TableStk->Close();
+    Ev_Nosu->SetText("");
+    opened_ = StoredDocument();
+    ClearShownDocument();
 }
 
 // ---------------------------------------------------------------- moving-average cost
@@ -734,6 +773,8 @@ void TFatGir::But_KaydetClick(TObject*)
     DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
@@ -741,6 +782,7 @@ void TFatGir::But_KaydetClick(TObject*)
         ReportIncompleteSave(e.Message);
         return;
     }
+    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
     lock.Release();
     TableStk->Close();
     TableAna->Close();
@@ -805,7 +847,10 @@ void TFatGir::But_SilClick(TObject*)
     DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Delete))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     DeleteDocument();
+    opened_ = StoredDocument::Nothing(StoredRows());
     lock.Release();
     ClearDocument();
     MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);

@@ -10,6 +10,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/sql_processor.h"
+#include "business/stored_document.h"
 #include "editctl/money_edit.h"
 #include "editctl/typed_edit.h"
 #include "memtable/wyn_mem_table.h"
@@ -210,7 +211,22 @@ private:
     std::array<LineAmounts, 32> lastAmounts_{};
     size_t nextAmounts_ = 0;
 
+    // The stored document as this window opened it, or as its own last save or delete left it:
+    // a save or delete over another user's change since then asks first.
+    StoredDocument opened_;
+
     void CreateLayout();
+    // The rows the open, save and delete of the shown type and number read and write.
+    DocumentRows StoredRows() const;
+    // ClearDocument without its statement: the form's fields, notes, lines and totals.
+    void ClearShownDocument();
+    // The window as a refused open leaves it, with no statement: no number, nothing shown that a
+    // save could write under one.
+    void ForgetDocument();
+    // Runs an open; when any part of it raises, the window forgets the document before the
+    // error goes on to be shown.
+    template <class F>
+    void OpenOrForget(F&& open);
     // The firm labels from a firm card's columns (the firm pick, the load and the import).
     void ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
                   const std::string& postakod, const std::string& sehir, const std::string& ulke,

@@ -70,9 +70,12 @@ void TImalatGir::FormShow(TObject*)
         Ev_Nosu->SetText(PendingEvNo);
         // Spent whatever the load does.
         PendingEvNo.clear();
-        LoadDocument();
-        TableAna->Close();
-        TableStk->Close();
+        try {
+            OpenShownNumber();
+        } catch (...) {
+            // The window still opens, empty, and says why as any other failure is shown.
+            Application->HandleException(this);
+        }
     }
     PendingEvNo.clear();
 }
@@ -97,10 +100,37 @@ void TImalatGir::LabFTNDblClick(TObject*)
     if (number.empty())
         return;
     Ev_Nosu->SetText(number);
-    ClearDocument();
-    LoadDocument();
+    OpenShownNumber();
+}
+
+void TImalatGir::OpenShownNumber()
+{
+    try {
+        ClearDocument();
+        LoadDocument();
+        TableAna->Close();
+        TableStk->Close();
+    } catch (...) {
+        ForgetDocument();
+        throw;
+    }
+}
+
+void TImalatGir::ForgetDocument()
+{
+    for (TwynMemTable* table : {MTb, MTb2})
+        if (table->State() == dsEdit || table->State() == dsInsert)
+            table->Cancel();
     TableAna->Close();
     TableStk->Close();
+    Ev_Nosu->SetText("");
+    opened_ = StoredDocument();
+    ClearDocument();
+}
+
+DocumentRows TImalatGir::StoredRows() const
+{
+    return {kProductionFtp, {7, 1}, Ev_Nosu->Text()};
 }
 
 void TImalatGir::TarihDblClick(TObject*)
@@ -179,11 +209,13 @@ void TImalatGir::LoadDocument()
     const std::string number = Ev_Nosu->Text();
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
+    opened_ = StoredDocument();
     const DocumentLock lock(DM->ADOC1, kProductionFtp, number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
     }
+    opened_ = StoredDocument::Read(DM->ADOC1, StoredRows());
     TableAna->Close();
     TableAna->ParamByName("Fno")->SetAsString(number);
     TableAna->Open();
@@ -427,6 +459,8 @@ void TImalatGir::But_KaydetClick(TObject*)
     DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
@@ -434,6 +468,7 @@ void TImalatGir::But_KaydetClick(TObject*)
         ReportIncompleteSave(e.Message);
         return;
     }
+    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
     lock.Release();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
 }
@@ -503,7 +538,10 @@ void TImalatGir::But_SilClick(TObject*)
     DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Delete))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     DeleteDocument();
+    opened_ = StoredDocument::Nothing(StoredRows());
     lock.Release();
     ClearDocument();
     TableStk->Close();

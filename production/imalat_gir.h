@@ -10,6 +10,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/sql_processor.h"
+#include "business/stored_document.h"
 #include "memtable/wyn_mem_table.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbctrls.h"
@@ -127,7 +128,18 @@ public:
     void ImportDocument();
 
 private:
+    // The stored document as this window opened it, or as its own last save or delete left it:
+    // a save or delete over another user's change since then asks first.
+    StoredDocument opened_;
+
     void CreateLayout();
+    // The rows the open, save and delete of the shown number read and write.
+    DocumentRows StoredRows() const;
+    // Clears the window and loads the number in Ev_Nosu; when any part of it raises, the window
+    // is left as a refused open leaves it (no number, nothing shown that a save could write
+    // under one) before the error goes on to be shown.
+    void OpenShownNumber();
+    void ForgetDocument();
     // Posts a pending grid edit on either side and recomputes both sides' totals, so that a
     // check never reads sums older than the lines.
     void PostAndRecalc();

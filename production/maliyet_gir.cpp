@@ -63,9 +63,12 @@ void TMaliyetGir::FormShow(TObject*)
         Ev_Nosu->SetText(PendingEvNo);
         // Spent whatever the load does.
         PendingEvNo.clear();
-        LoadDocument();
-        TableAna->Close();
-        TableStk->Close();
+        try {
+            OpenShownNumber();
+        } catch (...) {
+            // The window still opens, empty, and says why as any other failure is shown.
+            Application->HandleException(this);
+        }
     }
     PendingEvNo.clear();
 }
@@ -97,11 +100,13 @@ void TMaliyetGir::LoadDocument()
     const std::string number = Ev_Nosu->Text();
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
+    opened_ = StoredDocument();
     const DocumentLock lock(DM->ADOC1, kCostTransferFtp, number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
     }
+    opened_ = StoredDocument::Read(DM->ADOC1, StoredRows());
     TableAna->Close();
     TableAna->ParamByName("FFat")->SetAsString(number);
     TableAna->Open();
@@ -170,10 +175,37 @@ void TMaliyetGir::LabFTNDblClick(TObject*)
     if (number.empty())
         return;
     Ev_Nosu->SetText(number);
-    ClearDocument();
-    LoadDocument();
+    OpenShownNumber();
+}
+
+void TMaliyetGir::OpenShownNumber()
+{
+    try {
+        ClearDocument();
+        LoadDocument();
+        TableAna->Close();
+        TableStk->Close();
+    } catch (...) {
+        ForgetDocument();
+        throw;
+    }
+}
+
+void TMaliyetGir::ForgetDocument()
+{
+    for (TwynMemTable* table : {MTb})
+        if (table->State() == dsEdit || table->State() == dsInsert)
+            table->Cancel();
     TableAna->Close();
     TableStk->Close();
+    Ev_Nosu->SetText("");
+    opened_ = StoredDocument();
+    ClearDocument();
+}
+
+DocumentRows TMaliyetGir::StoredRows() const
+{
+    return {kCostTransferFtp, {kCostTransferFtp}, Ev_Nosu->Text()};
 }
 
 void TMaliyetGir::TarihDblClick(TObject*)
@@ -235,6 +267,8 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Save))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     try {
         SaveDocument();
     } catch (const Exception& e) {
@@ -242,6 +276,7 @@ void TMaliyetGir::But_KaydetClick(TObject*)
         ReportIncompleteSave(e.Message);
         return;
     }
+    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
     lock.Release();
     TableAna->Close();
     TableStk->Close();
@@ -298,7 +333,10 @@ void TMaliyetGir::But_SilClick(TObject*)
     DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
     if (!lock.HeldOrRefuse(DocumentAction::Delete))
         return;
+    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
+        return;
     DeleteDocument();
+    opened_ = StoredDocument::Nothing(StoredRows());
     lock.Release();
     ClearDocument();
     TableAna->Close();

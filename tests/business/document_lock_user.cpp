@@ -5,6 +5,7 @@
 //   document_lock_user DATABASE FTP NUMBER save MARK MS says "start", takes the lock, writes
 //                                                      the header, says "header", waits MS
 //                                                      milliseconds, writes the lines, "done"
+//   document_lock_user DATABASE FTP NUMBER delete      deletes the document under the lock
 // Exit 0 when done, 2 when the lock was refused, 1 on a failure (its message on stderr).
 #include <chrono>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::cerr << "usage: document_lock_user DATABASE FTP NUMBER hold|save [MARK MS]\n";
+        std::cerr << "usage: document_lock_user DATABASE FTP NUMBER hold|save|delete [MARK MS]\n";
         return 1;
     }
     try {
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
             std::cout << "done" << std::endl;
             return 0;
         }
+        if (mode == "delete")
+            return locktest::DeleteUnderLock(*link, ftp, number) ? 0 : 2;
         std::cerr << "unknown mode " << mode << "\n";
         return 1;
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -191,6 +192,18 @@ std::unique_ptr<SecondUserSave> StartSaveInProcess(const std::string& tool, cons
     return std::make_unique<SaveInProcess>(ShellWord(tool) + " " + ShellWord(database) + " " + std::to_string(ftp) +
                                            " " + ShellWord(number) + " save " + ShellWord(mark) + " " +
                                            std::to_string(pauseMs));
+}
+
+}  // namespace locktest
+
+namespace locktest {
+
+bool DeleteInProcess(const std::string& tool, const std::string& database, int ftp, const std::string& number)
+{
+    const std::string command =
+        ShellWord(tool) + " " + ShellWord(database) + " " + std::to_string(ftp) + " " + ShellWord(number) + " delete";
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace locktest

@@ -60,6 +60,9 @@ public:
 std::unique_ptr<SecondUserSave> StartSaveInThread(const ServerAddress& server, const std::string& database, int ftp,
                                                   const std::string& number, const std::string& mark, int pauseMs);
 // The same save by document_lock_user (`tool`), a process of its own.
+// Deletes the document (DeleteUnderLock) from document_lock_user (`tool`), a process of its
+// own; true when it did.
+bool DeleteInProcess(const std::string& tool, const std::string& database, int ftp, const std::string& number);
 std::unique_ptr<SecondUserSave> StartSaveInProcess(const std::string& tool, const std::string& database, int ftp,
                                                    const std::string& number, const std::string& mark, int pauseMs);
 

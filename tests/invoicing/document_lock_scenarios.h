@@ -4,15 +4,20 @@
 // is half way through its save, and the window's own hold of the lock, from its first
 // statement to the box that ends its work. A stored document is compared as its first note and its line
 // codes, "note: code,code", "" when nothing is stored: a mix of two users' saves, or lines
-// without their header, shows there at once.
+// without their header, shows there at once. Also: a second user's save or delete between the
+// window's open and its own save or delete, which the window asks about before it overwrites
+// it; and an open that fails because the window's link was killed.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <mysql.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -38,6 +43,8 @@ inline const char* const kSaveRefused =
     "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Kayıt yapılamadı, biraz sonra yeniden deneyin !";
 inline const char* const kDeleteRefused =
     "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak Silme yapılamadı, biraz sonra yeniden deneyin !";
+inline const char* const kChangedSinceOpened =
+    "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
 inline const char* const kOpenRefused =
     "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak açılamadı, biraz sonra yeniden deneyin !";
 
@@ -51,6 +58,11 @@ struct WindowUse {
     // Opens `number` in the window from elsewhere (the pending document), runs the steps, closes it.
     std::function<void(const std::function<void()>&)> runFromElsewhere;
     std::function<void()> choose;                  // the user picks `number` in the window's dialog
+    std::function<void(const std::string&)> chooseNumber;  // ... or another number
+    // What a user gives a new document before "&Kaydet": the firm (where the window has one)
+    // and lines OLD-1 and OLD-2, picked as a user picks them.
+    std::function<void()> fillNew;
+    std::string saveRefusedWithoutNumber;          // the box of "&Kaydet" with no number chosen
     std::function<void(const std::string&)> note;  // types the first note
     std::function<void()> save;                    // "&Kaydet"
     std::function<void()> erase;                   // "Evrak &Sil" (the question answered Yes)
@@ -123,6 +135,28 @@ inline std::string InCodeOrder(const std::string& shown)
     return text;
 }
 
+// What a second user does between the window's open and the window's save or delete.
+enum class Meanwhile { Saves, Deletes };
+
+inline void PrintTo(Meanwhile m, std::ostream* out)
+{
+    *out << (m == Meanwhile::Saves ? "SecondUserSaves" : "SecondUserDeletes");
+}
+
+// How the window came to the open that fails: shown with nothing open, with another document
+// open, or opened on the document from elsewhere.
+enum class OpenRoad { NothingOpen, AnotherDocumentOpen, FromElsewhere };
+
+inline std::string OpenRoadName(OpenRoad r)
+{
+    return r == OpenRoad::NothingOpen ? "NothingOpen" : r == OpenRoad::AnotherDocumentOpen ? "AnotherDocumentOpen" : "FromElsewhere";
+}
+
+inline void PrintTo(OpenRoad r, std::ostream* out)
+{
+    *out << OpenRoadName(r);
+}
+
 class TwoUsers {
 public:
     TwoUsers(WindowUse use, ServerLink& link, std::string database)
@@ -165,6 +199,180 @@ public:
         auto link = OpenLink(server_, database_);
         ASSERT_TRUE(SaveUnderLock(*link, use_.ftp, use_.number, "OLD"));
         ASSERT_EQ(Stored(), "OLD: OLD-1,OLD-2");
+    }
+
+    // Every stored row of every document, every column.
+    std::vector<std::vector<std::optional<std::string>>> AllRows()
+    {
+        auto rows = link_.Rows("SELECT * FROM kvrtn ORDER BY Fatura, Ftp");
+        for (auto& row : link_.Rows("SELECT * FROM kvrtm ORDER BY FatNo, Ftp, Sr, Cins"))
+            rows.push_back(std::move(row));
+        return rows;
+    }
+
+    // The window's link is killed from another link (the server has let it go on return).
+    void KillWindowLink()
+    {
+        ASSERT_NE(DM->ADOC1->Handle(), nullptr);
+        const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
+        link_.Exec("KILL CONNECTION " + id);
+        for (int i = 0; i < 200; ++i) {
+            if (link_.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the server kept connection " << id;
+    }
+
+    // The window's link drops just before the window opens a stored document (F-1), picked by
+    // the user with another document (F-2) open in the window or with nothing, or given to the
+    // window from elsewhere: the open fails and says so, and the window is left as a refused open
+    // leaves it, so that a firm picked, lines added and "&Kaydet" write nothing over either
+    // document.
+    void OpenFailsWithTheLinkGone(OpenRoad road)
+    {
+        const bool anotherOpenBefore = road == OpenRoad::AnotherDocumentOpen;
+        StoreOld();
+        {
+            auto other = OpenLink(server_, database_);
+            ASSERT_TRUE(SaveUnderLock(*other, use_.ftp, "F-2", "B"));
+        }
+        const auto before = AllRows();
+        uitest::ScriptedMessageBoxes boxes;
+        std::string shownBefore, shownAfter, numberAfter;
+        auto afterTheOpen = [&] {
+            shownAfter = use_.shown();
+            numberAfter = use_.numberShown();
+            use_.fillNew();
+            use_.save();
+        };
+        if (road == OpenRoad::FromElsewhere) {
+            KillWindowLink();
+            use_.runFromElsewhere(afterTheOpen);
+        } else {
+            use_.run([&] {
+                if (anotherOpenBefore) {
+                    use_.chooseNumber("F-2");
+                    shownBefore = InCodeOrder(use_.shown());
+                }
+                KillWindowLink();
+                use_.choose();
+                afterTheOpen();
+            });
+        }
+        if (anotherOpenBefore) {
+            EXPECT_EQ(shownBefore, "B: B-1,B-2");
+        }
+        EXPECT_EQ(shownAfter, ": ");
+        EXPECT_EQ(numberAfter, "");
+        const std::vector<std::string> texts = boxes.Texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts.front().rfind("SQL Error: ", 0), 0u) << texts.front();
+        EXPECT_EQ(texts.back(), use_.saveRefusedWithoutNumber);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Kayıt işlemi tamamlandı !")), 0);
+        EXPECT_EQ(AllRows(), before);
+    }
+
+    // The second user (a process of its own) saves or deletes the document the window has open;
+    // the window's save or delete then asks before it overwrites that: Hayır writes nothing and
+    // keeps what the window shows, Evet writes the window's document (or deletes it).
+    void ChangedSinceOpened(Action action, Meanwhile meanwhile, bool yes)
+    {
+        StoreOld();
+        uitest::ScriptedMessageBoxes boxes;
+        if (action == Action::Delete)
+            boxes.Answer(IDYES);  // "Bu Evrak kayıtlardan silinsin mi ?"
+        boxes.Answer(yes ? IDYES : IDNO);
+        std::string shown, number, storedBetween;
+        use_.run([&] {
+            use_.choose();
+            use_.note("mine");
+            SecondUser(meanwhile);
+            storedBetween = Stored();
+            action == Action::Save ? use_.save() : use_.erase();
+            shown = InCodeOrder(use_.shown());
+            number = use_.numberShown();
+        });
+        const std::string second = meanwhile == Meanwhile::Saves ? "B: B-1,B-2" : "";
+        EXPECT_EQ(storedBetween, second);
+        std::vector<std::string> expected;
+        if (action == Action::Delete)
+            expected.push_back("Bu Evrak kayıtlardan silinsin mi ?");
+        expected.push_back(kChangedSinceOpened);
+        if (yes)
+            expected.push_back(action == Action::Save ? "Kayıt işlemi tamamlandı !" : "Evrak Silme işlemi tamamlandı !");
+        ASSERT_EQ(boxes.Texts(), expected);
+        const MessageBoxRequest& question = boxes.Shown()[action == Action::Delete ? 1 : 0];
+        EXPECT_EQ(question.caption, kDocumentWarning);
+        EXPECT_EQ(question.flags & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+        if (!yes) {
+            EXPECT_EQ(Stored(), second);
+            EXPECT_EQ(shown, "mine: OLD-1,OLD-2");
+            EXPECT_EQ(number, use_.number);
+        } else {
+            EXPECT_EQ(Stored(), action == Action::Save ? "mine: OLD-1,OLD-2" : "");
+        }
+    }
+
+    // The window starts a new document under a number nothing is stored under; before its save
+    // a second user stores a document of that number: the window asks.
+    void WrittenMeanwhileUnderANewNumber(bool yes)
+    {
+        uitest::ScriptedMessageBoxes boxes;
+        boxes.Answer(yes ? IDYES : IDNO);
+        std::string shownAtOpen;
+        use_.run([&] {
+            use_.choose();
+            shownAtOpen = use_.shown();
+            use_.fillNew();
+            use_.note("mine");
+            SecondUser(Meanwhile::Saves);
+            use_.save();
+        });
+        EXPECT_EQ(shownAtOpen, ": ");
+        std::vector<std::string> expected{kChangedSinceOpened};
+        if (yes)
+            expected.push_back("Kayıt işlemi tamamlandı !");
+        EXPECT_EQ(boxes.Texts(), expected);
+        EXPECT_EQ(Stored(), yes ? "mine: OLD-1,OLD-2" : "B: B-1,B-2");
+    }
+
+    // A user alone is never asked: a stored document saved twice and then deleted, and a new
+    // one saved twice, deleted and saved again.
+    void AloneNeverAsked(bool newDocument)
+    {
+        if (!newDocument)
+            StoreOld();
+        uitest::ScriptedMessageBoxes boxes;
+        std::vector<std::string> stored;
+        use_.run([&] {
+            use_.choose();
+            if (newDocument)
+                use_.fillNew();
+            use_.note("first");
+            use_.save();
+            stored.push_back(Stored());
+            use_.note("second");
+            use_.save();
+            stored.push_back(Stored());
+            use_.erase();
+            stored.push_back(Stored());
+            if (newDocument) {
+                use_.fillNew();
+                use_.note("third");
+                use_.save();
+                stored.push_back(Stored());
+            }
+        });
+        std::vector<std::string> expectedTexts{"Kayıt işlemi tamamlandı !", "Kayıt işlemi tamamlandı !",
+                                               "Bu Evrak kayıtlardan silinsin mi ?", "Evrak Silme işlemi tamamlandı !"};
+        std::vector<std::string> expectedStored{"first: OLD-1,OLD-2", "second: OLD-1,OLD-2", ""};
+        if (newDocument) {
+            expectedTexts.push_back("Kayıt işlemi tamamlandı !");
+            expectedStored.push_back("third: OLD-1,OLD-2");
+        }
+        EXPECT_EQ(boxes.Texts(), expectedTexts);
+        EXPECT_EQ(stored, expectedStored);
     }
 
     // Another user's link holds the document's lock while the window saves, deletes or opens:
@@ -286,14 +494,16 @@ public:
         });
         ASSERT_TRUE(second);
         EXPECT_TRUE(second->Saved());
+        // The second user's save came after the window's open: the window asks before it writes
+        // over it, and the user answers Evet.
         switch (action) {
         case Action::Save:
-            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Kayıt işlemi tamamlandı !"});
+            EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kChangedSinceOpened, "Kayıt işlemi tamamlandı !"}));
             EXPECT_EQ(Stored(), "mine: OLD-1,OLD-2");
             break;
         case Action::Delete:
-            EXPECT_EQ(boxes.Texts(),
-                      (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", "Evrak Silme işlemi tamamlandı !"}));
+            EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kChangedSinceOpened,
+                                                               "Evrak Silme işlemi tamamlandı !"}));
             EXPECT_EQ(Stored(), "");
             break;
         default:
@@ -351,6 +561,17 @@ public:
     }
 
 private:
+    // A second user, in a process of its own, saves the document as "B" or deletes it.
+    void SecondUser(Meanwhile meanwhile)
+    {
+        if (meanwhile == Meanwhile::Saves) {
+            const auto second = StartSaveInProcess(VELMO_DOCUMENT_LOCK_USER, database_, use_.ftp, use_.number, "B", 0);
+            ASSERT_TRUE(second->Saved());
+        } else {
+            ASSERT_TRUE(DeleteInProcess(VELMO_DOCUMENT_LOCK_USER, database_, use_.ftp, use_.number));
+        }
+    }
+
     WindowUse use_;
     ServerLink& link_;
     std::string database_;
