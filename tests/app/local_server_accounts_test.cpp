@@ -339,6 +339,58 @@ TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
     read->Close();
 }
 
+// The script run by an ordinary user: that user is the server's administrator over the socket,
+// root of the machine aside; the program's account works the same.
+TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "run as an ordinary user already: the other tests of this program are that case";
+    const CommandResult tools = RunCommand("command -v setpriv && id nobody && getent group nogroup");
+    ASSERT_EQ(tools.status, 0) << "setpriv (util-linux) and the user nobody with the group nogroup are needed: "
+                               << tools.output;
+    char pattern[] = "/tmp/velmo-accounts-user.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string top = pattern;
+    const std::string dir = top + "/db";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(chown(top.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=" + ShellQuoted(top) + " ";
+    const std::string port = std::to_string(FreePort());
+    const std::string script = "bash " + ShellQuoted(VELMO_SOURCE_DIR "/scripts/dbserver.sh");
+    const std::string socket = " --protocol=socket --socket=" + ShellQuoted(dir + "/mysqld.sock");
+
+    // Stopped and removed however the test ends.
+    struct Cleanup {
+        std::string stop, top;
+        ~Cleanup()
+        {
+            RunCommand(stop);
+            std::error_code ignored;
+            std::filesystem::remove_all(top, ignored);
+        }
+    } cleanup{asNobody + script + " stop " + ShellQuoted(dir), top};
+
+    const CommandResult start = RunCommand(asNobody + "VELMO_DB_ACCOUNT=program " + script + " start " +
+                                           ShellQuoted(dir) + " " + port + " velmo mk38tv05");
+    EXPECT_EQ(start.status, 0) << start.output;
+    const CommandResult admin =
+        RunCommand(asNobody + "mariadb --no-defaults" + socket + " -unobody -N -e 'SELECT CURRENT_USER()'");
+    EXPECT_EQ(admin.output, "nobody@localhost\n");
+    const CommandResult rootOverTcp =
+        RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port + " -uroot -e 'SELECT 1'");
+    EXPECT_NE(rootOverTcp.status, 0) << rootOverTcp.output;
+    const CommandResult program =
+        RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
+                   " -uvelmo -pmk38tv05 -N -e 'CREATE DATABASE kvrtd2099user; CREATE TABLE kvrtd2099user.t (a int); "
+                   "INSERT INTO kvrtd2099user.t VALUES (7); SELECT a FROM kvrtd2099user.t'");
+    EXPECT_EQ(program.output, "7\n");
+    const CommandResult grant = RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
+                                           " -uvelmo -pmk38tv05 -e \"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'\"");
+    EXPECT_NE(grant.status, 0) << grant.output;
+
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, LocalServerAccounts,
                          ::testing::Values(Folder::New, Folder::MadeByTheOlderScript),
                          [](const auto& info) {
