@@ -116,10 +116,11 @@ case "$cmd" in
     # reachable without a password (the older script's) would let any user of the machine read
     # every firm's users and passwords.
     if [ "$owner" != root ]; then
+      me=$(sql_text "$owner")
       client <<SQL
-CREATE USER IF NOT EXISTS '$owner'@'localhost' IDENTIFIED VIA unix_socket;
-ALTER USER '$owner'@'localhost' IDENTIFIED VIA unix_socket;
-GRANT ALL PRIVILEGES ON *.* TO '$owner'@'localhost' WITH GRANT OPTION;
+CREATE USER IF NOT EXISTS $me@'localhost' IDENTIFIED VIA unix_socket;
+ALTER USER $me@'localhost' IDENTIFIED VIA unix_socket;
+GRANT ALL PRIVILEGES ON *.* TO $me@'localhost' WITH GRANT OPTION;
 SQL
     fi
     # The older script also made root and anonymous accounts for the machine's name.
