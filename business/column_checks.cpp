@@ -1,5 +1,6 @@
 #include "business/column_checks.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -65,11 +66,6 @@ std::string Grouped(const std::string& digits, int scale)
     return out;
 }
 
-std::string RangeRefusal(const std::string& label, const NumericColumnRange& range)
-{
-    return label + " " + LowestText(range) + " ile " + HighestText(range) + " arasında olmalı !";
-}
-
 std::string CharacterRefusal(const std::string& label, char32_t c)
 {
     return velmo::db::Latin5CharacterRefusal(label, c);
@@ -80,9 +76,18 @@ std::string LinePrefix(int line)
     return "Satır " + std::to_string(line) + ": ";
 }
 
-bool Holds(const NumericColumnRange& range, double value, std::string (*text)(double))
+// The double a bound reads back as: the nearest one to its decimal figure.
+double BoundAsRead(const std::string& digits, int scale)
 {
-    return std::isfinite(value) && RangeHoldsNumberText(range, (text ? text : SqlNumberText)(value));
+    std::string text = digits;
+    if (scale > 0) {
+        if (text.size() <= static_cast<size_t>(scale))
+            text.insert(0, static_cast<size_t>(scale) + 1 - text.size(), '0');
+        text.insert(text.size() - static_cast<size_t>(scale), ".");
+    }
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 }  // namespace
@@ -188,6 +193,21 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
     return NotAbove(digits, negative ? range.lowestDigits : range.highestDigits);
 }
 
+bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double))
+{
+    if (!std::isfinite(value))
+        return false;
+    if (RangeHoldsNumberText(range, (text ? text : SqlNumberText)(value)))
+        return true;
+    return value <= BoundAsRead(range.highestDigits, range.scale) &&
+           -value <= BoundAsRead(range.lowestDigits, range.scale);
+}
+
+std::string RangeRefusal(const std::string& label, const NumericColumnRange& range)
+{
+    return label + " " + LowestText(range) + " ile " + HighestText(range) + " arasında olmalı !";
+}
+
 std::string HighestText(const NumericColumnRange& range)
 {
     return Grouped(range.highestDigits, range.scale);
@@ -202,7 +222,7 @@ bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers)
 {
     for (const NumberForColumn& n : numbers) {
         const NumericColumnRange range = NumericRangeOf(n.table, n.column);
-        if (!Holds(range, n.value, n.text)) {
+        if (!RangeHoldsNumber(range, n.value, n.text)) {
             RefuseDocument(RangeRefusal(n.label, range));
             return false;
         }
@@ -220,7 +240,7 @@ bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumbe
     for (int line = 1; refusal.empty() && !lines.Eof(); ++line, lines.Next()) {
         size_t k = 0;
         for (const LineNumberForColumn& n : numbers) {
-            if (!Holds(ranges[k], n.field->AsFloat(), nullptr)) {
+            if (!RangeHoldsNumber(ranges[k], n.field->AsFloat())) {
                 refusal = LinePrefix(line) + RangeRefusal(n.label, ranges[k]);
                 break;
             }

@@ -30,10 +30,19 @@ NumericColumnRange NumericRangeOfType(std::string_view type);
 // decided on the text itself, rounded half away from zero as the server rounds it.
 bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text);
 
+// Whether the column keeps `value` as a statement writes it through `text` (SqlNumberText when
+// null). Every value the column holds, read back through a double, is kept: a bound with more
+// digits than a double carries reads back as the next figure up (99.999.999.999.999,9999 as
+// 1E14), and the server stores that figure as the bound again, so an unchanged document saves.
+bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double) = nullptr);
+
 // The bounds as the user reads them, in the locale's separators: "99.999.999,999999" and
 // "-99.999.999,999999".
 std::string HighestText(const NumericColumnRange& range);
 std::string LowestText(const NumericColumnRange& range);
+
+// "<label> <lowest> ile <highest> arasında olmalı !", the refusal of a number beyond its column.
+std::string RangeRefusal(const std::string& label, const NumericColumnRange& range);
 
 // A number a save writes, the column it goes into and the name the window gives it. `text`
 // writes it as the statement does (SqlNumberText unless the window writes its own form).

@@ -3,6 +3,8 @@
 #include "invoicing/muhas_fat.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <utility>
 
 #include "app/ado_fat.h"
 #include "business/document_save.h"
@@ -131,6 +133,11 @@ void TMuhAktar::ButAktarClick(TObject*)
         VoucherKind = "BA";
         WritePurchaseVoucher();
     }
+    if (!amountRefusal_.empty()) {
+        Label5->SetCaption("Aktarma İşlemi YAPILMADI.");
+        MessageBox(amountRefusal_, kRefusalCaption, MB_OK);
+        return;
+    }
     Label5->SetCaption("Aktarma İşlemi TAMAMLANDI.");
 }
 
@@ -178,9 +185,45 @@ std::string TMuhAktar::Quoted(const std::string& text) const
     return DM->ADOC1->EscapeString(text);
 }
 
+void TMuhAktar::ReadLedgerAmountRanges()
+{
+    TDbReadOnlyQuery columns;
+    columns.SetConnection(DM->ADOC1);
+    columns.SQL.Add("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS");
+    columns.SQL.Add(" where TABLE_SCHEMA = :Db and TABLE_NAME = 'mhsby'");
+    columns.ParamByName("Db")->SetAsString("qlmz" + VoucherYear + ledgerCode_);
+    columns.Open();
+    for (LedgerAmountColumn* column : {&debitColumn_, &creditColumn_, &totalColumn_})
+        column->known = false;
+    for (; !columns.Eof(); columns.Next()) {
+        const std::string name = columns.FieldByName("COLUMN_NAME")->AsString();
+        const std::string type = columns.FieldByName("COLUMN_TYPE")->AsString();
+        for (LedgerAmountColumn* column : {&debitColumn_, &creditColumn_, &totalColumn_}) {
+            if (!SameText(name, column->name) || type.find("unsigned") != std::string::npos)
+                continue;
+            try {
+                column->range = NumericRangeOfType(type);
+                column->known = true;
+            } catch (const std::invalid_argument&) {
+                // A floating column holds any amount the voucher has.
+            }
+        }
+    }
+    columns.Close();
+}
+
 void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& explanation, double debit,
                               double credit, double total, const std::string& kind)
 {
+    // The server, without a strict mode, would store an amount beyond its column cut down to
+    // the bound: the voucher would no longer balance and nobody would know.
+    for (const auto& [column, amount] :
+         {std::pair{&debitColumn_, debit}, std::pair{&creditColumn_, credit}, std::pair{&totalColumn_, total}}) {
+        if (amountRefusal_.empty() && column->known && !RangeHoldsNumber(column->range, amount, LedgerAmountText))
+            amountRefusal_ = lineInvoice_ + " nolu fatura aktarılamaz: muhasebe fişinde " + column->name + " " +
+                             FormatFloat("###,###,###,###,###,##0.0000", amount) + " olur; " +
+                             RangeRefusal(column->name, column->range);
+    }
     SQLProces->Script.Add("insert into " + LedgerTable +
                           "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" +
                           VoucherDay + "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" +
@@ -197,6 +240,8 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
     SumWithholding = 0;
     lineNo_ = 1;
     SQLProces->Script.Clear();
+    amountRefusal_.clear();
+    ReadLedgerAmountRanges();
     MRap->First();
     std::string party = MRapRow.Firma->AsString();
     std::string invoice = MRapRow.FatNo->AsString();
@@ -205,6 +250,7 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
                           "' and FisNo=" + IntToStr(VoucherNo) + ";");
     for (; !MRap->Eof(); MRap->Next()) {
         if (MRapRow.FatNo->AsString() != invoice) {
+            lineInvoice_ = invoice;
             partyLine(party, explanation);
             SumBase = 0;
             SumVat = 0;
@@ -219,6 +265,7 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
         explanation = Utf8Left("Ft:" + DateToStr(MRapRow.Tarih->AsDateTime()) + "-" + MRapRow.FatNo->AsString() + " " +
                                    MRapADI->AsString(),
                                40);
+        lineInvoice_ = invoice;
         if (MRapRow.TopTut->AsFloat() > kNoAmount) {
             const bool foreign = MRapRow.Y->AsString() == "1";
             std::string suffix = "." + FormatFloat("000", MRapRow.Kdv->AsFloat());
@@ -227,8 +274,12 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
             itemLines(suffix, (foreign ? AccountWB : AccountWA) + suffix, explanation);
         }
     }
+    lineInvoice_ = invoice;
     partyLine(party, explanation);
     MRap->Close();
+    // Every amount is checked before the first statement: a voucher is written whole or not.
+    if (!amountRefusal_.empty())
+        return;
     ExecuteAsOneTransaction(*SQLProces);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dbaccess/datasets.h"
+#include "business/column_checks.h"
 #include "invoicing/report_window.h"
 #include "app/dbaccess/sql_processor.h"
 #include "memtable/wyn_mem_table.h"
@@ -89,6 +90,20 @@ private:
                        double total, const std::string& kind);
     // A text spliced between quotes of the voucher, escaped on the open link.
     std::string Quoted(const std::string& text) const;
+    // The ranges of the ledger's amount columns as its table declares them; a column that is
+    // missing or not a decimal or integer has none.
+    void ReadLedgerAmountRanges();
+
+    struct LedgerAmountColumn {
+        const char* name;
+        bool known = false;
+        NumericColumnRange range;
+    };
+    LedgerAmountColumn debitColumn_{"Borc"}, creditColumn_{"Alacak"}, totalColumn_{"Toplam"};
+    // The invoice of the line being added, and the refusal of the first amount its column
+    // cannot hold: the script is then not run at all.
+    std::string lineInvoice_;
+    std::string amountRefusal_;
 
     int lineNo_ = 0;
     // The accounting code LedgerTable was made with.

@@ -3,8 +3,10 @@
 #include "production/imalat_guncelle.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "app/ado_fat.h"
+#include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
@@ -67,6 +69,7 @@ void TImGuncel::But_YapClick(TObject*)
     TListe->ParamByName("FTar2")->SetAsDate(DateTo);
     TListe->Open();
     ItemList& memo = Memo1->Lines();
+    DocumentsLeftUnchanged = 0;
     memo.Add(IntToStr(TListe->RecordCount()) + " Adet Evrak Güncellenecek...");
     memo.Add("");
     TField* fatura = TListe->FieldByName("Fatura");
@@ -76,6 +79,7 @@ void TImGuncel::But_YapClick(TObject*)
         // prices meant for lines that are no longer there: the document is worked under the
         // lock its windows save it under.
         const DocumentLock lock(DM->ADOC1, kProductionDocumentFtp, CurDocNo);
+        PriceRefusal.clear();
         if (lock.Held()) {
             LoadDocument();
             RollUpCost();
@@ -83,6 +87,11 @@ void TImGuncel::But_YapClick(TObject*)
                 CheckAndWrite();
         } else {
             BatchError = kDocumentBusy;
+        }
+        if (BatchError == 0 && !PriceRefusal.empty()) {
+            memo.Add(PriceRefusal);
+            ++DocumentsLeftUnchanged;
+            continue;
         }
         memo.Add(BatchError == 0 ? CurDocNo + " nolu evrak güncellendi." : CurDocNo + " nolu  EVRAKTA HATA !!!!");
         if (BatchError == kDocumentBusy)
@@ -92,6 +101,9 @@ void TImGuncel::But_YapClick(TObject*)
     if (BatchError != 0) {
         memo.Add(" Evrak Güncellemelerinde Sorun Oldu !...");
         memo.Add(IntToStr(BatchError));
+    } else if (DocumentsLeftUnchanged > 0) {
+        memo.Add(" Evrak Güncellemelerinde Sorun Oldu !...");
+        memo.Add(IntToStr(DocumentsLeftUnchanged) + " Adet Evrak Güncellenmedi.");
     } else {
         memo.Add(" Evrak Güncellemeleri Tamamlandı...");
     }
@@ -249,8 +261,35 @@ void TImGuncel::CheckAndWrite()
         WritePrices();
 }
 
+// The first new price of the document that kvrtm.Fiyat cannot hold, as the memo names it; empty
+// when every one fits. The server, without a strict mode, would store such a price cut down to
+// the bound.
+std::string TImGuncel::PriceBeyondItsColumn() const
+{
+    const NumericColumnRange range = NumericRangeOf("kvrtm", "Fiyat");
+    for (const auto& [lines, cins, fiyat, sr] : {std::tuple{MTb, MTbCins, MTbFiyat, MTbSr},
+                                                 std::tuple{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr}}) {
+        std::string refusal;
+        ScopedDisableControls quiet(lines);
+        for (lines->First(); refusal.empty() && !lines->Eof(); lines->Next())
+            if (!RangeHoldsNumber(range, fiyat->AsFloat()))
+                refusal = CurDocNo + " nolu evrak güncellenmedi: " + IntToStr(sr->AsInteger()) + " nolu satırın (" +
+                          cins->AsString() + ") yeni fiyatı " +
+                          FormatFloat("###,###,###,###,###,##0.000000", fiyat->AsFloat()) + "; " +
+                          RangeRefusal("Fiyat", range);
+        lines->First();
+        if (!refusal.empty())
+            return refusal;
+    }
+    return "";
+}
+
 void TImGuncel::WritePrices()
 {
+    // A document is written whole or not at all: every price is checked before the first update.
+    PriceRefusal = PriceBeyondItsColumn();
+    if (!PriceRefusal.empty())
+        return;
     const StatementText sql(DM->ADOC1);
     const std::string number = sql.Quoted(CurDocNo);
     // A document's prices change together or not at all.

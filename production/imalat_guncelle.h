@@ -56,6 +56,10 @@ public:
     long double ConsumedTotal = 0;
     long double OutputTotal = 0;
     long double OutputQty = 0;
+    // Why the current document's new prices were not written (a price its column cannot hold),
+    // empty when they were; such a document keeps all its prices and the run goes on.
+    std::string PriceRefusal;
+    int DocumentsLeftUnchanged = 0;
 
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -74,6 +78,7 @@ public:
 
 private:
     void CreateLayout();
+    std::string PriceBeyondItsColumn() const;
 };
 
 extern TImGuncel* ImGuncel;

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # A private MariaDB server in a folder of its own, listening on 127.0.0.1 only.
-#   dbserver.sh start DIR PORT [USER PASSWORD]   create (first time) and start; the account gets every right
+#   dbserver.sh start DIR PORT [USER PASSWORD]   create (first time) and start; make the account
 #   dbserver.sh stop  DIR                        stop it (safe when it is not running)
 #   dbserver.sh env   DIR PORT [USER PASSWORD]   print the VELMO_TEST_DB_* exports for it
 # sql_mode is empty, as MySQL 5 had it by default; the program relies on that
 # (zero dates, lenient inserts).
+#
+# Accounts: the server's administrator is the operating-system user who runs this script, by
+# unix_socket authentication over the socket (root when run as root; another user gets an
+# administrator account of their own name, and the server's root is then only the machine's
+# root). No account is reachable without a password over TCP, and the folder, socket
+# included, is open to its owner only. A folder made by an older version of this script,
+# whose root had no password, is tightened the same way on its next start.
+# USER (default velmo) has a password and, by VELMO_DB_ACCOUNT:
+#   test (default)  every right but GRANT: the tests create and drop databases of any name
+#   program         what the program does and nothing more: firm databases (kvrtd...) created,
+#                   altered, read and written, the accounting ledger (qlmz...) read and written;
+#                   named locks need no right. scripts/run.sh asks for this one.
 set -euo pipefail
 
 cmd=${1:-}
@@ -12,27 +24,63 @@ dir=${2:-}
 port=${3:-3307}
 user=${4:-velmo}
 password=${5:-mk38tv05}
+account=${VELMO_DB_ACCOUNT:-test}
 
 usage() { echo "usage: $0 start|stop|env DIR [PORT [USER PASSWORD]]" >&2; exit 2; }
 [ -n "$cmd" ] && [ -n "$dir" ] || usage
+case "$account" in
+  test|program) ;;
+  *) echo "dbserver: VELMO_DB_ACCOUNT must be 'test' or 'program', not '$account'" >&2; exit 2 ;;
+esac
+# The names go into account statements: only plain names.
+case "$user" in
+  ""|*[!A-Za-z0-9_]*) echo "dbserver: the account name may hold only letters, digits and _" >&2; exit 2 ;;
+esac
+case "$port" in
+  ""|*[!0-9]*) echo "dbserver: the port must be a number" >&2; exit 2 ;;
+esac
 
-mkdir -p "$dir"
+# Made private before anything is put into it: the socket lives here too.
+(umask 077 && mkdir -p "$dir")
 dir=$(cd "$dir" && pwd)
 data="$dir/data"
 sock="$dir/mysqld.sock"
 pidf="$dir/mysqld.pid"
 log="$dir/mysqld.log"
 
+owner=$(id -un)
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then run_as=(--user=root); fi
 
-client() { mariadb --no-defaults --protocol=socket --socket="$sock" -uroot "$@"; }
+# A text as an SQL string literal.
+sql_text() {
+  local s=${1//\\/\\\\}
+  s=${s//\'/\\\'}
+  printf "'%s'" "$s"
+}
+
+# The administrator's login over the socket: the owner by unix_socket; on a folder an older
+# version made, root without a password until the first start tightens it.
+admin=$owner
+client() { mariadb --no-defaults --protocol=socket --socket="$sock" -u"$admin" "$@"; }
+admin_answers() {
+  local who
+  for who in "$owner" root; do
+    if mariadb --no-defaults --protocol=socket --socket="$sock" -u"$who" -e "SELECT 1" >/dev/null 2>&1; then
+      admin=$who
+      return 0
+    fi
+  done
+  return 1
+}
 
 running() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
 
 case "$cmd" in
   start)
+    chmod 700 "$dir"
     if running; then
+      admin_answers || { echo "dbserver: the server in $dir does not let $owner in over its socket" >&2; exit 1; }
       # A server already running in this folder listens where it was started; saying it
       # runs on the port asked for now would send the caller to the wrong server.
       actual=$(client -N -e "SELECT @@port" 2>/dev/null || echo "?")
@@ -42,34 +90,77 @@ case "$cmd" in
       fi
       echo "dbserver: already running in $dir (pid $(cat "$pidf"))"
     else
-      if [ ! -d "$data/mysql" ]; then
-        mkdir -p "$data"
-        mariadb-install-db --no-defaults "${run_as[@]}" --datadir="$data" \
-          --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
-          || { cat "$dir/install.log" >&2; exit 1; }
-      fi
       # A temporary folder of its own: a server deletes every "#sql*" file of its temporary
       # folder when it starts, so servers sharing /tmp (the tests start private ones beside the
-      # suite's) would delete the temporary tables of queries running on another.
+      # suite's) would delete the temporary tables of queries running on another; the
+      # installation's bootstrap server too.
       mkdir -p "$dir/tmp"
+      if [ ! -d "$data/mysql" ]; then
+        mkdir -p "$data"
+        mariadb-install-db --no-defaults "${run_as[@]}" --datadir="$data" --tmpdir="$dir/tmp" \
+          --auth-root-authentication-method=socket --auth-root-socket-user="$owner" --skip-test-db >"$dir/install.log" 2>&1 \
+          || { cat "$dir/install.log" >&2; exit 1; }
+      fi
       mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
         --sql-mode="" --skip-name-resolve --innodb-buffer-pool-size=64M \
         --max-connections=300 \
         >/dev/null 2>&1 &
       for _ in $(seq 1 120); do
-        if client -e "SELECT 1" >/dev/null 2>&1; then break; fi
+        if admin_answers; then break; fi
         sleep 0.25
       done
-      client -e "SELECT 1" >/dev/null 2>&1 || { echo "dbserver: server did not start" >&2; tail -30 "$log" >&2; exit 1; }
+      admin_answers || { echo "dbserver: server did not start" >&2; tail -30 "$log" >&2; exit 1; }
+    fi
+    # The owner's administrator account first, then root closed to everyone else: a root
+    # reachable without a password (the older script's) would let any user of the machine read
+    # every firm's users and passwords.
+    if [ "$owner" != root ]; then
+      me=$(sql_text "$owner")
+      client <<SQL
+CREATE USER IF NOT EXISTS $me@'localhost' IDENTIFIED VIA unix_socket;
+ALTER USER $me@'localhost' IDENTIFIED VIA unix_socket;
+GRANT ALL PRIVILEGES ON *.* TO $me@'localhost' WITH GRANT OPTION;
+SQL
+    fi
+    # The older script also made root and anonymous accounts for the machine's name.
+    by_name=
+    host=$(hostname 2>/dev/null || true)
+    case "$host" in
+      ""|localhost|127.0.0.1|::1) ;;
+      *) by_name=", 'root'@$(sql_text "$host"), ''@$(sql_text "$host")" ;;
+    esac
+    client <<SQL
+ALTER USER 'root'@'localhost' IDENTIFIED VIA unix_socket;
+DROP USER IF EXISTS 'root'@'127.0.0.1', 'root'@'::1', ''@'localhost'$by_name;
+SQL
+    admin=$owner
+    # Another account without a password, made by hand, could be used over TCP by anyone: it is
+    # not this script's to drop, but it is said.
+    open=$(client -N -e "SELECT GROUP_CONCAT(CONCAT(User, '@', Host) SEPARATOR ', ') FROM mysql.global_priv
+      WHERE JSON_VALUE(Priv, '\$.plugin') IN ('mysql_native_password', 'mysql_old_password')
+      AND JSON_VALUE(Priv, '\$.authentication_string') = '' AND JSON_QUERY(Priv, '\$.auth_or') IS NULL
+      AND IFNULL(JSON_EXTRACT(Priv, '\$.account_locked'), 'false') <> 'true'")
+    if [ "$open" != NULL ] && [ -n "$open" ]; then
+      echo "dbserver: warning: accounts without a password on the server in $dir: $open" >&2
+    fi
+    pw=$(sql_text "$password")
+    if [ "$account" = program ]; then
+      rights=$(cat <<SQL
+GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER ON \`kvrtd%\`.* TO '$user'@'127.0.0.1', '$user'@'localhost';
+GRANT SELECT, INSERT, DELETE ON \`qlmz%\`.* TO '$user'@'127.0.0.1', '$user'@'localhost';
+SQL
+)
+    else
+      rights="GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1', '$user'@'localhost';"
     fi
     client <<SQL
-CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
-CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-ALTER USER '$user'@'127.0.0.1' IDENTIFIED BY '$password';
-ALTER USER '$user'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
-GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
+CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY $pw;
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY $pw;
+ALTER USER '$user'@'127.0.0.1' IDENTIFIED BY $pw;
+ALTER USER '$user'@'localhost' IDENTIFIED BY $pw;
+REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$user'@'127.0.0.1', '$user'@'localhost';
+$rights
 FLUSH PRIVILEGES;
 SQL
     # A server left running from elsewhere in this folder could have another mode; the tests

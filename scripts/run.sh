@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run command: install what is missing, build the program (release), start a local
 # MariaDB server in the user's data folder when it is not running, make sure the program's
-# built-in database account exists, then start the program.
+# built-in database account exists with the rights the program needs, then start the program.
 #   scripts/run.sh            build, server, program
 #   scripts/run.sh --check    the same, but the program starts on Qt's offscreen platform,
 #                             prints the main window's caption, saves a picture of it into
@@ -76,7 +76,9 @@ else
   if [ -f "$dbdir/port" ]; then port=$(cat "$dbdir/port"); fi
   while port_in_use "$port"; do port=$((port + 1)); done
 fi
-bash "$root/scripts/dbserver.sh" start "$dbdir" "$port" "$db_user" "$db_password" >/dev/null
+# The program's account gets what the program does and no more; the server's administrator
+# is this operating-system user alone, over the server's socket.
+VELMO_DB_ACCOUNT=program bash "$root/scripts/dbserver.sh" start "$dbdir" "$port" "$db_user" "$db_password" >/dev/null
 echo "$port" >"$dbdir/port"
 echo "run: MariaDB on 127.0.0.1:$port ($dbdir)"
 

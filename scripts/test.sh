@@ -22,7 +22,7 @@ cleanup() {
   rm -rf "$dbdir"
 }
 trap cleanup EXIT
-bash scripts/dbserver.sh start "$dbdir" "$port"
+VELMO_DB_ACCOUNT=test bash scripts/dbserver.sh start "$dbdir" "$port"
 eval "$(bash scripts/dbserver.sh env "$dbdir" "$port")"
 
 status=0

@@ -2,7 +2,11 @@
 // writes, and the bounds as the user reads them.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "business/column_checks.h"
 #include "platform/rtl/locale.h"
@@ -61,6 +65,62 @@ TEST(ColumnRanges, TheTextIsRoundedAsTheServerRoundsItBeforeTheBoundsAreCompared
                           Case{&sr, "-2147483649", false}}) {
         EXPECT_EQ(RangeHoldsNumberText(*c.range, c.text), c.holds) << c.text;
     }
+}
+
+// What a field holds after a read: the nearest double to the column's figure.
+double ReadBack(const std::string& figure)
+{
+    double value = 0;
+    std::from_chars(figure.data(), figure.data() + figure.size(), value);
+    return value;
+}
+
+// The first double at least one unit of the column's last digit further from zero.
+double OneUnitBeyond(double value, int scale)
+{
+    const double sign = value < 0 ? -1 : 1;
+    const double beyond = value + sign * std::pow(10.0, -scale);
+    return beyond != value ? beyond : std::nextafter(value, sign * std::numeric_limits<double>::infinity());
+}
+
+TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIsNot)
+{
+    struct Case {
+        const char* type;
+        const char* figure;  // a value the column holds, at or near a bound
+        bool stepOut;        // one unit of the last digit further from zero instead
+        bool holds;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{"decimal(18,4)", "99999999999999.9999", false, true},
+                          Case{"decimal(18,4)", "-99999999999999.9999", false, true},
+                          Case{"decimal(18,4)", "99999999999999.9999", true, false},
+                          Case{"decimal(18,4)", "-99999999999999.9999", true, false},
+                          Case{"decimal(18,4)", "99999999999999.9843", false, true},
+                          Case{"decimal(18,0)", "999999999999999999", false, true},
+                          Case{"decimal(18,0)", "999999999999999999", true, false},
+                          Case{"decimal(18,8)", "9999999999.99999999", false, true},
+                          Case{"decimal(18,8)", "9999999999.99999999", true, false},
+                          Case{"decimal(14,6)", "99999999.999999", false, true},
+                          Case{"decimal(14,6)", "99999999.999999", true, false},
+                          Case{"decimal(14,6)", "100000000", false, false},
+                          Case{"decimal(4,2)", "99.99", false, true},
+                          Case{"decimal(4,2)", "99.995", false, false},
+                          Case{"int", "2147483647", false, true},
+                          Case{"int", "2147483647", true, false},
+                          Case{"int", "-2147483648", true, false},
+                          Case{"int", "2147483648", false, false},
+                          Case{"int", "-2147483648", false, true},
+                          Case{"int", "-2147483649", false, false}}) {
+        const NumericColumnRange range = NumericRangeOfType(c.type);
+        double value = ReadBack(c.figure);
+        if (c.stepOut)
+            value = OneUnitBeyond(value, range.scale);
+        EXPECT_EQ(RangeHoldsNumber(range, value), c.holds)
+            << c.type << " " << c.figure << (c.stepOut ? " and a step out" : "");
+    }
+    EXPECT_FALSE(RangeHoldsNumber(NumericRangeOfType("decimal(18,4)"), inf));
+    EXPECT_FALSE(RangeHoldsNumber(NumericRangeOfType("decimal(18,4)"), std::nan("")));
 }
 
 TEST(ColumnRanges, BoundsInTheUsersSeparators)

@@ -4,6 +4,9 @@
 // with whether the server cut the value down.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,6 +93,22 @@ TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough
             for (const auto& w : warnings)
                 cut = cut || w[1] == "1264";
             EXPECT_EQ(RangeHoldsNumberText(range, text), !cut) << table << "." << column << " = " << text;
+        }
+        // Each bound as a field reads it back is saved again; one unit of its last digit
+        // further out is not.
+        db.Execute("DELETE FROM probe");
+        db.Execute("INSERT INTO probe(v) VALUES(" + WithPoint(range.highestDigits, range.scale) + "),(-" +
+                   WithPoint(range.lowestDigits, range.scale) + ")");
+        for (const auto& stored : db.Query("SELECT v FROM probe")) {
+            const std::string figure = *stored[0];
+            double value = 0;
+            std::from_chars(figure.data(), figure.data() + figure.size(), value);
+            const double sign = value < 0 ? -1 : 1;
+            double beyond = value + sign * std::pow(10.0, -range.scale);
+            if (beyond == value)
+                beyond = std::nextafter(value, sign * std::numeric_limits<double>::infinity());
+            EXPECT_TRUE(RangeHoldsNumber(range, value)) << table << "." << column << " read back " << figure;
+            EXPECT_FALSE(RangeHoldsNumber(range, beyond)) << table << "." << column << " beyond " << figure;
         }
         ++checked;
     }

@@ -192,6 +192,49 @@ TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
     EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
 }
 
+struct AmountBeyondCase {
+    const char* name;
+    std::vector<StoredLine> lines;
+    const char* refusal;
+};
+
+class LedgerAmountBeyond : public LedgerTransfer, public ::testing::WithParamInterface<AmountBeyondCase> {};
+
+// An amount the ledger's column cannot hold would be stored cut down to its bound: the whole
+// voucher is refused before its first statement, naming the invoice, and the old one stays.
+TEST_P(LedgerAmountBeyond, TheVoucherIsRefusedWholeNamingTheInvoice)
+{
+    invtest::StoreLines(*link_, GetParam().lines);
+    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X')");
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(0, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, GetParam().refusal);
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(status, "Aktarma İşlemi YAPILMADI.");
+    EXPECT_EQ(Voucher(7102), (std::vector<Line>{{"1", "x", "eski", "1.0000", "0.0000", "0.0000", "X"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LedgerAmountBeyond,
+    ::testing::Values(
+        AmountBeyondCase{"GoodsLine",
+                         {{.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                           .miktar = 2000000, .fiyat = 99999999}},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 199.999.998.000.000,0000 olur; Borc "
+                         "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        // Every line fits, and so does the base; the party's credit, base plus VAT, does not.
+        AmountBeyondCase{"PartySum",
+                         {{.fatNo = "A-0", .date = "2014-03-05", .ftp = 2, .firma = "320.02", .miktar = 1, .fiyat = 5},
+                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8,
+                           .miktar = 500000, .fiyat = 99999999},
+                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                           .miktar = 500000, .fiyat = 99999999}},
+                         "A-2 nolu fatura aktarılamaz: muhasebe fişinde Alacak 112.999.998.870.000,0000 olur; Alacak "
+                         "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide)
 {
     invtest::StoreLines(*link_, {{.fatNo = "R-1", .date = "2014-03-05", .ftp = 4, .firma = "320.01", .kdv = 18,

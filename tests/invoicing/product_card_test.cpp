@@ -221,11 +221,14 @@ TEST_F(ProductCard, APriceBeyondItsColumnOrACharacterLatin5LacksIsRefusedAndOneA
         const char* expected;  // the refusal, or the stored price
     };
     const Case cases[] = {
-        {"Vida", "100000000000000", "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        // The first figure beyond the bound a double tells apart from it.
+        {"Vida", "100000000000000,02", "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
         {"Vida", "-1000000000000000", "Fiyat -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
         {"Vida Ω", "5", "Ürün Adı içindeki 'Ω' karakteri kaydedilemez !"},
         {"Vida", "99999999999999", "99999999999999.0000"},
         {"Vida", "-99999999999999", "-99999999999999.0000"},
+        // The bound itself reads back as 1E14, so that figure is the bound and is saved as it.
+        {"Vida", "100000000000000", "99999999999999.9999"},
     };
     for (const Case& c : cases) {
         link_->Exec("DELETE FROM kvrtl WHERE Kodu='K1'");

@@ -208,6 +208,27 @@ TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
                      std::nullopt}}));
 }
 
+// Values at the very bounds of their columns read back through a double as the next figure up
+// (the quantity as 1E14); saving the document unchanged must neither be refused nor move them.
+TEST_F(CostTransfer, ADocumentStoredAtItsColumnsBoundsSavesAgainUnchanged)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-9',9,'2014-01-20','Maliyet')");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+                "('HM01','2014-01-20',9,'M-9',1,0,'TL',99999999999999.9999,99999999.999999,'Maliyet',0),"
+                "('AB','2014-01-20',9,'M-9',2,0,'TL',1,99999999.999999,'Maliyet',0)");
+    const std::string lines = "SELECT Cins,Tarih,Sr,Miktar,Fiyat FROM kvrtm WHERE FatNo='M-9' ORDER BY Sr";
+    const Rows before = link_->Rows(lines);
+    uitest::ScriptedMessageBoxes boxes;
+    Open([&](TMaliyetGir& w) {
+        Choose(w, "M-9");
+        uitest::Press(*w.But_Kaydet);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
+    EXPECT_EQ(link_->Rows(lines), before);
+    EXPECT_EQ(before[0][3], "99999999999999.9999");
+}
+
 TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo)
 {
     link_->Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "

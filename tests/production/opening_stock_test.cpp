@@ -210,8 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
         OpeningCase{"QuantityOf1e308", 1e308, 1,
                     "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
-        OpeningCase{"NegativeQuantity", -1e14, 1,
+        // The first figure beyond the bound a double tells apart from it.
+        OpeningCase{"NegativeQuantity", -100000000000000.02, 1,
                     "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+        // The bound itself reads back as -1E14, so that figure is the bound and is saved as it.
+        OpeningCase{"QuantityReadBackFromItsBound", -1e14, 1, "-99999999999999.9999|1.000000"},
         OpeningCase{"PriceAtItsBound", 2, 99999999.999999, "2.0000|99999999.999999"},
         OpeningCase{"QuantityAtItsBound", 99999999999999.9, 0.5, "99999999999999.9000|0.500000"}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });

@@ -132,6 +132,58 @@ TEST_F(Recosting, ADocumentAnotherUserIsSavingStopsTheRunAndKeepsItsPrices)
     EXPECT_EQ(Prices("P-1"), before);
 }
 
+// A new price that kvrtm.Fiyat cannot hold: the server would store it cut down to the bound.
+struct PriceBeyondCase {
+    const char* name;
+    double bought;    // PH01 bought at 99.999.999 before the documents
+    double returned;  // of it returned at 0,5 the day after (0: none)
+    double consumed;  // by P-1
+    double made;      // MM01 made by P-1
+    const char* memoLine;
+};
+
+class RecostingPriceBeyond : public Recosting, public ::testing::WithParamInterface<PriceBeyondCase> {};
+
+// The document keeps every price it had, the memo names it, its line and the figure, and the
+// run goes on with the next document, which is written.
+TEST_P(RecostingPriceBeyond, TheDocumentKeepsAllItsPricesAndTheRunGoesOn)
+{
+    const PriceBeyondCase& c = GetParam();
+    link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('PH01','Pahalı','KG',0)");
+    Movement("PH01", "2014-01-05", 2, "A-9", 1, c.bought, 99999999);
+    if (c.returned > 0)
+        Movement("PH01", "2014-01-06", 4, "I-9", 1, c.returned, 0.5);
+    StoreHeader("P-1", "2014-01-20");
+    Movement("PH01", "2014-01-20", 7, "P-1", 1001, c.consumed, 5);
+    Movement("MM01", "2014-01-20", 1, "P-1", 1, c.made, 1);
+    StoreHeader("P-2", "2014-01-25");
+    Movement("HM01", "2014-01-25", 7, "P-2", 1001, 1, 1);
+    Movement("YM01", "2014-01-25", 1, "P-2", 1, 1, 1);
+    const Rows before = Prices("P-1");
+
+    const auto memos = Run({{"01.01.2014", "31.01.2014"}});
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], (std::vector<std::string>{"2 Adet Evrak Güncellenecek...", "", c.memoLine,
+                                                  "P-2 nolu evrak güncellendi.", "",
+                                                  " Evrak Güncellemelerinde Sorun Oldu !...",
+                                                  "1 Adet Evrak Güncellenmedi."}));
+    EXPECT_EQ(Prices("P-1"), before);
+    EXPECT_EQ(Prices("P-2"), (Rows{{"7", "1001", "HM01", "6.000000"}, {"1", "1", "YM01", "6.000000"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecostingPriceBeyond,
+    ::testing::Values(
+        // 10 × 99.999.999 over 3 made.
+        PriceBeyondCase{"OutputPrice", 100, 0, 10, 3,
+                        "P-1 nolu evrak güncellenmedi: 1 nolu satırın (MM01) yeni fiyatı 333.333.330,000000; "
+                        "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+        // 0,25 left worth 799.999.988,125 costs 3.199.999.952,5; the output's 799.999,988125 fits.
+        PriceBeyondCase{"ConsumptionCost", 8, 7.75, 0.25, 1000,
+                        "P-1 nolu evrak güncellenmedi: 1001 nolu satırın (PH01) yeni fiyatı 3.199.999.952,500000; "
+                        "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ChainCase {
     const char* name;
     const char* makerDate;     // A: consumes HM01 2, makes YM01 2
