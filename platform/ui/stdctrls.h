@@ -49,6 +49,11 @@ public:
     // The control an "&" accelerator of the caption moves the focus to.
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* control);
+    // True: "&x" marks x as the accelerator (underlined when there is a focus control) and
+    // "&&" shows one "&". False: the caption shows as it stands, "&" included; a label that
+    // shows stored text (a name, an address, a figure) needs this, or "Şişe & Cam" loses its "&".
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void SetShowAccelChar(bool show);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -64,6 +69,7 @@ private:
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool transparent_ = false;
+    bool showAccelChar_ = true;
     TWinControl* focusControl_ = nullptr;
 };
 

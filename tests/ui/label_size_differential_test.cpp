@@ -1,7 +1,7 @@
 // An auto-sized label measures a plain caption once instead of asking Qt's size hint: random
 // captions (empty, digits and separators, Turkish letters, spaces, accelerator marks, tabs and
 // line breaks), fonts, alignments and layouts, shown and hidden, with and without a focus
-// control, after each of which the label's size is compared with QLabel's hint and a
+// control and accelerator marks, after each of which the label's size is compared with QLabel's hint and a
 // right-aligned label's right edge with where it was.
 // VELMO_LABEL_SIZE_DIFF_STEPS runs more steps by hand (default 1500).
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
         auto* widget = static_cast<QLabel*>(label.Widget());
         const int rightBefore = widget->geometry().right();
         std::string caption;
-        switch (pick(10)) {
+        switch (pick(11)) {
             case 0: label.Font().SetName(fonts[pick(4)]); break;
             case 1: label.Font().SetHeight(static_cast<int>(pick(2) == 0 ? -6 - pick(20) : 6 + pick(20))); break;
             case 2: {
@@ -63,6 +63,7 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
             case 3: label.SetAlignment(alignments[pick(3)]); break;
             case 4: label.SetLayout(layouts[pick(3)]); break;
             case 5: label.SetFocusControl(pick(3) == 0 ? edit : nullptr); break;
+            case 7: label.SetShowAccelChar(pick(3) != 0); break;
             case 6:
                 if (pick(8) == 0) {
                     if (widget->isVisible()) form.Hide();
@@ -82,8 +83,8 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
         ASSERT_EQ(widget->size(), widget->sizeHint())
             << "step " << step << ", caption '" << label.Caption() << "', font '" << label.Font().Name() << "' "
             << label.Font().Height();
-        if (!label.Caption().empty() && label.FocusControl() == nullptr &&
-            label.Caption().find_first_of("&\t\n\r") == std::string::npos)
+        if (!label.Caption().empty() && (label.FocusControl() == nullptr || !label.ShowAccelChar()) &&
+            label.Caption().find_first_of(label.ShowAccelChar() ? "&\t\n\r" : "\t\n\r") == std::string::npos)
             ++plainCompared;
     }
     // Most steps end on a plain caption, the kind measured without the hint.
