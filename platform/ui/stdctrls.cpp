@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -128,12 +129,30 @@ private:
     char32_t ch_;
 };
 
+// A label's widget tells its control when its font changes, also when the font comes from
+// the window (a label that shows its parent's font), so that an auto-sized label measures its
+// text again in it.
+class LabelWidget : public QLabel {
+public:
+    std::function<void()> onFontChange;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && onFontChange) onFontChange();
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
-    label_ = new QLabel;
+    auto* widget = new LabelWidget;
+    widget->onFontChange = [this] {
+        if (autoSize_ && !wordWrap_) Render();
+    };
+    label_ = widget;
     label_->setTextFormat(Qt::PlainText);
     AttachWidget(label_);
     Render();
@@ -1164,6 +1183,20 @@ TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& 
     label->SetParent(form);
     label->SetBounds(left, top, width, height);
     label->SetCaption(caption);
+    return label;
+}
+
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width, int height)
+{
+    auto* label = new TLabel(form);
+    label->Name = name;
+    label->SetParent(form);
+    label->SetShowAccelChar(false);
+    // Aligned before it is placed and emptied: an auto-sized label that shrinks to an empty
+    // caption keeps its left edge when left-aligned, and would then grow from there leftwards.
+    label->SetAlignment(taRightJustify);
+    label->SetBounds(left, top, width, height);
+    label->SetCaption("");
     return label;
 }
 

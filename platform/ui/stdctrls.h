@@ -502,6 +502,11 @@ private:
 // on `form`. A maxLength of 0 leaves the box unlimited.
 TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
                  int width, int height = 16);
+// A right-aligned, auto-sized label for a figure or a text the program writes into it (shown as
+// it stands, "&" included), empty at first: its right edge stays at left + width and the
+// text grows leftwards from there.
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width,
+                       int height = 16);
 TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength = 0,
                int height = 24);
 
