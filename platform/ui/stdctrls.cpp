@@ -158,6 +158,11 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
     Render();
 }
 
+TLabel::~TLabel() {
+    // The widget outlives this part of the control by a little; it must not call back.
+    static_cast<LabelWidget*>(label_)->onFontChange = nullptr;
+}
+
 void TLabel::Render() {
     // Without accelerators the caption is the text: no buddy, so Qt takes no "&" as a mark.
     const bool mnemonic = showAccelChar_ && focusControl_ && focusControl_->Widget();

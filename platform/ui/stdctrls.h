@@ -34,6 +34,7 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     TAlignment Alignment() const { return alignment_; }

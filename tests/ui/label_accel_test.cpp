@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/ui/dbctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_bridge.h"
 #include "platform/ui/stdctrls.h"
@@ -103,6 +104,16 @@ TEST(LabelAccelCharSwitch, TurningMarksOffShowsEveryAmpersand) {
     label->SetShowAccelChar(true);
     EXPECT_EQ(FromQString(widget->text()), "Şişe & Cam");
     EXPECT_TRUE(Picture(*widget) == PlainLabelPicture(*widget, "Şişe & Cam"));
+}
+
+// A data-aware label shows a field's value, in which "&" is a character.
+TEST(LabelAccelCharSwitch, ADataLabelShowsAmpersandsByDefault) {
+    TForm form(nullptr);
+    auto* text = new TDBText(&form);
+    text->SetParent(&form);
+    EXPECT_FALSE(text->ShowAccelChar());
+    text->SetCaption("Şişe & Cam");
+    EXPECT_EQ(FromQString(static_cast<QLabel*>(text->Widget())->text()), "Şişe & Cam");
 }
 
 }  // namespace

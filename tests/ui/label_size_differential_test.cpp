@@ -91,4 +91,28 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
     EXPECT_GT(plainCompared, steps / 4);
 }
 
+// A label that shows its window's font measures its text again when the window's font
+// changes; a right-aligned one keeps its right edge.
+TEST(LabelAutoSize, MeasuresAgainWhenItsWindowsFontChanges) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 400);
+    auto* left = new TLabel(&form);
+    left->SetParent(&form);
+    left->SetBounds(10, 10, 50, 16);
+    left->SetCaption("AKTARILAN MALİYETLER TUTARI");
+    TLabel* right = NewFigureLabel(&form, "Figure", 300, 40, 140);
+    right->SetCaption("12.192.588,63");
+    auto* leftWidget = static_cast<QLabel*>(left->Widget());
+    auto* rightWidget = static_cast<QLabel*>(right->Widget());
+    const int widthBefore = leftWidget->width();
+    const int rightEdge = rightWidget->geometry().right();
+    EXPECT_EQ(rightEdge, 439);
+
+    form.Font().SetSize(12);
+    EXPECT_TRUE(left->ParentFont());
+    EXPECT_GT(leftWidget->width(), widthBefore);
+    for (QLabel* widget : {leftWidget, rightWidget}) EXPECT_EQ(widget->size(), widget->sizeHint());
+    EXPECT_EQ(rightWidget->geometry().right(), rightEdge);
+}
+
 }  // namespace
