@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,22 +61,30 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// Runs `read` on the modal dialog the next event loop shows, then rejects the dialog.
-void WhenDialogShows(std::function<void(QDialog&)> read) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [read, tries, poll] {
+// Reads the modal dialog the next event loop shows, then rejects it; lives on the test's stack
+// across the call that shows the dialog.
+class DialogReader {
+public:
+    explicit DialogReader(std::function<void(QDialog&)> read) : read_(std::move(read)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
+        timer_.start(10);
+    }
+
+private:
+    void Poll() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && ++*tries < 200) {
-            QTimer::singleShot(10, *poll);
+        if (dialog == nullptr) {
+            if (++tries_ >= 200) timer_.stop();
             return;
         }
-        if (dialog == nullptr) return;
-        read(*dialog);
+        timer_.stop();
+        read_(*dialog);
         dialog->reject();
-    };
-    QTimer::singleShot(0, *poll);
-}
+    }
+    std::function<void(QDialog&)> read_;
+    QTimer timer_;
+    int tries_ = 0;
+};
 
 void SavePicture(QWidget& dialog, const char* name) {
     QDir().mkpath(VELMO_SCREENSHOT_DIR);
@@ -108,7 +117,7 @@ TEST_F(TurkishDialogs, MessageBoxButtonsAreTurkish) {
     };
     for (const Case& c : cases) {
         DialogTexts shown;
-        WhenDialogShows([&](QDialog& d) {
+        DialogReader reader([&](QDialog& d) {
             shown = TextsOf(d);
             if (c.flags == (MB_OKCANCEL | MB_ICONQUESTION)) SavePicture(d, "delete-question.png");
         });
@@ -120,7 +129,7 @@ TEST_F(TurkishDialogs, MessageBoxButtonsAreTurkish) {
 
 TEST_F(TurkishDialogs, SaveAsDialogIsTurkish) {
     DialogTexts shown;
-    WhenDialogShows([&](QDialog& d) {
+    DialogReader reader([&](QDialog& d) {
         shown = TextsOf(d);
         SavePicture(d, "save-as-dialog.png");
     });
@@ -135,7 +144,7 @@ TEST_F(TurkishDialogs, SaveAsDialogIsTurkish) {
 
 TEST_F(TurkishDialogs, PrintDialogIsTurkish) {
     DialogTexts shown;
-    WhenDialogShows([&](QDialog& d) {
+    DialogReader reader([&](QDialog& d) {
         shown = TextsOf(d);
         SavePicture(d, "print-dialog.png");
     });
