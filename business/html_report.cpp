@@ -30,6 +30,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls.h"
 #include "platform/ui/system.h"
 
 namespace {
@@ -648,6 +649,24 @@ private:
     int error_ = 0;
 };
 
+// The folder the last report of this run was written to; kept for the program's run only (the
+// registry's keys belong to the connection settings).
+std::string& LastReportFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// Names the written file in the status line of the window the dialog belongs to.
+void ShowWrittenFile(const TSaveDialog& dialog, const std::string& where)
+{
+    TComponent* window = dialog.Owner();
+    if (window == nullptr)
+        return;
+    if (auto* status = dynamic_cast<TStatusBar*>(window->FindComponent("StatusLine")))
+        status->SetSimpleText("Rapor dosyası yazıldı: " + where);
+}
+
 void ReportFailure(const std::string& fileName, int error)
 {
     MessageBox("Rapor dosyası yazılamadı: " + fileName + " (" + std::strerror(error) + ")", "D i k k a t  !",
@@ -782,7 +801,20 @@ bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlRepo
     return WriteReport(out, report, description, firmName, false);
 }
 
+void ForgetLastReportFolder()
+{
+    LastReportFolder().clear();
+}
+
 }  // namespace html_report_detail
+
+std::string ReportStartFolder()
+{
+    std::error_code ec;
+    if (!LastReportFolder().empty() && std::filesystem::is_directory(LastReportFolder(), ec))
+        return LastReportFolder();
+    return UserDocumentsFolder();
+}
 
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
                       const std::string& firmName)
@@ -795,6 +827,7 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
         ~RestoreDir() { SetCurrentDir(dir); }
     } restoreDir{startDir};
 
+    dialog.InitialDir = ReportStartFolder();
     if (!dialog.Execute())
         return;
     const std::string fileName = dialog.FileName;
@@ -828,10 +861,12 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
         ReportFailure(fileName, file.Error());
         return;
     }
-    if (!ShellOpen(fileName)) {
-        std::error_code ec;
-        const std::filesystem::path where = std::filesystem::absolute(fileName, ec);
-        MessageBox("Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + (ec ? fileName : where.string()),
-                   "D i k k a t  !", MB_OK);
-    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, ec);
+    const std::string where = ec ? fileName : absolute.lexically_normal().string();
+    if (!ec && absolute.has_parent_path())
+        LastReportFolder() = absolute.parent_path().lexically_normal().string();
+    ShowWrittenFile(dialog, where);
+    if (!ShellOpen(fileName))
+        MessageBox("Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + where, "D i k k a t  !", MB_OK);
 }

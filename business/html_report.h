@@ -52,13 +52,23 @@ namespace html_report_detail {
 // WriteHtmlReport must match byte for byte.
 bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
                                 const std::string& firmName);
+// Forgets the folder of the last report, as a new run of the program starts without one.
+void ForgetLastReportFolder();
 }  // namespace html_report_detail
 
 // The export as the button runs it: the gate, the save dialog, the file, the desktop's opener.
-// The file is written beside the chosen name and renamed over it when complete, so a failure
-// leaves a previous file of that name whole. A file that cannot be created or written is
-// reported in a message box with the reason and is not opened; a file the desktop cannot open
-// is reported with the place it was written to. The current directory is what it was before,
-// on every way out.
+// The dialog starts in the folder the last report of this run of the program went to, at first
+// in the user's documents folder (never in the program's working folder). The file is written
+// beside the chosen name and renamed over it when complete, so a failure leaves a previous file
+// of that name whole. A file that cannot be created or written is reported in a message box
+// with the reason and is not opened. A written file is named, with its full path, in the status
+// line of the window that owns the dialog (its TStatusBar "StatusLine", when it has one), since
+// the desktop's opener may start and still show nothing; where no opener can be started at all,
+// a message box says where the file is. The current directory is what it was before, on every
+// way out.
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
                       const std::string& firmName);
+
+// Where the next report's save dialog starts: the folder of the last report written in this
+// run, else the user's documents folder (home when there is none).
+std::string ReportStartFolder();

@@ -7,14 +7,14 @@ namespace {
 TLabel* Value(TWinControl* parent, const char* name, int left, int top, int width)
 {
     TLabel* label = NewLabel(parent, name, "", left, top, width);
+    // A name or an address as stored: an "&" in it is a character, not an accelerator mark.
+    label->SetShowAccelChar(false);
     return label;
 }
 
 TLabel* Total(TWinControl* parent, const char* name, int left, int top)
 {
-    TLabel* label = NewLabel(parent, name, "", left, top, 110);
-    label->SetAlignment(taRightJustify);
-    return label;
+    return NewFigureLabel(parent, name, left, top, 110);
 }
 
 TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
@@ -244,6 +244,7 @@ void TFatGir::CreateLayout()
         *totals[i] = Total(Panel2, totalNames[i], 740, 268 + 20 * i);
     }
     Label12 = NewLabel(Panel2, "Label12", "----", 4, 398, 884);
+    Label12->SetShowAccelChar(false);
 
     But_Kaydet = Button(this, "But_Kaydet", "&Kaydet", 790, 10);
     But_Yaz = Button(this, "But_Yaz", "&Yazdır", 790, 46);

@@ -39,9 +39,10 @@ void TFatList::CreateLayout()
 
     Label1 = NewLabel(this, "Label1", "Fatura Listesi", 12, 12, 200, 20);
     Tar1 = NewLabel(this, "Tar1", "", 220, 12, 100);
+    Tar1->SetShowAccelChar(false);
     Tar2 = NewLabel(this, "Tar2", "", 330, 12, 100);
-    Label3 = NewLabel(this, "Label3", "", 560, 12, 180);
-    Label3->SetAlignment(taRightJustify);
+    Tar2->SetShowAccelChar(false);
+    Label3 = NewFigureLabel(this, "Label3", 560, 12, 180);
     ButExcel = NewReportButton(this, "ButExcel", "Excel", 640, 480);
     ButExcel->OnClick = [this](TObject* s) { ButExcelClick(s); };
 
@@ -58,4 +59,5 @@ void TFatList::CreateLayout()
     SDlg = new TSaveDialog(this);
     SDlg->Name = "SDlg";
     PrepareReportSaveDialog(*SDlg, ExportDescription());
+    NewReportStatusLine(this);
 }

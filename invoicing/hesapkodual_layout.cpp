@@ -19,6 +19,7 @@ void TKodAktar::CreateLayout()
                       "' ? ' işareti bulunacaktır. Stok hesap planından tüm bilgileri düzeltiniz.", 16, 68, 488);
     LMes = NewLabel(this, "LMes", "", 16, 104, 300);
     LabC = NewLabel(this, "LabC", "", 330, 104, 170);
+    LabC->SetShowAccelChar(false);
     ButAktar = new TBitBtn(this);
     ButAktar->Name = "ButAktar";
     ButAktar->SetParent(this);

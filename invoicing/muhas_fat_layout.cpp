@@ -33,6 +33,7 @@ void TMuhAktar::CreateLayout()
 
     Label4 = NewLabel(this, "Label4", " Oluşturulacak Muhasebe Fişi ", 16, 152, 220);
     FisBilgi = NewLabel(this, "FisBilgi", "", 240, 152, 200);
+    FisBilgi->SetShowAccelChar(false);
     ButAktar = new TBitBtn(this);
     ButAktar->Name = "ButAktar";
     ButAktar->SetParent(this);
@@ -40,6 +41,7 @@ void TMuhAktar::CreateLayout()
     ButAktar->SetCaption("Aktar");
     ButAktar->OnClick = [this](TObject* s) { ButAktarClick(s); };
     Label5 = NewLabel(this, "Label5", "", 16, 240, 488, 20);
+    Label5->SetShowAccelChar(false);
 
     MRap = new TwynMemTable(this);
     MRap->Name = "MRap";

@@ -2,6 +2,7 @@
 #include "invoicing/report_window.h"
 
 #include "platform/data/dataset.h"
+#include "platform/ui/forms.h"
 
 TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top, int width, int height,
                        std::initializer_list<ReportGridColumn> columns)
@@ -25,6 +26,24 @@ TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top
 TButton* NewReportButton(TWinControl* form, const char* name, const char* caption, int left, int top)
 {
     return NewButton(form, name, caption, left, top, 110, 30);
+}
+
+TStatusBar* NewReportStatusLine(TForm* form)
+{
+    const int clientHeight = form->ClientHeight();
+    auto* status = new TStatusBar(form);
+    status->Name = "StatusLine";
+    status->SetParent(form);
+    status->SetSimplePanel(true);
+    form->SetClientHeight(clientHeight + status->Height());
+    status->SetAlign(alBottom);
+    // What an earlier showing wrote (maybe for another firm) is not news on this one.
+    form->OnShow = [status, shown = form->OnShow](TObject* sender) {
+        status->SetSimpleText("");
+        if (shown)
+            shown(sender);
+    };
+    return status;
 }
 
 void SetNumberFormat(TNumericField* field, const std::string& format)

@@ -11,6 +11,8 @@
 #include "platform/ui/dbgrids.h"
 #include "platform/ui/stdctrls.h"
 
+class TForm;
+
 // Amounts of every report table.
 inline constexpr const char* kReportAmountFormat = "###,###,###,###,###,##0.00";
 
@@ -26,6 +28,10 @@ struct ReportGridColumn {
 TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top, int width, int height,
                        std::initializer_list<ReportGridColumn> columns);
 TButton* NewReportButton(TWinControl* form, const char* name, const char* caption, int left, int top);
+// The status line "StatusLine" along the window's bottom, where the "Excel" export says where
+// it wrote its file; the window grows by its height, so nothing of the layout lies under it.
+// Made after the window's OnShow is set: every showing starts with the line empty.
+TStatusBar* NewReportStatusLine(TForm* form);
 // The display and the edit format of a number field.
 void SetNumberFormat(TNumericField* field, const std::string& format);
 

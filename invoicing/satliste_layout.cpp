@@ -44,7 +44,9 @@ void TSatList::CreateLayout()
 
     Label1 = NewLabel(this, "Label1", "Ürün Satış Raporu", 12, 12, 200, 20);
     Tar1 = NewLabel(this, "Tar1", "", 220, 12, 100);
+    Tar1->SetShowAccelChar(false);
     Tar2 = NewLabel(this, "Tar2", "", 330, 12, 100);
+    Tar2->SetShowAccelChar(false);
     ButExcel = NewReportButton(this, "ButExcel", "Excel", 518, 460);
     ButExcel->OnClick = [this](TObject* s) { ButExcelClick(s); };
     DBGrid1 = NewReportGrid(this, DS1, 12, 40, 616, 410,
@@ -53,4 +55,5 @@ void TSatList::CreateLayout()
     SDlg = new TSaveDialog(this);
     SDlg->Name = "SDlg";
     PrepareReportSaveDialog(*SDlg, ExportDescription());
+    NewReportStatusLine(this);
 }

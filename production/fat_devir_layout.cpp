@@ -1,6 +1,7 @@
 // Layout of the opening-stock window: the kvrtm table with its fields, the product beside it,
 // the filter, the buttons and the wiring.
 #include "app/ado_fat.h"
+#include "invoicing/report_window.h"
 #include "production/fat_devir.h"
 
 namespace {
@@ -120,8 +121,7 @@ void TFatDevir::CreateLayout()
     DBEdit1->SetDataField("Adi");
     DBEdit1->SetReadOnly(true);
     Button1 = Button(this, "Button1", "Toplam", 380, 464, 80);
-    TopEdit = NewLabel(this, "TopEdit", "", 470, 470, 140);
-    TopEdit->SetAlignment(taRightJustify);
+    TopEdit = NewFigureLabel(this, "TopEdit", 470, 470, 140);
     Button2 = Button(this, "Button2", "Ex", 620, 464, 70);
     SDlg = new TSaveDialog(this);
     SDlg->Name = "SDlg";
@@ -137,4 +137,5 @@ void TFatDevir::CreateLayout()
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
     FilKon->OnClick = [this](TObject* s) { FilKonClick(s); };
     EditFil->OnExit = [this](TObject* s) { EditFilExit(s); };
+    NewReportStatusLine(this);
 }

@@ -18,9 +18,7 @@ TButton* SideButton(TForm* form, const char* name, const char* caption, int left
 
 TLabel* Total(TForm* form, const char* name, int left, int top)
 {
-    TLabel* label = NewLabel(form, name, "", left, top, 120);
-    label->SetAlignment(taRightJustify);
-    return label;
+    return NewFigureLabel(form, name, left, top, 120);
 }
 
 TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, int top)

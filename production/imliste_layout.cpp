@@ -37,9 +37,10 @@ void TImList::CreateLayout()
 
     Label1 = NewLabel(this, "Label1", kind_.label, 12, 12, 180, 20);
     Tar1 = NewLabel(this, "Tar1", "", 200, 12, 100);
+    Tar1->SetShowAccelChar(false);
     Tar2 = NewLabel(this, "Tar2", "", 310, 12, 100);
-    Label3 = NewLabel(this, "Label3", "", 420, 12, 128);
-    Label3->SetAlignment(taRightJustify);
+    Tar2->SetShowAccelChar(false);
+    Label3 = NewFigureLabel(this, "Label3", 420, 12, 128);
     ButExcel = NewReportButton(this, "ButExcel", "Excel", 438, 460);
     ButExcel->OnClick = [this](TObject* s) { ButExcelClick(s); };
     DBGrid1 = NewReportGrid(this, DS1, 12, 40, 536, 410,
@@ -48,4 +49,5 @@ void TImList::CreateLayout()
     SDlg = new TSaveDialog(this);
     SDlg->Name = "SDlg";
     PrepareReportSaveDialog(*SDlg, ExportDescription(kind_));
+    NewReportStatusLine(this);
 }

@@ -35,8 +35,7 @@ void TMaliyetGir::CreateLayout()
     Izh2 = NewEdit(this, "Izh2", 100, 66, 320, 40);
     Izh3 = NewEdit(this, "Izh3", 100, 92, 320, 40);
     Label1 = NewLabel(this, "Label1", "AKTARILAN MALİYETLER TUTARI", 440, 44, 220);
-    Lab_Toplam = NewLabel(this, "Lab_Toplam", "", 660, 44, 140);
-    Lab_Toplam->SetAlignment(taRightJustify);
+    Lab_Toplam = NewFigureLabel(this, "Lab_Toplam", 652, 44, 160);
 
     MTb = new TwynMemTable(this);
     MTb->Name = "MTb";
@@ -64,9 +63,11 @@ void TMaliyetGir::CreateLayout()
     FatGrid->SetParent(this);
     FatGrid->SetBounds(8, 124, 680, 384);
     FatGrid->SetDataSource(DSMem);
-    AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 110}, {"Adi", "Ürün Adı", true, 210},
+    // The columns, the row marks and the scroll bar fit the grid's width, so "Tutar" shows
+    // without scrolling sideways.
+    AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 100}, {"Adi", "Ürün Adı", true, 190},
                              {"Fiyat", "Fiyat", false, 100},    {"Miktar", "Miktar", false, 100},
-                             {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110}});
+                             {"Simge", " ", true, 36},          {"Tutar", "Tutar", true, 110}});
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->Name = "DBNavigator1";
     DBNavigator1->SetParent(this);

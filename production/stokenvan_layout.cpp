@@ -1,5 +1,6 @@
 // Layout of the stock inventory: the rows' table, the grid, the search, the buttons, the query.
 #include "app/ado_fat.h"
+#include "invoicing/report_window.h"
 #include "business/html_report.h"
 #include "production/stokenvan.h"
 
@@ -39,6 +40,7 @@ void TStkEnvan::CreateLayout()
                                    " order by kvrtm.Cins,kvrtm.Tarih,kvrtm.Ftp"});
 
     Label1 = NewLabel(this, "Label1", "", 8, 10, 600);
+    Label1->SetShowAccelChar(false);
     Edit1 = NewEdit(this, "Edit1", 8, 34, 160);
     Edit1->SetCharCase(ecUpperCase);
     But_Excel = new TButton(this);
@@ -101,4 +103,5 @@ void TStkEnvan::CreateLayout()
     But_Excel->OnClick = [this](TObject* s) { But_ExcelClick(s); };
     ButEksi->OnClick = [this](TObject* s) { ButEksiClick(s); };
     ButYaz->OnClick = [this](TObject* s) { ButYazClick(s); };
+    NewReportStatusLine(this);
 }

@@ -6,9 +6,7 @@ namespace {
 
 TLabel* Figure(TForm* form, const char* name, int left, int top)
 {
-    TLabel* label = NewLabel(form, name, "", left, top, 120);
-    label->SetAlignment(taRightJustify);
-    return label;
+    return NewFigureLabel(form, name, left, top, 120);
 }
 
 }  // namespace
@@ -120,6 +118,7 @@ void TUrunPanel::CreateLayout()
     LabBakiye = Figure(this, "LabBakiye", 512, 496);
     LabMaliyet = Figure(this, "LabMaliyet", 512, 518);
     LabUyar = NewLabel(this, "LabUyar", "", 660, 452, 290);
+    LabUyar->SetShowAccelChar(false);
     LabUyar->Font().SetColor(clRed);
 
     EdTarih->OnDblClick = [this](TObject* s) { EdTarihDblClick(s); };

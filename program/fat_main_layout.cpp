@@ -95,6 +95,8 @@ void TMain::CreateLayout()
     ComPanel = new TLabel(this);
     ComPanel->Name = "ComPanel";
     ComPanel->SetParent(Panel2);
+    // The company's name as stored: "Şişe & Cam" keeps its "&".
+    ComPanel->SetShowAccelChar(false);
     ComPanel->SetAutoSize(false);
     ComPanel->SetAlignment(taCenter);
     ComPanel->SetBounds(20, 80, 740, 36);
@@ -103,6 +105,7 @@ void TMain::CreateLayout()
     FrmKod = new TLabel(this);
     FrmKod->Name = "FrmKod";
     FrmKod->SetParent(Panel2);
+    FrmKod->SetShowAccelChar(false);
     FrmKod->SetAutoSize(false);
     FrmKod->SetAlignment(taCenter);
     FrmKod->SetBounds(20, 140, 740, 28);

@@ -10,6 +10,7 @@
 #include "app/screenshot.h"
 #include "program/startup.h"
 #include "platform/rtl/locale.h"
+#include "platform/ui/forms.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ void CheckMainWindowWhenShown(std::string path)
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
+    // Before any window: the buttons and dialogs Qt makes speak Turkish as the rest does.
+    if (!InstallQtTurkishTranslations())
+        std::fprintf(stderr, "velmo-fatura: Qt's Turkish translations (qtbase_tr.qm) are missing; "
+                             "Qt's own dialogs stay English\n");
     InitFormatSettingsFromEnvironment();
     // scripts/run.sh --check: once the main window shows, save its picture, print its
     // caption and end; this is how a fresh machine proves the whole road works.

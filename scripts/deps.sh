@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core fonts-liberation2
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev

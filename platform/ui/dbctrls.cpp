@@ -189,6 +189,8 @@ void TDBEdit::DoExit() {
 TDBText::TDBText(TComponent* AOwner) : TLabel(AOwner), link_(this) {
     link_.VisualControl = true;
     SetAutoSize(false);
+    // It shows a field's value, in which "&" is a character.
+    SetShowAccelChar(false);
     link_.OnDataChange = [this] {
         TField* f = link_.Field();
         SetCaption(f ? f->DisplayText() : std::string());

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -512,6 +514,36 @@ TDataModule::~TDataModule() {
 }
 void TDataModule::DoCreate() {
     if (OnCreate) OnCreate(this);
+}
+
+// ---------------------------------------------------------------- Qt's texts
+
+namespace {
+std::unique_ptr<QTranslator>& QtTranslator() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+}  // namespace
+
+bool InstallQtTurkishTranslations() {
+    if (QtTranslator()) return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_tr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    if (!QCoreApplication::installTranslator(translator.get())) return false;
+    QtTranslator() = std::move(translator);
+    return true;
+}
+
+void RemoveQtTurkishTranslations() {
+    if (!QtTranslator()) return;
+    QCoreApplication::removeTranslator(QtTranslator().get());
+    QtTranslator().reset();
+}
+
+std::string QtStandardButtonText(const char* english) {
+    // Qt keeps the texts of its standard buttons under this context.
+    return FromQString(QCoreApplication::translate("QPlatformTheme", english));
 }
 
 // ---------------------------------------------------------------- TApplication

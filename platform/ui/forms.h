@@ -215,6 +215,16 @@ private:
 // The one application object; it exists for the life of the program.
 extern TApplication* Application;
 
+// Qt's own texts (the buttons of message boxes, the file and print dialogs) in Turkish, as the
+// program's own texts are, whatever the user's locale. Installed on the Qt application before
+// any window is made; once is enough, a second call changes nothing. False when Qt's Turkish
+// translation file is not installed: Qt's texts then stay English.
+bool InstallQtTurkishTranslations();
+// Takes them away again (Qt's texts go back to English).
+void RemoveQtTurkishTranslations();
+// Qt's own text for a standard button ("OK", "Cancel", "&Yes"...) in the installed language.
+std::string QtStandardButtonText(const char* english);
+
 class TScreen {
 public:
     TCursor Cursor() const { return cursor_; }

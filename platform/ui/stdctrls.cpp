@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -69,9 +70,9 @@ QSize AutoSizeOf(QLabel& label, bool plainCaption) {
     return label.sizeHint();
 }
 
-// A caption shown as it is: no accelerator mark, tab or line break.
-bool PlainCaption(const std::string& caption) {
-    return caption.find_first_of("&\t\n\r") == std::string::npos;
+// A caption shown as it is: no tab or line break, and no accelerator mark where "&" is one.
+bool PlainCaption(const std::string& caption, bool accelerators) {
+    return caption.find_first_of(accelerators ? "&\t\n\r" : "\t\n\r") == std::string::npos;
 }
 
 Qt::Alignment ToQtAlignment(TAlignment a) {
@@ -128,31 +129,61 @@ private:
     char32_t ch_;
 };
 
+// A label's widget tells its control when its font changes, also when the font comes from
+// the window (a label that shows its parent's font), so that an auto-sized label measures its
+// text again in it.
+class LabelWidget : public QLabel {
+public:
+    std::function<void()> onFontChange;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && onFontChange) onFontChange();
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
-    label_ = new QLabel;
+    auto* widget = new LabelWidget;
+    widget->onFontChange = [this] {
+        if (autoSize_ && !wordWrap_) Render();
+    };
+    label_ = widget;
     label_->setTextFormat(Qt::PlainText);
     AttachWidget(label_);
     Render();
 }
 
+TLabel::~TLabel() {
+    // The widget outlives this part of the control by a little; it must not call back.
+    static_cast<LabelWidget*>(label_)->onFontChange = nullptr;
+}
+
 void TLabel::Render() {
-    if (focusControl_ && focusControl_->Widget()) {
+    // Without accelerators the caption is the text: no buddy, so Qt takes no "&" as a mark.
+    const bool mnemonic = showAccelChar_ && focusControl_ && focusControl_->Widget();
+    if (mnemonic) {
         label_->setText(ToQString(caption_));
         label_->setBuddy(focusControl_->Widget());
     } else {
-        label_->setBuddy(nullptr);
-        label_->setText(WithoutAccelerators(caption_));
+        if (label_->buddy()) {
+            // A QLabel goes on reading "&" as a mark after its buddy is gone, until its text
+            // changes: the same text again would keep "&&" showing as "&".
+            label_->setBuddy(nullptr);
+            label_->setText(QString());
+        }
+        label_->setText(showAccelChar_ ? WithoutAccelerators(caption_) : ToQString(caption_));
     }
     Qt::Alignment v = layout_ == tlCenter   ? Qt::AlignVCenter
                       : layout_ == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
     label_->setAlignment(ToQtAlignment(alignment_) | v);
     label_->setWordWrap(wordWrap_);
     if (autoSize_ && !wordWrap_) {
-        QSize hint = AutoSizeOf(*label_, focusControl_ == nullptr && PlainCaption(caption_));
+        QSize hint = AutoSizeOf(*label_, !mnemonic && PlainCaption(caption_, showAccelChar_));
         int w = hint.width();
         int left = label_->x();
         // An auto-sized right-aligned label keeps its right edge.
@@ -189,6 +220,11 @@ void TLabel::ApplyFont() {
 void TLabel::SetTransparent(bool transparent) {
     transparent_ = transparent;
     label_->setAutoFillBackground(!transparent);
+}
+void TLabel::SetShowAccelChar(bool show) {
+    if (showAccelChar_ == show) return;
+    showAccelChar_ = show;
+    Render();
 }
 void TLabel::SetFocusControl(TWinControl* control) {
     if (focusControl_) focusControl_->RemoveFreeNotification(this);
@@ -437,22 +473,27 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
 void TBitBtn::SetKind(TBitBtnKind kind) {
     kind_ = kind;
     QStyle* style = QApplication::style();
-    auto setup = [&](const char* caption, TModalResult result, QStyle::StandardPixmap icon) {
-        if (Caption().empty()) SetCaption(caption);
+    // The caption of a kind is Qt's text for its standard button in the installed language
+    // (Turkish in the program), the class library's English where Qt has no translation.
+    auto setup = [&](const char* qtText, const char* english, TModalResult result, QStyle::StandardPixmap icon) {
+        if (Caption().empty()) {
+            const std::string translated = qtText ? QtStandardButtonText(qtText) : std::string();
+            SetCaption(qtText && translated != qtText ? translated : english);
+        }
         SetModalResult(result);
         button_->setIcon(style->standardIcon(icon));
     };
     switch (kind) {
-        case bkOK: setup("OK", mrOk, QStyle::SP_DialogOkButton); SetDefault(true); break;
-        case bkCancel: setup("Cancel", mrCancel, QStyle::SP_DialogCancelButton); SetCancel(true); break;
-        case bkYes: setup("&Yes", mrYes, QStyle::SP_DialogYesButton); SetDefault(true); break;
-        case bkNo: setup("&No", mrNo, QStyle::SP_DialogNoButton); SetCancel(true); break;
-        case bkClose: setup("&Close", mrNone, QStyle::SP_DialogCloseButton); break;
-        case bkAbort: setup("Abort", mrAbort, QStyle::SP_DialogCancelButton); break;
-        case bkRetry: setup("&Retry", mrRetry, QStyle::SP_BrowserReload); break;
-        case bkIgnore: setup("&Ignore", mrIgnore, QStyle::SP_DialogIgnoreButton); break;
-        case bkAll: setup("&All", mrAll, QStyle::SP_DialogApplyButton); break;
-        case bkHelp: setup("&Help", mrNone, QStyle::SP_DialogHelpButton); break;
+        case bkOK: setup("OK", "OK", mrOk, QStyle::SP_DialogOkButton); SetDefault(true); break;
+        case bkCancel: setup("Cancel", "Cancel", mrCancel, QStyle::SP_DialogCancelButton); SetCancel(true); break;
+        case bkYes: setup("&Yes", "&Yes", mrYes, QStyle::SP_DialogYesButton); SetDefault(true); break;
+        case bkNo: setup("&No", "&No", mrNo, QStyle::SP_DialogNoButton); SetCancel(true); break;
+        case bkClose: setup("Close", "&Close", mrNone, QStyle::SP_DialogCloseButton); break;
+        case bkAbort: setup("Abort", "Abort", mrAbort, QStyle::SP_DialogCancelButton); break;
+        case bkRetry: setup("Retry", "&Retry", mrRetry, QStyle::SP_BrowserReload); break;
+        case bkIgnore: setup("Ignore", "&Ignore", mrIgnore, QStyle::SP_DialogIgnoreButton); break;
+        case bkAll: setup(nullptr, "&All", mrAll, QStyle::SP_DialogApplyButton); break;
+        case bkHelp: setup("Help", "&Help", mrNone, QStyle::SP_DialogHelpButton); break;
         case bkCustom: break;
     }
 }
@@ -1147,6 +1188,20 @@ TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& 
     label->SetParent(form);
     label->SetBounds(left, top, width, height);
     label->SetCaption(caption);
+    return label;
+}
+
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width, int height)
+{
+    auto* label = new TLabel(form);
+    label->Name = name;
+    label->SetParent(form);
+    label->SetShowAccelChar(false);
+    // Aligned before it is placed and emptied: an auto-sized label that shrinks to an empty
+    // caption keeps its left edge when left-aligned, and would then grow from there leftwards.
+    label->SetAlignment(taRightJustify);
+    label->SetBounds(left, top, width, height);
+    label->SetCaption("");
     return label;
 }
 

@@ -34,6 +34,7 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
     TAlignment Alignment() const { return alignment_; }
@@ -49,6 +50,11 @@ public:
     // The control an "&" accelerator of the caption moves the focus to.
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* control);
+    // True: "&x" marks x as the accelerator (underlined when there is a focus control) and
+    // "&&" shows one "&". False: the caption shows as it stands, "&" included; a label that
+    // shows stored text (a name, an address, a figure) needs this, or "Şişe & Cam" loses its "&".
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void SetShowAccelChar(bool show);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -64,6 +70,7 @@ private:
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool transparent_ = false;
+    bool showAccelChar_ = true;
     TWinControl* focusControl_ = nullptr;
 };
 
@@ -496,6 +503,11 @@ private:
 // on `form`. A maxLength of 0 leaves the box unlimited.
 TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
                  int width, int height = 16);
+// A right-aligned, auto-sized label for a figure or a text the program writes into it (shown as
+// it stands, "&" included), empty at first: its right edge stays at left + width and the
+// text grows leftwards from there.
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width,
+                       int height = 16);
 TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength = 0,
                int height = 24);
 

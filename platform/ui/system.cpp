@@ -3,8 +3,10 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
 
@@ -32,6 +34,14 @@ std::string GetCurrentDir() {
     std::error_code ec;
     auto path = std::filesystem::current_path(ec);
     return ec ? std::string() : path.string();
+}
+
+std::string UserDocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return FromQString(documents);
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && QFileInfo(home).isDir()) return FromQString(home);
+    return std::string();
 }
 
 bool SetCurrentDir(const std::string& dir) {

@@ -12,6 +12,9 @@ using ShellOpenHook = std::function<bool(const std::string& fileName)>;
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
 
 std::string GetCurrentDir();
+// The user's documents folder, or the home folder when there is none: where a file the user
+// saves is first offered to go. Empty when neither exists.
+std::string UserDocumentsFolder();
 // False when the folder does not exist or cannot be entered.
 bool SetCurrentDir(const std::string& dir);
 

@@ -19,6 +19,8 @@ void EnsureProgramStarted()
     if (started)
         return;
     started = true;
+    // As the program's main does before its first window.
+    InstallQtTurkishTranslations();
     Application->Initialize();
     CreateSystemWindows();
     Main->Show();

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 
 #include <filesystem>
@@ -503,6 +504,30 @@ TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
             EXPECT_EQ(driver.Shown(), std::vector<std::string>{"StokFlt"});
     }
     Main->LoggedIn = 0;
+}
+
+TEST_F(LoggedInFirm, CompanyNameWithAnAmpersandShowsWhole)
+{
+    link_->Exec("UPDATE kvrta SET FIRMAADI='Öztürk Şişe & Cam Ltd. Şti.'");
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    EXPECT_EQ(Main->ComPanel->Caption(), "Öztürk Şişe & Cam Ltd. Şti.");
+    const auto* shown = static_cast<const QLabel*>(Main->ComPanel->Widget());
+    EXPECT_EQ(FromQString(shown->text()), "Öztürk Şişe & Cam Ltd. Şti.");
+    EXPECT_EQ(shown->buddy(), nullptr);
+    const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(SaveWindowPicture(*Main, (folder / "main-window-ampersand-firm.png").string()));
+}
+
+// The program installs Qt's Turkish texts before its windows: the kinds of the inventory
+// parameters' buttons read as Qt's message boxes do.
+TEST(MainWindowFrame, InventoryParameterButtonsReadTurkish)
+{
+    apptest::EnsureProgramStarted();
+    EXPECT_EQ(StokFlt->ButOk->Caption(), "Tamam");
+    EXPECT_EQ(StokFlt->ButCan->Caption(), "İptal");
+    EXPECT_EQ(StokFlt->ButOk->ModalResult(), mrOk);
+    EXPECT_EQ(StokFlt->ButCan->ModalResult(), mrCancel);
 }
 
 TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty)

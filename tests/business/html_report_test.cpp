@@ -7,11 +7,15 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "business/html_report.h"
 #include "memtable/wyn_mem_table.h"
@@ -280,6 +284,70 @@ TEST_F(HtmlExportOpened, ARowThatCannotBeReadIsReportedAndKeepsThePreviousReport
     EXPECT_EQ(GetCurrentDir(), startDir);
     // The controls are enabled again: a change of row reaches the data links.
     EXPECT_FALSE(table->ControlsDisabled());
+}
+
+// HOME and XDG_CONFIG_HOME set to a folder of the test's own (no user-dirs.dirs in it) for the
+// test's length, so the documents folder is HOME/Documents.
+class ScopedHome {
+public:
+    explicit ScopedHome(const fs::path& home) : home_(home)
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        fs::create_directories(home / ".config");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    }
+    ~ScopedHome()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    const fs::path& path() const { return home_; }
+
+private:
+    fs::path home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The dialog starts in the user's documents folder (home when there is none), never in the
+// program's working folder; once a report is written, the next starts where it went.
+TEST_F(HtmlExportOpened, TheDialogStartsInTheDocumentsFolderThenWhereTheLastReportWent)
+{
+    struct Case {
+        bool documents;
+        const char* start;  // under the home folder
+    };
+    for (const Case& c : {Case{true, "Documents"}, Case{false, ""}}) {
+        SCOPED_TRACE(c.documents ? "with Documents" : "without Documents");
+        html_report_detail::ForgetLastReportFolder();
+        ScopedHome home(folder / "ev");
+        if (c.documents)
+            fs::create_directories(home.path() / "Documents");
+        else
+            fs::remove_all(home.path() / "Documents");
+        const fs::path elsewhere = folder / "raporlar";
+        fs::create_directories(elsewhere);
+        dialogs.Choose((elsewhere / "mart.xls").string());
+        dialogs.Choose((elsewhere / "nisan.xls").string());
+        const std::size_t before = dialogs.Shown().size();
+        HtmlReportExport(*table, *dialog, description, "Firma");
+        HtmlReportExport(*table, *dialog, description, "Firma");
+        ASSERT_EQ(dialogs.Shown().size(), before + 2);
+        const fs::path start = *c.start ? home.path() / c.start : home.path();
+        EXPECT_EQ(dialogs.Shown()[before].initialDir, start.string());
+        EXPECT_NE(dialogs.Shown()[before].initialDir, GetCurrentDir());
+        EXPECT_EQ(dialogs.Shown()[before + 1].initialDir, elsewhere.string());
+        EXPECT_TRUE(fs::exists(elsewhere / "nisan.xls"));
+        EXPECT_EQ(boxes.Count(), 0);
+    }
+    html_report_detail::ForgetLastReportFolder();
 }
 
 class HtmlExportNotOpened : public HtmlExport {

@@ -11,6 +11,7 @@
 
 #include "app/ado_fat.h"
 #include "app/screenshot.h"
+#include "business/html_report.h"
 #include "invoicing/fatliste.h"
 #include "platform/rtl/locale.h"
 #include "platform/ui/system.h"
@@ -325,6 +326,50 @@ TEST_F(IssuedInvoiceReport, ACancelledDialogOrAnUnwritableFolderWritesAndOpensNo
     EXPECT_EQ(boxes.Last().text,
               "Rapor dosyası yazılamadı: " + missingFolder.string() + " (No such file or directory)");
     EXPECT_EQ(GetCurrentDir(), startDir);
+}
+
+// A written report is named in the window's status line, so the user learns where it went
+// without a click, also when the desktop's opener starts and shows nothing; only a desktop that
+// cannot start any opener gets the box. The next dialog starts in that folder.
+TEST_F(IssuedInvoiceReport, ExcelNamesTheWrittenFileInTheStatusLineAndStartsTheNextDialogThere)
+{
+    StoreMarchInvoices();
+    struct Case {
+        bool opens;
+        int boxes;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.opens ? "an opener starts" : "no opener");
+        html_report_detail::ForgetLastReportFolder();
+        const std::filesystem::path chosen = folder_ / (c.opens ? "mart.xls" : "mart-2.xls");
+        uitest::RecordedShellOpens opens(c.opens);
+        uitest::ScriptedFileDialogs dialogs;
+        uitest::ScriptedMessageBoxes boxes;
+        dialogs.Choose(chosen.string());
+        dialogs.Cancel();
+        std::string status, statusBefore;
+        RunReport("01.03.2014", "31.03.2014", [&](TFatList& w) {
+            auto* line = dynamic_cast<TStatusBar*>(w.FindComponent("StatusLine"));
+            ASSERT_NE(line, nullptr);
+            statusBefore = line->SimpleText();
+            uitest::Press(*w.ButExcel);
+            status = line->SimpleText();
+            uitest::Press(*w.ButExcel);
+        });
+        // A showing starts with an empty line, whatever an earlier one wrote.
+        EXPECT_EQ(statusBefore, "");
+        EXPECT_EQ(status, "Rapor dosyası yazıldı: " + chosen.string());
+        EXPECT_EQ(opens.Opened(), std::vector<std::string>{chosen.string()});
+        ASSERT_EQ(dialogs.Shown().size(), 2u);
+        EXPECT_EQ(dialogs.Shown()[0].initialDir, UserDocumentsFolder());
+        EXPECT_EQ(dialogs.Shown()[1].initialDir, folder_.string());
+        ASSERT_EQ(boxes.Count(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.Last().text, "Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + chosen.string());
+        }
+        EXPECT_TRUE(std::filesystem::exists(chosen));
+    }
+    html_report_detail::ForgetLastReportFolder();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // costs, saving, reloading, deleting and importing.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "app/firma_bul.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/qt_bridge.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
@@ -132,6 +136,25 @@ protected:
     std::string firm_;
     std::string product_;
 };
+
+// A firm whose name and address hold "&" shows them whole in the header.
+TEST_F(InvoiceWindow, FirmWithAnAmpersandShowsWholeInTheHeader)
+{
+    link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO) VALUES "
+                "('Öztürk Şişe & Cam Ltd. Şti.','120.07','Cam && Ayna Sok. 3','','Bursa','16000','Türkiye',"
+                "'Osmangazi','9876543210')");
+    std::vector<std::string> shown;
+    Run([&](TFatGir& w) {
+        Choose(w, 3, "S-1");
+        PickFirm(w, "Öztürk Şişe & Cam Ltd. Şti.");
+        for (TLabel* label : {w.FrmAdi, w.LabAd1})
+            shown.push_back(FromQString(static_cast<const QLabel*>(label->Widget())->text()));
+        const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(SaveWindowPicture(w, (folder / "invoice-ampersand-firm.png").string()));
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"Öztürk Şişe & Cam Ltd. Şti.", "Cam && Ayna Sok. 3"}));
+}
 
 TEST_F(InvoiceWindow, RefusalsGuardEachStepOfTheWalk)
 {

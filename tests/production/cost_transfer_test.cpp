@@ -154,6 +154,15 @@ TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell)
     QRect rowBar;
     QSize grid;
     bool shown = false;
+    // The window's own columns fit its grid: one made wider than the grid brings the bar.
+    TColumn* name = MaliyetGir->FatGrid->Columns()[1];
+    const int nameWidth = name->Width;
+    name->Width = 400;
+    struct RestoreWidth {
+        TColumn* column;
+        int width;
+        ~RestoreWidth() { column->Width = width; }
+    } restore{name, nameWidth};
     Open([&](TMaliyetGir& w) {
         uitest::ShowActive(w);
         QWidget* widget = w.FatGrid->Widget();
@@ -176,6 +185,57 @@ TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell)
     EXPECT_EQ(bar.right(), rowBar.left() - 1);
     EXPECT_GT(bar.top(), grid.height() / 2) << "nowhere near the title row";
 }
+
+// The window's text at the font it was laid out for (0) and at 12 points.
+class CostTransferLooks : public CostTransfer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CostTransferLooks, TheGridShowsEveryColumnWithoutScrollingSidewaysAndTheTotalBesideItsTitle)
+{
+    const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    const std::string font = GetParam() > 0 ? "-font" + std::to_string(GetParam()) : "";
+    bool columnBar = true;
+    int leftColumn = -1, columnsWidth = 0, lastColumn = -1;
+    QRect rowBar, total, title;
+    std::string totalText;
+    Open([&](TMaliyetGir& w) {
+        stocktest::ScopedWindowFont scoped(w, GetParam());
+        uitest::ShowActive(w);
+        Choose(w, "M-1");
+        AddLine(w, "HM01", 1234.5, 9876.54);
+        uitest::ShowActive(w);
+        EXPECT_TRUE(SaveWindowPicture(w, (folder / ("cost-transfer-just-opened" + font + ".png")).string()));
+        totalText = w.Lab_Toplam->Caption();
+        total = w.Lab_Toplam->Widget()->geometry();
+        title = w.Label1->Widget()->geometry();
+        QWidget* widget = w.FatGrid->Widget();
+        for (QScrollBar* b : widget->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->orientation() == Qt::Horizontal)
+                columnBar = !b->isHidden();
+            else
+                rowBar = b->geometry();
+        }
+        for (const TColumn* column : w.FatGrid->ShownColumns())
+            columnsWidth += w.FatGrid->ColumnWidth(column);
+        // Going to "Tutar" scrolls nothing when every column is in view.
+        lastColumn = static_cast<int>(w.FatGrid->ShownColumns().size()) - 1;
+        w.FatGrid->SetSelectedIndex(lastColumn);
+        leftColumn = w.FatGrid->LeftColumn();
+    });
+    EXPECT_EQ(lastColumn, 5);
+    EXPECT_FALSE(columnBar) << "the columns are wider than the grid";
+    EXPECT_EQ(leftColumn, 0);
+    EXPECT_LT(columnsWidth, rowBar.left());
+    // The total stands beside its title, not over it, and inside the window.
+    EXPECT_EQ(totalText, "12.192.588,63");
+    EXPECT_FALSE(total.intersects(title)) << "the total lies over \"AKTARILAN MALİYETLER TUTARI\"";
+    EXPECT_LE(total.right(), MaliyetGir->ClientWidth());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CostTransferLooks, ::testing::Values(0, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points" : std::string("AsLaidOut");
+                         });
 
 TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
 {

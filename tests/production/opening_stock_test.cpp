@@ -2,7 +2,13 @@
 // same product and date refused by the server, the code filter, the total and the date change.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <filesystem>
+
 #include "app/ado_fat.h"
+#include "app/screenshot.h"
 #include "invoicing/urunplan.h"
 #include "production/fat_devir.h"
 #include "tests/production/stock_fixture.h"
@@ -166,6 +172,51 @@ TEST_F(OpeningStock, ExWritesTheVisibleRows)
     EXPECT_EQ(written.find("<td>AC</td>"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
+
+// ---------------------------------------------------------------- how the window reads
+
+// The window's text at the font it was laid out for (0) and at 12 points.
+class OpeningStockLooks : public OpeningStock, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OpeningStockLooks, TheTotalStandsWholeBetweenItsButtons)
+{
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+                "('AB','2014-01-01',0,'',0,1000,98765.43,'1',1)");
+    const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    const std::string font = GetParam() > 0 ? "-font" + std::to_string(GetParam()) : "";
+    std::string total;
+    QRect box, button, ex;
+    int textWidth = 0;
+    Open([&](TFatDevir& w) {
+        stocktest::ScopedWindowFont scoped(w, GetParam());
+        uitest::ShowActive(w);
+        EXPECT_TRUE(SaveWindowPicture(w, (folder / ("opening-stock-just-opened" + font + ".png")).string()));
+        uitest::Press(*w.Button1);
+        total = w.TopEdit->Caption();
+        const auto* shown = static_cast<const QLabel*>(w.TopEdit->Widget());
+        box = shown->geometry();
+        textWidth = QFontMetrics(shown->font()).horizontalAdvance(shown->text());
+        button = w.Button1->Widget()->geometry();
+        ex = w.Button2->Widget()->geometry();
+        EXPECT_TRUE(SaveWindowPicture(w, (folder / ("opening-stock-total" + font + ".png")).string()));
+    });
+    // 10 × 5 of HM01 and 1000 × 98.765,43 of AB.
+    EXPECT_EQ(total, "98.765.480,00");
+    // Right-aligned in its box: the figure ends at the box's right edge.
+    const QRect figure(box.right() + 1 - textWidth, box.top(), textWidth, box.height());
+    EXPECT_LE(textWidth, box.width()) << "the figure is cut";
+    EXPECT_FALSE(figure.intersects(button)) << "the figure lies over \"Toplam\"";
+    EXPECT_FALSE(box.intersects(button));
+    EXPECT_FALSE(box.intersects(ex));
+    EXPECT_GE(box.top(), button.top());
+    EXPECT_LE(box.bottom(), button.bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, OpeningStockLooks, ::testing::Values(0, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points" : std::string("AsLaidOut");
+                         });
 
 // ---------------------------------------------------------------- what the columns keep
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +31,34 @@ inline std::string ReadBytes(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A window's text at `points` (the desktop's default font too) for a test's length; 0 leaves
+// the window at the font it was laid out for.
+class ScopedWindowFont {
+public:
+    ScopedWindowFont(TForm& window, int points)
+        : window_(window), savedHeight_(window.Font().Height()), savedDesktop_(QApplication::font())
+    {
+        if (points <= 0)
+            return;
+        QFont desktop("DejaVu Sans");
+        desktop.setPointSize(points);
+        QApplication::setFont(desktop);
+        window_.Font().SetSize(points);
+    }
+    ~ScopedWindowFont()
+    {
+        window_.Font().SetHeight(savedHeight_);
+        QApplication::setFont(savedDesktop_);
+    }
+    ScopedWindowFont(const ScopedWindowFont&) = delete;
+    ScopedWindowFont& operator=(const ScopedWindowFont&) = delete;
+
+private:
+    TForm& window_;
+    int savedHeight_;
+    QFont savedDesktop_;
+};
 
 class StockTest : public apptest::LoggedInFirmTest {
 protected:

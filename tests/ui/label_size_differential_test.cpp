@@ -1,7 +1,7 @@
 // An auto-sized label measures a plain caption once instead of asking Qt's size hint: random
 // captions (empty, digits and separators, Turkish letters, spaces, accelerator marks, tabs and
 // line breaks), fonts, alignments and layouts, shown and hidden, with and without a focus
-// control, after each of which the label's size is compared with QLabel's hint and a
+// control and accelerator marks, after each of which the label's size is compared with QLabel's hint and a
 // right-aligned label's right edge with where it was.
 // VELMO_LABEL_SIZE_DIFF_STEPS runs more steps by hand (default 1500).
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
         auto* widget = static_cast<QLabel*>(label.Widget());
         const int rightBefore = widget->geometry().right();
         std::string caption;
-        switch (pick(10)) {
+        switch (pick(11)) {
             case 0: label.Font().SetName(fonts[pick(4)]); break;
             case 1: label.Font().SetHeight(static_cast<int>(pick(2) == 0 ? -6 - pick(20) : 6 + pick(20))); break;
             case 2: {
@@ -63,6 +63,7 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
             case 3: label.SetAlignment(alignments[pick(3)]); break;
             case 4: label.SetLayout(layouts[pick(3)]); break;
             case 5: label.SetFocusControl(pick(3) == 0 ? edit : nullptr); break;
+            case 7: label.SetShowAccelChar(pick(3) != 0); break;
             case 6:
                 if (pick(8) == 0) {
                     if (widget->isVisible()) form.Hide();
@@ -82,12 +83,36 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
         ASSERT_EQ(widget->size(), widget->sizeHint())
             << "step " << step << ", caption '" << label.Caption() << "', font '" << label.Font().Name() << "' "
             << label.Font().Height();
-        if (!label.Caption().empty() && label.FocusControl() == nullptr &&
-            label.Caption().find_first_of("&\t\n\r") == std::string::npos)
+        if (!label.Caption().empty() && (label.FocusControl() == nullptr || !label.ShowAccelChar()) &&
+            label.Caption().find_first_of(label.ShowAccelChar() ? "&\t\n\r" : "\t\n\r") == std::string::npos)
             ++plainCompared;
     }
     // Most steps end on a plain caption, the kind measured without the hint.
     EXPECT_GT(plainCompared, steps / 4);
+}
+
+// A label that shows its window's font measures its text again when the window's font
+// changes; a right-aligned one keeps its right edge.
+TEST(LabelAutoSize, MeasuresAgainWhenItsWindowsFontChanges) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 400);
+    auto* left = new TLabel(&form);
+    left->SetParent(&form);
+    left->SetBounds(10, 10, 50, 16);
+    left->SetCaption("AKTARILAN MALİYETLER TUTARI");
+    TLabel* right = NewFigureLabel(&form, "Figure", 300, 40, 140);
+    right->SetCaption("12.192.588,63");
+    auto* leftWidget = static_cast<QLabel*>(left->Widget());
+    auto* rightWidget = static_cast<QLabel*>(right->Widget());
+    const int widthBefore = leftWidget->width();
+    const int rightEdge = rightWidget->geometry().right();
+    EXPECT_EQ(rightEdge, 439);
+
+    form.Font().SetSize(12);
+    EXPECT_TRUE(left->ParentFont());
+    EXPECT_GT(leftWidget->width(), widthBefore);
+    for (QLabel* widget : {leftWidget, rightWidget}) EXPECT_EQ(widget->size(), widget->sizeHint());
+    EXPECT_EQ(rightWidget->geometry().right(), rightEdge);
 }
 
 }  // namespace
