@@ -611,6 +611,25 @@ TEST_F(Periphery, RangeBoxReadsAndShowsLists) {
     EXPECT_EQ(Shown(pages->LineEdit()), "[]");
 }
 
+// A literal space is no gap, even where the blank is a space too: the box completes once every
+// edit position is filled.
+TEST_F(Periphery, MaskedEditWithSpaceLiteralsAndBlankCompletes) {
+    auto* phone = window->Box<TTypedMaskEdit>("Tel", 100, 10, 120);
+    phone->SetEditMask("000 00 00;1; ");
+    std::vector<std::string> completed;
+    phone->OnMaskComplete = [&](TObject*, const std::string& text, bool& accept) {
+        completed.push_back(text);
+        accept = false;
+    };
+    Focus(phone);
+    Type(phone->LineEdit(), "123456");
+    Flush();
+    EXPECT_TRUE(completed.empty()) << "the last position is still blank";
+    Type(phone->LineEdit(), "7");
+    Flush();
+    EXPECT_EQ(completed, std::vector<std::string>{"123 45 67"});
+}
+
 // Ctrl+A, Ctrl+X blanks the box and keeps its mask: it is not complete, so it does not move
 // on. Leaving it is refused once per try (by key and by mouse) with the focus left in it, and
 // nothing brings the refusal back by itself; Escape restores the text held at entry.
