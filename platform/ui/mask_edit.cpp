@@ -25,10 +25,11 @@
 #include "platform/ui/qt_bridge.h"
 
 namespace {
-std::u32string ToU32(const std::string& s) {
-    auto v = ToQString(s).toUcs4();
+std::u32string ToU32(const QString& s) {
+    auto v = s.toUcs4();
     return std::u32string(v.begin(), v.end());
 }
+std::u32string ToU32(const std::string& s) { return ToU32(ToQString(s)); }
 std::string FromU32(const std::u32string& s) {
     return FromQString(QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())));
 }
@@ -181,14 +182,6 @@ bool EditMask::Filled(const std::u32string& display) const {
 }
 
 // ---------------------------------------------------------------- TMaskEdit
-
-
-namespace {
-std::u32string ToU32(const QString& s) {
-    auto v = s.toUcs4();
-    return std::u32string(v.begin(), v.end());
-}
-}  // namespace
 
 // Sits on the line edit behind the control's own key dispatch (it is installed before the
 // control's filter, so Qt asks it last) and stands in for the line edit's validator. Whatever
