@@ -350,6 +350,7 @@ void TMaskEdit::Commit(const std::u32string& display, int cursor) {
     SetDisplay(display, cursor);
     committing_ = false;
     SetModified(true);
+    ModifiedChanged();
 }
 
 void TMaskEdit::ClearRange(std::u32string& display, int start, int end) const {
@@ -440,6 +441,7 @@ void TMaskEdit::Undo() {
     undoDisplay_ = now;
     lastWasUndo_ = true;
     SetModified(true);
+    ModifiedChanged();
 }
 
 void TMaskEdit::Redo() {
@@ -452,6 +454,7 @@ bool TMaskEdit::AbandonChanges() {
     if (!IsMasked() || !mask_.Fits(enteredDisplay_)) return false;
     SetDisplay(enteredDisplay_, 0);
     SetModified(false);
+    ModifiedChanged();
     return true;
 }
 

@@ -108,6 +108,8 @@ protected:
     void Change() override;
     // The masked text the box held when it got the focus (kept over a refused exit).
     std::string EntryText() const;
+    // Called after the box's own editing has set or cleared Modified.
+    virtual void ModifiedChanged() {}
 
 private:
     friend class MaskEditGuard;

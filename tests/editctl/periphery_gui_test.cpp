@@ -611,6 +611,22 @@ TEST_F(Periphery, RangeBoxReadsAndShowsLists) {
     EXPECT_EQ(Shown(pages->LineEdit()), "[]");
 }
 
+// The font follows Modified however the user changed the text: a cut, and Escape back.
+TEST_F(Periphery, MaskedModifiedColourFollowsACutAndEscape) {
+    auto* box = window->Box<TTypedMaskEdit>("Kesilen", 100, 10, 80);
+    box->SetEditMask("0000;1;_");
+    box->SetMaskedText("2026");
+    box->SetShowModified(true);
+    Focus(box);
+    QTest::keyClick(box->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->LineEdit(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(Shown(box->LineEdit()), "____");
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), ToQColor(clRed));
+    QTest::keyClick(box->LineEdit(), Qt::Key_Escape);
+    ASSERT_EQ(Shown(box->LineEdit()), "2026");
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), ToQColor(box->FocusFontColor()));
+}
+
 // A literal space is no gap, even where the blank is a space too: the box completes once every
 // edit position is filled.
 TEST_F(Periphery, MaskedEditWithSpaceLiteralsAndBlankCompletes) {
