@@ -64,7 +64,8 @@ private:
 // Every change of the shown text goes through the mask, whatever its path: typed keys, Qt's
 // editing keys, the context menu, drops, input methods and the X11 selection paste. The shown
 // text always has the mask's length and literals; a cut or delete blanks the selected edit
-// positions, a paste or drop is typed through the mask character by character.
+// positions, a paste or drop is typed through the mask character by character. Escape in a
+// modified box goes back to the text it held when it got the focus (also after a refused exit).
 class TMaskEdit : public TCustomEdit {
 public:
     explicit TMaskEdit(TComponent* AOwner);
