@@ -241,7 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TMaskEdit& e) {
                      uitest::PressKey(e, Qt::Key_End);
                      uitest::PressKey(e, Qt::Key_Backspace);
-                     uitest::TypeText(e, "");
                      uitest::PressKey(e, Qt::Key_Z, Qt::ControlModifier);
                      uitest::PressKey(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
                  },
