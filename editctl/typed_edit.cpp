@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <limits>
+
 #include "editctl/typed_line_edit.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/qt_bridge.h"
@@ -230,6 +232,9 @@ void TTypedEdit::Setup() {
     // Installed after the control's own filter, so it runs first.
     edit_->installEventFilter(new TypedKeyRecorder(edit_));
     edit_->setFrame(true);
+    // Qt's own limit (32767 characters) would cut what the box shows while the model holds
+    // all of it; the box's MaxLength is the model's to keep.
+    edit_->setMaxLength(std::numeric_limits<int>::max());
     ApplyAlignment();
     ShowModel();
 }

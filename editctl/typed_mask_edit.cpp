@@ -118,6 +118,7 @@ void TTypedMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_ESCAPE && canUndo_) {
         // Esc undoes the box to its text of focus entry; the key still reaches the window.
         SetMaskedText(focusText_);
+        SetModified(false);
     }
     TMaskEdit::KeyDown(Key, Shift);
 }
@@ -134,10 +135,12 @@ void TTypedMaskEdit::KeyPress(char32_t& Key) {
 void TTypedMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
     TMaskEdit::KeyUp(Key, Shift);
     if (!IsMasked()) return;
+    // Only a box whose every position is filled is complete: a literal that looks like the
+    // blank is no gap, and a text that is not the mask's shape is never complete.
     const std::u32string shown = Utf8ToUtf32(EditText());
-    const bool blank = shown.find(Mask().Blank()) != std::u32string::npos;
+    const bool filled = Mask().Fits(shown) && Mask().Filled(shown);
     const bool atEnd = SelLength() == 0 && SelStart() >= static_cast<int>(shown.size());
-    if (blank || !atEnd) return;
+    if (!filled || !atEnd) return;
     bool accept = true;
     if (OnMaskComplete) OnMaskComplete(this, Text(), accept);
     if (autoTab_ && accept) MoveOn();
@@ -145,8 +148,9 @@ void TTypedMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
 
 void TTypedMaskEdit::DoEnter() {
     focused_ = true;
-    focusText_ = MaskedText();
     TMaskEdit::DoEnter();
+    // Coming back after a refused exit keeps the text of the first entry.
+    focusText_ = EntryText();
     if (IsMasked() && selectFirstChar_) {
         SetSelStart(0);
         SetSelLength(1);

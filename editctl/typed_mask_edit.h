@@ -96,6 +96,7 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void DoEnter() override;
     void DoExit() override;
+    void ModifiedChanged() override { ApplyLook(); }
 
 private:
     void ApplyLook();

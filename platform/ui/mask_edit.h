@@ -13,6 +13,10 @@
 
 #include "platform/ui/stdctrls.h"
 
+class QKeyEvent;
+class QMenu;
+class MaskEditGuard;
+
 class EditMask {
 public:
     EditMask() = default;
@@ -37,6 +41,11 @@ public:
     std::u32string DisplayOf(const std::u32string& text) const;
     // True when every required position holds a character.
     bool Complete(const std::u32string& display) const;
+    // Whether `display` is a text the box may show: the mask's length, its literals in place,
+    // every other position blank or holding a character it admits (case applied).
+    bool Fits(const std::u32string& display) const;
+    // True when no edit position holds the blank (literals never count as blanks).
+    bool Filled(const std::u32string& display) const;
 
 private:
     enum class Class { Literal, Digit, DigitOrSign, Letter, AlphaNum, Any };
@@ -52,9 +61,15 @@ private:
     char32_t blank_ = U'_';
 };
 
+// Every change of the shown text goes through the mask, whatever its path: typed keys, Qt's
+// editing keys, the context menu, drops, input methods and the X11 selection paste. The shown
+// text always has the mask's length and literals; a cut or delete blanks the selected edit
+// positions, a paste or drop is typed through the mask character by character. Escape in a
+// modified box goes back to the text it held when it got the focus (also after a refused exit).
 class TMaskEdit : public TCustomEdit {
 public:
     explicit TMaskEdit(TComponent* AOwner);
+    ~TMaskEdit() override;
     std::string EditMaskText() const { return maskText_; }
     // Setting a mask re-shows the current text through it.
     void SetEditMask(const std::string& mask);
@@ -68,19 +83,59 @@ public:
     // Raises EInvalidOperation "Invalid input value..." when a required position is empty.
     void ValidateEdit();
 
+    // The editing commands of the keys and of the context menu, each kept to the mask.
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    // Blanks the selected edit positions.
+    void ClearSelection();
+    // One step back to the text before the last change; a second Undo (or Redo) steps forward.
+    void Undo();
+    void Redo();
+    bool CanUndoEdit() const { return !undoDisplay_.empty(); }
+    // Types `text` at the caret as keys would, over the selection; characters a position does
+    // not admit are skipped. Nothing changes when no character is taken.
+    void TypeText(const std::u32string& text);
+    // The box's own context menu (owned by the caller): every entry goes through the mask.
+    QMenu* CreateContextMenu();
+
 protected:
     // Wraps a line edit subclass made by a derived control instead of a plain one.
     TMaskEdit(TComponent* AOwner, QLineEdit* edit);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char32_t& Key) override;
+    void DoEnter() override;
     void DoExit() override;
+    void Change() override;
+    // The masked text the box held when it got the focus (kept over a refused exit).
+    std::string EntryText() const;
+    // Called after the box's own editing has set or cleared Modified.
+    virtual void ModifiedChanged() {}
 
 private:
+    friend class MaskEditGuard;
+    static QLineEdit* Guard(QLineEdit* edit);
+    void Setup();
+    // A key that reached the line edit after the control's own dispatch; true when taken.
+    bool EditingKey(QKeyEvent* event);
     void TypeChar(char32_t ch);
+    void Backspace();
     void ClearAt(int position);
+    void ClearRange(std::u32string& display, int start, int end) const;
+    void Commit(const std::u32string& display, int cursor);
+    // Escape: back to the text held at focus entry.
+    bool AbandonChanges();
+    int NextEditPosition(int position) const;
     std::u32string Display() const;
     void SetDisplay(const std::u32string& display, int cursor);
     int Cursor() const;
     std::string maskText_;
     EditMask mask_;
+    MaskEditGuard* guard_ = nullptr;
+    std::u32string enteredDisplay_;
+    std::u32string undoDisplay_;
+    bool lastWasUndo_ = false;
+    bool committing_ = false;
+    bool conforming_ = false;
+    bool exitRefused_ = false;
 };

@@ -35,6 +35,7 @@
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/system.h"
 #include "tests/editctl/key_events.h"
+#include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
@@ -608,6 +609,86 @@ TEST_F(Periphery, RangeBoxReadsAndShowsLists) {
     EXPECT_EQ(Shown(pages->LineEdit()), "[1-5,7,9]");
     pages->ListToRangeStr(TRangeList());
     EXPECT_EQ(Shown(pages->LineEdit()), "[]");
+}
+
+// The font follows Modified however the user changed the text: a cut, and Escape back.
+TEST_F(Periphery, MaskedModifiedColourFollowsACutAndEscape) {
+    auto* box = window->Box<TTypedMaskEdit>("Kesilen", 100, 10, 80);
+    box->SetEditMask("0000;1;_");
+    box->SetMaskedText("2026");
+    box->SetShowModified(true);
+    Focus(box);
+    QTest::keyClick(box->LineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->LineEdit(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(Shown(box->LineEdit()), "____");
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), ToQColor(clRed));
+    QTest::keyClick(box->LineEdit(), Qt::Key_Escape);
+    ASSERT_EQ(Shown(box->LineEdit()), "2026");
+    EXPECT_EQ(box->LineEdit()->palette().color(QPalette::Text), ToQColor(box->FocusFontColor()));
+}
+
+// A literal space is no gap, even where the blank is a space too: the box completes once every
+// edit position is filled.
+TEST_F(Periphery, MaskedEditWithSpaceLiteralsAndBlankCompletes) {
+    auto* phone = window->Box<TTypedMaskEdit>("Tel", 100, 10, 120);
+    phone->SetEditMask("000 00 00;1; ");
+    std::vector<std::string> completed;
+    phone->OnMaskComplete = [&](TObject*, const std::string& text, bool& accept) {
+        completed.push_back(text);
+        accept = false;
+    };
+    Focus(phone);
+    Type(phone->LineEdit(), "123456");
+    Flush();
+    EXPECT_TRUE(completed.empty()) << "the last position is still blank";
+    Type(phone->LineEdit(), "7");
+    Flush();
+    EXPECT_EQ(completed, std::vector<std::string>{"123 45 67"});
+}
+
+// Ctrl+A, Ctrl+X blanks the box and keeps its mask: it is not complete, so it does not move
+// on. Leaving it is refused once per try (by key and by mouse) with the focus left in it, and
+// nothing brings the refusal back by itself; Escape restores the text held at entry.
+TEST_F(Periphery, MaskedEditEmptiedByACutLetsTheUserStayAndEscape) {
+    uitest::ScriptedMessageBoxes boxes;
+    auto* year = window->Box<TTypedMaskEdit>("Donem", 100, 10, 80);
+    year->SetEditMask("0000;1;_");
+    year->SetMaskedText("2026");
+    auto* next = window->Box("Sonraki", 100, 40);
+    Focus(year);
+    Key(year->LineEdit(), Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+    Key(year->LineEdit(), Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(Shown(year->LineEdit()), "____");
+    EXPECT_EQ(QApplication::focusWidget(), year->LineEdit()) << "a blanked box is not complete";
+    EXPECT_EQ(boxes.Count(), 0);
+
+    const std::string refusal = "Invalid input value.  Use escape key to abandon changes.";
+    QTest::keyClick(year->LineEdit(), Qt::Key_Tab);
+    Flush();
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{refusal});
+    EXPECT_EQ(QApplication::focusWidget(), year->LineEdit());
+    QTest::mouseClick(next->LineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    Flush();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), year->LineEdit());
+    // The keys and clicks that close a message land on the box again and again.
+    for (int i = 0; i < 20; ++i) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(year->LineEdit(), &release);
+        QTest::mouseClick(year->LineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        Flush();
+    }
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), year->LineEdit());
+
+    Type(year->LineEdit(), "19");
+    Key(year->LineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(Shown(year->LineEdit()), "2026") << "the text held at entry";
+    QTest::keyClick(year->LineEdit(), Qt::Key_Tab);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), next->LineEdit());
+    EXPECT_EQ(boxes.Count(), 2);
 }
 
 }  // namespace

@@ -432,6 +432,19 @@ TEST_F(EditBoxes, DeleteAndNavigationKeepTheRules) {
     EXPECT_EQ(Shown(window->Fiyat), "234.567,00");
 }
 
+// A paste longer than a line edit's own limit (32767 characters) is shown whole, so that End
+// and a key add to the text instead of replacing what the box could not show.
+TEST_F(EditBoxes, ALongPasteIsShownWholeAndAKeyAtItsEndAddsToIt) {
+    auto* note = window->AddBox<TTypedEdit>("Aciklama", 10, 110);
+    const std::string pasted(200000, 'a');
+    Paste(note, pasted);
+    EXPECT_EQ(note->LineEdit()->text().size(), 200000);
+    Key(note->LineEdit(), Qt::Key_End);
+    Type(note, "X");
+    EXPECT_EQ(note->GetText(), pasted + "X");
+    EXPECT_EQ(Shown(note), pasted + "X");
+}
+
 TEST_F(EditBoxes, EveryTypedChangeFiresOnChange) {
     Focus(window->Tvk_a);
     window->log.clear();
