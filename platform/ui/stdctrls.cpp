@@ -27,6 +27,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -251,6 +252,9 @@ TCustomEdit::TCustomEdit(TComponent* AOwner, QLineEdit* edit) : TWinControl(AOwn
 void TCustomEdit::Setup() {
     auto* validator = new LengthValidator(edit_, &maxLength_);
     edit_->setValidator(validator);
+    // MaxLength is the validator's: Qt's own default of 32,767 would cut what the box shows
+    // while its text went on holding more.
+    edit_->setMaxLength(std::numeric_limits<int>::max());
     edit_->resize(121, 21);
     AttachWidget(edit_);
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this, validator](const QString& text) {

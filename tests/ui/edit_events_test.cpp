@@ -57,6 +57,23 @@ TEST_F(EditEvents, MaxLengthCountsCharactersNotBytes) {
     EXPECT_EQ(edit.Text(), "ĞÜŞİ");
 }
 
+// Qt's own limit of 32,767 characters must not cut what a box without a MaxLength holds: the
+// box would show less than its text, and a key at the shown end would replace the rest.
+TEST_F(EditEvents, ALongTextIsShownWholeAndAKeyAtItsEndAddsToIt) {
+    TEdit edit(form.get());
+    edit.SetParent(form.get());
+    const std::string longText(200000, 'a');
+    edit.SetText(longText);
+    EXPECT_EQ(edit.Text(), longText);
+    edit.SetText("");
+    edit.SetFocus();
+    uitest::PasteText(edit, longText);
+    EXPECT_EQ(edit.Text(), longText);
+    edit.LineEdit()->end(false);
+    uitest::TypeText(edit, "X");
+    EXPECT_EQ(edit.Text(), longText + "X");
+}
+
 TEST_F(EditEvents, KeyPressDropsAndReplacesKeys) {
     form->Edit1->SetText("");
     uitest::TypeText(*form->Edit1, "1a2.5x");
