@@ -98,6 +98,8 @@ TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   if (source == nullptr || !Supported(source->DataType())) return nullptr;
   TFieldDefs scratch(nullptr);
   TFieldDef* def = scratch.Add(source->FieldName(), source->DataType(), source->Size(), false);
+  // A fixed-point decimal keeps its digits.
+  if (const auto* bcd = dynamic_cast<const TBCDField*>(source)) def->Precision = bcd->Precision;
   TField* field = def->CreateField(Owner());
   field->Name.clear();
   field->SetFieldKind(source->FieldKind());
@@ -171,8 +173,18 @@ void TwynCustomMemTable::CopyFieldProperties(TField* source, TField* dest) {
       d->Currency = s->Currency;
     }
   }
+  if (auto* s = dynamic_cast<TBCDField*>(source); s != nullptr) {
+    if (auto* d = dynamic_cast<TBCDField*>(dest)) {
+      d->MaxValue = s->MaxValue;
+      d->MinValue = s->MinValue;
+      d->Currency = s->Currency;
+    }
+  }
   if (auto* s = dynamic_cast<TDateTimeField*>(source); s != nullptr) {
     if (auto* d = dynamic_cast<TDateTimeField*>(dest)) d->DisplayFormat = s->DisplayFormat;
+  }
+  if (auto* s = dynamic_cast<TSQLTimeStampField*>(source); s != nullptr) {
+    if (auto* d = dynamic_cast<TSQLTimeStampField*>(dest)) d->DisplayFormat = s->DisplayFormat;
   }
   if (auto* s = dynamic_cast<TBooleanField*>(source); s != nullptr) {
     if (auto* d = dynamic_cast<TBooleanField*>(dest)) d->SetDisplayValues(s->DisplayValues());
@@ -220,7 +232,10 @@ void TwynCustomMemTable::CopyValue(TField* from, TField* to, bool wideStringUTF8
     return;
   }
   (void)wideStringUTF8;  // text is UTF-8 in every string kind here: nothing to re-encode
-  if (from->DataType() == ftLargeint || typeid(*from) != typeid(*to)) {
+  // Large integers and fixed-point decimals go as text: a variant's double would round
+  // their widest values.
+  const TFieldType type = from->DataType();
+  if (type == ftLargeint || type == ftBCD || type == ftFMTBcd || typeid(*from) != typeid(*to)) {
     to->SetAsString(from->AsString());
   } else {
     to->SetAsVariant(from->AsVariant());
@@ -375,10 +390,13 @@ void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOpti
   if (dest == nullptr || dest == this) return;
   const TwynState savedState = tableState_;
   tableState_ = mtstSave;
+  savedCompletely_ = false;
   try {
     WriteToDataSet(dest, [&] {
       SaveCount = CopyRecords(this, dest, SaveLimit, (options & mtcpoIgnoreErrors) != 0,
                               (options & mtcpoWideStringUTF8) != 0);
+      // The copy tells whether it reached the end of this table.
+      savedCompletely_ = LoadedCompletely;
     });
   } catch (...) {
     tableState_ = savedState == mtstSave ? mtstBrowse : savedState;

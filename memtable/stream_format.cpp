@@ -289,6 +289,7 @@ void TwynCustomStreamFormat::AfterLoad(TwynCustomMemTable* table) {
   release();
   table->EnableControls();
   table->Progress(100, mtpcLoad);
+  if (table->autoUpdateFieldVariables_ && table->Active()) table->UpdateFieldVariables();
   if (table->Active()) table->Refresh();
 }
 
@@ -298,14 +299,19 @@ void TwynCustomMemTable::InternalSaveToStreamViaFormat(TStream& stream, TwynCust
   if (format == nullptr) throw EMemTableError(kMsgNoFormat);
   TwynCustomStreamFormat::Operation operation(*format, stream);
   // A failing BeforeSave gives the table back itself; after it, AfterSave always runs.
+  savedCompletely_ = false;
   format->BeforeSave(this);
+  int records = 0;
   try {
+    // The records the save reaches (a filter the save ignores is off by now).
+    records = RecordCount();
     format->Save(this);
   } catch (...) {
     format->AfterSave(this);
     throw;
   }
   format->AfterSave(this);
+  savedCompletely_ = SaveLimit < 0 || SaveLimit >= records;
 }
 
 void TwynCustomMemTable::InternalLoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format) {
@@ -410,8 +416,10 @@ void TwynCustomMemTable::SavePersistent() {
   const std::string temp = ChangeFileExt(PersistentFile, ".$$$");
   try {
     SaveToFileViaFormat(temp, PersistentFormat);
-    if (PersistentBackup && FileExists(PersistentFile)) {
-      const std::string backup = ChangeFileExt(PersistentFile, PersistentBackupExt);
+    // No extension names no backup: the file's own name (or one without its extension)
+    // would take the old contents' place, not keep them.
+    const std::string backup = PersistentBackupExt.empty() ? std::string() : ChangeFileExt(PersistentFile, PersistentBackupExt);
+    if (PersistentBackup && !backup.empty() && backup != PersistentFile && FileExists(PersistentFile)) {
       if (std::rename(PersistentFile.c_str(), backup.c_str()) != 0) {
         throw EWriteError("Cannot rename file \"" + PersistentFile + "\" to \"" + backup + "\"");
       }

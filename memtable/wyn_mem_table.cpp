@@ -217,6 +217,20 @@ void TwynCustomMemTable::DoAfterOpen() {
   else if (isFiltered_) First();
   if (Persistent) LoadPersistent();
   TDataSet::DoAfterOpen();
+  if (autoUpdateFieldVariables_) UpdateFieldVariables();
+}
+
+void TwynCustomMemTable::SetBlockReadSize(int value) {
+  if (value == BlockReadSize()) return;
+  if (value > 0 || value < -1) {
+    TDataSet::SetBlockReadSize(value);
+    BlockReadNext();
+    return;
+  }
+  TDataSet::SetBlockReadSize(0);
+  CursorPosChanged();
+  // A closed table has no window to re-read.
+  if (Active()) Resync({});
 }
 
 void TwynCustomMemTable::DoBeforeClose() {

@@ -1178,9 +1178,22 @@ bool TDataSet::FilterRecordAccepted(TRecordBuffer buffer) {
 
 void TDataSet::SetState(TDataSetState value) {
     if (state_ == value) return;
+    // Any other state ends a block read.
+    if (state_ == dsBlockRead) blockReadSize_ = 0;
     SetStateValue(value);
     modified_ = false;
     DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::SetBlockReadSize(int value) {
+    if (value > 0) {
+        CheckActive();
+        if (state_ != dsBlockRead) CheckBrowseMode();
+        SetState(dsBlockRead);
+    } else if (state_ == dsBlockRead) {
+        SetState(dsBrowse);
+    }
+    blockReadSize_ = value;
 }
 
 void TDataSet::SetTempState(TDataSetState value, TDataSetState& saved) {
@@ -1197,6 +1210,8 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
         if (state_ != dsSetKey && AutoCalcFields && field->FieldKind() == fkData) UpdateCalcFields();
         field->Change();
     }
+    // A block read tells the links of nothing but its own start and end.
+    if (state_ == dsBlockRead && event != deUpdateState && event != deUpdateRecord) return;
     // Pending text of the controls is written even while they are not redrawn.
     if (disableCount_ == 0 || event == deUpdateRecord) {
         NotifyDataSources(event, info);

@@ -32,6 +32,8 @@ using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string&
 //   ftTime int32 milliseconds of the day; ftDateTime double milliseconds since 01.01.0001 00:00
 //       (day as ftDate times 86400000 plus the milliseconds of the day).
 //   ftBytes Size bytes; ftVarBytes a uint16 length and Size bytes.
+//   ftBCD, ftFMTBcd: 34 bytes, an int64 of ten-thousandths then a byte 1 (see TBCDField).
+//   ftTimeStamp: a TSQLTimeStamp (16 bytes).
 //   Blob types (ftMemo, ftBlob, ...) take no buffer room: their value goes through
 //   TDataSet::GetBlobFieldData / SetBlobFieldData as a byte string.
 // TField::GetData(buffer, false) asks for the non-native form, which differs only for dates
@@ -485,6 +487,125 @@ public:
 
 protected:
     int DefaultDisplayWidth() const override { return 10; }
+};
+
+// Fixed-point decimals of the class library's currency kind. The value is a whole number of
+// ten-thousandths (native form, 34 bytes: an int64 of ten-thousandths, then a byte 1, then
+// zeros), so it is exact to four decimals and compares as the currency it is. Size is the
+// number of decimals kept (0 to 4; 4 by default): a written value is rounded to them, halves
+// away from zero. A value beyond the currency's range (about +-922 trillion), beyond
+// Precision's digits (Precision > 0) or outside MinValue..MaxValue (both 0: no check) is
+// refused with the range error; nothing is cut silently. ftFMTBcd keeps the same form.
+class TBCDField : public TNumericField {
+public:
+    explicit TBCDField(TComponent* owner);
+    // Shows money with the locale's currency format.
+    bool Currency = false;
+    // Total digits a value may have; 0 leaves them unchecked.
+    int Precision = 0;
+    double MinValue = 0;
+    double MaxValue = 0;
+
+    // The largest and smallest values the native form holds.
+    static constexpr double kMaxValue = 922337203685477.5807;
+
+protected:
+    TBCDField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return Precision > 0 ? Precision + 2 : 20; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    double GetAsCurrency() const override { return GetAsFloat(); }
+    void SetAsCurrencyValue(double value) override { SetAsFloatValue(value); }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+
+private:
+    // The value in ten-thousandths; false when null.
+    bool ReadUnits(std::int64_t& units) const;
+    int Decimals() const { return Size() < 0 ? 0 : (Size() > 4 ? 4 : Size()); }
+};
+
+class TFMTBCDField : public TBCDField {
+public:
+    explicit TFMTBCDField(TComponent* owner);
+};
+
+// A date and time of day with its fractions of a second: the native form of ftTimeStamp
+// (16 bytes). Fractions counts milliseconds (0 to 999).
+struct TSQLTimeStamp {
+    std::int16_t Year = 0;
+    std::uint16_t Month = 0;
+    std::uint16_t Day = 0;
+    std::uint16_t Hour = 0;
+    std::uint16_t Minute = 0;
+    std::uint16_t Second = 0;
+    std::uint32_t Fractions = 0;
+    bool operator==(const TSQLTimeStamp&) const = default;
+};
+static_assert(sizeof(TSQLTimeStamp) == 16);
+
+// Whether every part lies in its range (a real day, 0..23, 0..59, 0..59, 0..999).
+bool IsValidSQLTimeStamp(const TSQLTimeStamp& value);
+TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value);
+TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& value);
+
+// ftTimeStamp. Its text follows the locale's short date and long time formats as a
+// date-time field's does (DisplayFormat, when set, shows it); milliseconds are kept in the
+// value and shown only by a DisplayFormat that asks for them ("zzz"). The variant is a date.
+class TSQLTimeStampField : public TField {
+public:
+    explicit TSQLTimeStampField(TComponent* owner);
+    std::string DisplayFormat;
+    TSQLTimeStamp AsSQLTimeStamp() const;
+    // Raises "'<text>' is not a valid timestamp" for a value with a part out of its range.
+    void SetAsSQLTimeStamp(const TSQLTimeStamp& value);
+
+protected:
+    int DefaultDisplayWidth() const override { return 18; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    double GetAsFloat() const override { return GetAsDateTime(); }
+    void SetAsFloatValue(double value) override { SetAsDateTimeValue(value); }
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTimeValue(TDateTime value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+// Binary values kept inside the record. AsString and the variant give the bytes as they are
+// (a std::string holds any byte), so copying and text formats move them unchanged; Text and
+// DisplayText show them as hexadecimal pairs ("0AFF10"), and SetText reads that form back. A
+// value longer than the field holds is refused ("Field '%s' holds at most %d bytes"), never cut.
+class TBinaryField : public TField {
+protected:
+    TBinaryField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return Size() * 2; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+    void SetTextValue(const std::string& text) override;
+};
+
+// Exactly Size bytes (native form: the Size bytes); a shorter value is padded with zeros.
+class TBytesField : public TBinaryField {
+public:
+    explicit TBytesField(TComponent* owner);
+};
+
+// Up to Size bytes (native form: a uint16 length, then Size bytes).
+class TVarBytesField : public TBinaryField {
+public:
+    explicit TVarBytesField(TComponent* owner);
 };
 
 // Binary and text blobs; their value is a byte string read and written through the dataset's

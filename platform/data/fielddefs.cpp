@@ -44,8 +44,10 @@ TField* TFieldDef::CreateField(TComponent* owner) const {
     if (field == nullptr) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name});
     try {
         if (DataType == ftString || DataType == ftFixedChar || DataType == ftWideString ||
-            DataType == ftBytes || DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob)
+            DataType == ftBytes || DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob ||
+            DataType == ftBCD || DataType == ftFMTBcd)
             field->SetSize(Size);
+        if (auto* bcd = dynamic_cast<TBCDField*>(field)) bcd->Precision = Precision;
         field->SetFieldName(Name);
         field->Required = Required || Attributes.Contains(faRequired);
         field->ReadOnly = Attributes.Contains(faReadonly);
