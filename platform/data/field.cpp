@@ -792,9 +792,11 @@ std::string UnitsToText(std::int64_t units) {
     return text;
 }
 
+enum class UnitsRead { ok, notDecimal, outOfRange };
+
 // Reads "[-+]digits[<decimal separator>digits]" exactly, rounded to `decimals` decimals
-// (halves away from zero). False for any other form, or a value beyond the int64 range.
-bool TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
+// (halves away from zero).
+UnitsRead TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
     while (!text.empty() && (text.front() == ' ')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ')) text.remove_suffix(1);
     bool negative = false;
@@ -808,15 +810,15 @@ bool TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
         whole = text.substr(0, at);
         fraction = text.substr(at + separator.size());
     }
-    if (whole.empty() && fraction.empty()) return false;
+    if (whole.empty() && fraction.empty()) return UnitsRead::notDecimal;
     auto digitsOnly = [](std::string_view d) {
         return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (!digitsOnly(whole) || !digitsOnly(fraction)) return false;
+    if (!digitsOnly(whole) || !digitsOnly(fraction)) return UnitsRead::notDecimal;
     unsigned __int128 value = 0;
     for (char c : whole) {
         value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > (static_cast<unsigned __int128>(1) << 64)) return false;
+        if (value > (static_cast<unsigned __int128>(1) << 64)) return UnitsRead::outOfRange;
     }
     std::int64_t kept = 0;
     for (int i = 0; i < 4; ++i) {
@@ -831,9 +833,9 @@ bool TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
         value += static_cast<unsigned>(step);
     }
     const unsigned __int128 limit = static_cast<unsigned __int128>(INT64_MAX) + (negative ? 1 : 0);
-    if (value > limit) return false;
+    if (value > limit) return UnitsRead::outOfRange;
     units = negative ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value)) : static_cast<std::int64_t>(value);
-    return true;
+    return UnitsRead::ok;
 }
 
 }  // namespace
@@ -841,6 +843,11 @@ bool TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
 TBCDField::TBCDField(TComponent* owner) : TBCDField(owner, ftBCD) {}
 TBCDField::TBCDField(TComponent* owner, TFieldType type) : TNumericField(owner, type) { SetSize(4); }
 TFMTBCDField::TFMTBCDField(TComponent* owner) : TBCDField(owner, ftFMTBcd) {}
+
+void TBCDField::CurrencyRangeError(const std::string& value) const {
+    const std::string separator = CharToUtf8(FormatSettings.DecimalSeparator);
+    RangeError(value, "-922337203685477" + separator + "5808", "922337203685477" + separator + "5807");
+}
 
 bool TBCDField::ReadUnits(std::int64_t& units) const {
     std::uint8_t native[34] = {};
@@ -891,9 +898,7 @@ void TBCDField::SetAsFloatValue(double value) {
     const double rounded = std::isfinite(value) ? RoundFixed(value, Decimals()) : value;
     const double scaled = rounded * kUnitsPerOne;
     // 2^63 is the first whole number an int64 cannot hold.
-    if (!(std::fabs(scaled) < 9223372036854775808.0))
-        rangeError(FloatToStr(value), "-922337203685477" + CharToUtf8(FormatSettings.DecimalSeparator) + "5808",
-                   "922337203685477" + CharToUtf8(FormatSettings.DecimalSeparator) + "5807");
+    if (!(std::fabs(scaled) < 9223372036854775808.0)) CurrencyRangeError(FloatToStr(value));
     // Whole part and fraction apart: the product of a large value and 10000 is past the
     // doubles that hold every whole number.
     const double whole = std::trunc(rounded);
@@ -908,7 +913,9 @@ void TBCDField::SetAsStringValue(const std::string& value) {
         return;
     }
     std::int64_t units = 0;
-    if (TextToUnits(value, Decimals(), units)) {
+    const UnitsRead read = TextToUnits(value, Decimals(), units);
+    if (read == UnitsRead::outOfRange) CurrencyRangeError(Trim(value));
+    if (read == UnitsRead::ok) {
         WriteUnits(this, units, Precision, Decimals(), MinValue, MaxValue,
                    [this](const std::string& v, const std::string& lo, const std::string& hi) { RangeError(v, lo, hi); });
         return;

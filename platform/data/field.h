@@ -529,6 +529,7 @@ protected:
 private:
     // The value in ten-thousandths; false when null.
     bool ReadUnits(std::int64_t& units) const;
+    [[noreturn]] void CurrencyRangeError(const std::string& value) const;
     int Decimals() const { return Size() < 0 ? 0 : (Size() > 4 ? 4 : Size()); }
 };
 

@@ -250,6 +250,18 @@ TEST_P(FieldTypes, CopyingToAndFromOtherDatasetsKeepsTheValues) {
   back.table->Open();
   back.table->LoadFromDataSet(plain, 0);
   EXPECT_EQ(Rows(back.table), Expected(c, {1, 2, 3, 4}));
+  // A decimal's widest values, more digits than a double holds, are copied exactly.
+  if (c.type == ftBCD) {
+    Table wide(c);
+    wide.table->Open();
+    wide.table->Append();
+    wide.Value()->SetAsString("-922337203685477,5807");
+    wide.table->Post();
+    Table copied(c);
+    copied.table->Open();
+    copied.table->LoadFromDataSet(wide.table, 0);
+    EXPECT_EQ(copied.Value()->AsString(), "-922337203685477,5807");
+  }
   // A field made like the source's: same class, size and (for decimals) digits.
   auto* bcd = dynamic_cast<TBCDField*>(t.Value());
   if (bcd != nullptr) bcd->Precision = 18;
