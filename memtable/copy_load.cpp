@@ -5,6 +5,7 @@
 // post. Invalidates: a load empties the table first (unless appending), so every bookmark;
 // a load with the structure closes every table on the store and rebuilds the fields.
 #include <algorithm>
+#include <functional>
 
 #include "memtable/mem_table_helpers.h"
 #include "memtable/wyn_mem_table.h"
@@ -97,9 +98,11 @@ void TwynCustomMemTable::DestroyAllFields() {
 TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   if (source == nullptr || !Supported(source->DataType())) return nullptr;
   TFieldDefs scratch(nullptr);
-  TFieldDef* def = scratch.Add(source->FieldName(), source->DataType(), source->Size(), false);
-  // A fixed-point decimal keeps its digits.
-  if (const auto* bcd = dynamic_cast<const TBCDField*>(source)) def->Precision = bcd->Precision;
+  // A fixed-point decimal keeps its digits, an ADT or array field its parts.
+  DefineFieldIn(scratch, source, source->FieldName());
+  TFieldDef* def = scratch[0];
+  def->Required = false;
+  def->InternalCalcField = false;
   TField* field = def->CreateField(Owner());
   field->Name.clear();
   field->SetFieldKind(source->FieldKind());
@@ -110,6 +113,17 @@ TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   field->LookupResultField = source->LookupResultField;
   field->SetDataSet(nullptr);
   field->SetDataSet(this);
+  // The parts follow their object field into this table.
+  std::function<void(TField*)> joinParts = [&](TField* f) {
+    if (auto* object = dynamic_cast<TObjectField*>(f)) {
+      for (int i = 0; i < object->FieldCount(); ++i) {
+        object->Fields(i)->Name.clear();
+        object->Fields(i)->SetDataSet(this);
+        joinParts(object->Fields(i));
+      }
+    }
+  };
+  joinParts(field);
   return field;
 }
 
@@ -128,6 +142,7 @@ void TwynCustomMemTable::CreateTableAs(TDataSet* source, TwynMemTableCopyTableOp
     copy->Precision = d->Precision;
     copy->Attributes = d->Attributes;
     copy->InternalCalcField = d->InternalCalcField;
+    if (d->HasChildDefs()) copy->ChildDefs().Assign(*d->ChildDefsOrNull());
   }
   DestroyAllFields();
   if (!source->DefaultFields()) {

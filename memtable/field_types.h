@@ -30,7 +30,7 @@ bool IsStringFieldType(MemFieldType t);
 bool IsBinaryFieldType(MemFieldType t);
 bool IsBlobFieldType(MemFieldType t);
 bool IsVarLengthNonBlobType(MemFieldType t);
-bool IsIndexableFieldType(MemFieldType t);      // supported and not binary
+bool IsIndexableFieldType(MemFieldType t);      // supported, not binary, not ADT or array
 
 // Bytes of the largest value behind the null byte (0 for blobs, ADT and arrays).
 int StoredValueSize(MemFieldType t, int size);

@@ -46,6 +46,9 @@ void TwynCustomStreamFormat::SetIgnoreAutoIncPopulation(TwynCustomMemTable* tabl
 
 // Whether a field's kind, blob type and visibility let it be saved (save) or loaded.
 bool TwynCustomStreamFormat::Allowed(TField* f, bool save) const {
+  // An ADT or array field's value is its parts', which are saved and loaded as fields of
+  // their own.
+  if (dynamic_cast<const TObjectField*>(f) != nullptr) return false;
   const uint8_t bit = save ? 1 : 2;
   bool taken = false;
   if (IsBlob(f)) {

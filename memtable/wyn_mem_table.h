@@ -687,5 +687,9 @@ public:
   explicit TwynMemTable(TComponent* owner = nullptr) : TwynCustomMemTable(owner) {}
 };
 
+// Adds a definition for field f under name to defs, with the parts of an ADT or array field
+// as its child definitions.
+void DefineFieldIn(TFieldDefs& defs, const TField* f, const std::string& name);
+
 // The store's type for a framework field type (the two lists share their order).
 inline MemFieldType ToMemFieldType(TFieldType t) { return static_cast<MemFieldType>(static_cast<int>(t)); }

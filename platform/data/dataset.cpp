@@ -151,11 +151,19 @@ void TDataSet::BindFields(bool binding) {
             continue;
         }
         int index = FieldDefs.IndexOf(f->FieldName());
-        if (index < 0) {
-            if (f->FieldKind() == fkInternalCalc) continue;
-            DatabaseErrorFmt(DataMessages::FieldNotFound, {f->FieldName()}, this);
+        if (index >= 0) {
+            f->SetFieldNo(FieldDefs[index]->FieldNo());
+            continue;
         }
-        f->SetFieldNo(FieldDefs[index]->FieldNo());
+        // A part of an ADT or array field, by its full name.
+        if (f->ParentField() != nullptr) {
+            if (const int no = FieldDefs.FieldNoOf(f->FieldName()); no > 0) {
+                f->SetFieldNo(no);
+                continue;
+            }
+        }
+        if (f->FieldKind() == fkInternalCalc) continue;
+        DatabaseErrorFmt(DataMessages::FieldNotFound, {f->FieldName()}, this);
     }
 }
 

@@ -101,6 +101,10 @@ TField::TField(TComponent* owner) : TComponent(owner) {}
 TField::TField(TComponent* owner, TFieldType type) : TComponent(owner), dataType_(type) {}
 
 TField::~TField() {
+    if (parentField_ != nullptr) {
+        auto& parts = parentField_->children_;
+        parts.erase(std::remove(parts.begin(), parts.end(), this), parts.end());
+    }
     if (dataSet_ != nullptr) dataSet_->Fields.Remove(this);
 }
 
@@ -286,6 +290,9 @@ void TField::Change() {
 }
 
 bool TField::IsNull() const {
+    if (dataType_ == ftADT || dataType_ == ftArray) {
+        if (const auto* object = dynamic_cast<const TObjectField*>(this)) return object->AllPartsNull();
+    }
     if (IsBlob() && validating_ == nullptr) {
         if (dataSet_ == nullptr) return true;
         return !dataSet_->GetFieldData(const_cast<TField*>(this), nullptr);
@@ -293,7 +300,6 @@ bool TField::IsNull() const {
     return !GetData(nullptr);
 }
 
-void TField::Clear() { SetData(nullptr); }
 
 void TField::SetAsVariant(const Variant& value) {
     if (value.IsNull() || value.IsEmpty())
@@ -1327,6 +1333,61 @@ void TDateTimeField::GetText(std::string& text, bool displayText) const {
 }
 
 // =============================================================================================
+// Object fields
+
+TObjectField::TObjectField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+TADTField::TADTField(TComponent* owner) : TObjectField(owner, ftADT) {}
+TArrayField::TArrayField(TComponent* owner) : TObjectField(owner, ftArray) { SetSize(10); }
+
+TObjectField::~TObjectField() {
+    for (TField* part : children_) part->parentField_ = nullptr;
+}
+
+TField* TObjectField::Fields(int index) const {
+    if (index < 0 || index >= FieldCount()) DatabaseError(DataMessages::FieldIndexError);
+    return children_[static_cast<size_t>(index)];
+}
+
+void TObjectField::AddField(TField* field) {
+    if (field == nullptr || field->parentField_ == this) return;
+    if (field->parentField_ != nullptr) {
+        auto& parts = field->parentField_->children_;
+        parts.erase(std::remove(parts.begin(), parts.end(), field), parts.end());
+    }
+    field->parentField_ = this;
+    children_.push_back(field);
+}
+
+bool TObjectField::AllPartsNull() const {
+    return std::all_of(children_.begin(), children_.end(), [](const TField* f) { return f->IsNull(); });
+}
+
+std::string TObjectField::GetAsString() const {
+    std::string text;
+    GetText(text, false);
+    return text;
+}
+
+Variant TObjectField::GetAsVariant() const {
+    if (AllPartsNull()) return Variant::Null();
+    std::vector<Variant> values;
+    for (const TField* part : children_) values.push_back(part->AsVariant());
+    return Variant::ArrayOf(std::move(values));
+}
+
+void TObjectField::SetVarValue(const Variant& value) {
+    if (!value.IsArray()) AccessError("Variant");
+    const int n = std::min(value.ArrayCount(), FieldCount());
+    for (int i = 0; i < n; ++i) children_[static_cast<size_t>(i)]->SetAsVariant(value[i]);
+}
+
+void TObjectField::GetText(std::string& text, bool) const { text = DataType() == ftADT ? "(ADT)" : "(Array)"; }
+
+void TObjectField::ClearValue() {
+    for (TField* part : children_) part->Clear();
+}
+
+// =============================================================================================
 // Blobs
 
 TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
@@ -1408,6 +1469,10 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
             return new TSQLTimeStampField(owner);
         case ftBytes:
             return new TBytesField(owner);
+        case ftADT:
+            return new TADTField(owner);
+        case ftArray:
+            return new TArrayField(owner);
         case ftVarBytes:
             return new TVarBytesField(owner);
         case ftMemo:

@@ -17,6 +17,7 @@
 
 class TDataSet;
 class TField;
+class TObjectField;
 
 using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
@@ -103,6 +104,8 @@ public:
     // Place of a calculated or lookup field in the calculated area of a record buffer: a null
     // byte (0 null, 1 present) followed by DataSize() bytes. Set when the dataset opens.
     int Offset() const { return offset_; }
+    // The ADT or array field this field is a part of; null for a field of its own.
+    TObjectField* ParentField() const { return parentField_; }
     bool Calculated() const { return fieldKind_ == fkCalculated; }
     bool Lookup() const { return fieldKind_ == fkLookup; }
     virtual bool IsBlob() const { return false; }
@@ -129,7 +132,7 @@ public:
 
     // ---- value of the current record (the record the dataset's state selects) ----
     bool IsNull() const;
-    void Clear();  // sets null
+    void Clear() { ClearValue(); }  // sets null
     std::string AsString() const { return GetAsString(); }
     void SetAsString(const std::string& value) { SetAsStringValue(value); }
     int AsInteger() const { return GetAsInteger(); }
@@ -240,6 +243,7 @@ protected:
     // Builds Text (displayText false) or DisplayText (true) when OnGetText is not assigned.
     virtual void GetText(std::string& text, bool displayText) const;
     virtual void SetTextValue(const std::string& text) { SetAsStringValue(text); }
+    virtual void ClearValue() { SetData(nullptr); }
 
     // Raises EDatabaseError "Cannot access field '%s' as type %s".
     [[noreturn]] void AccessError(const std::string& typeName) const;
@@ -250,7 +254,9 @@ protected:
 private:
     friend class TDataSet;
     friend class TFields;
+    friend class TObjectField;
     TDataSet* dataSet_ = nullptr;
+    TObjectField* parentField_ = nullptr;
     std::string fieldName_;
     TFieldType dataType_ = ftUnknown;
     TFieldKind fieldKind_ = fkData;
@@ -607,6 +613,48 @@ public:
 class TVarBytesField : public TBinaryField {
 public:
     explicit TVarBytesField(TComponent* owner);
+};
+
+// A structured value whose parts are fields of their own: an ADT's named parts, or an
+// array's Size elements of one kind. The parts follow the object field in the dataset's Fields
+// (flattened), named by their full names ("Adres.Sehir", "Telefon[0]"), and are stored, read
+// and written as any field; the object field itself keeps no value of its own (0 bytes). It
+// is null when every part is null; Clear clears every part; its variant is the array of its
+// parts' values (Null when all are null), and such an array written sets each part. Its text
+// is "(ADT)" or "(Array)".
+class TObjectField : public TField {
+public:
+    ~TObjectField() override;
+    int FieldCount() const { return static_cast<int>(children_.size()); }
+    TField* Fields(int index) const;
+    // Makes field a part of this one (at the end).
+    void AddField(TField* field);
+    int DataSize() const override { return 0; }
+    // Whether every part is null.
+    bool AllPartsNull() const;
+
+protected:
+    TObjectField(TComponent* owner, TFieldType type);
+    std::string GetAsString() const override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+    void ClearValue() override;
+
+private:
+    friend class TField;
+    std::vector<TField*> children_;
+};
+
+class TADTField : public TObjectField {
+public:
+    explicit TADTField(TComponent* owner);
+};
+
+// Size is the number of elements.
+class TArrayField : public TObjectField {
+public:
+    explicit TArrayField(TComponent* owner);
 };
 
 // Binary and text blobs; their value is a byte string read and written through the dataset's

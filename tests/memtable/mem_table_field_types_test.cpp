@@ -334,3 +334,155 @@ INSTANTIATE_TEST_SUITE_P(MemTable, FieldTypes, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A table with an address (ADT: city, postcode) and two phone numbers (array of text).
+struct ObjectTable {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  explicit ObjectTable(TwynPerformance performance = mtpfFast, bool define = true) {
+    table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    table->SetPerformance(performance);
+    if (!define) return;
+    table->FieldDefs.Add("No", ftInteger);
+    TFieldDef* adres = table->FieldDefs.Add("Adres", ftADT);
+    adres->ChildDefs().Add("Sehir", ftString, 20);
+    adres->ChildDefs().Add("PostaKodu", ftInteger);
+    TFieldDef* telefon = table->FieldDefs.Add("Telefon", ftArray, 2);
+    telefon->ChildDefs().Add("Numara", ftString, 15);
+    table->FieldDefs.Add("Tutar", ftBCD, 2);
+  }
+  void Add(int no, const Variant& city, const Variant& postcode, const Variant& phone0, const Variant& phone1) {
+    table->Append();
+    table->FieldByName("No")->SetAsInteger(no);
+    table->FieldByName("Adres.Sehir")->SetAsVariant(city);
+    table->FieldByName("Adres.PostaKodu")->SetAsVariant(postcode);
+    table->FieldByName("Telefon[0]")->SetAsVariant(phone0);
+    table->FieldByName("Telefon[1]")->SetAsVariant(phone1);
+    table->FieldByName("Tutar")->SetAsString(std::to_string(no) + ",5");
+    table->Post();
+  }
+  void Fill() {
+    if (!table->Active()) table->Open();
+    Add(1, "İzmir", 35000, "0232 111", Variant::Null());
+    Add(2, Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null());
+    Add(3, "Ankara", 6000, "0312 222", "0312 333");
+  }
+};
+
+std::vector<std::string> ObjectRows(TDataSet* t) {
+  std::vector<std::string> out;
+  t->First();
+  while (!t->Eof()) {
+    std::string row;
+    for (TField* f : t->Fields) {
+      if (!row.empty()) row += "|";
+      row += f->IsNull() ? "-" : f->AsString();
+    }
+    out.push_back(row);
+    t->Next();
+  }
+  return out;
+}
+
+const std::vector<std::string> kObjectRows = {
+    "1|(ADT)|İzmir|35000|(Array)|0232 111|-|1,5",
+    "2|-|-|-|-|-|-|2,5",
+    "3|(ADT)|Ankara|6000|(Array)|0312 222|0312 333|3,5",
+};
+
+TEST(ObjectFields, PartsAreFieldsOfTheirOwnNumberedAfterTheirObject) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  ObjectTable t;
+  t.table->Open();
+  std::vector<std::string> names;
+  std::vector<int> numbers;
+  for (TField* f : t.table->Fields) {
+    names.push_back(f->FieldName());
+    numbers.push_back(f->FieldNo());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"No", "Adres", "Adres.Sehir", "Adres.PostaKodu", "Telefon", "Telefon[0]",
+                                             "Telefon[1]", "Tutar"}));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  auto* adres = dynamic_cast<TADTField*>(t.table->FieldByName("Adres"));
+  auto* telefon = dynamic_cast<TArrayField*>(t.table->FieldByName("Telefon"));
+  ASSERT_NE(adres, nullptr);
+  ASSERT_NE(telefon, nullptr);
+  EXPECT_EQ(adres->FieldCount(), 2);
+  EXPECT_EQ(telefon->FieldCount(), 2);
+  EXPECT_EQ(telefon->Fields(1)->ParentField(), telefon);
+  EXPECT_EQ(t.table->FieldDefs[3]->FieldNo(), 8);
+}
+
+TEST(ObjectFields, ValuesAndNullsComeBackThroughEditsIndexesCopiesAndStreams) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  TestTextFormat format;
+  for (TwynPerformance p : kPerformances) {
+    ObjectTable t(p);
+    t.Fill();
+    EXPECT_EQ(ObjectRows(t.table), kObjectRows) << p;
+    // The object's variant is its parts'; written back it sets them, and Clear clears them.
+    t.table->First();
+    TField* adres = t.table->FieldByName("Adres");
+    const Variant izmir = adres->AsVariant();
+    ASSERT_TRUE(izmir.IsArray());
+    EXPECT_EQ(izmir[0].AsString(), "İzmir");
+    t.table->Next();
+    t.table->Edit();
+    adres->SetAsVariant(izmir);
+    t.table->Post();
+    EXPECT_EQ(t.table->FieldByName("Adres.PostaKodu")->AsInteger(), 35000);
+    t.table->Edit();
+    adres->Clear();
+    t.table->Post();
+    EXPECT_TRUE(adres->IsNull());
+    EXPECT_EQ(ObjectRows(t.table), kObjectRows) << p;
+
+    // A part is a key as any field; the object field itself is none.
+    t.table->AddIndex("BySehir", "Adres.Sehir", {});
+    t.table->SetIndexName("BySehir");
+    EXPECT_EQ(ObjectRows(t.table), (std::vector<std::string>{kObjectRows[1], kObjectRows[2], kObjectRows[0]}));
+    t.table->SetIndexName("");
+    ASSERT_TRUE(t.table->Locate("Telefon[1]", "0312 333", {}));
+    EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), 3);
+    EXPECT_EQ(t.table->Lookup("Adres.Sehir", "İzmir", "Telefon[0]").AsString(), "0232 111");
+    EXPECT_THROW(t.table->Locate("Adres", izmir, {}), EDatabaseError);
+
+    // Copied with its structure, saved and loaded through a format and the persistent file.
+    ObjectTable copy(p, false);
+    copy.table->LoadFromDataSet(t.table, mtcpoStructure);
+    EXPECT_EQ(ObjectRows(copy.table), kObjectRows) << p;
+    ObjectTable made(p, false);
+    for (TField* f : t.table->Fields) {
+      if (f->ParentField() == nullptr) made.table->CreateFieldAs(f);
+    }
+    made.table->Open();
+    made.table->LoadFromDataSet(t.table, 0);
+    EXPECT_EQ(ObjectRows(made.table), kObjectRows) << p;
+
+    TMemoryStream stream;
+    t.table->SaveToStreamViaFormat(stream, &format);
+    ObjectTable loaded(p);
+    loaded.table->Open();
+    loaded.table->LoadFromStreamViaFormat(stream, &format);
+    EXPECT_EQ(ObjectRows(loaded.table), kObjectRows) << p;
+
+    TempDir dir;
+    const std::string file = (dir.path / "kalici.txt").string();
+    t.table->PersistentFormat = &format;
+    t.table->PersistentFile = file;
+    t.table->Persistent = true;
+    t.table->Close();
+    ObjectTable persistent(p);
+    persistent.table->PersistentFormat = &format;
+    persistent.table->PersistentFile = file;
+    persistent.table->Persistent = true;
+    persistent.table->Open();
+    EXPECT_EQ(ObjectRows(persistent.table), kObjectRows) << p;
+    persistent.table->Persistent = false;
+  }
+}
+
+}  // namespace
