@@ -35,6 +35,7 @@ using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string&
 //   ftBytes Size bytes; ftVarBytes a uint16 length and Size bytes.
 //   ftBCD, ftFMTBcd: 34 bytes, an int64 of ten-thousandths then a byte 1 (see TBCDField).
 //   ftTimeStamp: a TSQLTimeStamp (16 bytes).
+//   ftADT, ftArray: no bytes; their parts are fields of their own (see TObjectField).
 //   Blob types (ftMemo, ftBlob, ...) take no buffer room: their value goes through
 //   TDataSet::GetBlobFieldData / SetBlobFieldData as a byte string.
 // TField::GetData(buffer, false) asks for the non-native form, which differs only for dates
@@ -512,9 +513,6 @@ public:
     double MinValue = 0;
     double MaxValue = 0;
 
-    // The largest and smallest values the native form holds.
-    static constexpr double kMaxValue = 922337203685477.5807;
-
 protected:
     TBCDField(TComponent* owner, TFieldType type);
     int DefaultDisplayWidth() const override { return Precision > 0 ? Precision + 2 : 20; }
@@ -571,7 +569,8 @@ public:
     explicit TSQLTimeStampField(TComponent* owner);
     std::string DisplayFormat;
     TSQLTimeStamp AsSQLTimeStamp() const;
-    // Raises "'<text>' is not a valid timestamp" for a value with a part out of its range.
+    // Raises "'<y-m-d h:n:s.f>' is not a valid date and time" for a value with a part out of
+    // its range, and keeps the old value.
     void SetAsSQLTimeStamp(const TSQLTimeStamp& value);
 
 protected:

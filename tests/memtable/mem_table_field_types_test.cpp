@@ -226,6 +226,21 @@ TEST_P(FieldTypes, AnIndexOrdersAndLocateFindsEachValue) {
   other.table->Cancel();
 }
 
+TEST_P(FieldTypes, AFilterTellsNullsFromValues) {
+  const TypeCase& c = GetParam();
+  Table t(c);
+  t.Fill(c);
+  t.table->SetFilter("Deger IS NULL");
+  t.table->SetFiltered(true);
+  EXPECT_EQ(Rows(t.table), Expected(c, {3}));
+  t.table->SetFilter("Deger IS NOT NULL");
+  EXPECT_EQ(Rows(t.table), Expected(c, {1, 2, 4}));
+  if (c.type == ftBCD || c.type == ftFMTBcd) {
+    t.table->SetFilter("Deger > 0");
+    EXPECT_EQ(Rows(t.table), Expected(c, {1, 4}));
+  }
+}
+
 TEST_P(FieldTypes, CopyingToAndFromOtherDatasetsKeepsTheValues) {
   const TypeCase& c = GetParam();
   Table t(c);
