@@ -1200,6 +1200,8 @@ void TDataSet::SetBlockReadSize(int value) {
         SetState(dsBlockRead);
     } else if (state_ == dsBlockRead) {
         SetState(dsBrowse);
+        // The links saw none of the walk: they are shown where it ended.
+        DataEvent(deDataSetChange, 0);
     }
     blockReadSize_ = value;
 }

@@ -295,9 +295,10 @@ TEST(BlockRead, WalksPastTheControlsUntilItEnds) {
     EXPECT_EQ(link.changes, 0);
     t.table->SetBlockReadSize(0);
     EXPECT_EQ(t.table->State(), dsBrowse);
-    t.table->Next();
+    // Its end shows the links where the walk stopped.
+    EXPECT_EQ(link.changes, 1);
     t.table->Prior();
-    EXPECT_GT(link.changes, 0);
+    EXPECT_EQ(link.changes, 2);
     // Another state ends it.
     t.table->SetBlockReadSize(3);
     t.table->Edit();
