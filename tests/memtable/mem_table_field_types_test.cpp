@@ -226,6 +226,39 @@ TEST_P(FieldTypes, AnIndexOrdersAndLocateFindsEachValue) {
   other.table->Cancel();
 }
 
+class RecordTable : public TwynMemTable {
+public:
+  using TwynMemTable::TwynMemTable;
+  TwynRecord* StoredAt(int position) { return CurrentIndex()->At(position); }
+};
+
+TEST_P(FieldTypes, PopulateRecordWritesAValueStraightIntoARecord) {
+  const TypeCase& c = GetParam();
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  auto* table = new RecordTable(form.get());
+  table->FieldDefs.Add("No", ftInteger);
+  table->FieldDefs.Add("Deger", c.type, c.size);
+  table->Open();
+  for (int no : {1, 2}) {
+    table->Append();
+    table->FieldByName("No")->SetAsInteger(no);
+    table->FieldByName("Deger")->SetAsString(c.values[0]);
+    table->Post();
+  }
+  if (c.ordered) {
+    table->PopulateRecord(table->StoredAt(0), "No;Deger", VarArrayOf({7, Variant(c.values[2])}));
+  } else {
+    // Its names make a field list, which takes no bytes field; one field at a time does.
+    EXPECT_THROW(table->PopulateRecord(table->StoredAt(0), "No;Deger", VarArrayOf({7, Variant(c.values[2])})),
+                 EDatabaseError);
+    table->PopulateRecord(table->StoredAt(0), "No", 7);
+    table->PopulateField(table->StoredAt(0), table->FieldByName("Deger"), Variant(c.values[2]));
+  }
+  table->PopulateField(table->StoredAt(1), table->FieldByName("Deger"), Variant::Null());
+  table->Refresh();
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"7=" + Shown(c.values[2]), "2=<null>"}));
+}
+
 TEST_P(FieldTypes, AFilterTellsNullsFromValues) {
   const TypeCase& c = GetParam();
   Table t(c);
