@@ -103,6 +103,44 @@ void TwynCustomMemTable::PopulateField(TwynRecord* record, TField* field, const 
   });
 }
 
+void TwynCustomMemTable::PopulateVarLength(TwynRecord* record, TField* field, const void* buffer, int size) {
+  if (record == nullptr || record->Data == nullptr || field == nullptr) return;
+  TwynCommon::Guard guard(*store_);
+  const int no = field->FieldNo();
+  const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
+  if (!stored || no < 1 || no > store_->FieldCount() || !store_->IsVarLengthField(no)) {
+    throw EMemTableError("Field '" + field->FieldName() + "' is not a var-length field");
+  }
+  if (size < 0) size = 0;
+  uint8_t* slot = record->Data + store_->FieldDataOffset(no, 0);
+  uint8_t* block = TwynCommon::NewBlock(size > 0 ? buffer : nullptr, static_cast<uint32_t>(size));
+  TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
+  TwynCommon::SetSlotBlock(slot, block);
+  slot[0] = size > 0 ? kValuePresent : kValueNull;
+}
+
+void TwynCustomMemTable::UpdateFieldVariables() {
+  TComponent* owner = Owner();
+  if (owner == nullptr || owner->ComponentCount() == 0) return;
+  // The table's default fields: those it deletes itself.
+  std::vector<TField*> own;
+  for (TField* f : Fields) {
+    if (f->Owner() == nullptr) own.push_back(f);
+  }
+  for (auto it = own.rbegin(); it != own.rend(); ++it) {
+    const std::string name = Name + (*it)->FieldName();
+    if (owner->FindComponent(name) != nullptr) continue;
+    (*it)->Name = name;
+    owner->InsertComponent(*it);
+  }
+}
+
+void TwynCustomMemTable::SetAutoUpdateFieldVariables(bool value) {
+  if (value == autoUpdateFieldVariables_) return;
+  autoUpdateFieldVariables_ = value;
+  if (value && Active()) UpdateFieldVariables();
+}
+
 void TwynCustomMemTable::PopulateRecord(TwynRecord* record, const std::string& fieldNames, const Variant& values) {
   if (values.IsArray()) {
     for (const Variant& v : values.Items()) {

@@ -5,6 +5,7 @@
 // post. Invalidates: a load empties the table first (unless appending), so every bookmark;
 // a load with the structure closes every table on the store and rebuilds the fields.
 #include <algorithm>
+#include <functional>
 
 #include "memtable/mem_table_helpers.h"
 #include "memtable/wyn_mem_table.h"
@@ -97,7 +98,11 @@ void TwynCustomMemTable::DestroyAllFields() {
 TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   if (source == nullptr || !Supported(source->DataType())) return nullptr;
   TFieldDefs scratch(nullptr);
-  TFieldDef* def = scratch.Add(source->FieldName(), source->DataType(), source->Size(), false);
+  // A fixed-point decimal keeps its digits, an ADT or array field its parts.
+  DefineFieldIn(scratch, source, source->FieldName());
+  TFieldDef* def = scratch[0];
+  def->Required = false;
+  def->InternalCalcField = false;
   TField* field = def->CreateField(Owner());
   field->Name.clear();
   field->SetFieldKind(source->FieldKind());
@@ -108,6 +113,17 @@ TField* TwynCustomMemTable::CreateFieldAs(TField* source) {
   field->LookupResultField = source->LookupResultField;
   field->SetDataSet(nullptr);
   field->SetDataSet(this);
+  // The parts follow their object field into this table.
+  std::function<void(TField*)> joinParts = [&](TField* f) {
+    if (auto* object = dynamic_cast<TObjectField*>(f)) {
+      for (int i = 0; i < object->FieldCount(); ++i) {
+        object->Fields(i)->Name.clear();
+        object->Fields(i)->SetDataSet(this);
+        joinParts(object->Fields(i));
+      }
+    }
+  };
+  joinParts(field);
   return field;
 }
 
@@ -126,6 +142,7 @@ void TwynCustomMemTable::CreateTableAs(TDataSet* source, TwynMemTableCopyTableOp
     copy->Precision = d->Precision;
     copy->Attributes = d->Attributes;
     copy->InternalCalcField = d->InternalCalcField;
+    if (d->HasChildDefs()) copy->ChildDefs().Assign(*d->ChildDefsOrNull());
   }
   DestroyAllFields();
   if (!source->DefaultFields()) {
@@ -171,8 +188,18 @@ void TwynCustomMemTable::CopyFieldProperties(TField* source, TField* dest) {
       d->Currency = s->Currency;
     }
   }
+  if (auto* s = dynamic_cast<TBCDField*>(source); s != nullptr) {
+    if (auto* d = dynamic_cast<TBCDField*>(dest)) {
+      d->MaxValue = s->MaxValue;
+      d->MinValue = s->MinValue;
+      d->Currency = s->Currency;
+    }
+  }
   if (auto* s = dynamic_cast<TDateTimeField*>(source); s != nullptr) {
     if (auto* d = dynamic_cast<TDateTimeField*>(dest)) d->DisplayFormat = s->DisplayFormat;
+  }
+  if (auto* s = dynamic_cast<TSQLTimeStampField*>(source); s != nullptr) {
+    if (auto* d = dynamic_cast<TSQLTimeStampField*>(dest)) d->DisplayFormat = s->DisplayFormat;
   }
   if (auto* s = dynamic_cast<TBooleanField*>(source); s != nullptr) {
     if (auto* d = dynamic_cast<TBooleanField*>(dest)) d->SetDisplayValues(s->DisplayValues());
@@ -220,7 +247,10 @@ void TwynCustomMemTable::CopyValue(TField* from, TField* to, bool wideStringUTF8
     return;
   }
   (void)wideStringUTF8;  // text is UTF-8 in every string kind here: nothing to re-encode
-  if (from->DataType() == ftLargeint || typeid(*from) != typeid(*to)) {
+  // Large integers and fixed-point decimals go as text: a variant's double would round
+  // their widest values.
+  const TFieldType type = from->DataType();
+  if (type == ftLargeint || type == ftBCD || type == ftFMTBcd || typeid(*from) != typeid(*to)) {
     to->SetAsString(from->AsString());
   } else {
     to->SetAsVariant(from->AsVariant());
@@ -375,10 +405,13 @@ void TwynCustomMemTable::SaveToDataSet(TDataSet* dest, TwynMemTableCopyTableOpti
   if (dest == nullptr || dest == this) return;
   const TwynState savedState = tableState_;
   tableState_ = mtstSave;
+  savedCompletely_ = false;
   try {
     WriteToDataSet(dest, [&] {
       SaveCount = CopyRecords(this, dest, SaveLimit, (options & mtcpoIgnoreErrors) != 0,
                               (options & mtcpoWideStringUTF8) != 0);
+      // The copy tells whether it reached the end of this table.
+      savedCompletely_ = LoadedCompletely;
     });
   } catch (...) {
     tableState_ = savedState == mtstSave ? mtstBrowse : savedState;

@@ -49,7 +49,9 @@ bool IsVarLengthNonBlobType(MemFieldType t) {
 }
 
 bool IsIndexableFieldType(MemFieldType t) {
-  return IsSupportedFieldType(t) && !IsBinaryFieldType(t);
+  // An ADT or array field keeps no value of its own to compare (its parts do, and are keys
+  // of their own): as a key it would match every record.
+  return IsSupportedFieldType(t) && !IsBinaryFieldType(t) && t != T::ADT && t != T::Array;
 }
 
 bool SpillsText(MemFieldType t, int size) {

@@ -30,7 +30,7 @@ bool IsStringFieldType(MemFieldType t);
 bool IsBinaryFieldType(MemFieldType t);
 bool IsBlobFieldType(MemFieldType t);
 bool IsVarLengthNonBlobType(MemFieldType t);
-bool IsIndexableFieldType(MemFieldType t);      // supported and not binary
+bool IsIndexableFieldType(MemFieldType t);      // supported, not binary, not ADT or array
 
 // Bytes of the largest value behind the null byte (0 for blobs, ADT and arrays).
 int StoredValueSize(MemFieldType t, int size);
@@ -46,7 +46,7 @@ bool SpillsText(MemFieldType t, int size);
 //   Smallint int16, Word uint16, Boolean int16 (0 false)
 //   Integer, AutoInc int32; Largeint int64; Float, Currency double
 //   Date int32 day number; Time int32 milliseconds of the day; DateTime double milliseconds
-//   BCD, FMTBcd: int64 value in 1/10000 units, then one byte 1 when the value is convertible
+//   BCD, FMTBcd: int64 value in 1/10000 units, then one byte 1 (TBCDField writes every value so)
 //   TimeStamp: the structure below
 //   Bytes: Size bytes; VarBytes: uint16 length then Size bytes
 struct MemTimeStamp {

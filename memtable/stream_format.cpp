@@ -46,6 +46,9 @@ void TwynCustomStreamFormat::SetIgnoreAutoIncPopulation(TwynCustomMemTable* tabl
 
 // Whether a field's kind, blob type and visibility let it be saved (save) or loaded.
 bool TwynCustomStreamFormat::Allowed(TField* f, bool save) const {
+  // An ADT or array field's value is its parts', which are saved and loaded as fields of
+  // their own.
+  if (dynamic_cast<const TObjectField*>(f) != nullptr) return false;
   const uint8_t bit = save ? 1 : 2;
   bool taken = false;
   if (IsBlob(f)) {
@@ -289,6 +292,7 @@ void TwynCustomStreamFormat::AfterLoad(TwynCustomMemTable* table) {
   release();
   table->EnableControls();
   table->Progress(100, mtpcLoad);
+  if (table->autoUpdateFieldVariables_ && table->Active()) table->UpdateFieldVariables();
   if (table->Active()) table->Refresh();
 }
 
@@ -298,14 +302,19 @@ void TwynCustomMemTable::InternalSaveToStreamViaFormat(TStream& stream, TwynCust
   if (format == nullptr) throw EMemTableError(kMsgNoFormat);
   TwynCustomStreamFormat::Operation operation(*format, stream);
   // A failing BeforeSave gives the table back itself; after it, AfterSave always runs.
+  savedCompletely_ = false;
   format->BeforeSave(this);
+  int records = 0;
   try {
+    // The records the save reaches (a filter the save ignores is off by now).
+    records = RecordCount();
     format->Save(this);
   } catch (...) {
     format->AfterSave(this);
     throw;
   }
   format->AfterSave(this);
+  savedCompletely_ = SaveLimit < 0 || SaveLimit >= records;
 }
 
 void TwynCustomMemTable::InternalLoadFromStreamViaFormat(TStream& stream, TwynCustomStreamFormat* format) {
@@ -410,8 +419,10 @@ void TwynCustomMemTable::SavePersistent() {
   const std::string temp = ChangeFileExt(PersistentFile, ".$$$");
   try {
     SaveToFileViaFormat(temp, PersistentFormat);
-    if (PersistentBackup && FileExists(PersistentFile)) {
-      const std::string backup = ChangeFileExt(PersistentFile, PersistentBackupExt);
+    // No extension names no backup: the file's own name (or one without its extension)
+    // would take the old contents' place, not keep them.
+    const std::string backup = PersistentBackupExt.empty() ? std::string() : ChangeFileExt(PersistentFile, PersistentBackupExt);
+    if (PersistentBackup && !backup.empty() && backup != PersistentFile && FileExists(PersistentFile)) {
       if (std::rename(PersistentFile.c_str(), backup.c_str()) != 0) {
         throw EWriteError("Cannot rename file \"" + PersistentFile + "\" to \"" + backup + "\"");
       }

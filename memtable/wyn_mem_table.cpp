@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "memtable/mem_table_helpers.h"
 #include "memtable/wyn_mem_table.h"
@@ -78,12 +79,28 @@ void TwynCustomMemTable::ClearCalcFields(TRecordBuffer buffer) {
 
 // ================================================================ opening and closing
 
+void DefineFieldIn(TFieldDefs& defs, const TField* f, const std::string& name) {
+  TFieldDef* d = defs.Add(name, f->DataType(), f->Size(), f->Required);
+  d->InternalCalcField = f->FieldKind() == fkInternalCalc;
+  if (const auto* bcd = dynamic_cast<const TBCDField*>(f)) d->Precision = bcd->Precision;
+  const auto* object = dynamic_cast<const TObjectField*>(f);
+  if (object == nullptr || object->FieldCount() == 0) return;
+  // An ADT's parts by their own names; an array's element once, from its first.
+  const int parts = f->DataType() == ftArray ? 1 : object->FieldCount();
+  for (int i = 0; i < parts; ++i) {
+    const TField* part = object->Fields(i);
+    std::string own = part->FieldName();
+    if (f->DataType() != ftArray && own.size() > f->FieldName().size() + 1) own = own.substr(f->FieldName().size() + 1);
+    DefineFieldIn(d->ChildDefs(), part, own);
+  }
+}
+
 void TwynCustomMemTable::CreateFieldDefs() {
   FieldDefs.Clear();
   for (TField* f : Fields) {
     if (f->FieldKind() != fkData && f->FieldKind() != fkInternalCalc) continue;
-    TFieldDef* d = FieldDefs.Add(f->FieldName(), f->DataType(), f->Size(), f->Required);
-    d->InternalCalcField = f->FieldKind() == fkInternalCalc;
+    if (f->ParentField() != nullptr) continue;  // defined with its object field
+    DefineFieldIn(FieldDefs, f, f->FieldName());
   }
 }
 
@@ -127,14 +144,18 @@ void TwynCustomMemTable::InternalOpen() {
   BindFields(true);
   ResetAutoInc();
   std::vector<TwynColumnDef> columns;
-  for (const auto& d : FieldDefs) {
+  std::function<TwynColumnDef(const TFieldDef&)> column = [&](const TFieldDef& d) {
     TwynColumnDef c;
-    c.Name = d->Name;
-    c.DisplayName = d->DisplayName();
-    c.Type = ToMemFieldType(d->DataType);
-    c.Size = d->Size;
-    columns.push_back(c);
-  }
+    c.Name = d.Name;
+    c.DisplayName = d.DisplayName();
+    c.Type = ToMemFieldType(d.DataType);
+    c.Size = d.Size;
+    if (d.HasChildDefs()) {
+      for (const auto& child : *d.ChildDefsOrNull()) c.Children.push_back(column(*child));
+    }
+    return c;
+  };
+  for (const auto& d : FieldDefs) columns.push_back(column(*d));
   TwynSetupFieldHook hook;
   if (OnSetupField) {
     hook = [this](int fieldNo, const TwynColumnDef&, uint8_t& flags) {
@@ -217,6 +238,20 @@ void TwynCustomMemTable::DoAfterOpen() {
   else if (isFiltered_) First();
   if (Persistent) LoadPersistent();
   TDataSet::DoAfterOpen();
+  if (autoUpdateFieldVariables_) UpdateFieldVariables();
+}
+
+void TwynCustomMemTable::SetBlockReadSize(int value) {
+  if (value == BlockReadSize()) return;
+  if (value > 0 || value < -1) {
+    TDataSet::SetBlockReadSize(value);
+    BlockReadNext();
+    return;
+  }
+  TDataSet::SetBlockReadSize(0);
+  CursorPosChanged();
+  // A closed table has no window to re-read.
+  if (Active()) Resync({});
 }
 
 void TwynCustomMemTable::DoBeforeClose() {

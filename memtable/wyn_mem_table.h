@@ -166,6 +166,9 @@ public:
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
   void SetRecNo(int value) override;
   bool IsSequenced() const override { return !HookIsFiltered(); }
+  // Above 0 (or below -1): the framework's block read, then one step on; 0 or -1 ends it and
+  // re-reads the window around the cursor.
+  void SetBlockReadSize(int value) override;
   bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
   Variant Lookup(const std::string& keyFields, const Variant& keyValues,
                  const std::string& resultFields) override;
@@ -204,6 +207,9 @@ public:
   int LoadCount = 0;
   int SaveCount = 0;
   bool LoadedCompletely = false;
+  // Whether the last save (through a stream format or into a dataset) wrote every record:
+  // False at creation, and False after a save that failed or that SaveLimit cut short.
+  bool SavedCompletely() const { return savedCompletely_; }
   TwynOnSave OnSave;
   TwynOnLoad OnLoad;
   TwynOnRecordAccept OnSaveRecord, OnLoadRecord;
@@ -244,6 +250,20 @@ public:
   bool MoveCurRecord(int to) { return MoveRecord(RecNo(), to); }
   void SetRecordTag(int32_t value);
   int32_t GetRecordTag() const;
+  // Puts size bytes from buffer into a var-length field's own heap block in record (the old
+  // block freed); the value is present when size is above 0, null otherwise (the empty block
+  // stays). A field kept inside the record has no block: it is refused with
+  // "Field '<name>' is not a var-length field".
+  void PopulateVarLength(TwynRecord* record, TField* field, const void* buffer, int size);
+  // Turns default fields into components of the table's owner, named by the table's name
+  // followed by the field's (as "MTbAdi"), so the window finds them by that name
+  // (Owner()->FindComponent); a field whose name the owner already uses stays as it is. A
+  // field handed over lives on as the owner's: it is no longer destroyed when the table
+  // closes, and the table keeps it as a persistent field.
+  void UpdateFieldVariables();
+  bool AutoUpdateFieldVariables() const { return autoUpdateFieldVariables_; }
+  // Runs UpdateFieldVariables now when the table is open, and after every open and load.
+  void SetAutoUpdateFieldVariables(bool value);
   // Closes the table and forgets its fields, definitions, indexes, filter and master link.
   void Reset();
   void DataEvent(TDataEvent event, std::intptr_t info) override;
@@ -279,7 +299,8 @@ public:
   bool Persistent = false;
   std::string PersistentFile;
   bool PersistentBackup = false;
-  std::string PersistentBackupExt = ".bak";
+  // Empty (the default) keeps no backup even with PersistentBackup: the old file is replaced.
+  std::string PersistentBackupExt;
 
   // ---- versions and transactions (versions.cpp) ----
   // Transactions need versioning in mtvmAllSinceCheckPoint; Commit and Rollback outside one
@@ -621,6 +642,8 @@ private:
   friend class TwynCustomStreamFormat;
   void CheckLoadable(TwynCustomStreamFormat* format) const;
   bool persistentSaveRunning_ = false;
+  bool savedCompletely_ = false;
+  bool autoUpdateFieldVariables_ = false;
   void CloseStoreTables();
   void DestroyAllFields();
   void CopyValue(TField* from, TField* to, bool wideStringUTF8);
@@ -671,6 +694,10 @@ class TwynMemTable : public TwynCustomMemTable {
 public:
   explicit TwynMemTable(TComponent* owner = nullptr) : TwynCustomMemTable(owner) {}
 };
+
+// Adds a definition for field f under name to defs, with the parts of an ADT or array field
+// as its child definitions.
+void DefineFieldIn(TFieldDefs& defs, const TField* f, const std::string& name);
 
 // The store's type for a framework field type (the two lists share their order).
 inline MemFieldType ToMemFieldType(TFieldType t) { return static_cast<MemFieldType>(static_cast<int>(t)); }

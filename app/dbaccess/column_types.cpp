@@ -81,8 +81,10 @@ int GroupOf(TFieldType t) {
         case ftFloat: case ftCurrency: return 4;
         case ftDate: case ftTime: case ftDateTime: return 5;
         case ftBoolean: return 6;
+        // Bytes kept inside a record are no blob: a field of theirs over a blob column
+        // would read the blob's slot as its own bytes.
         case ftMemo: case ftBlob: case ftGraphic: case ftFmtMemo: case ftTypedBinary:
-        case ftBytes: case ftVarBytes: case ftOraBlob: case ftOraClob: return 7;
+        case ftOraBlob: case ftOraClob: return 7;
         default: return 100 + static_cast<int>(t);
     }
 }

@@ -151,11 +151,19 @@ void TDataSet::BindFields(bool binding) {
             continue;
         }
         int index = FieldDefs.IndexOf(f->FieldName());
-        if (index < 0) {
-            if (f->FieldKind() == fkInternalCalc) continue;
-            DatabaseErrorFmt(DataMessages::FieldNotFound, {f->FieldName()}, this);
+        if (index >= 0) {
+            f->SetFieldNo(FieldDefs[index]->FieldNo());
+            continue;
         }
-        f->SetFieldNo(FieldDefs[index]->FieldNo());
+        // A part of an ADT or array field, by its full name.
+        if (f->ParentField() != nullptr) {
+            if (const int no = FieldDefs.FieldNoOf(f->FieldName()); no > 0) {
+                f->SetFieldNo(no);
+                continue;
+            }
+        }
+        if (f->FieldKind() == fkInternalCalc) continue;
+        DatabaseErrorFmt(DataMessages::FieldNotFound, {f->FieldName()}, this);
     }
 }
 
@@ -1178,9 +1186,24 @@ bool TDataSet::FilterRecordAccepted(TRecordBuffer buffer) {
 
 void TDataSet::SetState(TDataSetState value) {
     if (state_ == value) return;
+    // Any other state ends a block read.
+    if (state_ == dsBlockRead) blockReadSize_ = 0;
     SetStateValue(value);
     modified_ = false;
     DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::SetBlockReadSize(int value) {
+    if (value > 0) {
+        CheckActive();
+        if (state_ != dsBlockRead) CheckBrowseMode();
+        SetState(dsBlockRead);
+    } else if (state_ == dsBlockRead) {
+        SetState(dsBrowse);
+        // The links saw none of the walk: they are shown where it ended.
+        DataEvent(deDataSetChange, 0);
+    }
+    blockReadSize_ = value;
 }
 
 void TDataSet::SetTempState(TDataSetState value, TDataSetState& saved) {
@@ -1197,6 +1220,8 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
         if (state_ != dsSetKey && AutoCalcFields && field->FieldKind() == fkData) UpdateCalcFields();
         field->Change();
     }
+    // A block read tells the links of nothing but its own start and end.
+    if (state_ == dsBlockRead && event != deUpdateState && event != deUpdateRecord) return;
     // Pending text of the controls is written even while they are not redrawn.
     if (disableCount_ == 0 || event == deUpdateRecord) {
         NotifyDataSources(event, info);

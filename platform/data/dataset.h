@@ -291,6 +291,13 @@ public:
     // The master data source (master/detail); null when none.
     virtual TDataSource* GetDataSource() const { return nullptr; }
 
+    // ---- block reading ----
+    // Above 0: the dataset is in dsBlockRead, where moves tell the data links nothing (a
+    // quick walk past the controls); 0 ends it, as does any other state (an edit, a close).
+    int BlockReadSize() const { return blockReadSize_; }
+    // Posts a modified edit first when it starts block reading; fails on a closed dataset.
+    virtual void SetBlockReadSize(int value);
+
     // ---- settings ----
     // Calculated fields are recomputed when a data field changes while editing.
     bool AutoCalcFields = true;
@@ -355,6 +362,8 @@ protected:
     // Default: First/Last when restarting, else one step with Next/Prior (the cursor's own
     // filtering decides which records count); sets Found().
     virtual bool FindRecord(bool restart, bool goForward);
+    // The next record of a block read: by default MoveBy(1).
+    virtual void BlockReadNext() { MoveBy(1); }
     void SetFound(bool value) { found_ = value; }
     virtual int GetRecordCount() const;
     virtual int GetRecNo() const { return -1; }
@@ -412,6 +421,7 @@ protected:
         if (state_ == dsBrowse) return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
         switch (state_) {
             case dsBrowse:
+            case dsBlockRead:
                 return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
             case dsEdit:
             case dsInsert:
@@ -630,6 +640,7 @@ private:
     TRecordBuffer calcBuffer_ = nullptr;
     TRecordBuffer filterBuffer_ = nullptr;
     int disableCount_ = 0;
+    int blockReadSize_ = 0;
     TDataSetState disableState_ = dsInactive;
     TDataEvent enableEvent_ = deDataSetChange;
     std::vector<TDataSource*> dataSources_;

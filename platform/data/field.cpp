@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <limits>
 #include <memory>
@@ -100,6 +101,10 @@ TField::TField(TComponent* owner) : TComponent(owner) {}
 TField::TField(TComponent* owner, TFieldType type) : TComponent(owner), dataType_(type) {}
 
 TField::~TField() {
+    if (parentField_ != nullptr) {
+        auto& parts = parentField_->children_;
+        parts.erase(std::remove(parts.begin(), parts.end(), this), parts.end());
+    }
     if (dataSet_ != nullptr) dataSet_->Fields.Remove(this);
 }
 
@@ -285,6 +290,9 @@ void TField::Change() {
 }
 
 bool TField::IsNull() const {
+    if (dataType_ == ftADT || dataType_ == ftArray) {
+        if (const auto* object = dynamic_cast<const TObjectField*>(this)) return object->AllPartsNull();
+    }
     if (IsBlob() && validating_ == nullptr) {
         if (dataSet_ == nullptr) return true;
         return !dataSet_->GetFieldData(const_cast<TField*>(this), nullptr);
@@ -292,7 +300,6 @@ bool TField::IsNull() const {
     return !GetData(nullptr);
 }
 
-void TField::Clear() { SetData(nullptr); }
 
 void TField::SetAsVariant(const Variant& value) {
     if (value.IsNull() || value.IsEmpty())
@@ -780,6 +787,415 @@ void TFloatField::GetText(std::string& text, bool displayText) const {
 }
 
 // =============================================================================================
+// Fixed-point decimals
+
+namespace {
+
+constexpr std::int64_t kUnitsPerOne = 10000;
+
+// Ten-thousandths as text in the locale's form: "-12,5", "0,0001", "42".
+std::string UnitsToText(std::int64_t units) {
+    const bool negative = units < 0;
+    // The magnitude of INT64_MIN does not fit an int64; an unsigned one holds it.
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / kUnitsPerOne);
+    std::uint64_t fraction = magnitude % kUnitsPerOne;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 4 - digits.size(), '0');
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+        text += CharToUtf8(FormatSettings.DecimalSeparator) + digits;
+    }
+    return text;
+}
+
+enum class UnitsRead { ok, notDecimal, outOfRange };
+
+// Reads "[-+]digits[<decimal separator>digits]" exactly, rounded to `decimals` decimals
+// (halves away from zero).
+UnitsRead TextToUnits(std::string_view text, int decimals, std::int64_t& units) {
+    while (!text.empty() && (text.front() == ' ')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ')) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::string separator = CharToUtf8(FormatSettings.DecimalSeparator);
+    std::string_view whole = text, fraction;
+    if (auto at = text.find(separator); at != std::string_view::npos) {
+        whole = text.substr(0, at);
+        fraction = text.substr(at + separator.size());
+    }
+    if (whole.empty() && fraction.empty()) return UnitsRead::notDecimal;
+    auto digitsOnly = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digitsOnly(whole) || !digitsOnly(fraction)) return UnitsRead::notDecimal;
+    unsigned __int128 value = 0;
+    for (char c : whole) {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > (static_cast<unsigned __int128>(1) << 64)) return UnitsRead::outOfRange;
+    }
+    std::int64_t kept = 0;
+    for (int i = 0; i < 4; ++i) {
+        kept *= 10;
+        if (i < decimals && static_cast<size_t>(i) < fraction.size()) kept += fraction[static_cast<size_t>(i)] - '0';
+    }
+    value = value * kUnitsPerOne + static_cast<unsigned>(kept);
+    // The first dropped digit decides the rounding.
+    if (static_cast<size_t>(decimals) < fraction.size() && fraction[static_cast<size_t>(decimals)] >= '5') {
+        std::int64_t step = 1;
+        for (int i = decimals; i < 4; ++i) step *= 10;
+        value += static_cast<unsigned>(step);
+    }
+    const unsigned __int128 limit = static_cast<unsigned __int128>(INT64_MAX) + (negative ? 1 : 0);
+    if (value > limit) return UnitsRead::outOfRange;
+    units = negative ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value)) : static_cast<std::int64_t>(value);
+    return UnitsRead::ok;
+}
+
+}  // namespace
+
+TBCDField::TBCDField(TComponent* owner) : TBCDField(owner, ftBCD) {}
+TBCDField::TBCDField(TComponent* owner, TFieldType type) : TNumericField(owner, type) { SetSize(4); }
+TFMTBCDField::TFMTBCDField(TComponent* owner) : TBCDField(owner, ftFMTBcd) {}
+
+void TBCDField::CurrencyRangeError(const std::string& value) const {
+    const std::string separator = CharToUtf8(FormatSettings.DecimalSeparator);
+    RangeError(value, "-922337203685477" + separator + "5808", "922337203685477" + separator + "5807");
+}
+
+bool TBCDField::ReadUnits(std::int64_t& units) const {
+    std::uint8_t native[34] = {};
+    if (!GetData(native)) return false;
+    std::memcpy(&units, native, sizeof units);
+    return true;
+}
+
+namespace {
+
+// The largest value Precision digits with `decimals` of them after the point can write, as
+// text ("999,99"); empty when every int64 of ten-thousandths fits.
+std::string PrecisionLimitText(int precision, int decimals) {
+    if (precision <= 0 || precision - decimals >= 15) return {};
+    std::string text(static_cast<size_t>(std::max(precision - decimals, 1)), '9');
+    if (precision - decimals <= 0) text = "0";
+    if (decimals > 0) text += CharToUtf8(FormatSettings.DecimalSeparator) + std::string(static_cast<size_t>(decimals), '9');
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+// Stores ten-thousandths into a decimal field, after its range checks.
+void WriteUnits(TField* field, std::int64_t units, int precision, int decimals, double minValue, double maxValue,
+                const std::function<void(const std::string&, const std::string&, const std::string&)>& rangeError) {
+    const std::string limit = PrecisionLimitText(precision, decimals);
+    if (!limit.empty()) {
+        std::int64_t most = 1;
+        for (int i = 0; i < precision - decimals; ++i) most *= 10;
+        most *= kUnitsPerOne;
+        if (units >= most || units <= -most) rangeError(UnitsToText(units), "-" + limit, limit);
+    }
+    const double value = static_cast<double>(units) / kUnitsPerOne;
+    if ((minValue != 0 || maxValue != 0) && (value < minValue || value > maxValue))
+        rangeError(UnitsToText(units), FloatToStr(minValue), FloatToStr(maxValue));
+    std::uint8_t native[34] = {};
+    std::memcpy(native, &units, sizeof units);
+    native[8] = 1;
+    field->SetData(native);
+}
+
+}  // namespace
+
+void TBCDField::SetAsFloatValue(double value) {
+    auto rangeError = [this](const std::string& v, const std::string& lo, const std::string& hi) { RangeError(v, lo, hi); };
+    const double rounded = std::isfinite(value) ? RoundFixed(value, Decimals()) : value;
+    const double scaled = rounded * kUnitsPerOne;
+    // 2^63 is the first whole number an int64 cannot hold.
+    if (!(std::fabs(scaled) < 9223372036854775808.0)) CurrencyRangeError(FloatToStr(value));
+    // Whole part and fraction apart: the product of a large value and 10000 is past the
+    // doubles that hold every whole number.
+    const double whole = std::trunc(rounded);
+    const auto units = static_cast<std::int64_t>(whole) * kUnitsPerOne +
+                       static_cast<std::int64_t>(std::llround((rounded - whole) * kUnitsPerOne));
+    WriteUnits(this, units, Precision, Decimals(), MinValue, MaxValue, rangeError);
+}
+
+void TBCDField::SetAsStringValue(const std::string& value) {
+    if (Trim(value).empty()) {
+        Clear();
+        return;
+    }
+    std::int64_t units = 0;
+    const UnitsRead read = TextToUnits(value, Decimals(), units);
+    if (read == UnitsRead::outOfRange) CurrencyRangeError(Trim(value));
+    if (read == UnitsRead::ok) {
+        WriteUnits(this, units, Precision, Decimals(), MinValue, MaxValue,
+                   [this](const std::string& v, const std::string& lo, const std::string& hi) { RangeError(v, lo, hi); });
+        return;
+    }
+    // Exponents and the like: through the locale's float reading, which names a text that is
+    // no number.
+    SetAsFloatValue(StrToFloat(value));
+}
+
+double TBCDField::GetAsFloat() const {
+    std::int64_t units = 0;
+    return ReadUnits(units) ? static_cast<double>(units) / kUnitsPerOne : 0;
+}
+
+std::string TBCDField::GetAsString() const {
+    std::int64_t units = 0;
+    return ReadUnits(units) ? UnitsToText(units) : std::string();
+}
+
+int TBCDField::GetAsInteger() const { return static_cast<int>(RoundToInt64(GetAsFloat())); }
+void TBCDField::SetAsIntegerValue(int value) { SetAsLargeIntValue(value); }
+
+std::int64_t TBCDField::GetAsLargeInt() const { return RoundToInt64(GetAsFloat()); }
+
+void TBCDField::SetAsLargeIntValue(std::int64_t value) {
+    if (value > INT64_MAX / kUnitsPerOne || value < INT64_MIN / kUnitsPerOne) {
+        SetAsFloatValue(static_cast<double>(value));  // refused with the range error
+        return;
+    }
+    WriteUnits(this, value * kUnitsPerOne, Precision, Decimals(), MinValue, MaxValue,
+               [this](const std::string& v, const std::string& lo, const std::string& hi) { RangeError(v, lo, hi); });
+}
+
+Variant TBCDField::GetAsVariant() const {
+    std::int64_t units = 0;
+    if (!ReadUnits(units)) return Variant::Null();
+    return Variant::FromCurrency(static_cast<double>(units) / kUnitsPerOne);
+}
+
+void TBCDField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else if (value.VarType() == varInt64 || value.VarType() == varInteger || value.VarType() == varSmallint)
+        SetAsLargeIntValue(value.AsInt64());
+    else
+        SetAsFloatValue(value.AsFloat());
+}
+
+void TBCDField::GetText(std::string& text, bool displayText) const {
+    std::int64_t units = 0;
+    if (!ReadUnits(units)) {
+        text.clear();
+        return;
+    }
+    const double v = static_cast<double>(units) / kUnitsPerOne;
+    const std::string& format = displayText || EditFormat.empty() ? DisplayFormat : EditFormat;
+    if (!format.empty()) {
+        text = FormatFloat(format, v);
+    } else if (Currency) {
+        text = displayText ? FloatToStrF(v, ffCurrency, 18, FormatSettings.CurrencyDecimals)
+                           : FloatToStrF(v, ffFixed, 18, FormatSettings.CurrencyDecimals);
+    } else {
+        text = UnitsToText(units);
+    }
+}
+
+// =============================================================================================
+// Time stamps
+
+bool IsValidSQLTimeStamp(const TSQLTimeStamp& v) {
+    return v.Year >= 1 && IsValidDate(v.Year, v.Month, v.Day) && v.Hour < 24 && v.Minute < 60 && v.Second < 60 &&
+           v.Fractions < 1000;
+}
+
+TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    DecodeDateTime(value, year, month, day, hour, minute, second, ms);
+    TSQLTimeStamp t;
+    t.Year = static_cast<std::int16_t>(year);
+    t.Month = static_cast<std::uint16_t>(month);
+    t.Day = static_cast<std::uint16_t>(day);
+    t.Hour = static_cast<std::uint16_t>(hour);
+    t.Minute = static_cast<std::uint16_t>(minute);
+    t.Second = static_cast<std::uint16_t>(second);
+    t.Fractions = static_cast<std::uint32_t>(ms);
+    return t;
+}
+
+TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& v) {
+    return EncodeDateTime(v.Year, v.Month, v.Day, v.Hour, v.Minute, v.Second, static_cast<int>(v.Fractions));
+}
+
+TSQLTimeStampField::TSQLTimeStampField(TComponent* owner) : TField(owner, ftTimeStamp) {}
+
+TSQLTimeStamp TSQLTimeStampField::AsSQLTimeStamp() const {
+    TSQLTimeStamp v;
+    if (!GetData(&v)) return TSQLTimeStamp{};
+    return v;
+}
+
+void TSQLTimeStampField::SetAsSQLTimeStamp(const TSQLTimeStamp& value) {
+    if (!IsValidSQLTimeStamp(value)) {
+        const std::string text = std::to_string(value.Year) + "-" + std::to_string(value.Month) + "-" +
+                                 std::to_string(value.Day) + " " + std::to_string(value.Hour) + ":" +
+                                 std::to_string(value.Minute) + ":" + std::to_string(value.Second) + "." +
+                                 std::to_string(value.Fractions);
+        DatabaseErrorFmt("'%s' is not a valid date and time", {text});
+    }
+    SetData(&value);
+}
+
+TDateTime TSQLTimeStampField::GetAsDateTime() const {
+    TSQLTimeStamp v;
+    return GetData(&v) ? SQLTimeStampToDateTime(v) : 0;
+}
+
+void TSQLTimeStampField::SetAsDateTimeValue(TDateTime value) { SetAsSQLTimeStamp(DateTimeToSQLTimeStamp(value)); }
+
+std::string TSQLTimeStampField::GetAsString() const {
+    std::string text;
+    GetText(text, false);
+    return text;
+}
+
+void TSQLTimeStampField::SetAsStringValue(const std::string& value) {
+    const std::string text = Trim(value);
+    if (text.empty()) {
+        Clear();
+        return;
+    }
+    // "<date> <time>.123": the milliseconds this field's own text adds behind the time.
+    const size_t dot = text.rfind('.');
+    if (dot != std::string::npos && dot + 1 < text.size() && text.size() - dot - 1 <= 3 &&
+        text.find(':') != std::string::npos && text.find(':') < dot &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(dot) + 1, text.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        TSQLTimeStamp v = DateTimeToSQLTimeStamp(StrToDateTime(text.substr(0, dot)));
+        std::string digits = text.substr(dot + 1);
+        digits.append(3 - digits.size(), '0');
+        v.Fractions = static_cast<std::uint32_t>(std::stoi(digits));
+        SetAsSQLTimeStamp(v);
+        return;
+    }
+    SetAsDateTimeValue(StrToDateTime(text));
+}
+
+Variant TSQLTimeStampField::GetAsVariant() const {
+    TSQLTimeStamp v;
+    if (!GetData(&v)) return Variant::Null();
+    return Variant::FromDateTime(SQLTimeStampToDateTime(v));
+}
+
+void TSQLTimeStampField::SetVarValue(const Variant& value) {
+    if (value.IsString())
+        SetAsStringValue(value.AsString());
+    else
+        SetAsDateTimeValue(value.AsDateTime());
+}
+
+void TSQLTimeStampField::GetText(std::string& text, bool displayText) const {
+    TSQLTimeStamp v;
+    if (!GetData(&v)) {
+        text.clear();
+        return;
+    }
+    const TDateTime moment = SQLTimeStampToDateTime(v);
+    if (displayText && !DisplayFormat.empty()) {
+        text = FormatDateTime(DisplayFormat, moment);
+        return;
+    }
+    text = DateTimeToStr(moment);
+    if (v.Fractions != 0) {
+        // A midnight shows no time in DateTimeToStr; the milliseconds need one to stand behind.
+        if (v.Hour == 0 && v.Minute == 0 && v.Second == 0) text = DateToStr(moment) + " " + TimeToStr(moment);
+        std::string digits = std::to_string(v.Fractions);
+        text += "." + std::string(3 - digits.size(), '0') + digits;
+    }
+}
+
+// =============================================================================================
+// Bytes kept in the record
+
+TBinaryField::TBinaryField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner, ftBytes) { SetSize(16); }
+TVarBytesField::TVarBytesField(TComponent* owner) : TBinaryField(owner, ftVarBytes) { SetSize(16); }
+
+std::string TBinaryField::GetAsString() const {
+    std::string native(static_cast<size_t>(DataSize()), '\0');
+    if (native.empty() || !GetData(native.data())) return {};
+    if (DataType() == ftBytes) return native;
+    std::uint16_t length = 0;
+    std::memcpy(&length, native.data(), sizeof length);
+    return native.substr(2, std::min<size_t>(length, static_cast<size_t>(Size())));
+}
+
+void TBinaryField::SetAsStringValue(const std::string& value) {
+    if (value.empty()) {
+        Clear();
+        return;
+    }
+    if (value.size() > static_cast<size_t>(Size()))
+        DatabaseErrorFmt("Field '%s' holds at most %d bytes", {DisplayName(), std::to_string(Size())});
+    std::string native(static_cast<size_t>(DataSize()), '\0');
+    if (DataType() == ftBytes) {
+        std::memcpy(native.data(), value.data(), value.size());
+    } else {
+        const auto length = static_cast<std::uint16_t>(value.size());
+        std::memcpy(native.data(), &length, sizeof length);
+        std::memcpy(native.data() + 2, value.data(), value.size());
+    }
+    SetData(native.data());
+}
+
+Variant TBinaryField::GetAsVariant() const {
+    if (IsNull()) return Variant::Null();
+    return Variant(GetAsString());
+}
+
+void TBinaryField::SetVarValue(const Variant& value) {
+    if (!value.IsArray()) {
+        SetAsStringValue(value.AsString());
+        return;
+    }
+    // A byte array (StreamToVariant's form).
+    std::string bytes;
+    for (const Variant& item : value.Items()) bytes += static_cast<char>(item.AsInteger() & 0xFF);
+    SetAsStringValue(bytes);
+}
+
+void TBinaryField::GetText(std::string& text, bool) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string bytes = GetAsString();
+    text.clear();
+    text.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        text += kHex[c >> 4];
+        text += kHex[c & 0x0F];
+    }
+}
+
+void TBinaryField::SetTextValue(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ' ') digits += c;
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    bool valid = digits.size() % 2 == 0;
+    for (size_t i = 0; valid && i < digits.size(); i += 2) {
+        const int hi = nibble(digits[i]), lo = nibble(digits[i + 1]);
+        valid = hi >= 0 && lo >= 0;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    if (!valid) DatabaseErrorFmt("'%s' is not a valid hexadecimal value", {text});
+    SetAsStringValue(bytes);
+}
+
+// =============================================================================================
 // Boolean
 
 TBooleanField::TBooleanField(TComponent* owner) : TField(owner, ftBoolean) {}
@@ -929,6 +1345,61 @@ void TDateTimeField::GetText(std::string& text, bool displayText) const {
 }
 
 // =============================================================================================
+// Object fields
+
+TObjectField::TObjectField(TComponent* owner, TFieldType type) : TField(owner, type) {}
+TADTField::TADTField(TComponent* owner) : TObjectField(owner, ftADT) {}
+TArrayField::TArrayField(TComponent* owner) : TObjectField(owner, ftArray) { SetSize(10); }
+
+TObjectField::~TObjectField() {
+    for (TField* part : children_) part->parentField_ = nullptr;
+}
+
+TField* TObjectField::Fields(int index) const {
+    if (index < 0 || index >= FieldCount()) DatabaseError(DataMessages::FieldIndexError);
+    return children_[static_cast<size_t>(index)];
+}
+
+void TObjectField::AddField(TField* field) {
+    if (field == nullptr || field->parentField_ == this) return;
+    if (field->parentField_ != nullptr) {
+        auto& parts = field->parentField_->children_;
+        parts.erase(std::remove(parts.begin(), parts.end(), field), parts.end());
+    }
+    field->parentField_ = this;
+    children_.push_back(field);
+}
+
+bool TObjectField::AllPartsNull() const {
+    return std::all_of(children_.begin(), children_.end(), [](const TField* f) { return f->IsNull(); });
+}
+
+std::string TObjectField::GetAsString() const {
+    std::string text;
+    GetText(text, false);
+    return text;
+}
+
+Variant TObjectField::GetAsVariant() const {
+    if (AllPartsNull()) return Variant::Null();
+    std::vector<Variant> values;
+    for (const TField* part : children_) values.push_back(part->AsVariant());
+    return Variant::ArrayOf(std::move(values));
+}
+
+void TObjectField::SetVarValue(const Variant& value) {
+    if (!value.IsArray()) AccessError("Variant");
+    const int n = std::min(value.ArrayCount(), FieldCount());
+    for (int i = 0; i < n; ++i) children_[static_cast<size_t>(i)]->SetAsVariant(value[i]);
+}
+
+void TObjectField::GetText(std::string& text, bool) const { text = DataType() == ftADT ? "(ADT)" : "(Array)"; }
+
+void TObjectField::ClearValue() {
+    for (TField* part : children_) part->Clear();
+}
+
+// =============================================================================================
 // Blobs
 
 TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
@@ -1002,6 +1473,20 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
             return new TTimeField(owner);
         case ftDateTime:
             return new TDateTimeField(owner);
+        case ftBCD:
+            return new TBCDField(owner);
+        case ftFMTBcd:
+            return new TFMTBCDField(owner);
+        case ftTimeStamp:
+            return new TSQLTimeStampField(owner);
+        case ftBytes:
+            return new TBytesField(owner);
+        case ftADT:
+            return new TADTField(owner);
+        case ftArray:
+            return new TArrayField(owner);
+        case ftVarBytes:
+            return new TVarBytesField(owner);
         case ftMemo:
         case ftFmtMemo:
         case ftOraClob:

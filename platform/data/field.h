@@ -17,6 +17,7 @@
 
 class TDataSet;
 class TField;
+class TObjectField;
 
 // A field's reference to the dataset it looks values up in. Assigning one asks the field to
 // hear of that dataset's destruction (the field then forgets it), so a destroyed lookup
@@ -57,6 +58,9 @@ using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string&
 //   ftTime int32 milliseconds of the day; ftDateTime double milliseconds since 01.01.0001 00:00
 //       (day as ftDate times 86400000 plus the milliseconds of the day).
 //   ftBytes Size bytes; ftVarBytes a uint16 length and Size bytes.
+//   ftBCD, ftFMTBcd: 34 bytes, an int64 of ten-thousandths then a byte 1 (see TBCDField).
+//   ftTimeStamp: a TSQLTimeStamp (16 bytes).
+//   ftADT, ftArray: no bytes; their parts are fields of their own (see TObjectField).
 //   Blob types (ftMemo, ftBlob, ...) take no buffer room: their value goes through
 //   TDataSet::GetBlobFieldData / SetBlobFieldData as a byte string.
 // TField::GetData(buffer, false) asks for the non-native form, which differs only for dates
@@ -126,6 +130,8 @@ public:
     // Place of a calculated or lookup field in the calculated area of a record buffer: a null
     // byte (0 null, 1 present) followed by DataSize() bytes. Set when the dataset opens.
     int Offset() const { return offset_; }
+    // The ADT or array field this field is a part of; null for a field of its own.
+    TObjectField* ParentField() const { return parentField_; }
     bool Calculated() const { return fieldKind_ == fkCalculated; }
     bool Lookup() const { return fieldKind_ == fkLookup; }
     virtual bool IsBlob() const { return false; }
@@ -152,7 +158,7 @@ public:
 
     // ---- value of the current record (the record the dataset's state selects) ----
     bool IsNull() const;
-    void Clear();  // sets null
+    void Clear() { ClearValue(); }  // sets null
     std::string AsString() const { return GetAsString(); }
     void SetAsString(const std::string& value) { SetAsStringValue(value); }
     int AsInteger() const { return GetAsInteger(); }
@@ -264,6 +270,7 @@ protected:
     // Builds Text (displayText false) or DisplayText (true) when OnGetText is not assigned.
     virtual void GetText(std::string& text, bool displayText) const;
     virtual void SetTextValue(const std::string& text) { SetAsStringValue(text); }
+    virtual void ClearValue() { SetData(nullptr); }
 
     // Raises EDatabaseError "Cannot access field '%s' as type %s".
     [[noreturn]] void AccessError(const std::string& typeName) const;
@@ -274,7 +281,9 @@ protected:
 private:
     friend class TDataSet;
     friend class TFields;
+    friend class TObjectField;
     TDataSet* dataSet_ = nullptr;
+    TObjectField* parentField_ = nullptr;
     std::string fieldName_;
     TFieldType dataType_ = ftUnknown;
     TFieldKind fieldKind_ = fkData;
@@ -511,6 +520,166 @@ public:
 
 protected:
     int DefaultDisplayWidth() const override { return 10; }
+};
+
+// Fixed-point decimals of the class library's currency kind. The value is a whole number of
+// ten-thousandths (native form, 34 bytes: an int64 of ten-thousandths, then a byte 1, then
+// zeros), so it is exact to four decimals and compares as the currency it is. Size is the
+// number of decimals kept (0 to 4; 4 by default): a written value is rounded to them, halves
+// away from zero. A value beyond the currency's range (about +-922 trillion), beyond
+// Precision's digits (Precision > 0) or outside MinValue..MaxValue (both 0: no check) is
+// refused with the range error; nothing is cut silently. ftFMTBcd keeps the same form.
+class TBCDField : public TNumericField {
+public:
+    explicit TBCDField(TComponent* owner);
+    // Shows money with the locale's currency format.
+    bool Currency = false;
+    // Total digits a value may have; 0 leaves them unchecked.
+    int Precision = 0;
+    double MinValue = 0;
+    double MaxValue = 0;
+
+protected:
+    TBCDField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return Precision > 0 ? Precision + 2 : 20; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    int GetAsInteger() const override;
+    void SetAsIntegerValue(int value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeIntValue(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloatValue(double value) override;
+    double GetAsCurrency() const override { return GetAsFloat(); }
+    void SetAsCurrencyValue(double value) override { SetAsFloatValue(value); }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+
+private:
+    // The value in ten-thousandths; false when null.
+    bool ReadUnits(std::int64_t& units) const;
+    [[noreturn]] void CurrencyRangeError(const std::string& value) const;
+    int Decimals() const { return Size() < 0 ? 0 : (Size() > 4 ? 4 : Size()); }
+};
+
+class TFMTBCDField : public TBCDField {
+public:
+    explicit TFMTBCDField(TComponent* owner);
+};
+
+// A date and time of day with its fractions of a second: the native form of ftTimeStamp
+// (16 bytes). Fractions counts milliseconds (0 to 999).
+struct TSQLTimeStamp {
+    std::int16_t Year = 0;
+    std::uint16_t Month = 0;
+    std::uint16_t Day = 0;
+    std::uint16_t Hour = 0;
+    std::uint16_t Minute = 0;
+    std::uint16_t Second = 0;
+    std::uint32_t Fractions = 0;
+    bool operator==(const TSQLTimeStamp&) const = default;
+};
+static_assert(sizeof(TSQLTimeStamp) == 16);
+
+// Whether every part lies in its range (a real day, 0..23, 0..59, 0..59, 0..999).
+bool IsValidSQLTimeStamp(const TSQLTimeStamp& value);
+TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value);
+TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& value);
+
+// ftTimeStamp. Its text follows the locale's short date and long time formats as a
+// date-time field's does (DisplayFormat, when set, shows it); milliseconds are kept in the
+// value and shown only by a DisplayFormat that asks for them ("zzz"). The variant is a date.
+class TSQLTimeStampField : public TField {
+public:
+    explicit TSQLTimeStampField(TComponent* owner);
+    std::string DisplayFormat;
+    TSQLTimeStamp AsSQLTimeStamp() const;
+    // Raises "'<y-m-d h:n:s.f>' is not a valid date and time" for a value with a part out of
+    // its range, and keeps the old value.
+    void SetAsSQLTimeStamp(const TSQLTimeStamp& value);
+
+protected:
+    int DefaultDisplayWidth() const override { return 18; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    double GetAsFloat() const override { return GetAsDateTime(); }
+    void SetAsFloatValue(double value) override { SetAsDateTimeValue(value); }
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTimeValue(TDateTime value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+};
+
+// Binary values kept inside the record. AsString and the variant give the bytes as they are
+// (a std::string holds any byte), so copying and text formats move them unchanged; Text and
+// DisplayText show them as hexadecimal pairs ("0AFF10"), and SetText reads that form back. A
+// value longer than the field holds is refused ("Field '%s' holds at most %d bytes"), never cut.
+class TBinaryField : public TField {
+protected:
+    TBinaryField(TComponent* owner, TFieldType type);
+    int DefaultDisplayWidth() const override { return Size() * 2; }
+    std::string GetAsString() const override;
+    void SetAsStringValue(const std::string& value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+    void SetTextValue(const std::string& text) override;
+};
+
+// Exactly Size bytes (native form: the Size bytes); a shorter value is padded with zeros.
+class TBytesField : public TBinaryField {
+public:
+    explicit TBytesField(TComponent* owner);
+};
+
+// Up to Size bytes (native form: a uint16 length, then Size bytes).
+class TVarBytesField : public TBinaryField {
+public:
+    explicit TVarBytesField(TComponent* owner);
+};
+
+// A structured value whose parts are fields of their own: an ADT's named parts, or an
+// array's Size elements of one kind. The parts follow the object field in the dataset's Fields
+// (flattened), named by their full names ("Adres.Sehir", "Telefon[0]"), and are stored, read
+// and written as any field; the object field itself keeps no value of its own (0 bytes). It
+// is null when every part is null; Clear clears every part; its variant is the array of its
+// parts' values (Null when all are null), and such an array written sets each part. Its text
+// is "(ADT)" or "(Array)".
+class TObjectField : public TField {
+public:
+    ~TObjectField() override;
+    int FieldCount() const { return static_cast<int>(children_.size()); }
+    TField* Fields(int index) const;
+    // Makes field a part of this one (at the end).
+    void AddField(TField* field);
+    int DataSize() const override { return 0; }
+    // Whether every part is null.
+    bool AllPartsNull() const;
+
+protected:
+    TObjectField(TComponent* owner, TFieldType type);
+    std::string GetAsString() const override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    void GetText(std::string& text, bool displayText) const override;
+    void ClearValue() override;
+
+private:
+    friend class TField;
+    std::vector<TField*> children_;
+};
+
+class TADTField : public TObjectField {
+public:
+    explicit TADTField(TComponent* owner);
+};
+
+// Size is the number of elements.
+class TArrayField : public TObjectField {
+public:
+    explicit TArrayField(TComponent* owner);
 };
 
 // Binary and text blobs; their value is a byte string read and written through the dataset's

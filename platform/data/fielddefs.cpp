@@ -1,6 +1,9 @@
 // TFieldDefs and TIndexDefs: lists of column and index definitions.
 #include "platform/data/fielddefs.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/data/dataset.h"
 #include "platform/rtl/text.h"
 
@@ -37,22 +40,72 @@ TFieldDef::TFieldDef(TFieldDefs* collection, std::string name, TFieldType type, 
     : Name(std::move(name)), DataType(type), Size(size), Required(required), collection_(collection),
       fieldNo_(fieldNo) {}
 
-int TFieldDef::Index() const { return fieldNo_ - 1; }
+int TFieldDef::Index() const {
+    if (collection_ == nullptr) return -1;
+    for (int i = 0; i < collection_->Count(); ++i)
+        if ((*collection_)[i] == this) return i;
+    return -1;
+}
 
-TField* TFieldDef::CreateField(TComponent* owner) const {
+TFieldDefs& TFieldDef::ChildDefs() {
+    if (!childDefs_)
+        childDefs_ = std::make_unique<TFieldDefs>(collection_ != nullptr ? collection_->DataSet() : nullptr, this);
+    return *childDefs_;
+}
+
+bool TFieldDef::HasChildDefs() const { return childDefs_ && childDefs_->Count() > 0; }
+
+TFieldDef* TFieldDef::ParentDef() const { return collection_ != nullptr ? collection_->ParentDef() : nullptr; }
+
+int TFieldDef::NumberSpan() const {
+    int parts = 0;
+    if (childDefs_)
+        for (const auto& child : *childDefs_) parts += child->NumberSpan();
+    return 1 + (DataType == ftArray ? std::max(Size, 0) : 1) * parts;
+}
+
+namespace {
+
+// The parts of an object field made from its definition, named by their full names.
+void CreateParts(const TFieldDef& def, TObjectField* object, const std::string& fullName, TComponent* owner) {
+    if (!def.HasChildDefs()) return;
+    const TFieldDefs& children = *def.ChildDefsOrNull();
+    const int repeat = def.DataType == ftArray ? std::max(def.Size, 0) : 1;
+    for (int r = 0; r < repeat; ++r) {
+        for (const auto& child : children) {
+            const std::string name = def.DataType == ftArray ? fullName + "[" + std::to_string(r) + "]"
+                                                             : fullName + "." + child->Name;
+            TField* part = child->CreateFieldNamed(owner, name);
+            object->AddField(part);
+        }
+    }
+}
+
+}  // namespace
+
+TField* TFieldDef::CreateField(TComponent* owner) const { return CreateFieldNamed(owner, Name); }
+
+TField* TFieldDef::CreateFieldNamed(TComponent* owner, const std::string& name) const {
     TField* field = CreateFieldOfType(DataType, owner);
     if (field == nullptr) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name});
     try {
         if (DataType == ftString || DataType == ftFixedChar || DataType == ftWideString ||
-            DataType == ftBytes || DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob)
+            DataType == ftBytes || DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob ||
+            DataType == ftBCD || DataType == ftFMTBcd || DataType == ftArray)
             field->SetSize(Size);
-        field->SetFieldName(Name);
+        if (auto* bcd = dynamic_cast<TBCDField*>(field)) bcd->Precision = Precision;
+        field->SetFieldName(name);
         field->Required = Required || Attributes.Contains(faRequired);
         field->ReadOnly = Attributes.Contains(faReadonly);
         if (InternalCalcField) field->SetFieldKind(fkInternalCalc);
         if (collection_ != nullptr && collection_->DataSet() != nullptr)
             field->SetDataSet(collection_->DataSet());
+        // The parts follow their object field in the dataset's fields.
+        if (auto* object = dynamic_cast<TObjectField*>(field)) CreateParts(*this, object, name, owner);
     } catch (...) {
+        if (auto* object = dynamic_cast<TObjectField*>(field)) {
+            while (object->FieldCount() > 0) delete object->Fields(object->FieldCount() - 1);
+        }
         delete field;
         throw;
     }
@@ -69,7 +122,10 @@ TFieldDef* TFieldDefs::operator[](int index) const {
 TFieldDef* TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
     items_.push_back(std::make_unique<TFieldDef>(this, name, type, size, required, Count() + 1));
     Updated = false;
-    return items_.back().get();
+    TFieldDef* added = items_.back().get();
+    // Parts shift the numbers of everything after their object definition.
+    Renumber();
+    return added;
 }
 
 TFieldDef* TFieldDefs::AddFieldDef() { return Add("", ftUnknown); }
@@ -86,8 +142,55 @@ void TFieldDefs::Delete(int index) {
 }
 
 void TFieldDefs::Renumber() {
-    int n = 1;
-    for (auto& d : items_) d->fieldNo_ = n++;
+    TFieldDefs* top = this;
+    while (top->parentDef_ != nullptr && top->parentDef_->collection_ != nullptr) top = top->parentDef_->collection_;
+    int next = 1;
+    top->NumberFrom(next);
+}
+
+void TFieldDefs::NumberFrom(int& next) {
+    for (auto& d : items_) {
+        const int first = next;
+        d->fieldNo_ = next++;
+        if (d->childDefs_) {
+            d->childDefs_->NumberFrom(next);
+            // An array's element is numbered once more for every further element.
+            next = first + d->NumberSpan();
+        }
+    }
+}
+
+int TFieldDefs::FieldNoOf(const std::string& fullName) const {
+    // Walks the parts with the names their fields get.
+    std::function<int(const TFieldDefs&, const std::string&, int)> walk = [&](const TFieldDefs& defs,
+                                                                             const std::string& prefix, int start) {
+        int no = start;
+        for (const auto& d : defs.items_) {
+            const std::string name = prefix + d->Name;
+            if (SameText(name, fullName)) return no;
+            if (d->HasChildDefs()) {
+                const int repeat = d->DataType == ftArray ? std::max(d->Size, 0) : 1;
+                int childNo = no + 1;
+                for (int r = 0; r < repeat; ++r) {
+                    if (d->DataType == ftArray) {
+                        const std::string element = name + "[" + std::to_string(r) + "]";
+                        if (SameText(element, fullName)) return childNo;
+                        // An element's own parts: "Telefon[0].Numara".
+                        const TFieldDef& only = *(*d->childDefs_)[0];
+                        if (only.HasChildDefs()) {
+                            if (int found = walk(*only.childDefs_, element + ".", childNo + 1)) return found;
+                        }
+                        childNo += only.NumberSpan();
+                    } else if (int found = walk(*d->childDefs_, name + ".", childNo)) {
+                        return found;
+                    }
+                }
+            }
+            no += d->NumberSpan();
+        }
+        return 0;
+    };
+    return walk(*this, "", items_.empty() ? 1 : items_.front()->fieldNo_);
 }
 
 int TFieldDefs::IndexOf(const std::string& name) const {
@@ -110,6 +213,7 @@ void TFieldDefs::Assign(const TFieldDefs& other) {
         copy->Precision = d->Precision;
         copy->Attributes = d->Attributes;
         copy->InternalCalcField = d->InternalCalcField;
+        if (d->HasChildDefs()) copy->ChildDefs().Assign(*d->childDefs_);
     }
 }
 

@@ -32,24 +32,43 @@ public:
     // Marks a column that the dataset computes itself (fkInternalCalc fields).
     bool InternalCalcField = false;
 
-    // 1-based column number.
+    // 1-based column number. The parts of an ADT or array definition are numbered right after
+    // it (an array's element as often as its Size), so the numbers run through every part.
     int FieldNo() const { return fieldNo_; }
+    // The parts of an ftADT definition, or the one element definition of an ftArray (whose
+    // Size is the number of elements).
+    TFieldDefs& ChildDefs();
+    bool HasChildDefs() const;
+    const TFieldDefs* ChildDefsOrNull() const { return childDefs_.get(); }
+    // The definition whose ChildDefs hold this one; null at the top.
+    TFieldDef* ParentDef() const;
+    // How many column numbers this definition and its parts take.
+    int NumberSpan() const;
     int Index() const;
     std::string DisplayName() const { return Name; }
     // A field of the matching class named, sized and marked as this definition, joined to the
     // dataset's Fields; owner may be null (then the dataset deletes it).
     TField* CreateField(TComponent* owner) const;
+    // The same under another field name (a part's full name).
+    TField* CreateFieldNamed(TComponent* owner, const std::string& name) const;
     TFieldDefs* Collection() const { return collection_; }
 
 private:
     friend class TFieldDefs;
     TFieldDefs* collection_;
     int fieldNo_;
+    std::unique_ptr<TFieldDefs> childDefs_;
 };
 
 class TFieldDefs {
 public:
     explicit TFieldDefs(TDataSet* dataSet) : dataSet_(dataSet) {}
+    // The child definitions of parent.
+    TFieldDefs(TDataSet* dataSet, TFieldDef* parent) : dataSet_(dataSet), parentDef_(parent) {}
+    TFieldDef* ParentDef() const { return parentDef_; }
+    // The column number of a field by its full name ("Adres.Sehir", "Telefon[1]"), looked for
+    // through every part; 0 when none.
+    int FieldNoOf(const std::string& fullName) const;
     TFieldDefs(const TFieldDefs&) = delete;
     TFieldDefs& operator=(const TFieldDefs&) = delete;
 
@@ -76,8 +95,12 @@ public:
     auto end() const { return items_.end(); }
 
 private:
+    friend class TFieldDef;
+    // Numbers every definition of the whole tree from its top.
     void Renumber();
+    void NumberFrom(int& next);
     TDataSet* dataSet_;
+    TFieldDef* parentDef_ = nullptr;
     std::vector<std::unique_ptr<TFieldDef>> items_;
 };
 

@@ -187,6 +187,11 @@ TEST(ColumnKinds, PersistentFieldsAreAcceptedWithinTheirGroup) {
     EXPECT_FALSE(db::SameFieldTypeGroup(ftString, ftInteger));
     EXPECT_FALSE(db::SameFieldTypeGroup(ftFloat, ftInteger));
     EXPECT_FALSE(db::SameFieldTypeGroup(ftMemo, ftString));
+    // The fixed-point, time-stamp and in-record byte fields match no column kind of the server.
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftBytes, ftBlob));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftVarBytes, ftBlob));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftBCD, ftFloat));
+    EXPECT_FALSE(db::SameFieldTypeGroup(ftTimeStamp, ftDateTime));
 }
 
 TEST(RowStatements, InsertUpdateDeleteTexts) {

@@ -168,7 +168,21 @@ TEST(MemTableStream, PersistentFileKeepsABackupAndNoTemporaryFile) {
   TempDir dir;
   TestTextFormat format;
   const std::string file = dir.File("kalici.txt");
-  for (bool backup : {false, true}) {
+  // A new table names no backup extension, so even with PersistentBackup it keeps none.
+  EXPECT_EQ(LineTable().table->PersistentBackupExt, "");
+  struct Case {
+    bool backup;
+    const char* ext;
+    Codes files;
+  };
+  const std::vector<Case> cases = {
+      {false, ".bak", {"kalici.txt"}},
+      {true, ".bak", {"kalici.bak", "kalici.txt"}},
+      {true, ".yedek", {"kalici.txt", "kalici.yedek"}},
+      {true, "", {"kalici.txt"}},
+  };
+  for (const Case& c : cases) {
+    const bool backup = c.backup;
     std::filesystem::remove_all(dir.path);
     std::filesystem::create_directories(dir.path);
     WriteFileAtomically(file, "eski içerik");
@@ -176,14 +190,16 @@ TEST(MemTableStream, PersistentFileKeepsABackupAndNoTemporaryFile) {
     t.table->PersistentFormat = &format;
     t.table->PersistentFile = file;
     t.table->PersistentBackup = backup;
+    t.table->PersistentBackupExt = c.ext;
     t.table->Open();
     t.table->Persistent = true;  // after the open: the old file is no table to load
     t.AppendLine("A");
     t.table->SavePersistent();
-    EXPECT_EQ(dir.Names(), backup ? Codes({"kalici.bak", "kalici.txt"}) : Codes({"kalici.txt"})) << backup;
-    if (backup) {
-      EXPECT_EQ(ReadWholeFile(dir.File("kalici.bak")), "eski içerik");
+    EXPECT_EQ(dir.Names(), c.files) << backup << c.ext;
+    if (c.files.size() == 2) {
+      EXPECT_EQ(ReadWholeFile(dir.File(c.files[0] == "kalici.txt" ? c.files[1] : c.files[0])), "eski içerik");
     }
+    EXPECT_NE(ReadWholeFile(file), "eski içerik") << c.ext;
     // Once per opening: a second call writes nothing.
     t.AppendLine("B");
     t.table->SavePersistent();

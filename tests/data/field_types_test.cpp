@@ -1,0 +1,310 @@
+// Fixed-point decimal, time-stamp and byte fields: conversions, text, ranges and refusals, with
+// Turkish settings; and the dataset's block reading.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/datetime.h"
+#include "tests/data/test_dataset.h"
+
+namespace {
+
+// A one-column vector dataset in insert state.
+struct OneField {
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+    TVectorDataSet* set;
+    TField* field;
+    OneField(TFieldType type, int size, int precision = 0) {
+        set = new TVectorDataSet(form.get());
+        set->Name = "Tablo";
+        TFieldDef* def = set->FieldDefs.Add("Deger", type, size);
+        def->Precision = precision;
+        set->Open();
+        set->Append();
+        field = set->FieldByName("Deger");
+    }
+};
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no failure>";
+}
+
+TEST(FieldTypes, EveryStoredTypeHasItsFieldClass) {
+    struct Case {
+        TFieldType type;
+        std::function<bool(TField*)> isClass;
+    };
+    const std::vector<Case> cases = {
+        {ftBCD, [](TField* f) { return dynamic_cast<TBCDField*>(f) && !dynamic_cast<TFMTBCDField*>(f); }},
+        {ftFMTBcd, [](TField* f) { return dynamic_cast<TFMTBCDField*>(f) != nullptr; }},
+        {ftTimeStamp, [](TField* f) { return dynamic_cast<TSQLTimeStampField*>(f) != nullptr; }},
+        {ftBytes, [](TField* f) { return dynamic_cast<TBytesField*>(f) != nullptr; }},
+        {ftVarBytes, [](TField* f) { return dynamic_cast<TVarBytesField*>(f) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TField> f(CreateFieldOfType(c.type, nullptr));
+        ASSERT_NE(f, nullptr) << FieldTypeName(c.type);
+        EXPECT_EQ(f->DataType(), c.type);
+        EXPECT_TRUE(c.isClass(f.get())) << FieldTypeName(c.type);
+        EXPECT_EQ(f->DataSize(), NativeDataSize(c.type, f->Size()));
+    }
+    // A definition gives a decimal field its decimals (Size) and digits (Precision).
+    OneField t(ftBCD, 2, 7);
+    auto* bcd = dynamic_cast<TBCDField*>(t.field);
+    ASSERT_NE(bcd, nullptr);
+    EXPECT_EQ(bcd->Size(), 2);
+    EXPECT_EQ(bcd->Precision, 7);
+}
+
+TEST(BCDField, KeepsItsDecimalsExactlyAndRoundsHalvesAway) {
+    TurkishSettings turkish;
+    struct Case {
+        int decimals;
+        const char* text;
+        const char* stored;  // AsString after writing text
+    };
+    const std::vector<Case> cases = {
+        {4, "1,23456", "1,2346"},
+        {4, "0,0001", "0,0001"},
+        {2, "1,005", "1,01"},
+        {2, "-1,005", "-1,01"},
+        {2, "-0,004", "0"},
+        {0, "2,5", "3"},
+        {4, "+7", "7"},
+        {4, "922337203685477,5807", "922337203685477,5807"},
+        {4, "-922337203685477,5808", "-922337203685477,5808"},
+        {4, "12345678901,2345", "12345678901,2345"},
+        {4, "1E3", "1000"},
+    };
+    for (const Case& c : cases) {
+        for (TFieldType type : {ftBCD, ftFMTBcd}) {
+            OneField t(type, c.decimals);
+            t.field->SetAsString(c.text);
+            EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+            t.set->Post();
+            EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+        }
+    }
+    // Through a double, a currency and a whole number.
+    OneField t(ftBCD, 2);
+    t.field->SetAsFloat(0.125);
+    EXPECT_EQ(t.field->AsString(), "0,13");
+    EXPECT_DOUBLE_EQ(t.field->AsFloat(), 0.13);
+    t.field->SetAsCurrency(-9223372036854.75);
+    EXPECT_EQ(t.field->AsString(), "-9223372036854,75");
+    t.field->SetAsLargeInt(922337203685477);
+    EXPECT_EQ(t.field->AsString(), "922337203685477");
+    EXPECT_EQ(t.field->AsLargeInt(), 922337203685477);
+    t.field->SetAsInteger(-3);
+    EXPECT_EQ(t.field->AsInteger(), -3);
+    EXPECT_EQ(t.field->AsVariant().VarType(), varCurrency);
+    EXPECT_DOUBLE_EQ(t.field->AsVariant().AsFloat(), -3);
+    t.field->SetAsVariant(Variant("4,5"));
+    EXPECT_EQ(t.field->AsString(), "4,5");
+    t.field->SetAsString("");
+    EXPECT_TRUE(t.field->IsNull());
+    EXPECT_TRUE(t.field->AsVariant().IsNull());
+}
+
+TEST(BCDField, RefusesWhatItCannotHoldAndKeepsTheOldValue) {
+    TurkishSettings turkish;
+    struct Case {
+        int decimals, precision;
+        double minValue, maxValue;
+        std::function<void(TField*)> write;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {4, 0, 0, 0, [](TField* f) { f->SetAsString("922337203685477,5808"); },
+         "922337203685477,5808 is not a valid value for field 'Deger'. The allowed range is "
+         "-922337203685477,5808 to 922337203685477,5807"},
+        {4, 0, 0, 0, [](TField* f) { f->SetAsFloat(1e15); },
+         "1E15 is not a valid value for field 'Deger'. The allowed range is -922337203685477,5808 to "
+         "922337203685477,5807"},
+        {2, 5, 0, 0, [](TField* f) { f->SetAsString("1000"); },
+         "1000 is not a valid value for field 'Deger'. The allowed range is -999,99 to 999,99"},
+        {2, 5, 0, 0, [](TField* f) { f->SetAsString("-999,995"); },
+         "-1000 is not a valid value for field 'Deger'. The allowed range is -999,99 to 999,99"},
+        {2, 0, 0, 100, [](TField* f) { f->SetAsFloat(100.01); },
+         "100,01 is not a valid value for field 'Deger'. The allowed range is 0 to 100"},
+        {2, 0, 0, 0, [](TField* f) { f->SetAsString("on iki"); }, "'on iki' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftBCD, c.decimals, c.precision);
+        auto* bcd = dynamic_cast<TBCDField*>(t.field);
+        bcd->MinValue = c.minValue;
+        bcd->MaxValue = c.maxValue;
+        t.field->SetAsString("42");
+        EXPECT_EQ(MessageOf([&] { c.write(t.field); }), c.message);
+        EXPECT_EQ(t.field->AsString(), "42");
+    }
+    // Within Precision's digits a value is taken.
+    OneField t(ftBCD, 2, 5);
+    t.field->SetAsString("-999,99");
+    EXPECT_EQ(t.field->AsString(), "-999,99");
+}
+
+TEST(BCDField, TextFollowsItsFormats) {
+    TurkishSettings turkish;
+    OneField t(ftBCD, 4);
+    auto* bcd = dynamic_cast<TBCDField*>(t.field);
+    t.field->SetAsString("1234,5");
+    EXPECT_EQ(t.field->DisplayText(), "1234,5");
+    bcd->DisplayFormat = "#,##0.00";
+    EXPECT_EQ(t.field->DisplayText(), "1.234,50");
+    EXPECT_EQ(t.field->Text(), "1.234,50");
+    bcd->EditFormat = "0.000";
+    EXPECT_EQ(t.field->Text(), "1234,500");
+    t.field->Clear();
+    EXPECT_EQ(t.field->DisplayText(), "");
+}
+
+TEST(SQLTimeStampField, KeepsEveryPartAndReadsItsOwnText) {
+    TurkishSettings turkish;
+    struct Case {
+        TSQLTimeStamp value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {{2026, 12, 13, 14, 5, 9, 123}, "13.12.2026 14:05:09.123"},
+        {{2026, 12, 13, 14, 5, 9, 0}, "13.12.2026 14:05:09"},
+        {{2026, 12, 13, 0, 0, 0, 0}, "13.12.2026"},
+        {{2026, 12, 13, 0, 0, 0, 5}, "13.12.2026 00:00:00.005"},
+        {{1899, 12, 30, 23, 59, 59, 999}, "30.12.1899 23:59:59.999"},
+        {{1453, 5, 29, 6, 0, 0, 0}, "29.05.1453 06:00:00"},
+        {{2024, 2, 29, 12, 0, 0, 1}, "29.02.2024 12:00:00.001"},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftTimeStamp, 0);
+        auto* f = dynamic_cast<TSQLTimeStampField*>(t.field);
+        f->SetAsSQLTimeStamp(c.value);
+        t.set->Post();
+        EXPECT_EQ(f->AsString(), c.text);
+        EXPECT_TRUE(f->AsSQLTimeStamp() == c.value) << c.text;
+        // Back from its text, its date-time and its variant.
+        t.set->Edit();
+        f->SetAsString(c.text);
+        EXPECT_TRUE(f->AsSQLTimeStamp() == c.value) << c.text;
+        const TDateTime moment = f->AsDateTime();
+        f->Clear();
+        f->SetAsDateTime(moment);
+        EXPECT_TRUE(f->AsSQLTimeStamp() == c.value) << c.text;
+        const Variant v = f->AsVariant();
+        EXPECT_EQ(v.VarType(), varDate);
+        f->Clear();
+        f->SetAsVariant(v);
+        EXPECT_TRUE(f->AsSQLTimeStamp() == c.value) << c.text;
+    }
+}
+
+TEST(SQLTimeStampField, RefusesAnImpossibleMomentAndShowsItsDisplayFormat) {
+    TurkishSettings turkish;
+    OneField t(ftTimeStamp, 0);
+    auto* f = dynamic_cast<TSQLTimeStampField*>(t.field);
+    f->SetAsString("13.12.2026 14:05:09.120");
+    const std::vector<std::pair<TSQLTimeStamp, std::string>> bad = {
+        {{2026, 2, 29, 0, 0, 0, 0}, "'2026-2-29 0:0:0.0' is not a valid date and time"},
+        {{2026, 1, 1, 24, 0, 0, 0}, "'2026-1-1 24:0:0.0' is not a valid date and time"},
+        {{2026, 1, 1, 0, 0, 0, 1000}, "'2026-1-1 0:0:0.1000' is not a valid date and time"},
+        {{0, 1, 1, 0, 0, 0, 0}, "'0-1-1 0:0:0.0' is not a valid date and time"},
+    };
+    for (const auto& [value, message] : bad) {
+        EXPECT_EQ(MessageOf([&] { f->SetAsSQLTimeStamp(value); }), message);
+        EXPECT_EQ(f->AsString(), "13.12.2026 14:05:09.120");
+    }
+    EXPECT_THROW(f->SetAsString("31.02.2026 10:00:00"), Exception);
+    f->DisplayFormat = "yyyy-mm-dd hh:nn:ss.zzz";
+    EXPECT_EQ(f->DisplayText(), "2026-12-13 14:05:09.120");
+    EXPECT_EQ(f->Text(), "13.12.2026 14:05:09.120");
+    f->SetAsString(" ");
+    EXPECT_TRUE(f->IsNull());
+    EXPECT_EQ(f->DisplayText(), "");
+}
+
+TEST(BytesFields, KeepRawBytesShowHexAndRefuseTooMany) {
+    struct Case {
+        TFieldType type;
+        const char* written;  // hexadecimal, through SetText
+        std::string stored;   // AsString afterwards
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {ftBytes, "00FF", std::string("\x00\xFF\x00\x00", 4), "00FF0000"},
+        {ftBytes, "0a 1b 2c 3d", "\x0A\x1B\x2C\x3D", "0A1B2C3D"},
+        {ftVarBytes, "00FF", std::string("\x00\xFF", 2), "00FF"},
+        {ftVarBytes, "41424344", "ABCD", "41424344"},
+    };
+    for (const Case& c : cases) {
+        OneField t(c.type, 4);
+        t.field->SetText(c.written);
+        t.set->Post();
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.written;
+        EXPECT_EQ(t.field->Text(), c.text);
+        EXPECT_EQ(t.field->DisplayText(), c.text);
+        EXPECT_EQ(t.field->AsVariant().AsString(), c.stored);
+        t.set->Edit();
+        EXPECT_EQ(MessageOf([&] { t.field->SetAsString("ABCDE"); }), "Field 'Deger' holds at most 4 bytes");
+        EXPECT_EQ(MessageOf([&] { t.field->SetText("0G"); }), "'0G' is not a valid hexadecimal value");
+        EXPECT_EQ(MessageOf([&] { t.field->SetText("ABC"); }), "'ABC' is not a valid hexadecimal value");
+        EXPECT_EQ(t.field->AsString(), c.stored);
+        // A byte array, as a stream's variant holds it.
+        t.field->SetAsVariant(VarArrayOf({1, 2, 255}));
+        EXPECT_EQ(t.field->AsString().substr(0, 3), "\x01\x02\xFF");
+        t.field->SetAsString("");
+        EXPECT_TRUE(t.field->IsNull());
+    }
+}
+
+TEST(BlockRead, WalksPastTheControlsUntilItEnds) {
+    LineTable t;
+    TDataSource source(t.form.get());
+    source.SetDataSet(t.table);
+    class Counting : public TDataLink {
+    public:
+        int changes = 0, states = 0;
+
+    protected:
+        void DataSetChanged() override { ++changes; }
+        void DataSetScrolled(int) override { ++changes; }
+        void RecordChanged(TField*) override { ++changes; }
+        void EditingChanged() override { ++states; }
+    } link;
+    link.SetDataSource(&source);
+    EXPECT_EQ(MessageOf([&] { t.table->SetBlockReadSize(5); }),
+              "MTb: Cannot perform this operation on a closed dataset");
+    t.table->Open();
+    t.Fill(4);
+    t.table->First();
+    link.changes = 0;
+    t.table->SetBlockReadSize(5);
+    EXPECT_EQ(t.table->State(), dsBlockRead);
+    EXPECT_EQ(t.table->BlockReadSize(), 5);
+    std::vector<std::string> codes;
+    while (!t.table->Eof()) {
+        codes.push_back(t.kod->AsString());
+        t.table->Next();
+    }
+    EXPECT_EQ(codes.size(), 4u);
+    EXPECT_EQ(link.changes, 0);
+    t.table->SetBlockReadSize(0);
+    EXPECT_EQ(t.table->State(), dsBrowse);
+    // Its end shows the links where the walk stopped.
+    EXPECT_EQ(link.changes, 1);
+    t.table->Prior();
+    EXPECT_EQ(link.changes, 2);
+    // Another state ends it.
+    t.table->SetBlockReadSize(3);
+    t.table->Edit();
+    EXPECT_EQ(t.table->State(), dsEdit);
+    EXPECT_EQ(t.table->BlockReadSize(), 0);
+    t.table->Cancel();
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+// The fixed-point, time-stamp and byte field types in a memory table: each type's values (and
+// null) come back unchanged through append, edit, the index, Locate, copying to and from other
+// datasets, a stream format, CommaText, AllData and the persistent file, in every storage mode.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memtable/wyn_mem_table.h"
+#include "platform/data/vectordataset.h"
+#include "platform/rtl/locale.h"
+#include "platform/rtl/streams.h"
+#include "tests/memtable/test_stream_format.h"
+
+namespace {
+
+struct TypeCase {
+  const char* name;
+  TFieldType type;
+  int size;
+  // Three values as AsString gives them, in ascending order where the type has an order.
+  std::vector<std::string> values;
+  bool ordered;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<TypeCase>& Cases() {
+  static const std::vector<TypeCase> cases = {
+      {"BCD", ftBCD, 4, {"-12,5", "0,0001", "92233720368,5477"}, true},
+      {"FMTBcd", ftFMTBcd, 2, {"-9223372036854,75", "3,25", "99999999,99"}, true},
+      {"TimeStamp", ftTimeStamp, 0, {"31.12.1899 23:59:59.999", "13.12.2026 14:05:09.123", "13.12.2026 14:05:10"}, true},
+      {"Bytes", ftBytes, 4, {std::string("\x00\x01\xFF\x7F", 4), std::string("\t\n\\\x00", 4), "ABCD"}, false},
+      {"VarBytes", ftVarBytes, 20,
+       {std::string("\x00", 1), std::string("\xFF\x00\xFE\r\n", 5), "yirmi bayt uzunluğu"},
+       false},
+  };
+  return cases;
+}
+
+const TwynPerformance kPerformances[] = {mtpfFast, mtpfBalanced, mtpfSmall};
+
+std::string Shown(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+struct Table {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  explicit Table(const TypeCase& c, TwynPerformance performance = mtpfFast) {
+    table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    table->SetPerformance(performance);
+    table->FieldDefs.Add("No", ftInteger);
+    table->FieldDefs.Add("Deger", c.type, c.size);
+  }
+  TField* Value() const { return table->FieldByName("Deger"); }
+  // Records with numbers 1 to 4: the third value, the first, a null, the second.
+  void Fill(const TypeCase& c) {
+    if (!table->Active()) table->Open();
+    const std::vector<const std::string*> order = {&c.values[2], &c.values[0], nullptr, &c.values[1]};
+    int no = 1;
+    for (const std::string* v : order) {
+      table->Append();
+      table->FieldByName("No")->SetAsInteger(no++);
+      if (v != nullptr) Value()->SetAsString(*v);
+      table->Post();
+    }
+  }
+};
+
+// "No=value" per record in the table's order, "<null>" for a null value.
+std::vector<std::string> Rows(TDataSet* t) {
+  std::vector<std::string> out;
+  t->First();
+  while (!t->Eof()) {
+    TField* v = t->FieldByName("Deger");
+    out.push_back(t->FieldByName("No")->AsString() + "=" + (v->IsNull() ? "<null>" : Shown(v->AsString())));
+    t->Next();
+  }
+  return out;
+}
+
+std::vector<std::string> Expected(const TypeCase& c, std::vector<int> numbers) {
+  std::vector<std::string> out;
+  const std::vector<int> valueOf = {0, 2, 0, -1, 1};  // by record number: index into values
+  for (int no : numbers) {
+    const int i = valueOf[static_cast<size_t>(no)];
+    out.push_back(std::to_string(no) + "=" + (i < 0 ? "<null>" : Shown(c.values[static_cast<size_t>(i)])));
+  }
+  return out;
+}
+
+class FieldTypes : public ::testing::TestWithParam<TypeCase> {
+protected:
+  ScopedFormatSettings turkish{TFormatSettings{}};
+};
+
+TEST_P(FieldTypes, OpenAsTheirOwnFieldClass) {
+  const TypeCase& c = GetParam();
+  Table t(c);
+  t.table->Open();
+  TField* f = t.Value();
+  EXPECT_EQ(f->DataType(), c.type);
+  switch (c.type) {
+    case ftBCD: EXPECT_NE(dynamic_cast<TBCDField*>(f), nullptr); break;
+    case ftFMTBcd: EXPECT_NE(dynamic_cast<TFMTBCDField*>(f), nullptr); break;
+    case ftTimeStamp: EXPECT_NE(dynamic_cast<TSQLTimeStampField*>(f), nullptr); break;
+    case ftBytes: EXPECT_NE(dynamic_cast<TBytesField*>(f), nullptr); break;
+    default: EXPECT_NE(dynamic_cast<TVarBytesField*>(f), nullptr); break;
+  }
+  EXPECT_EQ(f->Size(), c.size);
+}
+
+TEST_P(FieldTypes, AppendAndEditKeepEveryValueAndNullInEveryStorageMode) {
+  const TypeCase& c = GetParam();
+  for (TwynPerformance p : kPerformances) {
+    Table t(c, p);
+    t.Fill(c);
+    EXPECT_EQ(Rows(t.table), Expected(c, {1, 2, 3, 4})) << p;
+    // Record 2 takes record 1's value, record 3 (null) record 4's, record 4 becomes null.
+    t.table->Locate("No", 2, {});
+    t.table->Edit();
+    t.Value()->SetAsString(c.values[2]);
+    t.table->Post();
+    const Variant fourth = t.table->Lookup("No", 4, "Deger");
+    t.table->Locate("No", 3, {});
+    t.table->Edit();
+    t.Value()->SetAsVariant(fourth);
+    t.table->Post();
+    t.table->Locate("No", 4, {});
+    t.table->Edit();
+    t.Value()->Clear();
+    t.table->Post();
+    // A cancelled edit leaves the stored value.
+    t.table->First();
+    t.table->Edit();
+    t.Value()->SetAsString(c.values[0]);
+    t.table->Cancel();
+    const std::string v2 = Shown(c.values[2]), v1 = Shown(c.values[1]);
+    EXPECT_EQ(Rows(t.table), (std::vector<std::string>{"1=" + v2, "2=" + v2, "3=" + v1, "4=<null>"})) << p;
+  }
+}
+
+TEST_P(FieldTypes, AnIndexOrdersAndLocateFindsEachValue) {
+  const TypeCase& c = GetParam();
+  Table t(c);
+  t.Fill(c);
+  if (c.ordered) {
+    t.table->AddIndex("ByValue", "Deger", {});
+    t.table->SetIndexName("ByValue");
+    EXPECT_EQ(Rows(t.table), Expected(c, {3, 2, 4, 1}));
+    // Kept in order as records change: the largest becomes null and goes first.
+    t.table->Locate("No", 1, {});
+    t.table->Edit();
+    t.Value()->Clear();
+    t.table->Post();
+    std::vector<std::string> rows = Rows(t.table);
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3], Expected(c, {4})[0]);
+    t.table->Locate("No", 1, {});
+    t.table->Edit();
+    t.Value()->SetAsString(c.values[2]);
+    t.table->Post();
+    t.table->SetIndexName("");
+    t.table->SortOn("Deger", mtcoDescending);
+    EXPECT_EQ(Rows(t.table), Expected(c, {1, 4, 2, 3}));
+  }
+  if (!c.ordered) {
+    // Bytes have no order: a search on them is refused, never answered with any record.
+    EXPECT_THROW(
+        {
+          try {
+            t.table->Locate("Deger", Variant(c.values[0]), {});
+          } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), "Can't index on field Deger");
+            throw;
+          }
+        },
+        EDatabaseError);
+    EXPECT_THROW(t.table->AddIndex("ByValue", "Deger", {}), EDatabaseError);
+    // Found by another field, the record gives its bytes back.
+    ASSERT_TRUE(t.table->Locate("No", 4, {}));
+    EXPECT_EQ(Shown(t.Value()->AsString()), Shown(c.values[1]));
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string& v = c.values[static_cast<size_t>(i)];
+    const int expectedNo = i == 0 ? 2 : (i == 1 ? 4 : 1);
+    // By the text and by the field's own variant.
+    t.table->First();
+    ASSERT_TRUE(t.table->Locate("Deger", Variant(v), {})) << Shown(v);
+    EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), expectedNo) << Shown(v);
+    const Variant asValue = t.Value()->AsVariant();
+    t.table->First();
+    ASSERT_TRUE(t.table->Locate("Deger", asValue, {})) << Shown(v);
+    EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), expectedNo) << Shown(v);
+    EXPECT_EQ(t.table->Lookup("Deger", asValue, "No").AsInteger(), expectedNo) << Shown(v);
+  }
+  // A value no record holds is not found, and the cursor stays.
+  t.table->Locate("No", 3, {});
+  Table other(c);
+  other.table->Open();
+  other.table->Append();
+  if (c.type == ftTimeStamp) other.Value()->SetAsString("01.01.2000 00:00:00.001");
+  else if (c.type == ftBytes) other.Value()->SetAsString("ABCE");
+  else other.Value()->SetAsString(c.type == ftVarBytes ? "ABC" : "7");
+  EXPECT_FALSE(t.table->Locate("Deger", other.Value()->AsVariant(), {}));
+  EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), 3);
+  other.table->Cancel();
+}
+
+class RecordTable : public TwynMemTable {
+public:
+  using TwynMemTable::TwynMemTable;
+  TwynRecord* StoredAt(int position) { return CurrentIndex()->At(position); }
+};
+
+TEST_P(FieldTypes, PopulateRecordWritesAValueStraightIntoARecord) {
+  const TypeCase& c = GetParam();
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  auto* table = new RecordTable(form.get());
+  table->FieldDefs.Add("No", ftInteger);
+  table->FieldDefs.Add("Deger", c.type, c.size);
+  table->Open();
+  for (int no : {1, 2}) {
+    table->Append();
+    table->FieldByName("No")->SetAsInteger(no);
+    table->FieldByName("Deger")->SetAsString(c.values[0]);
+    table->Post();
+  }
+  if (c.ordered) {
+    table->PopulateRecord(table->StoredAt(0), "No;Deger", VarArrayOf({7, Variant(c.values[2])}));
+  } else {
+    // Its names make a field list, which takes no bytes field; one field at a time does.
+    EXPECT_THROW(table->PopulateRecord(table->StoredAt(0), "No;Deger", VarArrayOf({7, Variant(c.values[2])})),
+                 EDatabaseError);
+    table->PopulateRecord(table->StoredAt(0), "No", 7);
+    table->PopulateField(table->StoredAt(0), table->FieldByName("Deger"), Variant(c.values[2]));
+  }
+  table->PopulateField(table->StoredAt(1), table->FieldByName("Deger"), Variant::Null());
+  table->Refresh();
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"7=" + Shown(c.values[2]), "2=<null>"}));
+}
+
+TEST_P(FieldTypes, AFilterTellsNullsFromValues) {
+  const TypeCase& c = GetParam();
+  Table t(c);
+  t.Fill(c);
+  t.table->SetFilter("Deger IS NULL");
+  t.table->SetFiltered(true);
+  EXPECT_EQ(Rows(t.table), Expected(c, {3}));
+  t.table->SetFilter("Deger IS NOT NULL");
+  EXPECT_EQ(Rows(t.table), Expected(c, {1, 2, 4}));
+  if (c.type == ftBCD || c.type == ftFMTBcd) {
+    t.table->SetFilter("Deger > 0");
+    EXPECT_EQ(Rows(t.table), Expected(c, {1, 4}));
+  }
+}
+
+TEST_P(FieldTypes, CopyingToAndFromOtherDatasetsKeepsTheValues) {
+  const TypeCase& c = GetParam();
+  Table t(c);
+  t.Fill(c);
+  // Into a table that takes the structure.
+  Table copy(c);
+  copy.table->FieldDefs.Clear();
+  copy.table->LoadFromDataSet(t.table, mtcpoStructure);
+  EXPECT_EQ(copy.Value()->DataType(), c.type);
+  EXPECT_EQ(copy.Value()->Size(), c.size);
+  EXPECT_EQ(Rows(copy.table), Expected(c, {1, 2, 3, 4}));
+  // Out to a dataset of another kind and back.
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  auto* plain = new TVectorDataSet(form.get());
+  plain->FieldDefs.Add("No", ftInteger);
+  plain->FieldDefs.Add("Deger", c.type, c.size);
+  plain->Open();
+  t.table->SaveToDataSet(plain, 0);
+  EXPECT_TRUE(t.table->SavedCompletely());
+  EXPECT_EQ(Rows(plain), Expected(c, {1, 2, 3, 4}));
+  Table back(c);
+  back.table->Open();
+  back.table->LoadFromDataSet(plain, 0);
+  EXPECT_EQ(Rows(back.table), Expected(c, {1, 2, 3, 4}));
+  // A decimal's widest values, more digits than a double holds, are copied exactly.
+  if (c.type == ftBCD) {
+    Table wide(c);
+    wide.table->Open();
+    wide.table->Append();
+    wide.Value()->SetAsString("-922337203685477,5807");
+    wide.table->Post();
+    Table copied(c);
+    copied.table->Open();
+    copied.table->LoadFromDataSet(wide.table, 0);
+    EXPECT_EQ(copied.Value()->AsString(), "-922337203685477,5807");
+  }
+  // A field made like the source's: same class, size and (for decimals) digits.
+  auto* bcd = dynamic_cast<TBCDField*>(t.Value());
+  if (bcd != nullptr) bcd->Precision = 18;
+  Table made(c);
+  made.table->FieldDefs.Clear();
+  TField* f = made.table->CreateFieldAs(t.Value());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(typeid(*f), typeid(*t.Value()));
+  EXPECT_EQ(f->Size(), c.size);
+  if (bcd != nullptr) EXPECT_EQ(dynamic_cast<TBCDField*>(f)->Precision, 18);
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    path = std::filesystem::temp_directory_path() /
+           ("velmo-types-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST_P(FieldTypes, StreamsCommaTextAllDataAndThePersistentFileKeepTheValues) {
+  const TypeCase& c = GetParam();
+  TestTextFormat format;
+  for (TwynPerformance p : kPerformances) {
+    Table t(c, p);
+    t.Fill(c);
+    t.table->DefaultFormat = &format;
+    t.table->CommaTextFormat = &format;
+    t.table->AllDataFormat = &format;
+    TMemoryStream stream;
+    t.table->SaveToStream(stream);
+    EXPECT_TRUE(t.table->SavedCompletely());
+    Table fromStream(c, p);
+    fromStream.table->Open();
+    fromStream.table->DefaultFormat = &format;
+    fromStream.table->LoadFromStream(stream);
+    EXPECT_EQ(Rows(fromStream.table), Expected(c, {1, 2, 3, 4})) << p;
+
+    Table fromText(c, p);
+    fromText.table->Open();
+    fromText.table->CommaTextFormat = &format;
+    fromText.table->SetCommaText(t.table->CommaText());
+    EXPECT_EQ(Rows(fromText.table), Expected(c, {1, 2, 3, 4})) << p;
+
+    Table fromAll(c, p);
+    fromAll.table->Open();
+    fromAll.table->AllDataFormat = &format;
+    fromAll.table->SetAllData(t.table->GetAllData());
+    EXPECT_EQ(Rows(fromAll.table), Expected(c, {1, 2, 3, 4})) << p;
+
+    TempDir dir;
+    const std::string file = (dir.path / "kalici.txt").string();
+    t.table->PersistentFormat = &format;
+    t.table->PersistentFile = file;
+    t.table->Persistent = true;
+    t.table->Close();
+    Table persistent(c, p);
+    persistent.table->PersistentFormat = &format;
+    persistent.table->PersistentFile = file;
+    persistent.table->Persistent = true;
+    persistent.table->Open();
+    EXPECT_EQ(Rows(persistent.table), Expected(c, {1, 2, 3, 4})) << p;
+    persistent.table->Persistent = false;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MemTable, FieldTypes, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A table with an address (ADT: city, postcode) and two phone numbers (array of text).
+struct ObjectTable {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  explicit ObjectTable(TwynPerformance performance = mtpfFast, bool define = true) {
+    table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    table->SetPerformance(performance);
+    if (!define) return;
+    table->FieldDefs.Add("No", ftInteger);
+    TFieldDef* adres = table->FieldDefs.Add("Adres", ftADT);
+    adres->ChildDefs().Add("Sehir", ftString, 20);
+    adres->ChildDefs().Add("PostaKodu", ftInteger);
+    TFieldDef* telefon = table->FieldDefs.Add("Telefon", ftArray, 2);
+    telefon->ChildDefs().Add("Numara", ftString, 15);
+    table->FieldDefs.Add("Tutar", ftBCD, 2);
+  }
+  void Add(int no, const Variant& city, const Variant& postcode, const Variant& phone0, const Variant& phone1) {
+    table->Append();
+    table->FieldByName("No")->SetAsInteger(no);
+    table->FieldByName("Adres.Sehir")->SetAsVariant(city);
+    table->FieldByName("Adres.PostaKodu")->SetAsVariant(postcode);
+    table->FieldByName("Telefon[0]")->SetAsVariant(phone0);
+    table->FieldByName("Telefon[1]")->SetAsVariant(phone1);
+    table->FieldByName("Tutar")->SetAsString(std::to_string(no) + ",5");
+    table->Post();
+  }
+  void Fill() {
+    if (!table->Active()) table->Open();
+    Add(1, "İzmir", 35000, "0232 111", Variant::Null());
+    Add(2, Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null());
+    Add(3, "Ankara", 6000, "0312 222", "0312 333");
+  }
+};
+
+std::vector<std::string> ObjectRows(TDataSet* t) {
+  std::vector<std::string> out;
+  t->First();
+  while (!t->Eof()) {
+    std::string row;
+    for (TField* f : t->Fields) {
+      if (!row.empty()) row += "|";
+      row += f->IsNull() ? "-" : f->AsString();
+    }
+    out.push_back(row);
+    t->Next();
+  }
+  return out;
+}
+
+const std::vector<std::string> kObjectRows = {
+    "1|(ADT)|İzmir|35000|(Array)|0232 111|-|1,5",
+    "2|-|-|-|-|-|-|2,5",
+    "3|(ADT)|Ankara|6000|(Array)|0312 222|0312 333|3,5",
+};
+
+TEST(ObjectFields, PartsAreFieldsOfTheirOwnNumberedAfterTheirObject) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  ObjectTable t;
+  t.table->Open();
+  std::vector<std::string> names;
+  std::vector<int> numbers;
+  for (TField* f : t.table->Fields) {
+    names.push_back(f->FieldName());
+    numbers.push_back(f->FieldNo());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"No", "Adres", "Adres.Sehir", "Adres.PostaKodu", "Telefon", "Telefon[0]",
+                                             "Telefon[1]", "Tutar"}));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  auto* adres = dynamic_cast<TADTField*>(t.table->FieldByName("Adres"));
+  auto* telefon = dynamic_cast<TArrayField*>(t.table->FieldByName("Telefon"));
+  ASSERT_NE(adres, nullptr);
+  ASSERT_NE(telefon, nullptr);
+  EXPECT_EQ(adres->FieldCount(), 2);
+  EXPECT_EQ(telefon->FieldCount(), 2);
+  EXPECT_EQ(telefon->Fields(1)->ParentField(), telefon);
+  EXPECT_EQ(t.table->FieldDefs[3]->FieldNo(), 8);
+}
+
+TEST(ObjectFields, ValuesAndNullsComeBackThroughEditsIndexesCopiesAndStreams) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  TestTextFormat format;
+  for (TwynPerformance p : kPerformances) {
+    ObjectTable t(p);
+    t.Fill();
+    EXPECT_EQ(ObjectRows(t.table), kObjectRows) << p;
+    // The object's variant is its parts'; written back it sets them, and Clear clears them.
+    t.table->First();
+    TField* adres = t.table->FieldByName("Adres");
+    const Variant izmir = adres->AsVariant();
+    ASSERT_TRUE(izmir.IsArray());
+    EXPECT_EQ(izmir[0].AsString(), "İzmir");
+    t.table->Next();
+    t.table->Edit();
+    adres->SetAsVariant(izmir);
+    t.table->Post();
+    EXPECT_EQ(t.table->FieldByName("Adres.PostaKodu")->AsInteger(), 35000);
+    t.table->Edit();
+    adres->Clear();
+    t.table->Post();
+    EXPECT_TRUE(adres->IsNull());
+    EXPECT_EQ(ObjectRows(t.table), kObjectRows) << p;
+
+    // A part is a key as any field; the object field itself is none.
+    t.table->AddIndex("BySehir", "Adres.Sehir", {});
+    t.table->SetIndexName("BySehir");
+    EXPECT_EQ(ObjectRows(t.table), (std::vector<std::string>{kObjectRows[1], kObjectRows[2], kObjectRows[0]}));
+    t.table->SetIndexName("");
+    ASSERT_TRUE(t.table->Locate("Telefon[1]", "0312 333", {}));
+    EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), 3);
+    EXPECT_EQ(t.table->Lookup("Adres.Sehir", "İzmir", "Telefon[0]").AsString(), "0232 111");
+    EXPECT_THROW(t.table->Locate("Adres", izmir, {}), EDatabaseError);
+
+    // Copied with its structure, saved and loaded through a format and the persistent file.
+    ObjectTable copy(p, false);
+    copy.table->LoadFromDataSet(t.table, mtcpoStructure);
+    EXPECT_EQ(ObjectRows(copy.table), kObjectRows) << p;
+    ObjectTable made(p, false);
+    for (TField* f : t.table->Fields) {
+      if (f->ParentField() == nullptr) made.table->CreateFieldAs(f);
+    }
+    made.table->Open();
+    made.table->LoadFromDataSet(t.table, 0);
+    EXPECT_EQ(ObjectRows(made.table), kObjectRows) << p;
+
+    TMemoryStream stream;
+    t.table->SaveToStreamViaFormat(stream, &format);
+    ObjectTable loaded(p);
+    loaded.table->Open();
+    loaded.table->LoadFromStreamViaFormat(stream, &format);
+    EXPECT_EQ(ObjectRows(loaded.table), kObjectRows) << p;
+
+    TempDir dir;
+    const std::string file = (dir.path / "kalici.txt").string();
+    t.table->PersistentFormat = &format;
+    t.table->PersistentFile = file;
+    t.table->Persistent = true;
+    t.table->Close();
+    ObjectTable persistent(p);
+    persistent.table->PersistentFormat = &format;
+    persistent.table->PersistentFile = file;
+    persistent.table->Persistent = true;
+    persistent.table->Open();
+    EXPECT_EQ(ObjectRows(persistent.table), kObjectRows) << p;
+    persistent.table->Persistent = false;
+  }
+}
+
+}  // namespace
