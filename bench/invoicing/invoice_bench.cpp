@@ -4,9 +4,9 @@
 //   same lines with a raw Connector/C loop and totalling them once in plain C++ (goal: within
 //   3x; scripts/invoice_open_instructions.sh counts the client instructions of both); and
 //   3,000 lines against 1,000 (goal: at most 3.3x, the cost grows with the lines).
-// - Saving a stored invoice of 10 lines and of 1,000 lines again as the window's save writes it
-//   (one transaction on InnoDB tables), against the same statements sent one by one in autocommit
-//   by a raw Connector/C loop; the milliseconds per save are reported beside the ratio.
+// - "Kaydet" of a stored invoice of 10 lines and of 1,000 lines on the firm's InnoDB tables (one
+//   transaction, one log flush), against the same save on MyISAM tables, as every firm had them
+//   before (goal: within 2x); the milliseconds per save are reported beside the ratio.
 // - "Maliyet Al" on 100 lines whose products have 20,000 stored movements in all, against the
 //   same history rows fetched by raw Connector/C queries (goal: within 2x).
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@
 #include "app/firm_schema.h"
 #include "invoicing/fat_gir.h"
 #include "platform/rtl/locale.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/db/test_database.h"
 
 namespace {
@@ -142,17 +143,45 @@ void BM_OpenStoredInvoice(benchmark::State& state)
     state.counters["lines_loaded"] = FatGir->MTb->RecordCount();
 }
 
-// The statements the window's save of the open document sends, without the transaction's own.
-std::vector<std::string> SaveStatements()
+// The whole "Kaydet" of the open document as the user presses it (the lock, the look at what
+// another user may have stored meanwhile, the save, the read-back), its success box answered.
+[[gnu::noinline]] void ClickSave()
 {
-    std::vector<std::string> sent;
-    DM->ADOC1->OnStatement = [&](const std::string& sql) {
-        if (sql != "START TRANSACTION" && sql != "COMMIT")
-            sent.push_back(sql);
-    };
-    FatGir->SaveDocument();
-    DM->ADOC1->OnStatement = nullptr;
-    return sent;
+    FatGir->But_KaydetClick(nullptr);
+}
+
+void SetDocumentEngine(Fixture& f, const char* engine)
+{
+    f.db.Execute(std::string("ALTER TABLE kvrtn ENGINE=") + engine);
+    f.db.Execute(std::string("ALTER TABLE kvrtm ENGINE=") + engine);
+}
+
+// Saving on the firm's InnoDB tables, one transaction and its log flush, against the same save
+// on the MyISAM tables every firm had before (there each statement takes effect as it runs and
+// nothing is flushed): three rounds, each switching the tables' engine between its two halves.
+struct EngineSample {
+    Sample ratio;
+    double innodbMs = 0;
+    double myisamMs = 0;
+};
+
+EngineSample SaveOnBothEngines(Fixture& f, const std::string& number)
+{
+    std::vector<double> ratios;
+    std::vector<double> innodb;
+    std::vector<double> myisam;
+    for (int round = 0; round < 3; ++round) {
+        SetDocumentEngine(f, "InnoDB");
+        OpenInvoice(number);
+        innodb.push_back(MedianSeconds(ClickSave).median);
+        SetDocumentEngine(f, "MyISAM");
+        OpenInvoice(number);
+        myisam.push_back(MedianSeconds(ClickSave).median);
+        ratios.push_back(innodb.back() / myisam.back());
+    }
+    SetDocumentEngine(f, "InnoDB");
+    return {windowbench::MedianOf(ratios), windowbench::MedianOf(innodb).median * 1e3,
+            windowbench::MedianOf(myisam).median * 1e3};
 }
 
 void BM_SaveInvoice(benchmark::State& state)
@@ -164,31 +193,23 @@ void BM_SaveInvoice(benchmark::State& state)
     }
     StoreInvoice(f, "B-10", 10);
     StoreInvoice(f, "B-1000", 1000);
-    OpenInvoice("B-10");
-    const std::vector<std::string> statements = SaveStatements();
-    const auto raw = [&] {
-        for (const std::string& sql : statements) {
-            mysql_real_query(f.raw.get(), sql.data(), sql.size());
-            if (MYSQL_RES* result = mysql_store_result(f.raw.get()))
-                mysql_free_result(result);
-        }
-    };
-    Sample ratio;
-    Sample ten;
-    Sample thousand;
+    FatGir->Ev_Tip->SetText("Alış Faturası");
+    const MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    EngineSample ten;
+    EngineSample thousand;
     for (auto _ : state) {
-        OpenInvoice("B-10");
-        ratio = MedianRatio(raw, [] { FatGir->SaveDocument(); });
-        ten = MedianSeconds([] { FatGir->SaveDocument(); });
-        OpenInvoice("B-1000");
-        thousand = MedianSeconds([] { FatGir->SaveDocument(); });
+        ten = SaveOnBothEngines(f, "B-10");
+        thousand = SaveOnBothEngines(f, "B-1000");
     }
-    state.counters["x_raw_10"] = ratio.median;
-    state.counters["x_raw_10_low"] = ratio.low;
-    state.counters["x_raw_10_high"] = ratio.high;
-    state.counters["ms_save_10"] = ten.median * 1e3;
-    state.counters["ms_save_1000"] = thousand.median * 1e3;
-    state.counters["statements_10"] = static_cast<double>(statements.size());
+    SetMessageBoxHook(previous);
+    state.counters["x_myisam_10"] = ten.ratio.median;
+    state.counters["x_myisam_10_low"] = ten.ratio.low;
+    state.counters["x_myisam_10_high"] = ten.ratio.high;
+    state.counters["ms_save_10"] = ten.innodbMs;
+    state.counters["ms_save_10_myisam"] = ten.myisamMs;
+    state.counters["x_myisam_1000"] = thousand.ratio.median;
+    state.counters["ms_save_1000"] = thousand.innodbMs;
+    state.counters["ms_save_1000_myisam"] = thousand.myisamMs;
 }
 
 void BM_MaliyetAl(benchmark::State& state)
