@@ -29,6 +29,13 @@ void ExecuteAsOneTransaction(TDbSQLProcessor& script)
     transaction.Commit();
 }
 
+void CancelLineEdits(std::initializer_list<TDataSet*> lines)
+{
+    for (TDataSet* table : lines)
+        if (table->State() == dsEdit || table->State() == dsInsert)
+            table->Cancel();
+}
+
 void ReportIncompleteSave(const std::string& reason)
 {
     RefuseDocument(reason + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");

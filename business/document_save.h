@@ -54,6 +54,23 @@ void RunInBulk(int& flag, TDataSet* lines, F&& f)
     f();
 }
 
+// Runs `open`; when any part of it fails, runs `forget`, which must not touch the database, and
+// passes the failure on: a window whose open failed half way shows nothing that a save could
+// write under the number, as after a refused open.
+template <class Open, class Forget>
+void OpenOrForget(Open&& open, Forget&& forget)
+{
+    try {
+        open();
+    } catch (...) {
+        forget();
+        throw;
+    }
+}
+
+// Cancels the edit or insert in progress on each of `lines`, so that emptying them loses it.
+void CancelLineEdits(std::initializer_list<TDataSet*> lines);
+
 // A text of a document and the width of the column that stores it.
 struct TextColumn {
     std::string text;

@@ -73,17 +73,6 @@ void TFatGir::InBulk(F&& f)
     RunInBulk(InBulkEdit, MTb, std::forward<F>(f));
 }
 
-template <class F>
-void TFatGir::OpenOrForget(F&& open)
-{
-    try {
-        open();
-    } catch (...) {
-        ForgetDocument();
-        throw;
-    }
-}
-
 int TFatGir::VatMode() const
 {
     const int mode = KDVCheck->ItemIndex();
@@ -127,7 +116,7 @@ void TFatGir::FormShow(TObject*)
             LabTipi->SetCaption(DocTypeName(CurFtp));
             TableAna->Close();
             TableStk->Close();
-        });
+        }, [this] { ForgetDocument(); });
     } catch (...) {
         // The window still opens, empty, and says why as any other failure is shown.
         Application->HandleException(this);
@@ -173,7 +162,7 @@ void TFatGir::LabFTNDblClick(TObject*)
         TableStk->Close();
         if (SalesW4 == 0 && CurFtp == 5)
             ComputeAllStockCosts();
-    });
+    }, [this] { ForgetDocument(); });
 }
 
 void TFatGir::ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
@@ -643,8 +632,7 @@ DocumentRows TFatGir::StoredRows() const
 
 void TFatGir::ForgetDocument()
 {
-    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
-        MTb->Cancel();
+    CancelLineEdits({MTb});
     TableAna->Close();
     TableStk->Close();
     Ev_Nosu->SetText("");

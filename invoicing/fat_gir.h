@@ -223,10 +223,6 @@ private:
     // The window as a refused open leaves it, with no statement: no number, nothing shown that a
     // save could write under one.
     void ForgetDocument();
-    // Runs an open; when any part of it raises, the window forgets the document before the
-    // error goes on to be shown.
-    template <class F>
-    void OpenOrForget(F&& open);
     // The firm labels from a firm card's columns (the firm pick, the load and the import).
     void ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
                   const std::string& postakod, const std::string& sehir, const std::string& ulke,

@@ -105,22 +105,19 @@ void TImalatGir::LabFTNDblClick(TObject*)
 
 void TImalatGir::OpenShownNumber()
 {
-    try {
-        ClearDocument();
-        LoadDocument();
-        TableAna->Close();
-        TableStk->Close();
-    } catch (...) {
-        ForgetDocument();
-        throw;
-    }
+    OpenOrForget(
+        [this] {
+            ClearDocument();
+            LoadDocument();
+            TableAna->Close();
+            TableStk->Close();
+        },
+        [this] { ForgetDocument(); });
 }
 
 void TImalatGir::ForgetDocument()
 {
-    for (TwynMemTable* table : {MTb, MTb2})
-        if (table->State() == dsEdit || table->State() == dsInsert)
-            table->Cancel();
+    CancelLineEdits({MTb, MTb2});
     TableAna->Close();
     TableStk->Close();
     Ev_Nosu->SetText("");

@@ -180,22 +180,19 @@ void TMaliyetGir::LabFTNDblClick(TObject*)
 
 void TMaliyetGir::OpenShownNumber()
 {
-    try {
-        ClearDocument();
-        LoadDocument();
-        TableAna->Close();
-        TableStk->Close();
-    } catch (...) {
-        ForgetDocument();
-        throw;
-    }
+    OpenOrForget(
+        [this] {
+            ClearDocument();
+            LoadDocument();
+            TableAna->Close();
+            TableStk->Close();
+        },
+        [this] { ForgetDocument(); });
 }
 
 void TMaliyetGir::ForgetDocument()
 {
-    for (TwynMemTable* table : {MTb})
-        if (table->State() == dsEdit || table->State() == dsInsert)
-            table->Cancel();
+    CancelLineEdits({MTb});
     TableAna->Close();
     TableStk->Close();
     Ev_Nosu->SetText("");
