@@ -26,6 +26,7 @@
 #include "app/firm_schema.h"
 #include "business/document_lock.h"
 #include "platform/data/field.h"
+#include "tests/support/db/private_server.h"
 
 namespace {
 
@@ -58,18 +59,6 @@ CommandResult RunCommand(const std::string& command)
     return result;
 }
 
-int FreePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 std::string OwnName()
 {
@@ -89,7 +78,7 @@ public:
             throw std::runtime_error("mkdtemp failed");
         top_ = pattern;
         dir_ = top_ + "/db";
-        port_ = FreePort();
+        port_ = FreeLoopbackPort();
         // A server half made is stopped and its folder removed before the failure is reported.
         try {
             if (folder == Folder::MadeByTheOlderScript) {
@@ -356,7 +345,7 @@ TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks
     ASSERT_NE(nobody, nullptr);
     ASSERT_EQ(chown(top.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=" + ShellQuoted(top) + " ";
-    const std::string port = std::to_string(FreePort());
+    const std::string port = std::to_string(FreeLoopbackPort());
     const std::string script = "bash " + ShellQuoted(VELMO_SOURCE_DIR "/scripts/dbserver.sh");
     const std::string socket = " --protocol=socket --socket=" + ShellQuoted(dir + "/mysqld.sock");
 

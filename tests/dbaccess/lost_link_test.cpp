@@ -3,6 +3,7 @@
 // so, nothing is sent again by itself, and the next statement opens the link again with the
 // same database and character set before it runs.
 #include "tests/dbaccess/db_test.h"
+#include "tests/support/db/private_server.h"
 
 #include <arpa/inet.h>
 #include <mysql.h>
@@ -219,52 +220,8 @@ TEST_P(LostLink, ConnectingOnPurposeAfterTheDropOpensANewLink) {
 INSTANTIATE_TEST_SUITE_P(Drops, LostLink,
                          ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout), DropName);
 
-namespace {
-
-// A server of the test's own, in a temporary folder, that the test may stop and start.
-class PrivateServer {
-public:
-    PrivateServer() {
-        char pattern[] = "/tmp/velmo-dbaccess-stop.XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        port_ = FreePort();
-        Run("start");
-    }
-    ~PrivateServer() {
-        Run("stop", false);
-        std::filesystem::remove_all(dir_);
-    }
-    void Start() { Run("start"); }
-    void Stop() { Run("stop"); }
-    int Port() const { return port_; }
-
-private:
-    static int FreePort() {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-        close(s);
-        return ntohs(a.sin_port);
-    }
-    void Run(const std::string& what, bool mustWork = true) {
-        const std::string cmd = "bash '" VELMO_SOURCE_DIR "/scripts/dbserver.sh' " + what + " '" + dir_ + "' " +
-                                std::to_string(port_) + " >'" + dir_ + "/" + what + ".out' 2>&1";
-        if (std::system(cmd.c_str()) != 0 && mustWork)
-            throw std::runtime_error("dbserver.sh " + what + " failed; see " + dir_ + "/" + what + ".out");
-    }
-    std::string dir_;
-    int port_ = 0;
-};
-
-}  // namespace
-
 TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestartReconnects) {
-    PrivateServer server;
+    PrivateServer server("velmo-dbaccess-stop");
     TComponent owner(nullptr);
     auto* conn = new TDbConnection(&owner);
     conn->HostName = "127.0.0.1";

@@ -39,6 +39,7 @@
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
+#include "tests/support/db/private_server.h"
 
 namespace {
 
@@ -351,62 +352,6 @@ TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes)
 
 // ---------------------------------------------------------------- the server killed
 
-// A server of the test's own in a temporary folder, on a free port, through the project's script.
-class PrivateServer {
-public:
-    PrivateServer()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-killed-server.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        port_ = FreePort();
-        Run("start");
-    }
-    ~PrivateServer()
-    {
-        Run("stop", false);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    void Start() { Run("start"); }
-    // SIGKILL: no shutdown, nothing flushed but what the engine wrote as it went.
-    void Kill()
-    {
-        std::ifstream pidFile(dir_ + "/mysqld.pid");
-        pid_t pid = 0;
-        pidFile >> pid;
-        if (pid <= 0)
-            throw std::runtime_error("no server pid");
-        ::kill(pid, SIGKILL);
-        for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    int Port() const { return port_; }
-
-private:
-    static int FreePort()
-    {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-        close(s);
-        return ntohs(a.sin_port);
-    }
-    void Run(const std::string& what, bool mustWork = true)
-    {
-        const std::string cmd = "bash '" VELMO_SOURCE_DIR "/scripts/dbserver.sh' " + what + " '" + dir_ + "' " +
-                                std::to_string(port_) + " >'" + dir_ + "/" + what + ".out' 2>&1";
-        if (std::system(cmd.c_str()) != 0 && mustWork)
-            throw std::runtime_error("dbserver.sh " + what + " failed; see " + dir_ + "/" + what + ".out");
-    }
-    std::string dir_;
-    int port_ = 0;
-};
 
 // The suite's server address swapped for the private server's while the test runs.
 class ServerEnvironment {
