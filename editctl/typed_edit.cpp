@@ -16,6 +16,7 @@
 
 #include "editctl/typed_line_edit.h"
 #include "platform/rtl/text.h"
+#include "platform/ui/edit_menu.h"
 #include "platform/ui/qt_bridge.h"
 
 using editctl::EditKey;
@@ -677,33 +678,20 @@ void TTypedEdit::PasteFromClipboard() {
 }
 
 QMenu* TTypedEdit::CreateContextMenu() {
-    // Our own menu, so that every entry that changes the text goes through the rules; the
-    // entries are those of the edit menu of a Turkish desktop.
-    auto* menu = new QMenu(edit_);
+    // Our own menu, so that every entry that changes the text goes through the rules.
     const bool hasSelection = edit_->hasSelectedText();
     const bool secret = model_.EditType() == etPassword;
-    auto add = [&](const char* name, const char* caption, QKeySequence::StandardKey key, bool enabled,
-                   std::function<void()> call) {
-        QAction* action = menu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(name));
-        if (key != QKeySequence::UnknownKey) action->setShortcut(QKeySequence(key));
-        action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, edit_, [call] { GuardedCall(call); });
-    };
-    add("edit-undo", "Geri Al", QKeySequence::Undo, false, [] {});
-    menu->addSeparator();
-    add("edit-cut", "Kes", QKeySequence::Cut, hasSelection && !model_.ReadOnly && !secret, [this] { CutToClipboard(); });
-    add("edit-copy", "Kopyala", QKeySequence::Copy, hasSelection && !secret, [this] { CopyToClipboard(); });
-    add("edit-paste", "Yapıştır", QKeySequence::Paste,
-        !model_.ReadOnly && !QApplication::clipboard()->text().isEmpty(), [this] { PasteFromClipboard(); });
-    add("edit-delete", "Sil", QKeySequence::UnknownKey, hasSelection && !model_.ReadOnly, [this] {
-        Apply([](TypedEditModel& m) {
-            if (m.SelLength() == 0 || m.ReadOnly) return;
-            m.SetModified(true);
-            editctl::DefaultDelete(m);
-        });
-    });
-    menu->addSeparator();
-    add("select-all", "Tümünü Seç", QKeySequence::SelectAll, !model_.WindowText().empty(), [this] { SelectAll(); });
-    return menu;
+    EditMenuEntries entries;
+    entries.cut = {hasSelection && !model_.ReadOnly && !secret, [this] { CutToClipboard(); }};
+    entries.copy = {hasSelection && !secret, [this] { CopyToClipboard(); }};
+    entries.paste = {!model_.ReadOnly && !QApplication::clipboard()->text().isEmpty(), [this] { PasteFromClipboard(); }};
+    entries.erase = {hasSelection && !model_.ReadOnly, [this] {
+                         Apply([](TypedEditModel& m) {
+                             if (m.SelLength() == 0 || m.ReadOnly) return;
+                             m.SetModified(true);
+                             editctl::DefaultDelete(m);
+                         });
+                     }};
+    entries.selectAll = {!model_.WindowText().empty(), [this] { SelectAll(); }};
+    return NewEditMenu(edit_, entries);
 }

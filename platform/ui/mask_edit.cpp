@@ -22,6 +22,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/text.h"
+#include "platform/ui/edit_menu.h"
 #include "platform/ui/qt_bridge.h"
 
 namespace {
@@ -566,29 +567,17 @@ void TMaskEdit::Change() {
 }
 
 QMenu* TMaskEdit::CreateContextMenu() {
-    auto* menu = new QMenu(LineEdit());
     const bool selected = LineEdit()->hasSelectedText();
     const bool secret = LineEdit()->echoMode() != QLineEdit::Normal;
     const bool editable = IsMasked() && !ReadOnly();
-    auto add = [&](const char* name, const char* caption, QKeySequence::StandardKey key, bool enabled,
-                   std::function<void()> call) {
-        QAction* action = menu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(name));
-        if (key != QKeySequence::UnknownKey) action->setShortcut(QKeySequence(key));
-        action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, LineEdit(), [call] { GuardedCall(call); });
-    };
-    add("edit-undo", "Geri Al", QKeySequence::Undo, editable && CanUndoEdit(), [this] { Undo(); });
-    menu->addSeparator();
-    add("edit-cut", "Kes", QKeySequence::Cut, editable && selected && !secret, [this] { CutToClipboard(); });
-    add("edit-copy", "Kopyala", QKeySequence::Copy, selected && !secret, [this] { CopyToClipboard(); });
-    add("edit-paste", "Yapıştır", QKeySequence::Paste,
-        editable && !QGuiApplication::clipboard()->text().isEmpty(), [this] { PasteFromClipboard(); });
-    add("edit-delete", "Sil", QKeySequence::UnknownKey, editable && selected, [this] { ClearSelection(); });
-    menu->addSeparator();
-    add("select-all", "Tümünü Seç", QKeySequence::SelectAll, !LineEdit()->text().isEmpty(),
-        [this] { SelectAll(); });
-    return menu;
+    EditMenuEntries entries;
+    entries.undo = {editable && CanUndoEdit(), [this] { Undo(); }};
+    entries.cut = {editable && selected && !secret, [this] { CutToClipboard(); }};
+    entries.copy = {selected && !secret, [this] { CopyToClipboard(); }};
+    entries.paste = {editable && !QGuiApplication::clipboard()->text().isEmpty(), [this] { PasteFromClipboard(); }};
+    entries.erase = {editable && selected, [this] { ClearSelection(); }};
+    entries.selectAll = {!LineEdit()->text().isEmpty(), [this] { SelectAll(); }};
+    return NewEditMenu(LineEdit(), entries);
 }
 
 void TMaskEdit::ValidateEdit() {
