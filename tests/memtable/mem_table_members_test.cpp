@@ -10,6 +10,7 @@
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/streams.h"
 #include "tests/memtable/test_stream_format.h"
+#include "tests/memtable/messages.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ struct Table {
   }
 };
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no failure>";
-}
 
 TEST(SavedCompletely, SaysWhetherTheLastSaveWroteEveryRecord) {
   Table t;
@@ -154,13 +147,13 @@ TEST(PopulateVarLength, PutsBytesIntoTheRecordsOwnBlock) {
     t.table->First();
     EXPECT_EQ(adi->AsString(), "Satır 1") << p;
     // A field kept inside the record has no block to replace.
-    EXPECT_EQ(MessageOf([&] { t.table->PopulateVarLength(second, t.table->FieldByName("No"), "x", 1); }),
+    EXPECT_EQ(MessageOf<Exception>([&] { t.table->PopulateVarLength(second, t.table->FieldByName("No"), "x", 1); }),
               "Field 'No' is not a var-length field");
   }
   // Under the default performance only the memo keeps a block.
   Table fast;
   fast.Fill(1);
-  EXPECT_EQ(MessageOf([&] { fast.table->PopulateVarLength(fast.table->StoredAt(0), fast.table->FieldByName("Adi"), "x", 1); }),
+  EXPECT_EQ(MessageOf<Exception>([&] { fast.table->PopulateVarLength(fast.table->StoredAt(0), fast.table->FieldByName("Adi"), "x", 1); }),
             "Field 'Adi' is not a var-length field");
 }
 
