@@ -139,4 +139,55 @@ TEST_F(InvoiceRealLoop, ADocumentAnotherUserHoldsIsRefusedAndTheWindowStaysOpen)
     EXPECT_EQ(link_->Rows("SELECT Fatura,Ftp,Irsaliye FROM kvrtn"), (Rows{{"R-1", "5", "Eski"}}));
 }
 
+// Another user saved the document after this window opened it: "Kaydet" asks in a real box from
+// inside the window's loop. Hayır writes nothing and keeps the window on its document; the next
+// "Kaydet", answered Evet, stores the window's document whole.
+TEST_F(InvoiceRealLoop, AnotherUsersSaveSinceTheOpenIsAskedAboutAndHayirWritesNothing)
+{
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('R-1',2,'2014-03-05','120.01','Eski')");
+    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+                "('P1','2014-03-05',2,'R-1',1,18,'TL',1,10,'120.01',0)");
+    const TestServerAddress s = apptest::Server();
+    auto other = locktest::OpenLink({s.host, s.port, s.user, s.password}, firm_.database);
+    using Rows = std::vector<std::vector<std::optional<std::string>>>;
+    const std::string header = "SELECT Firma,Irsaliye FROM kvrtn WHERE Fatura='R-1' AND Ftp=2";
+    const std::string lines = "SELECT Cins,Miktar FROM kvrtm WHERE FatNo='R-1' AND Ftp=2 ORDER BY Sr";
+    uitest::RealMessageBoxAnswers boxes;
+    boxes.Answer(IDNO);
+    Rows headerAfterNo, linesAfterNo;
+    std::string numberAfterNo;
+    bool open = false;
+    Steps({[&] { uitest::DoubleClickControl(*FatGir->LabFTN); },
+           [&] {
+               Ev_Sec->E_Tipi->SetItemIndex(0);
+               uitest::TypeText(*Ev_Sec->Ev_No, "R-1");
+               uitest::ClickControl(*Ev_Sec->ButOk);
+           },
+           [&] {
+               ASSERT_TRUE(locktest::SaveUnderLock(*other, 2, "R-1", "Diger"));
+               FatGir->Izh1->SetText("Benim");
+               uitest::ClickControl(*FatGir->But_Kaydet);
+           },
+           [&] {
+               headerAfterNo = link_->Rows(header);
+               linesAfterNo = link_->Rows(lines);
+               numberAfterNo = FatGir->Ev_Nosu->Text();
+               uitest::ClickControl(*FatGir->But_Kaydet);
+           },
+           [&] {
+               open = FatGir->Widget()->isVisible() && FatGir->Modal();
+               uitest::CloseBox(*FatGir);
+           }});
+    FatGir->ShowModal();
+    const std::string question =
+        "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, question, "Kayıt işlemi tamamlandı !"}));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(numberAfterNo, "R-1");
+    EXPECT_EQ(headerAfterNo, (Rows{{"Diger", "Diger"}}));
+    EXPECT_EQ(linesAfterNo, (Rows{{"Diger-1", "1.0000"}, {"Diger-2", "1.0000"}}));
+    EXPECT_EQ(link_->Rows(header), (Rows{{"120.01", "Benim"}}));
+    EXPECT_EQ(link_->Rows(lines), (Rows{{"P1", "1.0000"}}));
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 #include "platform/ui/qt_bridge.h"
 
 namespace uitest {
@@ -46,7 +48,16 @@ void RealMessageBoxAnswers::Watch() {
             QCoreApplication::processEvents();
             if (!box->isVisible()) continue;
             texts_.push_back(FromQString(box->text()));
-            QAbstractButton* button = box->defaultButton();
+            QAbstractButton* button = nullptr;
+            if (!answers_.empty()) {
+                static const std::pair<int, QMessageBox::StandardButton> kinds[] = {
+                    {IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}, {IDYES, QMessageBox::Yes},
+                    {IDNO, QMessageBox::No}};
+                for (const auto& [id, kind] : kinds)
+                    if (id == answers_.front()) button = box->button(kind);
+                answers_.pop_front();
+            }
+            if (!button) button = box->defaultButton();
             if (!button && !box->buttons().isEmpty()) button = box->buttons().front();
             if (button) button->click();
             break;

@@ -17,8 +17,8 @@ namespace uitest {
 
 // Answers the real message boxes (no hook: the box runs its own event loop) while it lives.
 // Each box is answered from inside that loop once it is up, after the events already queued
-// have run, as they would while a user reads it; its default button (else its first) is
-// pressed. The texts are recorded in order.
+// have run, as they would while a user reads it: with the next answer given (IDYES, IDNO...),
+// else its default button (else its first) is pressed. The texts are recorded in order.
 class RealMessageBoxAnswers {
 public:
     RealMessageBoxAnswers();
@@ -26,11 +26,14 @@ public:
     RealMessageBoxAnswers(const RealMessageBoxAnswers&) = delete;
     RealMessageBoxAnswers& operator=(const RealMessageBoxAnswers&) = delete;
     const std::vector<std::string>& Texts() const { return texts_; }
+    // The answer for the next box, after those given before.
+    void Answer(int id) { answers_.push_back(id); }
 
 private:
     void Watch();
     std::unique_ptr<QObject> context_;
     std::vector<std::string> texts_;
+    std::deque<int> answers_;
 };
 
 class ScriptedMessageBoxes {
