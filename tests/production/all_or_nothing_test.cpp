@@ -115,6 +115,28 @@ void DoWork(Window window, Work work)
     }
 }
 
+// The invoice window opened on the stored document, its note and quantities changed, saved;
+// `betweenSaves` runs once that save has ended, then the same changes are saved again.
+void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves)
+{
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([](TEv_Sec& d) {
+        d.Ev_No->SetText(kNumber);
+        d.E_Tipi->SetItemIndex(0);  // "Alış"
+        uitest::Press(*d.ButOk);
+    });
+    driver.On<TFatGir>([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        w.Izh1->SetText("NEW");
+        DoubleQuantities(*w.MTb, *w.MTbMiktar);
+        uitest::Press(*w.But_Kaydet);
+        betweenSaves(w);
+        uitest::Press(*w.But_Kaydet);
+        uitest::CloseBox(w);
+    });
+    Main->ButFatGir->Click();
+}
+
 // Stops the program dead before statement `killAt` of its save or delete (counted from its first
 // delete, 0 being that delete): what a power cut or a killed process leaves.
 void KillBeforeStatement(int killAt)
@@ -298,25 +320,12 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     };
-    uitest::ModalDriver driver;
-    driver.On<TEv_Sec>([](TEv_Sec& d) {
-        d.Ev_No->SetText(kNumber);
-        d.E_Tipi->SetItemIndex(0);
-        uitest::Press(*d.ButOk);
-    });
-    driver.On<TFatGir>([&](TFatGir& w) {
-        uitest::DoubleClickControl(*w.LabFTN);
-        w.Izh1->SetText("NEW");
-        DoubleQuantities(*w.MTb, *w.MTbMiktar);
-        uitest::Press(*w.But_Kaydet);
+    SaveInvoiceTwice([&](TFatGir&) {
         textsAfterFailure = boxes.Texts();
         storedAfterFailure = Stored();
         DM->ADOC1->OnStatement = nullptr;
         boxes.Clear();
-        uitest::Press(*w.But_Kaydet);
-        uitest::CloseBox(w);
     });
-    Main->ButFatGir->Click();
     DM->ADOC1->OnStatement = nullptr;
     ASSERT_EQ(textsAfterFailure.size(), 1u);
     EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
@@ -415,17 +424,7 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
         if (++seen == 6)  // the header and three lines are in
             server_->Kill();
     };
-    uitest::ModalDriver driver;
-    driver.On<TEv_Sec>([](TEv_Sec& d) {
-        d.Ev_No->SetText(kNumber);
-        d.E_Tipi->SetItemIndex(0);
-        uitest::Press(*d.ButOk);
-    });
-    driver.On<TFatGir>([&](TFatGir& w) {
-        uitest::DoubleClickControl(*w.LabFTN);
-        w.Izh1->SetText("NEW");
-        DoubleQuantities(*w.MTb, *w.MTbMiktar);
-        uitest::Press(*w.But_Kaydet);
+    SaveInvoiceTwice([&](TFatGir&) {
         DM->ADOC1->OnStatement = nullptr;
         textsAfterFailure = boxes.Texts();
         boxes.Clear();
@@ -435,10 +434,7 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
         for (const char* table : {"kvrtn", "kvrtm"})
             for (const auto& row : link_->Rows(std::string("CHECK TABLE ") + table))
                 checks.push_back(row[3].value_or(""));
-        uitest::Press(*w.But_Kaydet);
-        uitest::CloseBox(w);
     });
-    Main->ButFatGir->Click();
     DM->ADOC1->OnStatement = nullptr;
     ASSERT_EQ(textsAfterFailure.size(), 1u);
     EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
