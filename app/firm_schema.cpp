@@ -68,7 +68,10 @@ const std::vector<TableDefinition>& Tables()
           {"Rf", "decimal(18, 0)", N}, {"Irsaliye", "char(10)", N}, {"EkBilgi", "char(40)", N},
           {"Y", "char(1)", N}, {"K", "char(1)", N}, {"DvKur", "decimal(12,4)", N},
           {"tvk_a", "smallint(4)", ND0}, {"tvk_b", "smallint(4)", ND0}},
-         {"PRIMARY KEY (Cins,Tarih,Ftp,FatNo,Sr)"}},
+         // The second key lets every statement that names one document (a save's delete, an
+         // open, a re-costing) reach its lines alone: without it InnoDB reads, and locks, the
+         // whole year's lines, and users saving different documents deadlock.
+         {"PRIMARY KEY (Cins,Tarih,Ftp,FatNo,Sr),", "KEY FatNoFtp (FatNo,Ftp)"}},
         {"kvrtn", false,
          {{"Fatura", "char(16)", NN}, {"Ftp", "int", NN}, {"Tarih", "datetime", N},
           {"Firma", "char(12)", N}, {"Irsaliye", "char(52)", N}, {"Dipnot1", "char(52)", N},

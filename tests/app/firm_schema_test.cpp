@@ -84,7 +84,8 @@ TEST(FirmSchemaText, LineShapes)
     EXPECT_EQ(kvrtz[kvrtz.size() - 2], "PRIMARY KEY (A0)");
 
     const auto kvrtm = FirmTableCreateLines("kvrtm");
-    EXPECT_EQ(kvrtm[kvrtm.size() - 3], "tvk_b smallint(4) NULL DEFAULT '0',");
+    EXPECT_EQ(kvrtm[kvrtm.size() - 4], "tvk_b smallint(4) NULL DEFAULT '0',");
+    EXPECT_EQ(kvrtm[kvrtm.size() - 2], "KEY FatNoFtp (FatNo,Ftp)");
     EXPECT_THROW(FirmTableCreateLines("kvrtk"), std::out_of_range);
 }
 
@@ -121,6 +122,10 @@ TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns)
                             "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" + firm_.database +
                             "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='PRIMARY'"),
               "Cins,Tarih,Ftp,FatNo,Sr");
+    EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" + firm_.database +
+                            "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='FatNoFtp'"),
+              "FatNo,Ftp");
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" +
                             firm_.database + "' AND INDEX_NAME='PRIMARY' AND TABLE_NAME IN "
                             "('kvrta','kvrtb','kvrtq')"),
