@@ -1,7 +1,10 @@
-// The create statements, default rows and upgrade script of a firm-period database, kept as
+// The create statements, default rows and upgrades of a firm-period database, kept as
 // plain data so that the new-database window, the login and the tests share one text.
 #include "app/firm_schema.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -290,4 +293,131 @@ std::vector<std::string> UpgradeScriptLines()
         "ALTER TABLE kvrtn ADD tvk_a smallint(4) NULL DEFAULT '0' ;",
         "ALTER TABLE kvrtn ADD tvk_b smallint(4) NULL DEFAULT '0' ;",
     };
+}
+
+// ---------------------------------------------------------------- the firm's tables brought up to date
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool StartsWithWord(std::string_view text, std::string_view word)
+{
+    if (text.size() <= word.size() || text.substr(0, word.size()) != word)
+        return false;
+    const char next = text[word.size()];
+    return next == ' ' || next == '(';
+}
+
+// The key a line of a create statement declares, when it declares a secondary one. `used`
+// holds the names the table's earlier keys took, as the server counts them for unnamed keys.
+std::optional<FirmTableKey> SecondaryKeyOfLine(std::string_view line, std::vector<std::string>& used)
+{
+    line = Trimmed(line);
+    if (!line.empty() && line.back() == ',')
+        line = Trimmed(line.substr(0, line.size() - 1));
+    if (StartsWithWord(line, "PRIMARY")) {
+        used.emplace_back("PRIMARY");
+        return std::nullopt;
+    }
+    FirmTableKey key;
+    std::string_view rest;
+    for (std::string_view kind : {"UNIQUE KEY", "UNIQUE INDEX", "UNIQUE", "KEY", "INDEX"}) {
+        if (StartsWithWord(line, kind)) {
+            key.kind = kind.substr(0, 6) == "UNIQUE" ? "UNIQUE KEY" : "KEY";
+            rest = Trimmed(line.substr(kind.size()));
+            break;
+        }
+    }
+    if (key.kind.empty())
+        return std::nullopt;
+    const auto open = rest.find('(');
+    if (open == std::string_view::npos || rest.back() != ')')
+        throw std::logic_error("key line without a column list: " + std::string(line));
+    key.columns = std::string(rest.substr(open));
+    key.name = std::string(Trimmed(rest.substr(0, open)));
+    if (key.name.empty()) {
+        // The server names an unnamed key after its first column, adding _2, _3... while
+        // that name is taken.
+        const std::string_view inner = rest.substr(open + 1);
+        const std::string first(Trimmed(inner.substr(0, inner.find_first_of(",()"))));
+        key.name = first;
+        for (int n = 2; std::find(used.begin(), used.end(), key.name) != used.end(); ++n)
+            key.name = first + "_" + std::to_string(n);
+    }
+    used.push_back(key.name);
+    return key;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    // Key and engine names compare without regard to letter case on the server.
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::vector<FirmTableKey> FirmTableSecondaryKeys(std::string_view table)
+{
+    std::vector<FirmTableKey> keys;
+    std::vector<std::string> used;
+    for (const std::string& line : FirmTableCreateLines(table))
+        if (auto key = SecondaryKeyOfLine(line, used))
+            keys.push_back(std::move(*key));
+    return keys;
+}
+
+std::string FirmTableStateStatement()
+{
+    std::string names;
+    for (const std::string& table : FirmTableNames())
+        names += (names.empty() ? "'" : ",'") + table + "'";
+    // One statement for every table, so that a database already up to date costs one round
+    // trip; DATABASE() keeps the look on the firm the link is on.
+    return "SELECT TABLE_NAME AS Tablo, 'E' AS Tur, ENGINE AS Ad FROM INFORMATION_SCHEMA.TABLES "
+           "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_TYPE='BASE TABLE' AND TABLE_NAME IN (" + names + ") "
+           "UNION ALL "
+           "SELECT DISTINCT TABLE_NAME, 'K', INDEX_NAME FROM INFORMATION_SCHEMA.STATISTICS "
+           "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME IN (" + names + ")";
+}
+
+std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState>& found)
+{
+    std::vector<FirmTableUpgrade> upgrades;
+    for (const std::string& table : FirmTableNames()) {
+        const auto state = std::find_if(found.begin(), found.end(),
+                                        [&](const FirmTableState& s) { return s.table == table; });
+        if (state == found.end())
+            continue;
+        std::vector<std::string> parts;
+        if (!SameName(state->engine, "InnoDB"))
+            // ROW_FORMAT=DEFAULT drops a row format an older server wrote for MyISAM (FIXED),
+            // which InnoDB refuses, for the server's own default.
+            parts.emplace_back("ENGINE=InnoDB ROW_FORMAT=DEFAULT");
+        for (const FirmTableKey& key : FirmTableSecondaryKeys(table)) {
+            const bool present = std::any_of(state->keys.begin(), state->keys.end(),
+                                             [&](const std::string& k) { return SameName(k, key.name); });
+            // IF NOT EXISTS: another user's login may add the key between the look and this.
+            if (!present)
+                parts.push_back("ADD " + key.kind + " IF NOT EXISTS " + key.name + " " + key.columns);
+        }
+        if (parts.empty())
+            continue;
+        std::string statement = "ALTER TABLE " + table;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            statement += (i ? ", " : " ") + parts[i];
+        upgrades.push_back({table, std::move(statement)});
+    }
+    return upgrades;
 }

@@ -51,3 +51,47 @@ inline constexpr int kCurrentLineColumnsMinimum = 19;
 
 // The upgrade script, four ALTER TABLE lines, run through a script processor (";" delimiter).
 std::vector<std::string> UpgradeScriptLines();
+
+// ---- the firm's tables on InnoDB with every key of their create statements
+
+// A secondary key of a create statement: its name as the server knows it (an unnamed key
+// takes the name of its first column), its kind ("KEY", "UNIQUE KEY") and its column list
+// with the parentheses ("(FatNo,Ftp)").
+struct FirmTableKey {
+    std::string name;
+    std::string kind;
+    std::string columns;
+    bool operator==(const FirmTableKey&) const = default;
+};
+
+// The secondary keys of one table's create statement, in its order; derived from its key
+// lines, so that a key added there reaches older databases too. Throws std::out_of_range for
+// a name that is not one of FirmTableNames().
+std::vector<FirmTableKey> FirmTableSecondaryKeys(std::string_view table);
+
+// One look at the firm's own tables, in the database the link is on: rows of (Tablo, Tur,
+// Ad), Tur "E" with the table's engine in Ad (empty when the server cannot tell), Tur "K" with
+// the name of one of its keys. Tables of the firm only: nothing else in the database.
+std::string FirmTableStateStatement();
+
+// What that look found of one table.
+struct FirmTableState {
+    std::string table;
+    std::string engine;
+    std::vector<std::string> keys;
+};
+
+// The change one table needs, as one statement: the move to InnoDB (at the server's default
+// row format) and every missing secondary key, so that a large table is rebuilt once.
+struct FirmTableUpgrade {
+    std::string table;
+    std::string statement;
+};
+
+// The changes the found tables need, in the order of FirmTableNames(); none for a table on
+// InnoDB with all its keys, nor for a table the look did not find.
+std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState>& found);
+
+// How long one change waits for another link's lock on its table before it gives up (the
+// server's default is a year, which would hang the login).
+inline constexpr int kFirmTableUpgradeLockWaitSeconds = 5;

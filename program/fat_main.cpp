@@ -2,6 +2,11 @@
 // the connection settings and the login.
 #include "program/fat_main.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/connection_settings.h"
@@ -22,6 +27,59 @@ namespace {
 
 constexpr const char* kGateCaption = "H A T A";
 constexpr const char* kNoLoginPermission = "0000000000000000";
+constexpr const char* kFirmTablesUpgradingText = "Firma tabloları güncelleniyor, lütfen bekleyin...";
+constexpr const char* kFirmTablesNotUpgradedText =
+    "Bazı firma tabloları güncellenemedi; bunlar olduğu gibi kaldı, bir sonraki girişte yeniden denenecek:";
+
+// While the firm's tables are brought up to date: the busy cursor, and the main window's
+// status line saying so; both given back on every way out.
+class UpgradeUnderway {
+public:
+    explicit UpgradeUnderway(TStatusBar& line) : line_(line), previous_(line.SimpleText())
+    {
+        Screen->SetCursor(crHourGlass);
+        line_.SetSimpleText(kFirmTablesUpgradingText);
+        // Nothing else runs until the work ends: the line is drawn now or not at all.
+        line_.Repaint();
+    }
+    ~UpgradeUnderway()
+    {
+        line_.SetSimpleText(previous_);
+        Screen->SetCursor(crDefault);
+    }
+    UpgradeUnderway(const UpgradeUnderway&) = delete;
+    UpgradeUnderway& operator=(const UpgradeUnderway&) = delete;
+
+private:
+    TStatusBar& line_;
+    std::string previous_;
+};
+
+// The firm's tables as the server has them now: engines and key names.
+std::vector<FirmTableState> ReadFirmTableState()
+{
+    std::vector<FirmTableState> found;
+    TDbReadOnlyQuery& look = *DM->ZRQ;
+    look.Close();
+    look.SQL.Clear();
+    look.SQL.Add(FirmTableStateStatement());
+    look.Open();
+    for (look.First(); !look.Eof(); look.Next()) {
+        const std::string table = look.FieldByName("Tablo")->AsString();
+        auto state = std::find_if(found.begin(), found.end(), [&](const FirmTableState& s) { return s.table == table; });
+        if (state == found.end()) {
+            found.push_back({table, {}, {}});
+            state = std::prev(found.end());
+        }
+        const std::string name = look.FieldByName("Ad")->AsString();
+        if (look.FieldByName("Tur")->AsString() == "E")
+            state->engine = name;
+        else
+            state->keys.push_back(name);
+    }
+    look.Close();
+    return found;
+}
 
 }  // namespace
 
@@ -412,6 +470,7 @@ void TMain::Login()
     }
 
     // Outside the guard: a refused upgrade is reported, and the user stays logged in.
+    BringFirmTablesUpToDate();
     DM->ZRQ->Close();
     DM->ZRQ->SQL.Clear();
     DM->ZRQ->SQL.Add(kUpgradeProbeStatement);
@@ -424,4 +483,33 @@ void TMain::Login()
     for (const auto& line : UpgradeScriptLines())
         DM->ZSQLP->Script.Add(line);
     DM->ZSQLP->Execute();
+}
+
+void TMain::BringFirmTablesUpToDate()
+{
+    const std::vector<FirmTableUpgrade> upgrades = FirmTableUpgrades(ReadFirmTableState());
+    if (upgrades.empty())
+        return;
+    std::string failures;
+    {
+        UpgradeUnderway underway(*StatusLine);
+        TDbConnection& link = *DM->ADOC1;
+        link.ExecuteStatement("SET SESSION lock_wait_timeout=" + std::to_string(kFirmTableUpgradeLockWaitSeconds));
+        // One statement per table: the server does each whole or not at all, so a table that
+        // fails stays as it was and the next login tries it again.
+        for (const FirmTableUpgrade& upgrade : upgrades) {
+            try {
+                link.ExecuteStatement(upgrade.statement);
+            } catch (const std::exception& e) {
+                failures += "\n" + upgrade.table + ": " + e.what();
+            }
+        }
+        try {
+            link.ExecuteStatement("SET SESSION lock_wait_timeout=DEFAULT");
+        } catch (const std::exception&) {
+            // A link that dropped comes back with the server's own value.
+        }
+    }
+    if (!failures.empty())
+        MessageBox(kFirmTablesNotUpgradedText + failures, kGateCaption, MB_OK);
 }

@@ -103,6 +103,9 @@ private:
     void RunReport(const char* reportWindow);
     // The company row into the data module and the company label (login and "Firma").
     void LoadCompanyValues();
+    // The login's step that moves the firm's own tables to InnoDB and gives them every key of
+    // their create statements; a table that refuses is named and stays as it was.
+    void BringFirmTablesUpToDate();
 };
 
 extern TMain* Main;
