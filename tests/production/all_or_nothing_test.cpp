@@ -30,6 +30,7 @@
 
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
+#include "app/firm_schema.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "production/maliyet_gir.h"
@@ -254,6 +255,10 @@ protected:
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
     }
+
+    // The second copy killed at `k` leaves the stored document as it was; a second copy let
+    // run stores the new one whole (or deletes it).
+    void KillThenRunWhole(const KillPoint& k);
 };
 
 TEST_P(SecondCopyKilled, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole)
@@ -261,6 +266,11 @@ TEST_P(SecondCopyKilled, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNew
     const KillPoint k = GetParam();
     StoreOld(k.window);
     ASSERT_FALSE(HasFatalFailure());
+    KillThenRunWhole(k);
+}
+
+void SecondCopyKilled::KillThenRunWhole(const KillPoint& k)
+{
     const JobResult killed = RunSecondCopy(k.window, k.work, k.killAt);
     ASSERT_TRUE(killed.killed) << "the second copy was not stopped at statement " << k.killAt << ": " << killed.output;
     EXPECT_EQ(Stored(), old_);
@@ -358,6 +368,43 @@ TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes)
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kDeleted}));
     EXPECT_EQ(Stored(), Rows{});
 }
+
+// ---------------------------------------------------------------- an older MyISAM database moved at login
+
+// A firm made before InnoDB, its documents on MyISAM tables without the line table's second
+// key: the login moves it to InnoDB without losing a row, and from then on a copy killed part
+// way through a save or delete leaves the previous document whole.
+class MovedToInnoDbAtLogin : public SecondCopyKilled {};
+
+TEST_P(MovedToInnoDbAtLogin, AKilledCopyLeavesThePreviousDocumentWhole)
+{
+    const KillPoint k = GetParam();
+    for (const std::string& table : FirmTableNames())
+        link_->Exec("ALTER TABLE " + table + " ENGINE=MyISAM");
+    link_->Exec("ALTER TABLE kvrtm DROP KEY FatNoFtp");
+    StoreOld(k.window);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_EQ(apptest::LoginThroughDialog("admin", "1234", firm_.period, firm_.code), 1);
+    EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(DISTINCT ENGINE) FROM INFORMATION_SCHEMA.TABLES "
+                            "WHERE TABLE_SCHEMA=DATABASE()"),
+              "InnoDB");
+    EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                            "TABLE_NAME='kvrtm' AND INDEX_NAME='FatNoFtp'"),
+              "FatNo,Ftp");
+    EXPECT_EQ(Stored(), old_);
+    KillThenRunWhole(k);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, MovedToInnoDbAtLogin,
+    ::testing::Values(KillPoint{Window::Invoice, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
+                      KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
+                      KillPoint{Window::CostTransfer, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"}),
+    [](const ::testing::TestParamInfo<KillPoint>& info) {
+        return WindowName(info.param.window) + info.param.name;
+    });
 
 // ---------------------------------------------------------------- the server killed
 
