@@ -392,6 +392,18 @@ std::string FirmTableStateStatement()
            "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME IN (" + names + ")";
 }
 
+void AddFirmTableStateRow(std::vector<FirmTableState>& found, const std::string& table, const std::string& kind,
+                          const std::string& name)
+{
+    auto state = std::find_if(found.begin(), found.end(), [&](const FirmTableState& s) { return s.table == table; });
+    if (state == found.end())
+        state = found.insert(found.end(), FirmTableState{table, {}, {}});
+    if (kind == "E")
+        state->engine = name;
+    else
+        state->keys.push_back(name);
+}
+
 std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState>& found)
 {
     std::vector<FirmTableUpgrade> upgrades;

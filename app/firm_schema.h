@@ -88,6 +88,10 @@ struct FirmTableUpgrade {
     std::string statement;
 };
 
+// Adds one row of that look to what was found of the tables.
+void AddFirmTableStateRow(std::vector<FirmTableState>& found, const std::string& table, const std::string& kind,
+                          const std::string& name);
+
 // The changes the found tables need, in the order of FirmTableNames(); none for a table on
 // InnoDB with all its keys, nor for a table the look did not find.
 std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState>& found);

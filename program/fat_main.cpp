@@ -2,8 +2,6 @@
 // the connection settings and the login.
 #include "program/fat_main.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,19 +62,9 @@ std::vector<FirmTableState> ReadFirmTableState()
     look.SQL.Clear();
     look.SQL.Add(FirmTableStateStatement());
     look.Open();
-    for (look.First(); !look.Eof(); look.Next()) {
-        const std::string table = look.FieldByName("Tablo")->AsString();
-        auto state = std::find_if(found.begin(), found.end(), [&](const FirmTableState& s) { return s.table == table; });
-        if (state == found.end()) {
-            found.push_back({table, {}, {}});
-            state = std::prev(found.end());
-        }
-        const std::string name = look.FieldByName("Ad")->AsString();
-        if (look.FieldByName("Tur")->AsString() == "E")
-            state->engine = name;
-        else
-            state->keys.push_back(name);
-    }
+    for (look.First(); !look.Eof(); look.Next())
+        AddFirmTableStateRow(found, look.FieldByName("Tablo")->AsString(), look.FieldByName("Tur")->AsString(),
+                             look.FieldByName("Ad")->AsString());
     look.Close();
     return found;
 }

@@ -100,6 +100,82 @@ TEST(FirmSchemaText, DefaultRowsCarryTextsAsParameters)
     EXPECT_THROW(CompanyRowInsertLines(0, 0, "EUR'"), std::invalid_argument);
 }
 
+TEST(FirmSchemaText, SecondaryKeysComeFromTheKeyLines)
+{
+    EXPECT_EQ(FirmTableSecondaryKeys("kvrtm"), (std::vector<FirmTableKey>{{"FatNoFtp", "KEY", "(FatNo,Ftp)"}}));
+    // An unnamed key is known by its first column, as the server names it.
+    EXPECT_EQ(FirmTableSecondaryKeys("kvrtf"), (std::vector<FirmTableKey>{{"KARTON", "KEY", "(KARTON)"}}));
+    // Every key line of every create statement but the primary key's gives one key.
+    std::size_t keyLines = 0, keys = 0;
+    for (const std::string& table : FirmTableNames()) {
+        for (const std::string& line : FirmTableCreateLines(table))
+            if (line.find("KEY") != std::string::npos && line.rfind("PRIMARY KEY", 0) != 0)
+                ++keyLines;
+        keys += FirmTableSecondaryKeys(table).size();
+    }
+    EXPECT_EQ(keys, keyLines);
+    EXPECT_EQ(keys, 2u);
+    EXPECT_THROW(FirmTableSecondaryKeys("kvrtk"), std::out_of_range);
+}
+
+TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
+{
+    // Every table on InnoDB with its keys, as a new database is.
+    std::vector<FirmTableState> current;
+    for (const std::string& table : FirmTableNames()) {
+        FirmTableState state{table, "InnoDB", {}};
+        for (const FirmTableKey& key : FirmTableSecondaryKeys(table))
+            state.keys.push_back(key.name);
+        current.push_back(state);
+    }
+    const auto with = [&](const std::string& table, const FirmTableState& changed) {
+        auto states = current;
+        for (auto& s : states)
+            if (s.table == table)
+                s = changed;
+        return states;
+    };
+    const std::string toInnoDb = " ENGINE=InnoDB ROW_FORMAT=DEFAULT";
+    const std::string lineKey = "ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
+    struct Case {
+        const char* name;
+        std::vector<FirmTableState> found;
+        std::vector<std::pair<std::string, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"up to date", current, {}},
+        {"names in other letter case", with("kvrtm", {"kvrtm", "innodb", {"PRIMARY", "fatnoftp"}}), {}},
+        {"line table on MyISAM without its key", with("kvrtm", {"kvrtm", "MyISAM", {"PRIMARY"}}),
+         {{"kvrtm", "ALTER TABLE kvrtm" + toInnoDb + ", " + lineKey}}},
+        {"line table on InnoDB without its key", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY"}}),
+         {{"kvrtm", "ALTER TABLE kvrtm " + lineKey}}},
+        {"a table without keys on MyISAM", with("kvrtq", {"kvrtq", "MyISAM", {}}),
+         {{"kvrtq", "ALTER TABLE kvrtq" + toInnoDb}}},
+        {"an engine the server cannot tell", with("kvrte", {"kvrte", "", {"PRIMARY"}}),
+         {{"kvrte", "ALTER TABLE kvrte" + toInnoDb}}},
+        {"another key of the same columns does not count", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY", "FatNo"}}),
+         {{"kvrtm", "ALTER TABLE kvrtm " + lineKey}}},
+        {"a table the look did not find", {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const FirmTableUpgrade& u : FirmTableUpgrades(c.found))
+            got.emplace_back(u.table, u.statement);
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+
+    // Several tables: the order of the create statements, whatever the look's order.
+    std::vector<FirmTableState> old = {{"kvrtv", "MyISAM", {"PRIMARY"}}, {"kvrtf", "MyISAM", {"PRIMARY"}},
+                                       {"kvrta", "MyISAM", {}}};
+    std::vector<std::string> statements;
+    for (const FirmTableUpgrade& u : FirmTableUpgrades(old))
+        statements.push_back(u.statement);
+    EXPECT_EQ(statements, (std::vector<std::string>{"ALTER TABLE kvrta" + toInnoDb,
+                                                    "ALTER TABLE kvrtf" + toInnoDb +
+                                                        ", ADD KEY IF NOT EXISTS KARTON (KARTON)",
+                                                    "ALTER TABLE kvrtv" + toInnoDb}));
+}
+
 TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns)
 {
     const auto rows = link_->Rows(
@@ -170,4 +246,47 @@ TEST_F(FirmSchemaOnServer, UpgradeAddsWithholdingColumnsToOlderDatabase)
     EXPECT_EQ(link_->Rows(kUpgradeProbeStatement).size(), 20u);
     EXPECT_EQ(link_->Rows("SHOW COLUMNS FROM kvrtn").size(), 17u);
     EXPECT_EQ(link_->Scalar("SELECT CONCAT(tvk_a,'/',tvk_b) FROM kvrtm"), "0/0");
+}
+
+// What the look statement finds, read as the login reads it.
+std::vector<FirmTableState> LookThrough(ServerLink& link)
+{
+    std::vector<FirmTableState> found;
+    for (const auto& row : link.Rows(FirmTableStateStatement()))
+        AddFirmTableStateRow(found, row[0].value_or(""), row[1].value_or(""), row[2].value_or(""));
+    return found;
+}
+
+// The key names derived from the create statements are the ones the server gives them, so a
+// new database needs nothing; the look sees the firm's tables and nothing else.
+TEST_F(FirmSchemaOnServer, TheLookFindsANewDatabaseUpToDateAndSeesOnlyTheFirmsTables)
+{
+    link_->Exec("CREATE TABLE mhsby(a int NULL, KEY (a)) ENGINE=MyISAM");
+    link_->Exec("CREATE VIEW kvrtk AS SELECT * FROM kvrtq");
+    const auto found = LookThrough(*link_);
+    ASSERT_EQ(found.size(), 19u);
+    for (const FirmTableState& state : found) {
+        EXPECT_EQ(state.engine, "InnoDB") << state.table;
+        std::vector<std::string> expected;
+        for (const auto& key : FirmTableSecondaryKeys(state.table))
+            expected.push_back(key.name);
+        std::vector<std::string> secondary;
+        for (const auto& key : state.keys)
+            if (key != "PRIMARY")
+                secondary.push_back(key);
+        EXPECT_EQ(secondary, expected) << state.table;
+    }
+    EXPECT_EQ(FirmTableUpgrades(found).size(), 0u);
+
+    // Every upgrade statement runs on the server: the table moved, the keys added.
+    link_->Exec("ALTER TABLE kvrtf ENGINE=MyISAM, DROP KEY KARTON");
+    link_->Exec("ALTER TABLE kvrtm ENGINE=MyISAM ROW_FORMAT=FIXED, DROP KEY FatNoFtp");
+    const auto upgrades = FirmTableUpgrades(LookThrough(*link_));
+    ASSERT_EQ(upgrades.size(), 2u);
+    for (const FirmTableUpgrade& u : upgrades)
+        link_->Exec(u.statement);
+    EXPECT_EQ(FirmTableUpgrades(LookThrough(*link_)).size(), 0u);
+    EXPECT_EQ(link_->Scalar("SELECT ENGINE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                            "TABLE_NAME='mhsby'"),
+              "MyISAM");
 }
