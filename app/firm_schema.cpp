@@ -426,7 +426,11 @@ std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState
         }
         if (parts.empty())
             continue;
-        std::string statement = "ALTER TABLE " + table;
+        // The wait for another link's lock on the table is this statement's own: the server's
+        // default is a year, which would hang the login, and a link opened again between two
+        // tables still waits no longer.
+        std::string statement = "SET STATEMENT lock_wait_timeout=" + std::to_string(kFirmTableUpgradeLockWaitSeconds) +
+                                " FOR ALTER TABLE " + table;
         for (std::size_t i = 0; i < parts.size(); ++i)
             statement += (i ? ", " : " ") + parts[i];
         upgrades.push_back({table, std::move(statement)});

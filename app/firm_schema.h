@@ -82,7 +82,8 @@ struct FirmTableState {
 };
 
 // The change one table needs, as one statement: the move to InnoDB (at the server's default
-// row format) and every missing secondary key, so that a large table is rebuilt once.
+// row format) and every missing secondary key, so that a large table is rebuilt once; it waits
+// at most kFirmTableUpgradeLockWaitSeconds for another link's lock on the table.
 struct FirmTableUpgrade {
     std::string table;
     std::string statement;
@@ -96,6 +97,5 @@ void AddFirmTableStateRow(std::vector<FirmTableState>& found, const std::string&
 // InnoDB with all its keys, nor for a table the look did not find.
 std::vector<FirmTableUpgrade> FirmTableUpgrades(const std::vector<FirmTableState>& found);
 
-// How long one change waits for another link's lock on its table before it gives up (the
-// server's default is a year, which would hang the login).
+// How long one change waits for another link's lock on its table before it gives up.
 inline constexpr int kFirmTableUpgradeLockWaitSeconds = 5;

@@ -481,21 +481,14 @@ void TMain::BringFirmTablesUpToDate()
     std::string failures;
     {
         UpgradeUnderway underway(*StatusLine);
-        TDbConnection& link = *DM->ADOC1;
-        link.ExecuteStatement("SET SESSION lock_wait_timeout=" + std::to_string(kFirmTableUpgradeLockWaitSeconds));
         // One statement per table: the server does each whole or not at all, so a table that
         // fails stays as it was and the next login tries it again.
         for (const FirmTableUpgrade& upgrade : upgrades) {
             try {
-                link.ExecuteStatement(upgrade.statement);
+                DM->ADOC1->ExecuteStatement(upgrade.statement);
             } catch (const std::exception& e) {
                 failures += "\n" + upgrade.table + ": " + e.what();
             }
-        }
-        try {
-            link.ExecuteStatement("SET SESSION lock_wait_timeout=DEFAULT");
-        } catch (const std::exception&) {
-            // A link that dropped comes back with the server's own value.
         }
     }
     if (!failures.empty())

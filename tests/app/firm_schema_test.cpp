@@ -135,6 +135,7 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
                 s = changed;
         return states;
     };
+    const std::string alter = "SET STATEMENT lock_wait_timeout=5 FOR ALTER TABLE ";
     const std::string toInnoDb = " ENGINE=InnoDB ROW_FORMAT=DEFAULT";
     const std::string lineKey = "ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
     struct Case {
@@ -146,15 +147,15 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
         {"up to date", current, {}},
         {"names in other letter case", with("kvrtm", {"kvrtm", "innodb", {"PRIMARY", "fatnoftp"}}), {}},
         {"line table on MyISAM without its key", with("kvrtm", {"kvrtm", "MyISAM", {"PRIMARY"}}),
-         {{"kvrtm", "ALTER TABLE kvrtm" + toInnoDb + ", " + lineKey}}},
+         {{"kvrtm", alter + "kvrtm" + toInnoDb + ", " + lineKey}}},
         {"line table on InnoDB without its key", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY"}}),
-         {{"kvrtm", "ALTER TABLE kvrtm " + lineKey}}},
+         {{"kvrtm", alter + "kvrtm " + lineKey}}},
         {"a table without keys on MyISAM", with("kvrtq", {"kvrtq", "MyISAM", {}}),
-         {{"kvrtq", "ALTER TABLE kvrtq" + toInnoDb}}},
+         {{"kvrtq", alter + "kvrtq" + toInnoDb}}},
         {"an engine the server cannot tell", with("kvrte", {"kvrte", "", {"PRIMARY"}}),
-         {{"kvrte", "ALTER TABLE kvrte" + toInnoDb}}},
+         {{"kvrte", alter + "kvrte" + toInnoDb}}},
         {"another key of the same columns does not count", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY", "FatNo"}}),
-         {{"kvrtm", "ALTER TABLE kvrtm " + lineKey}}},
+         {{"kvrtm", alter + "kvrtm " + lineKey}}},
         {"a table the look did not find", {}, {}},
     };
     for (const Case& c : cases) {
@@ -170,10 +171,10 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
     std::vector<std::string> statements;
     for (const FirmTableUpgrade& u : FirmTableUpgrades(old))
         statements.push_back(u.statement);
-    EXPECT_EQ(statements, (std::vector<std::string>{"ALTER TABLE kvrta" + toInnoDb,
-                                                    "ALTER TABLE kvrtf" + toInnoDb +
+    EXPECT_EQ(statements, (std::vector<std::string>{alter + "kvrta" + toInnoDb,
+                                                    alter + "kvrtf" + toInnoDb +
                                                         ", ADD KEY IF NOT EXISTS KARTON (KARTON)",
-                                                    "ALTER TABLE kvrtv" + toInnoDb}));
+                                                    alter + "kvrtv" + toInnoDb}));
 }
 
 TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns)

@@ -26,6 +26,13 @@ const char* const kUpgradingText = "Firma tabloları güncelleniyor, lütfen bek
 const char* const kNotUpgradedText =
     "Bazı firma tabloları güncellenemedi; bunlar olduğu gibi kaldı, bir sonraki girişte yeniden denenecek:";
 
+// The change of one table as the login sends it.
+std::string Change(const std::string& table, const std::string& parts)
+{
+    return "SET STATEMENT lock_wait_timeout=" + std::to_string(kFirmTableUpgradeLockWaitSeconds) + " FOR ALTER TABLE " +
+           table + " " + parts;
+}
+
 std::string Join(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -145,7 +152,7 @@ struct LoginTrace {
             ++statements;
             if (sql.find("INFORMATION_SCHEMA") != std::string::npos)
                 ++looks;
-            if (sql.rfind("ALTER TABLE", 0) == 0)
+            if (sql.find("ALTER TABLE") != std::string::npos)
                 changes.push_back({sql, Screen->Cursor(), Main->StatusLine->SimpleText()});
         };
     }
@@ -237,12 +244,12 @@ TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow)
         // One statement per table, the keys in the same one as the engine.
         std::vector<std::string> expected;
         for (const std::string& table : FirmTableNames()) {
-            std::string statement = "ALTER TABLE " + table + " ENGINE=InnoDB ROW_FORMAT=DEFAULT";
+            std::string parts = "ENGINE=InnoDB ROW_FORMAT=DEFAULT";
             if (table == "kvrtf")
-                statement += ", ADD KEY IF NOT EXISTS KARTON (KARTON)";
+                parts += ", ADD KEY IF NOT EXISTS KARTON (KARTON)";
             if (table == "kvrtm")
-                statement += ", ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
-            expected.push_back(statement);
+                parts += ", ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
+            expected.push_back(Change(table, parts));
         }
         EXPECT_EQ(trace.Statements(), expected);
         for (const auto& change : trace.changes) {
@@ -290,7 +297,7 @@ TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChange
     EXPECT_EQ(KeyColumns(*link_, firm_.database, "kvrtm", "FatNoFtp"), "");
     EXPECT_EQ(KeyColumns(*link_, firm_.database, "kvrtf", "KARTON"), "KARTON");
     EXPECT_EQ(Contents(*link_), before_);
-    // The program's link waits as long as the server says again.
+    // The short wait was the changes' own: the program's link keeps the server's for its other work.
     DM->ZRQ->Close();
     DM->ZRQ->SQL.Clear();
     DM->ZRQ->SQL.Add("SELECT @@SESSION.lock_wait_timeout = @@GLOBAL.lock_wait_timeout AS Same");
@@ -302,9 +309,9 @@ TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChange
     LoginTrace trace;
     ASSERT_EQ(Login(), 1);
     EXPECT_EQ(trace.Statements(),
-              (std::vector<std::string>{"ALTER TABLE kvrtm ENGINE=InnoDB ROW_FORMAT=DEFAULT, ADD KEY IF NOT EXISTS "
-                                        "FatNoFtp (FatNo,Ftp)",
-                                        "ALTER TABLE kvrtn ENGINE=InnoDB ROW_FORMAT=DEFAULT"}));
+              (std::vector<std::string>{
+                  Change("kvrtm", "ENGINE=InnoDB ROW_FORMAT=DEFAULT, ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)"),
+                  Change("kvrtn", "ENGINE=InnoDB ROW_FORMAT=DEFAULT")}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     ExpectEverythingUpToDate();
     EXPECT_EQ(Contents(*link_), before_);
