@@ -27,7 +27,7 @@ constexpr const char* kGateCaption = "H A T A";
 constexpr const char* kNoLoginPermission = "0000000000000000";
 constexpr const char* kFirmTablesUpgradingText = "Firma tabloları güncelleniyor, lütfen bekleyin...";
 constexpr const char* kFirmTablesNotUpgradedText =
-    "Bazı firma tabloları güncellenemedi; bunlar olduğu gibi kaldı, bir sonraki girişte yeniden denenecek:";
+    "Aşağıdaki firma tabloları güncellenemedi ve olduğu gibi kaldı; bir sonraki girişte yeniden denenecek:";
 
 // While the firm's tables are brought up to date: the busy cursor, and the main window's
 // status line saying so; both given back on every way out.

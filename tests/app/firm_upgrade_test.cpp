@@ -24,7 +24,7 @@ using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 const char* const kUpgradingText = "Firma tabloları güncelleniyor, lütfen bekleyin...";
 const char* const kNotUpgradedText =
-    "Bazı firma tabloları güncellenemedi; bunlar olduğu gibi kaldı, bir sonraki girişte yeniden denenecek:";
+    "Aşağıdaki firma tabloları güncellenemedi ve olduğu gibi kaldı; bir sonraki girişte yeniden denenecek:";
 
 // The change of one table as the login sends it.
 std::string Change(const std::string& table, const std::string& parts)
