@@ -317,6 +317,26 @@ TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChange
     EXPECT_EQ(Contents(*link_), before_);
 }
 
+// A firm older still, without the withholding columns: the same login moves its tables and
+// then gives them the columns, and every row reads 0 in them.
+TEST_F(OlderFirm, AFirmWithoutTheWithholdingColumnsGetsBothChanges)
+{
+    for (const char* table : {"kvrtm", "kvrtn"})
+        link_->Exec(std::string("ALTER TABLE ") + table + " DROP tvk_a, DROP tvk_b");
+    before_ = Contents(*link_);
+    ASSERT_EQ(Login(), 1);
+    ExpectEverythingUpToDate();
+    for (const char* table : {"kvrtm", "kvrtn"}) {
+        EXPECT_EQ(link_->Rows(std::string("SHOW COLUMNS FROM ") + table).size(), table == std::string("kvrtm") ? 20u : 17u);
+        EXPECT_EQ(link_->Scalar(std::string("SELECT GROUP_CONCAT(DISTINCT CONCAT(tvk_a,'/',tvk_b)) FROM ") + table), "0/0");
+        auto rows = link_->Rows(std::string("SELECT * FROM ") + table);
+        for (auto& row : rows)
+            row.resize(row.size() - 2);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, before_.at(table).rows) << table;
+    }
+}
+
 // Only the firm's own tables are touched: another table in the same database keeps its engine.
 TEST_F(OlderFirm, TablesThatAreNotTheFirmsStayAsTheyAre)
 {
