@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/ado_fat.h"
+#include "app/screenshot.h"
 #include "app/firm_schema.h"
 #include "platform/ui/forms.h"
 #include "program/fat_main.h"
 #include "tests/app/app_session.h"
+#include "tests/app/logged_in_firm.h"
 #include "tests/app/server_link.h"
 #include "tests/support/ui/dialog_scripts.h"
 
@@ -145,6 +147,9 @@ struct LoginTrace {
     std::vector<Change> changes;
     int looks = 0;
     int statements = 0;
+    // Where a picture of the main window goes as the first change starts ("": none).
+    std::string picture;
+    bool pictureSaved = false;
 
     LoginTrace()
     {
@@ -152,8 +157,11 @@ struct LoginTrace {
             ++statements;
             if (sql.find("INFORMATION_SCHEMA") != std::string::npos)
                 ++looks;
-            if (sql.find("ALTER TABLE") != std::string::npos)
-                changes.push_back({sql, Screen->Cursor(), Main->StatusLine->SimpleText()});
+            if (sql.find("ALTER TABLE") == std::string::npos)
+                return;
+            if (changes.empty() && !picture.empty())
+                pictureSaved = SaveWindowPicture(*Main, apptest::PicturePath(picture));
+            changes.push_back({sql, Screen->Cursor(), Main->StatusLine->SimpleText()});
         };
     }
     ~LoginTrace() { DM->ADOC1->OnStatement = nullptr; }
@@ -238,7 +246,9 @@ TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow)
     uitest::ScriptedMessageBoxes boxes;
     {
         LoginTrace trace;
+        trace.picture = "main-window-moving-firm-tables";
         ASSERT_EQ(Login(), 1);
+        EXPECT_TRUE(trace.pictureSaved);
         EXPECT_EQ(trace.looks, 1);
         ASSERT_EQ(trace.changes.size(), 19u);
         // One statement per table, the keys in the same one as the engine.
