@@ -175,21 +175,34 @@ TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped)
     EXPECT_EQ(Voucher(7105), expected);
 }
 
+// In a foreign currency the VAT, the withholding and the base are each taken at the rate, and
+// the voucher still balances.
 TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
 {
-    invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                                  .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10}});
-    Transfer(0, 2014, 3, 5);
-    const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
-    const std::vector<Line> expected = {
-        {"1", "191.018.7-10", ex, "18.0000", "0.0000", "0.0000", "X"},
-        {"2", "360.018.7-10", ex, "0.0000", "12.6000", "0.0000", "X"},
-        {"3", "150.018.7-10", ex, "100.0000", "0.0000", "0.0000", "X"},
-        {"4", "320.01", ex, "0.0000", "105.4000", "100.0000", "BA"},
+    struct Case {
+        const char* dvz;
+        const char* dvKur;
+        std::vector<std::string> amounts;  // whole VAT, withholding, base, the supplier's credit
     };
-    EXPECT_EQ(Voucher(7102), expected);
-    // The voucher balances.
-    EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+    for (const Case& c : {Case{"TL", "1", {"18.0000", "12.6000", "100.0000", "105.4000"}},
+                          Case{"USD", "2.5", {"45.0000", "31.5000", "250.0000", "263.5000"}}}) {
+        SCOPED_TRACE(c.dvz);
+        link_->Exec("DELETE FROM kvrtm");
+        invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                                      .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10, .dvz = c.dvz,
+                                      .dvKur = c.dvKur}});
+        Transfer(0, 2014, 3, 5);
+        const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
+        const std::vector<Line> expected = {
+            {"1", "191.018.7-10", ex, c.amounts[0], "0.0000", "0.0000", "X"},
+            {"2", "360.018.7-10", ex, "0.0000", c.amounts[1], "0.0000", "X"},
+            {"3", "150.018.7-10", ex, c.amounts[2], "0.0000", "0.0000", "X"},
+            {"4", "320.01", ex, "0.0000", c.amounts[3], c.amounts[2], "BA"},
+        };
+        EXPECT_EQ(Voucher(7102), expected);
+        // The voucher balances.
+        EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+    }
 }
 
 struct AmountBeyondCase {
@@ -366,25 +379,6 @@ TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne)
         {"17", "320.01", ex("Z-1", "ABC LTD"), "10.8000", "0.0000", "10.0000", "BS"},
     };
     EXPECT_EQ(Voucher(7105), expected);
-    EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
-}
-
-// A purchase in a foreign currency with withholding: the VAT, the withholding and the base each
-// at the rate, and the voucher still balances.
-TEST_F(LedgerTransfer, AForeignWithheldPurchaseBalancesAtItsRate)
-{
-    invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                                  .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10, .dvz = "USD",
-                                  .dvKur = "2.5"}});
-    Transfer(0, 2014, 3, 5);
-    const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
-    const std::vector<Line> expected = {
-        {"1", "191.018.7-10", ex, "45.0000", "0.0000", "0.0000", "X"},
-        {"2", "360.018.7-10", ex, "0.0000", "31.5000", "0.0000", "X"},
-        {"3", "150.018.7-10", ex, "250.0000", "0.0000", "0.0000", "X"},
-        {"4", "320.01", ex, "0.0000", "263.5000", "250.0000", "BA"},
-    };
-    EXPECT_EQ(Voucher(7102), expected);
     EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
 }
 
