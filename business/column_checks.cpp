@@ -12,6 +12,7 @@
 #include "business/sql_text.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -327,15 +328,29 @@ std::string RangeRefusal(const std::string& label, const NumericColumnRange& ran
     return label + " " + LowestText(range) + " ile " + HighestText(range) + " arasında olmalı !";
 }
 
+namespace {
+
+// A float's or double's own bound has 39 or 309 digits: the user reads it in the short form.
+bool BoundInShortForm(const NumericColumnRange& range)
+{
+    return range.floating && !range.floatingRoundsToScale;
+}
+
+}  // namespace
+
 std::string HighestText(const NumericColumnRange& range)
 {
+    if (BoundInShortForm(range))
+        return FloatToStr(range.floatingMax);
     return Grouped(range.highestDigits, range.scale);
 }
 
 std::string LowestText(const NumericColumnRange& range)
 {
-    if (range.lowestDigits.find_first_not_of('0') == std::string::npos)
+    if (HoldsNoNegative(range))
         return Grouped(range.lowestDigits, range.scale);
+    if (BoundInShortForm(range))
+        return FloatToStr(-range.floatingMax);
     return "-" + Grouped(range.lowestDigits, range.scale);
 }
 

@@ -138,7 +138,10 @@ TEST(ColumnRanges, BoundsInTheUsersSeparators)
     EXPECT_EQ(HighestText(NumericRangeOfType("int(10) unsigned")), "4.294.967.295");
     EXPECT_EQ(HighestText(NumericRangeOfType("bigint(20) unsigned")), "18.446.744.073.709.551.615");
     EXPECT_EQ(LowestText(NumericRangeOfType("tinyint(4)")), "-128");
-    EXPECT_EQ(HighestText(NumericRangeOfType("float")), "340.282.346.638.528.859.811.704.183.484.516.925.440");
+    // A float's or a double's own bound in the short form.
+    EXPECT_EQ(HighestText(NumericRangeOfType("float")), "3,40282346638529E38");
+    EXPECT_EQ(LowestText(NumericRangeOfType("double")), "-1,79769313486232E308");
+    EXPECT_EQ(LowestText(NumericRangeOfType("double unsigned")), "0");
     EXPECT_EQ(LowestText(NumericRangeOfType("float(8,2)")), "-999.999,99");
 }
 

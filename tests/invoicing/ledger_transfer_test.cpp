@@ -324,15 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "ile 999.999,99 arasında olmalı !"},
         LedgerColumnCase{"UnsignedFloatNegative", "float unsigned", {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
-                         "340.282.346.638.528.859.811.704.183.484.516.925.440 arasında olmalı !"},
+                         "3,40282346638529E38 arasında olmalı !"},
         LedgerColumnCase{"Double", "double", {Purchase(3, 1234.5)}, ""},
         LedgerColumnCase{"UnsignedDoubleNegative", "double unsigned", {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
-                         "179.769.313.486.231.570.814.527.423.731.704.356.798.070.567.525.844.996.598.917.476.803."
-                         "157.260.780.028.538.760.589.558.632.766.878.171.540.458.953.514.382.464.234.321.326.889."
-                         "464.182.768.467.546.703.537.516.986.049.910.576.551.282.076.245.490.090.389.328.944.075."
-                         "868.508.455.133.942.304.583.236.903.222.948.165.808.559.332.123.348.274.797.826.204.144."
-                         "723.168.738.177.180.919.299.881.250.404.026.184.124.858.368 arasında olmalı !"}),
+                         "1,79769313486232E308 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ledger is kept in the home currency: a foreign invoice is booked at its figures times its
