@@ -66,8 +66,9 @@ int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& doc
 
 // The rows the form holds for the lines: from the first line's row down to the first row of
 // another item of the layout below it, or to the end of a page of `pageRows` rows, whichever
-// comes first (an item's own items counted from its own row). A layout that prints no line
-// item holds any number.
+// comes first. Each printed item of a line is measured from its own row and the fewest rows
+// count; an item beside the first line, on its row, does not. A layout that prints no item of
+// a line holds any number.
 int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows);
 
 // The question before a print whose lines do not fit on the form.
