@@ -50,6 +50,15 @@ bool CharGridPrint::Start(TPrintDialog& dialog)
     return true;
 }
 
+int CharGridPrint::RowsOnPage()
+{
+    if (style_.measure == CellMeasure::FromPage)
+        return style_.pageRows;
+    SetFont();
+    const int height = printer_.Canvas().TextHeight("5");
+    return height > 0 ? printer_.PageHeight() / height : 0;
+}
+
 void CharGridPrint::SetFont()
 {
     TFont& font = printer_.Canvas().Font();

@@ -57,6 +57,10 @@ public:
     void NewPage();
     void Finish();
 
+    // The rows wholly on a page of the printer as it stands, cells measured as Start measures
+    // them; usable before Start, to tell the user what a page holds before the dialog.
+    int RowsOnPage();
+
     int CellWidth() const { return cellWidth_; }
     int CellHeight() const { return cellHeight_; }
     int PageNumber() const;

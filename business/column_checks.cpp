@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "app/dbaccess/sql_literals.h"
@@ -11,6 +12,7 @@
 #include "business/sql_text.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -90,26 +92,101 @@ double BoundAsRead(const std::string& digits, int scale)
     return value;
 }
 
+// An unsigned column: its lowest figure is 0.
+bool HoldsNoNegative(const NumericColumnRange& range)
+{
+    return range.lowestDigits == "0";
+}
+
+// The digits of a whole floating figure, exactly.
+std::string WholeDigits(double value)
+{
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
+    return std::string(text, written.ptr);
+}
+
 }  // namespace
 
 NumericColumnRange NumericRangeOfType(std::string_view type)
 {
+    // "<name>[(<arguments>)][ unsigned][ zerofill]", as the schema writes a column's type.
     const std::string t = Lower(type);
+    const size_t nameEnd = t.find_first_of("( ");
+    const std::string name = t.substr(0, nameEnd);
+    std::string arguments;
+    std::string rest = nameEnd == std::string::npos ? std::string() : t.substr(nameEnd);
+    if (!rest.empty() && rest[0] == '(') {
+        const size_t close = rest.find(')');
+        if (close == std::string::npos)
+            throw std::invalid_argument("not a numeric column type: " + std::string(type));
+        arguments = rest.substr(1, close - 1);
+        rest = rest.substr(close + 1);
+    }
+    bool isUnsigned = false;
+    for (size_t at = 0; at < rest.size();) {
+        const size_t wordStart = rest.find_first_not_of(' ', at);
+        if (wordStart == std::string::npos)
+            break;
+        const size_t wordEnd = std::min(rest.find(' ', wordStart), rest.size());
+        const std::string word = rest.substr(wordStart, wordEnd - wordStart);
+        // Zero filling makes a column unsigned.
+        if (word == "unsigned" || word == "zerofill")
+            isUnsigned = true;
+        else if (word != "signed")
+            throw std::invalid_argument("not a numeric column type: " + std::string(type));
+        at = wordEnd;
+    }
+
     NumericColumnRange range;
     int precision = 0, scale = 0;
-    if (t.rfind("decimal(", 0) == 0 && TwoIntegersIn(std::string_view(t).substr(8), precision, scale) &&
-        precision > 0 && scale >= 0 && scale <= precision) {
+    const bool hasPrecisionAndScale =
+        TwoIntegersIn(arguments + ")", precision, scale) && precision > 0 && scale >= 0 && scale <= precision;
+    struct IntegerType {
+        const char* name;
+        const char* highest;
+        const char* lowest;
+        const char* highestUnsigned;
+    };
+    static constexpr IntegerType kIntegers[] = {
+        {"tinyint", "127", "128", "255"},
+        {"smallint", "32767", "32768", "65535"},
+        {"mediumint", "8388607", "8388608", "16777215"},
+        {"int", "2147483647", "2147483648", "4294967295"},
+        {"integer", "2147483647", "2147483648", "4294967295"},
+        {"bigint", "9223372036854775807", "9223372036854775808", "18446744073709551615"},
+    };
+    const IntegerType* integer = nullptr;
+    for (const IntegerType& candidate : kIntegers)
+        if (name == candidate.name)
+            integer = &candidate;
+    if ((name == "decimal" || name == "numeric") && hasPrecisionAndScale) {
         range.scale = scale;
         range.highestDigits = range.lowestDigits = std::string(static_cast<size_t>(precision), '9');
-    } else if (t == "int" || t.rfind("int(", 0) == 0) {
-        range.highestDigits = "2147483647";
-        range.lowestDigits = "2147483648";
-    } else if (t == "smallint" || t.rfind("smallint(", 0) == 0) {
-        range.highestDigits = "32767";
-        range.lowestDigits = "32768";
+    } else if (integer) {
+        range.highestDigits = isUnsigned ? integer->highestUnsigned : integer->highest;
+        range.lowestDigits = integer->lowest;
+    } else if ((name == "float" || name == "double" || name == "real") && hasPrecisionAndScale) {
+        // With a precision and a scale the server rounds to the scale and bounds the figure by
+        // the largest of that shape, as it would a decimal's.
+        range.scale = scale;
+        range.highestDigits = range.lowestDigits = std::string(static_cast<size_t>(precision), '9');
+        range.floating = true;
+        range.floatingRoundsToScale = true;
+        range.floatingMax = std::pow(10.0, precision - scale) - 1.0 / std::pow(10.0, scale);
+        range.floatingStoredMax = name == "float" ? static_cast<float>(range.floatingMax) : range.floatingMax;
+    } else if ((name == "float" || name == "double" || name == "real") && arguments.empty()) {
+        // Without them the bound is the largest figure of the type.
+        range.floating = true;
+        range.floatingMax = name == "float" ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+        range.floatingStoredMax = range.floatingMax;
+        range.highestDigits = range.lowestDigits = WholeDigits(range.floatingMax);
     } else {
         throw std::invalid_argument("not a numeric column type: " + std::string(type));
     }
+    // An unsigned column holds nothing below zero: the server stores 0 for a negative figure.
+    if (isUnsigned)
+        range.lowestDigits = "0";
     return range;
 }
 
@@ -121,8 +198,43 @@ NumericColumnRange NumericRangeOf(std::string_view table, std::string_view colum
     return NumericRangeOfType(type);
 }
 
+namespace {
+
+// The server reads a figure for a float or double column into a double, rounds it to the
+// column's scale when it has one (rint: halves to even), and keeps it when within the bound.
+bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_view text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || end != digits.data() + digits.size())
+        return false;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond a double altogether, or a fraction too small for one, which the server reads
+        // as 0: told apart on the digits, as a column that holds 0 alone would take them.
+        NumericColumnRange zero;
+        zero.highestDigits = zero.lowestDigits = "0";
+        return RangeHoldsNumberText(zero, text);
+    }
+    if (error != std::errc() || !std::isfinite(value))
+        return false;
+    if (HoldsNoNegative(range) && value < 0)
+        return false;
+    if (range.floatingRoundsToScale) {
+        const double power = std::pow(10.0, range.scale);
+        value = std::floor(value) + std::rint((value - std::floor(value)) * power) / power;
+    }
+    return -range.floatingMax <= value && value <= range.floatingMax;
+}
+
+}  // namespace
+
 bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text)
 {
+    if (range.floating)
+        return FloatingRangeHoldsNumberText(range, text);
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -161,6 +273,10 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
     size_t first = mantissa.find_first_not_of('0');
     if (first == std::string::npos)
         return true;
+    // The server calls any figure below zero out of an unsigned column's range, even one that
+    // rounds to 0 at the column's scale, and stores 0.
+    if (negative && HoldsNoNegative(range))
+        return false;
     mantissa.erase(0, first);
     point -= static_cast<long long>(first);
 
@@ -199,6 +315,10 @@ bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string
         return false;
     if (RangeHoldsNumberText(range, (text ? text : SqlNumberText)(value)))
         return true;
+    // A floating column's bound as it reads back (a float's in single precision, or written
+    // with fewer digits) is stored as the bound again.
+    if (range.floating)
+        return (!HoldsNoNegative(range) || value >= 0) && std::abs(value) <= range.floatingStoredMax;
     return value <= BoundAsRead(range.highestDigits, range.scale) &&
            -value <= BoundAsRead(range.lowestDigits, range.scale);
 }
@@ -208,13 +328,29 @@ std::string RangeRefusal(const std::string& label, const NumericColumnRange& ran
     return label + " " + LowestText(range) + " ile " + HighestText(range) + " arasında olmalı !";
 }
 
+namespace {
+
+// A float's or double's own bound has 39 or 309 digits: the user reads it in the short form.
+bool BoundInShortForm(const NumericColumnRange& range)
+{
+    return range.floating && !range.floatingRoundsToScale;
+}
+
+}  // namespace
+
 std::string HighestText(const NumericColumnRange& range)
 {
+    if (BoundInShortForm(range))
+        return FloatToStr(range.floatingMax);
     return Grouped(range.highestDigits, range.scale);
 }
 
 std::string LowestText(const NumericColumnRange& range)
 {
+    if (HoldsNoNegative(range))
+        return Grouped(range.lowestDigits, range.scale);
+    if (BoundInShortForm(range))
+        return FloatToStr(-range.floatingMax);
     return "-" + Grouped(range.lowestDigits, range.scale);
 }
 

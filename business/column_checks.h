@@ -13,16 +13,28 @@
 // The range of one numeric column: a value is kept when, rounded to `scale` decimals, it lies
 // between the two bounds. The bounds are the digits of the bound times 10^scale, without sign
 // or leading zeros ("99999999999999" for decimal(14,6); "2147483647" and "2147483648" for int).
+// An unsigned column's lowestDigits is "0". A float or double column is decided as the server
+// decides it: on the double its text parses to (rounded to `scale` decimals, half to even, when
+// the column has a precision and scale), against `floatingMax`; negative figures, however small,
+// are refused by an unsigned one.
 struct NumericColumnRange {
     int scale = 0;
     std::string highestDigits;
     std::string lowestDigits;  // of the negative bound's magnitude
+    bool floating = false;
+    bool floatingRoundsToScale = false;
+    double floatingMax = 0;
+    double floatingStoredMax = 0;  // that bound as the column keeps it: a float's, in single precision
 };
 
 // The range of `table`.`column` from the schema. Throws std::invalid_argument for a column the
 // schema does not hold or whose type is not numeric.
 NumericColumnRange NumericRangeOf(std::string_view table, std::string_view column);
-// The same for a type text as the schema writes it ("decimal(18, 0)", "int", "smallint(4)").
+// The same for a type text as the schema writes it ("decimal(18, 0)", "int", "smallint(4)",
+// "decimal(12,2) unsigned", "bigint(20) unsigned", "float", "double(12,2)"): decimals, the
+// integers from tinyint to bigint, floats and doubles, signed or unsigned (an unsigned column's
+// lowest figure is 0, and LowestText gives it without a sign). A float or double without a
+// precision and scale is bounded by the largest figure of its type.
 NumericColumnRange NumericRangeOfType(std::string_view type);
 
 // Whether the server keeps the number a statement writes as `text` (digits with "." as the

@@ -2,8 +2,10 @@
 // between them is only blanks, comments and delimiters, so no statement text is lost.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/dbaccess/script_splitter.h"
@@ -32,6 +34,14 @@ struct Script {
             return 0;
         const std::size_t end = pos + delimiter.size();
         return end == text.size() || tokenAt[end] >= 0 ? end : 0;
+    }
+    // Past blanks.
+    std::size_t SkipBlanks(std::size_t pos) const {
+        while (const SqlToken* t = TokenAt(pos)) {
+            if (t->kind != SqlTokenKind::Whitespace) break;
+            pos += t->length;
+        }
+        return pos;
     }
     // Past blanks and delimiters.
     std::size_t Skip(std::size_t pos) const {
@@ -70,31 +80,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < s.tokens.size(); ++i) s.tokenAt[s.tokens[i].begin] = static_cast<int>(i);
 
     const std::vector<std::string> statements = velmo::db::SplitSqlScript(s.text, s.delimiter);
-    std::size_t at = 0;
+    // Where each statement may stand: its text, ending where a token ends, followed by blanks
+    // and then a delimiter or the end of the text, after blanks and delimiters or, when a piece
+    // of comments only stands before it, after that piece and its delimiter. A statement's text
+    // can also appear earlier, inside such a piece ("--\n/" in "--\n//--\n/" with "//"), so
+    // every place it may stand is followed, not the first alone: the split is sound when one
+    // chain of places runs through all statements to a tail of blanks, delimiters and comments.
+    std::set<std::size_t> reachable{0};  // where the text after the statements so far may go on
     for (const auto& statement : statements) {
         FUZZ_CHECK(!statement.empty());
-        // The statement starts after blanks and delimiters, or, when a piece of comments only
-        // stands before it, after that piece and its delimiter.
-        // Its text stands there, ending where a token ends.
-        const auto standsAt = [&](std::size_t p) {
-            const std::size_t end = p + statement.size();
-            return s.text.compare(p, statement.size(), statement) == 0 && (end == s.text.size() || s.tokenAt[end] >= 0);
-        };
-        std::size_t pos = s.Skip(at);
-        while (!standsAt(pos)) {
-            const std::size_t next = s.SkipCommentPiece(pos);
-            FUZZ_CHECK(next > pos && next < s.text.size());  // else text was lost or moved
-            pos = next;
-        }
-        at = pos + statement.size();
         // Not ending on blanks.
         FUZZ_CHECK(velmo::db::TokenizeSql(statement).back().kind != SqlTokenKind::Whitespace);
+        const auto standsAt = [&](std::size_t p) {
+            const std::size_t end = p + statement.size();
+            if (s.text.compare(p, statement.size(), statement) != 0 || (end != s.text.size() && s.tokenAt[end] < 0))
+                return false;
+            const std::size_t after = s.SkipBlanks(end);
+            return after == s.text.size() || s.DelimiterEnd(after) != 0;
+        };
+        std::set<std::size_t> next;
+        for (const std::size_t at : reachable) {
+            for (std::size_t pos = s.Skip(at); pos < s.text.size();) {
+                if (standsAt(pos)) next.insert(pos + statement.size());
+                const std::size_t further = s.SkipCommentPiece(pos);
+                if (further <= pos) break;
+                pos = further;
+            }
+        }
+        FUZZ_CHECK(!next.empty());  // else text was lost or moved
+        reachable = std::move(next);
     }
     // After the last statement: blanks, delimiters and pieces of comments only.
-    for (std::size_t pos = s.Skip(at); pos < s.text.size();) {
-        const std::size_t next = s.SkipCommentPiece(pos);
-        FUZZ_CHECK(next > pos);
-        pos = next;
+    bool tailClean = false;
+    for (const std::size_t at : reachable) {
+        std::size_t pos = s.Skip(at);
+        while (pos < s.text.size()) {
+            const std::size_t further = s.SkipCommentPiece(pos);
+            if (further <= pos) break;
+            pos = further;
+        }
+        tailClean = tailClean || pos == s.text.size();
     }
+    FUZZ_CHECK(tailClean);
     return 0;
 }

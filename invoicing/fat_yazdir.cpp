@@ -2,6 +2,9 @@
 // their continuation rows, the VAT list, the totals and the words.
 #include "invoicing/fat_yazdir.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/dbaccess/datasets.h"
 #include "business/char_grid_print.h"
 #include "platform/rtl/numbers.h"
@@ -11,6 +14,11 @@
 namespace {
 
 constexpr int kHeadingGap = 20;
+
+CharGridStyle InvoiceGridStyle()
+{
+    return CharGridStyle{"Fatura-Evrak"};
+}
 
 // Amounts of the VAT list: the locale's separators, two decimals.
 std::string ListAmount(double value)
@@ -129,11 +137,65 @@ void PrintTotals(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& la
     }
 }
 
+constexpr LayoutItem kLineItems[] = {liCode, liName, liUnit, liPrice, liDiscount, liQuantity, liVatPercent, liAmount};
+
+bool IsLineItem(int item)
+{
+    for (const LayoutItem line : kLineItems)
+        if (line == item)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& document)
+{
+    // As PrintLines moves down the form.
+    const bool nameVisible = CharGridPrint::InVisibleRange(layout[liName].row, layout[liName].column);
+    int rows = 0;
+    for (const InvoicePrintLine& line : document.lines) {
+        ++rows;
+        if (!nameVisible)
+            continue;
+        if (layout.W3 != 0 && !line.extra.empty())
+            ++rows;
+        if (layout.W2 != 0)
+            for (const std::string& detail : line.details)
+                rows += detail.empty() ? 0 : 1;
+    }
+    return rows;
+}
+
+int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows)
+{
+    constexpr int kAny = std::numeric_limits<int>::max();
+    int holds = kAny;
+    for (const LayoutItem line : kLineItems) {
+        const GridPosition& at = layout[line];
+        if (!CharGridPrint::InVisibleRange(at.row, at.column))
+            continue;
+        int limit = pageRows;
+        for (int item = 0; item < liCount; ++item) {
+            const GridPosition& other = layout.at[static_cast<size_t>(item)];
+            if (!IsLineItem(item) && CharGridPrint::InVisibleRange(other.row, other.column) && other.row > at.row)
+                limit = std::min(limit, other.row);
+        }
+        holds = std::min(holds, std::max(0, limit - at.row));
+    }
+    return holds;
+}
+
+std::string InvoiceOverflowQuestion(int lineRows, int formRows)
+{
+    return "Bu faturanın kalemleri " + IntToStr(lineRows) + " satır tutuyor, form ise " + IntToStr(formRows) +
+           " satır alıyor; sığmayan satırlar formdaki diğer yazıların üstüne basılır ya da sayfa dışında kalır. "
+           "Yine de yazdırılsın mı ?";
+}
 
 void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
 {
-    CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
+    CharGridPrint grid(*Printer(), InvoiceGridStyle());
     if (!grid.Start(dialog))
         return;
     InvoiceForm form(grid, layout);
@@ -181,5 +243,12 @@ void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ft
         MessageBox("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !", "D i k k a t  !", MB_OK);
         return;
     }
+    // A form holds so many lines: past them they would be printed over the totals or off the
+    // page without a word.
+    const int lineRows = InvoiceLineRows(layout, document);
+    const int formRows = InvoiceFormLineRows(layout, CharGridPrint(*Printer(), InvoiceGridStyle()).RowsOnPage());
+    if (lineRows > formRows &&
+        MessageBox(InvoiceOverflowQuestion(lineRows, formRows), "D i k k a t  !", MB_YESNO) != IDYES)
+        return;
     PrintInvoice(dialog, layout, document);
 }

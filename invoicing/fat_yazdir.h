@@ -60,8 +60,24 @@ struct InvoicePrintDocument {
 // words of an earlier calculation belong to another document.
 void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const InvoicePrintDocument& document);
 
+// The rows the document's lines take on the form: one a line, and with the layout's options a
+// row more for a line's extra text and for each of its description texts.
+int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& document);
+
+// The rows the form holds for the lines: from the first line's row down to the first row of
+// another item of the layout below it, or to the end of a page of `pageRows` rows, whichever
+// comes first. Each printed item of a line is measured from its own row and the fewest rows
+// count; an item beside the first line, on its row, does not. A layout that prints no item of
+// a line holds any number.
+int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows);
+
+// The question before a print whose lines do not fit on the form.
+std::string InvoiceOverflowQuestion(int lineRows, int formRows);
+
 // "&Yazdır" of the invoice window: reads the layout row of the document's type `ftp` through
 // `tablePrm` ("select * from kvrtz where A0=:YTip"), refuses a sale with a stock problem when
-// that row's W4 is 0 (the user is told, nothing is printed), else prints.
+// that row's W4 is 0 (the user is told, nothing is printed); when the lines need more rows
+// than the form holds, says so and asks whether to print anyway ("Hayır" prints nothing);
+// else prints.
 void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ftp, int stockProblem,
                         const InvoicePrintDocument& document);

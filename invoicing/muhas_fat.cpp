@@ -25,6 +25,21 @@ constexpr double kNoAmount = 0.009;
 
 }  // namespace
 
+double HomeCurrencyRate(bool stored, double rate)
+{
+    return stored && rate != 0 ? rate : 1.0;
+}
+
+InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate)
+{
+    InvoiceRowAmounts home = row;
+    home.base = RoundFixed(row.base * rate, 2);
+    home.vat = RoundFixed(row.vat * rate, 2);
+    home.withholding = RoundFixed(row.withholding * rate, 2);
+    home.total = home.base + home.vat;
+    return home;
+}
+
 std::string LedgerAmountText(double value)
 {
     TFormatSettings settings = FormatSettings;
@@ -149,10 +164,11 @@ void TMuhAktar::BuildTransferRows()
     QRap->SQL.Clear();
     QRap->SQL.Add(std::string("select ") +
                   "kvrtm.FatNo, kvrtm.Tarih, kvrtm.Ftp, kvrtm.Firma, kvrtm.K, kvrtm.Kdv, kvrtm.Y,tvk_a, tvk_b," +
+                  " kvrtm.DvKur," +
                   " SUM(kvrtm.Miktar * kvrtm.Fiyat * (100 - kvrtm.isk) * 0.01) as TopTut, kvrtf.ADI " + "from kvrtm" +
                   " left join kvrtf on kvrtm.Firma=kvrtf.KARTON" + " where kvrtm.Ftp = " + IntToStr(VoucherFtp) +
                   " and kvrtm.Tarih = " + SqlDateLiteral(Tarih2->Date()) +
-                  " group by kvrtm.FatNo, kvrtm.Tarih, kvrtm.Ftp, kvrtm.K, kvrtm.Firma, kvrtm.Kdv" +
+                  " group by kvrtm.FatNo, kvrtm.Tarih, kvrtm.Ftp, kvrtm.K, kvrtm.Firma, kvrtm.Kdv, kvrtm.DvKur" +
                   " order by kvrtm.FatNo,kvrtm.Kdv");
     QRap->Open();
     if (QRap->IsEmpty()) {
@@ -165,12 +181,18 @@ void TMuhAktar::BuildTransferRows()
     const InvoiceRateSource source(*QRap);
     for (QRap->First(); !QRap->Eof(); QRap->Next()) {
         MRap->Append();
-        const InvoiceRowAmounts row = FillInvoiceRateRow(source, MRapRow);
+        const InvoiceRowAmounts document = FillInvoiceRateRow(source, MRapRow);
         MRapRow.Y->SetAsString(QRapY->AsString());
         MRapADI->SetAsString(QRapADI->AsString());
         MRaptvk_a->SetAsInteger(QRaptvk_a->AsInteger());
         MRaptvk_b->SetAsInteger(QRaptvk_b->AsInteger());
-        if (row.valued) {
+        if (document.valued) {
+            // The ledger is kept in the home currency: the figures the document shows in its
+            // own currency, each at its rate, as the inventory values the same lines.
+            const InvoiceRowAmounts row =
+                InHomeCurrency(document, HomeCurrencyRate(!QRapDvKur->IsNull(), QRapDvKur->AsFloat()));
+            MRapRow.TopTut->SetAsFloat(row.base);
+            MRapRow.TopKdv->SetAsFloat(row.vat);
             // The base plus the whole VAT, withholding included.
             MRapRow.TopTop->SetAsFloat(row.withholding + row.vat + row.base);
             MRapTvkTop->SetAsFloat(row.withholding);
@@ -199,13 +221,13 @@ void TMuhAktar::ReadLedgerAmountRanges()
         const std::string name = columns.FieldByName("COLUMN_NAME")->AsString();
         const std::string type = columns.FieldByName("COLUMN_TYPE")->AsString();
         for (LedgerAmountColumn* column : {&debitColumn_, &creditColumn_, &totalColumn_}) {
-            if (!SameText(name, column->name) || type.find("unsigned") != std::string::npos)
+            if (!SameText(name, column->name))
                 continue;
             try {
                 column->range = NumericRangeOfType(type);
                 column->known = true;
             } catch (const std::invalid_argument&) {
-                // A floating column holds any amount the voucher has.
+                // A text column takes the amount's text as it is.
             }
         }
     }

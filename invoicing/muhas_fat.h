@@ -6,6 +6,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "business/column_checks.h"
+#include "business/invoice_row_value.h"
 #include "invoicing/report_window.h"
 #include "app/dbaccess/sql_processor.h"
 #include "memtable/wyn_mem_table.h"
@@ -48,6 +49,8 @@ public:
     TStringField* QRapY = nullptr;
     TSmallintField* QRaptvk_a = nullptr;
     TSmallintField* QRaptvk_b = nullptr;
+    // The document's exchange rate as its lines store it.
+    TFloatField* QRapDvKur = nullptr;
 
     TDbReadOnlyQuery* QPrm = nullptr;
     TDbSQLProcessor* SQLProces = nullptr;
@@ -90,8 +93,8 @@ private:
                        double total, const std::string& kind);
     // A text spliced between quotes of the voucher, escaped on the open link.
     std::string Quoted(const std::string& text) const;
-    // The ranges of the ledger's amount columns as its table declares them; a column that is
-    // missing or not a decimal or integer has none.
+    // The ranges of the ledger's amount columns as its table declares them, signed or unsigned,
+    // decimal, integer or floating; a column that is missing or not numeric has none.
     void ReadLedgerAmountRanges();
 
     struct LedgerAmountColumn {
@@ -111,6 +114,15 @@ private:
 };
 
 extern TMuhAktar* MuhAktar;
+
+// The rate that turns a document's figures into the home currency: the stored rate, or 1 when
+// the document stores none or 0 (a document in the home currency).
+double HomeCurrencyRate(bool stored, double rate);
+
+// A transfer row's amounts in the home currency: base, VAT and withholding each multiplied by
+// the document's rate and rounded to two decimals, the total their sum, so that a voucher made
+// of converted rows still balances.
+InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate);
 
 // An amount of the ledger voucher: four fixed decimals, "." as the separator, no thousands
 // separators, whatever the user's locale (1234.5 -> "1234.5000").

@@ -67,6 +67,7 @@ void TMuhAktar::CreateLayout()
     QRapY = AddPersistentField<TStringField>(this, QRap, "Y", 1);
     QRaptvk_a = AddPersistentField<TSmallintField>(this, QRap, "tvk_a");
     QRaptvk_b = AddPersistentField<TSmallintField>(this, QRap, "tvk_b");
+    QRapDvKur = AddPersistentField<TFloatField>(this, QRap, "DvKur");
 
     QPrm = new TDbReadOnlyQuery(this);
     QPrm->Name = "QPrm";

@@ -8,6 +8,17 @@ bool IsBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// "--" opens a comment only where the server reads one: followed by the end of the text, a
+// control character or a blank of the link's latin5, the no-break space (U+00A0) among them.
+// "5--1" is five minus minus one.
+bool DashesOpenComment(std::string_view text, std::size_t pos) {
+    if (pos + 1 >= text.size() || text[pos] != '-' || text[pos + 1] != '-') return false;
+    if (pos + 2 == text.size()) return true;
+    const auto next = static_cast<unsigned char>(text[pos + 2]);
+    if (next <= 0x20 || next == 0x7f) return true;
+    return next == 0xc2 && pos + 3 < text.size() && static_cast<unsigned char>(text[pos + 3]) == 0xa0;
+}
+
 bool IsWordStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c >= 0x80;
 }
@@ -50,7 +61,7 @@ std::vector<SqlToken> TokenizeSql(std::string_view text) {
         if (IsBlank(c)) {
             kind = SqlTokenKind::Whitespace;
             while (end < n && IsBlank(static_cast<unsigned char>(text[end]))) ++end;
-        } else if (c == '#' || (c == '-' && pos + 1 < n && text[pos + 1] == '-')) {
+        } else if (c == '#' || DashesOpenComment(text, pos)) {
             kind = SqlTokenKind::Comment;
             end = text.find('\n', pos);
             if (end == std::string_view::npos) end = n;

@@ -21,8 +21,10 @@ struct SqlToken {
 // Every byte of the text belongs to exactly one token, so joining the tokens gives the
 // text back. Quoted strings run in ', " or `; a backslash protects the next byte and a
 // doubled quote stays inside. Comments run from "--" or "#" to the end of the line (the
-// line break is not part of them) and from "/*" to "*/". An unterminated quote or
-// comment runs to the end of the text.
+// line break is not part of them) and from "/*" to "*/". As the server reads them, the
+// dashes open a comment only when a blank or a control character follows them (or the
+// text ends): "--x" is two minus signs. An unterminated quote or comment runs to the end
+// of the text.
 std::vector<SqlToken> TokenizeSql(std::string_view text);
 
 // The name inside a quoted token: quotes removed, doubled quotes and backslash escapes

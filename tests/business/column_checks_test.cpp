@@ -131,6 +131,24 @@ TEST(ColumnRanges, BoundsInTheUsersSeparators)
     EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Kdv")), "99,99");
     EXPECT_EQ(LowestText(NumericRangeOf("kvrtm", "Sr")), "-2.147.483.648");
     EXPECT_EQ(HighestText(NumericRangeOfType("decimal(4,4)")), "0,9999");
+    // An unsigned column's lowest figure has no sign.
+    EXPECT_EQ(LowestText(NumericRangeOfType("decimal(12,2) unsigned")), "0,00");
+    EXPECT_EQ(HighestText(NumericRangeOfType("decimal(12,2) unsigned")), "9.999.999.999,99");
+    EXPECT_EQ(LowestText(NumericRangeOfType("int(10) unsigned")), "0");
+    EXPECT_EQ(HighestText(NumericRangeOfType("int(10) unsigned")), "4.294.967.295");
+    EXPECT_EQ(HighestText(NumericRangeOfType("bigint(20) unsigned")), "18.446.744.073.709.551.615");
+    EXPECT_EQ(LowestText(NumericRangeOfType("tinyint(4)")), "-128");
+    // A float's or a double's own bound in the short form.
+    EXPECT_EQ(HighestText(NumericRangeOfType("float")), "3,40282346638529E38");
+    EXPECT_EQ(LowestText(NumericRangeOfType("double")), "-1,79769313486232E308");
+    EXPECT_EQ(LowestText(NumericRangeOfType("double unsigned")), "0");
+    EXPECT_EQ(LowestText(NumericRangeOfType("float(8,2)")), "-999.999,99");
+}
+
+TEST(ColumnRanges, TypesThatHoldNoNumberHaveNoRange)
+{
+    for (const char* type : {"varchar(10)", "char(4)", "decimal(12,2) unsigned unknown", "date", "float(7)x", "bit(1)"})
+        EXPECT_THROW(NumericRangeOfType(type), std::invalid_argument) << type;
 }
 
 }  // namespace

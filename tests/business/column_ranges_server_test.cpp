@@ -61,6 +61,48 @@ std::vector<std::string> ProbesOf(const NumericColumnRange& r)
     return probes;
 }
 
+// Gives `probe`'s one column v values at, just inside and just beyond the bounds of `range` and
+// compares the check's answer with whether the server cut the value down.
+void ExpectTheServerKeepsWhatTheCheckLetsThrough(velmo::testdb::TestDatabase& db, const NumericColumnRange& range,
+                                                 const std::string& label)
+{
+    for (const std::string& text : ProbesOf(range)) {
+        db.Execute("INSERT INTO probe(v) VALUES(" + text + ")");
+        const auto warnings = db.Query("SHOW WARNINGS");
+        bool cut = false;
+        for (const auto& w : warnings)
+            cut = cut || w[1] == "1264";
+        EXPECT_EQ(RangeHoldsNumberText(range, text), !cut) << label << " = " << text;
+    }
+    // Each bound as a field reads it back is saved again; one unit of its last digit further
+    // out is not. A floating column is read as the double it holds.
+    db.Execute("DELETE FROM probe");
+    // A floating bound as a double's shortest text: the server reads a literal of more than 65
+    // digits as a decimal and cuts it there.
+    const auto boundText = [&](double sign) {
+        if (!range.floating || range.floatingRoundsToScale)
+            return (sign < 0 ? "-" : "") + WithPoint(sign < 0 ? range.lowestDigits : range.highestDigits, range.scale);
+        char text[64];
+        const auto written = std::to_chars(text, text + sizeof text, sign * range.floatingMax);
+        return std::string(text, written.ptr);
+    };
+    db.Execute("INSERT INTO probe(v) VALUES(" + boundText(1) + "),(" + boundText(-1) + ")");
+    for (const auto& stored : db.Query(range.floating ? "SELECT v + 0 FROM probe" : "SELECT v FROM probe")) {
+        const std::string figure = *stored[0];
+        double value = 0;
+        std::from_chars(figure.data(), figure.data() + figure.size(), value);
+        const double sign = value < 0 ? -1 : 1;
+        double beyond = value + sign * std::pow(10.0, -range.scale);
+        if (beyond == value)
+            beyond = std::nextafter(value, sign * std::numeric_limits<double>::infinity());
+        // An unsigned column keeps 0 for the lower bound: below it is any negative figure.
+        if (value == 0)
+            beyond = -std::pow(10.0, -range.scale);
+        EXPECT_TRUE(RangeHoldsNumber(range, value)) << label << " read back " << figure;
+        EXPECT_FALSE(RangeHoldsNumber(range, beyond)) << label << " beyond " << figure;
+    }
+}
+
 TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough)
 {
     velmo::testdb::TestDatabase db;
@@ -73,12 +115,12 @@ TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough
     int checked = 0;
     for (const auto& row : columns) {
         const std::string table = *row[0], column = *row[1], type = *row[2];
-        const bool numeric = type == "decimal" || type == "int" || type == "smallint";
+        const bool numeric = type == "decimal" || type == "int" || type == "smallint" || type == "float";
         NumericColumnRange range;
         try {
             range = NumericRangeOf(table, column);
         } catch (const std::invalid_argument&) {
-            // Only the columns whose values are not numbers, and the one float, have no range.
+            // Only the columns whose values are not numbers have no range.
             EXPECT_FALSE(numeric) << table << "." << column;
             continue;
         }
@@ -86,33 +128,28 @@ TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough
         // A table with nothing but this column, of the very type the schema gave it.
         db.Execute("DROP TABLE IF EXISTS probe");
         db.Execute("CREATE TABLE probe ENGINE=MyISAM SELECT " + column + " AS v FROM " + table + " LIMIT 0");
-        for (const std::string& text : ProbesOf(range)) {
-            db.Execute("INSERT INTO probe(v) VALUES(" + text + ")");
-            const auto warnings = db.Query("SHOW WARNINGS");
-            bool cut = false;
-            for (const auto& w : warnings)
-                cut = cut || w[1] == "1264";
-            EXPECT_EQ(RangeHoldsNumberText(range, text), !cut) << table << "." << column << " = " << text;
-        }
-        // Each bound as a field reads it back is saved again; one unit of its last digit
-        // further out is not.
-        db.Execute("DELETE FROM probe");
-        db.Execute("INSERT INTO probe(v) VALUES(" + WithPoint(range.highestDigits, range.scale) + "),(-" +
-                   WithPoint(range.lowestDigits, range.scale) + ")");
-        for (const auto& stored : db.Query("SELECT v FROM probe")) {
-            const std::string figure = *stored[0];
-            double value = 0;
-            std::from_chars(figure.data(), figure.data() + figure.size(), value);
-            const double sign = value < 0 ? -1 : 1;
-            double beyond = value + sign * std::pow(10.0, -range.scale);
-            if (beyond == value)
-                beyond = std::nextafter(value, sign * std::numeric_limits<double>::infinity());
-            EXPECT_TRUE(RangeHoldsNumber(range, value)) << table << "." << column << " read back " << figure;
-            EXPECT_FALSE(RangeHoldsNumber(range, beyond)) << table << "." << column << " beyond " << figure;
-        }
+        ExpectTheServerKeepsWhatTheCheckLetsThrough(db, range, table + "." + column);
         ++checked;
     }
     EXPECT_GT(checked, 50);
+}
+
+// The types another program may give its columns (the accounting ledger's amounts): signed and
+// unsigned, integers of every width, decimals, floats and doubles with and without a scale.
+TEST(ColumnRangesOnServer, EveryNumericTypeKeepsExactlyWhatTheCheckLetsThrough)
+{
+    velmo::testdb::TestDatabase db;
+    db.Execute("SET SESSION sql_mode=''");
+    for (const char* type :
+         {"decimal(12,2) unsigned", "decimal(18,4)", "decimal(5,0) unsigned zerofill", "tinyint", "tinyint unsigned",
+          "smallint unsigned", "mediumint", "mediumint unsigned", "int unsigned", "bigint", "bigint unsigned", "float",
+          "float unsigned", "double", "double unsigned", "float(8,2)", "double(12,2) unsigned", "double(15,4)"}) {
+        db.Execute("DROP TABLE IF EXISTS probe");
+        db.Execute(std::string("CREATE TABLE probe (v ") + type + ") ENGINE=MyISAM");
+        const std::string schemaType = *db.Query("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                                                 db.Name() + "' AND TABLE_NAME='probe'")[0][0];
+        ExpectTheServerKeepsWhatTheCheckLetsThrough(db, NumericRangeOfType(schemaType), schemaType);
+    }
 }
 
 }  // namespace

@@ -34,6 +34,14 @@ TEST_F(Scripts, SemicolonsInQuotesAndCommentsDoNotSplit) {
     EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='x;y'"), "it's; 'fine'");
 }
 
+// The server reads "--1" as two minus signs: the script is cut where the server would cut it,
+// and the statement after it runs.
+TEST_F(Scripts, DashesBeforeADigitAreNoComment) {
+    proc_->Script.Add("INSERT INTO kvrtf (ADI) VALUES (5--1);INSERT INTO kvrtf (ADI) VALUES ('b');-- done");
+    proc_->Execute();
+    EXPECT_EQ(Names(), "6|b");
+}
+
 TEST_F(Scripts, TheFirstFailureStopsTheScriptAndEarlierStatementsStayDone) {
     proc_->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO nosuch VALUES (1);\n"
                           "INSERT INTO kvrtf (ADI) VALUES ('c');");

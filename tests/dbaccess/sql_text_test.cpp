@@ -122,7 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"A;\n-- trailing note\n", {"A"}},
         SplitCase{"INSERT INTO t VALUES('it''s;', 'back\\';slash');C", {"INSERT INTO t VALUES('it''s;', 'back\\';slash')", "C"}},
         SplitCase{"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0' ;\nALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0' ;",
-                  {"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0'", "ALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0'"}}));
+                  {"ALTER TABLE kvrtm ADD tvk_a smallint(4) NULL DEFAULT '0'", "ALTER TABLE kvrtm ADD tvk_b smallint(4) NULL DEFAULT '0'"}},
+        // Two dashes open a comment only before a blank or a control character, as the server
+        // reads them: "5--1" is six.
+        SplitCase{"SELECT 1;--x;\nSELECT 2;", {"SELECT 1", "--x", "SELECT 2"}},
+        SplitCase{"SELECT 5--1;SELECT 2", {"SELECT 5--1", "SELECT 2"}},
+        SplitCase{"A --- x;y\n;B", {"A --- x;y", "B"}},
+        SplitCase{"A --\tx;y\n;B", {"A --\tx;y", "B"}},
+        SplitCase{"A --\x01x;y\n;B", {"A --\x01x;y", "B"}},
+        SplitCase{"A --\x7fx;y\n;B", {"A --\x7fx;y", "B"}},
+        SplitCase{"A --\xc2\xa0x;y\n;B", {"A --\xc2\xa0x;y", "B"}},  // a no-break space
+        SplitCase{"A --\xc2\x85x;y\n;B", {"A --\xc2\x85x", "y", "B"}},  // a character, no blank
+        SplitCase{"A;--", {"A"}}));
 
 TEST(ScriptSplitDelimiters, ADelimiterCountsOnlyWhereATokenEnds) {
     struct Case {

@@ -43,9 +43,9 @@ protected:
 
     // Prints through the layout row of `ftp`; the documents the printer received.
     std::vector<uitest::PrintedDocument> PrintOnForm(int ftp, int stockProblem, const InvoicePrintDocument& doc,
-                                                     int* dialogs = nullptr)
+                                                     int* dialogs = nullptr, int pageHeight = 0)
     {
-        uitest::ScopedRecordingPrinter recording(600);
+        uitest::ScopedRecordingPrinter recording(600, 0, pageHeight);
         uitest::ScriptedPrintDialog dialog(true);
         TPrintDialog PrintDialog1(nullptr);
         PrintInvoiceOnForm(*TablePrm, PrintDialog1, ftp, stockProblem, doc);
@@ -53,6 +53,16 @@ protected:
         if (dialogs)
             *dialogs = dialog.Count();
         return recording.Target().Documents();
+    }
+
+    InvoiceLayout ReadLayoutOf(int ftp)
+    {
+        TablePrm->Close();
+        TablePrm->ParamByName("YTip")->SetAsInteger(ftp);
+        TablePrm->Open();
+        const InvoiceLayout layout = ReadInvoiceLayout(*TablePrm);
+        TablePrm->Close();
+        return layout;
     }
 
     std::unique_ptr<TDbReadOnlyQuery> TablePrm;
@@ -138,6 +148,120 @@ TEST_F(InvoiceFormPrint, StockRefusalFollowsTheRowOfThePrintedType)
         } else {
             EXPECT_EQ(boxes.Count(), 0);
             EXPECT_EQ(dialogs, 1);
+            EXPECT_EQ(docs.size(), 1u);
+        }
+    }
+}
+
+// The sample sale with `count` lines coded K-1, K-2, ...; with `descriptions`, each line carries
+// two description texts.
+InvoicePrintDocument SaleOfLines(int count, bool descriptions = false)
+{
+    InvoicePrintDocument doc = invoicetest::TwoLineSale();
+    const InvoicePrintLine sample = doc.lines[1];
+    doc.lines.clear();
+    for (int i = 1; i <= count; ++i) {
+        InvoicePrintLine line = sample;
+        line.code = "K-" + std::to_string(i);
+        if (descriptions)
+            line.details = {"Açıklama " + std::to_string(i), "Ölçü " + std::to_string(i), ""};
+        doc.lines.push_back(line);
+    }
+    return doc;
+}
+
+// The default form holds 27 rows of lines, from row 27 down to the note on row 54 and the
+// totals below it. A document whose lines need more is printed only when the user says so, and
+// then whole, as before; "Hayır" prints nothing and opens no print dialog.
+TEST_F(InvoiceFormPrint, LinesBeyondTheFormAreQuestionedFirst)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        bool descriptions;
+        int w2;
+        int answer;            // 0: no question expected
+        const char* question;  // the question's figures
+    };
+    const Case cases[] = {
+        {"27 lines fill the form", 27, false, 1, 0, nullptr},
+        {"28 lines, Hayır", 28, false, 1, IDNO, "28 satır tutuyor, form ise 27 satır"},
+        {"28 lines, Evet", 28, false, 1, IDYES, "28 satır tutuyor, form ise 27 satır"},
+        {"10 lines of three rows each", 10, true, 1, IDNO, "30 satır tutuyor, form ise 27 satır"},
+        {"10 lines, descriptions not printed", 10, true, 0, 0, nullptr},
+        {"1000 lines, Hayır", 1000, false, 1, IDNO, "1000 satır tutuyor, form ise 27 satır"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link_->Exec("UPDATE kvrtz SET W2=" + std::to_string(c.w2) + " WHERE A0=5");
+        uitest::ScriptedMessageBoxes boxes;
+        if (c.answer)
+            boxes.Answer(c.answer);
+        int dialogs = -1;
+        const InvoicePrintDocument doc = SaleOfLines(c.lines, c.descriptions);
+        const auto docs = PrintOnForm(5, 0, doc, &dialogs);
+        if (c.answer) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, "Bu faturanın kalemleri " + std::string(c.question) +
+                                             " alıyor; sığmayan satırlar formdaki diğer yazıların üstüne basılır "
+                                             "ya da sayfa dışında kalır. Yine de yazdırılsın mı ?");
+            EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+            EXPECT_EQ(boxes.Last().flags, MB_YESNO);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+        if (c.answer == IDNO) {
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_TRUE(docs.empty());
+            continue;
+        }
+        EXPECT_EQ(dialogs, 1);
+        ASSERT_EQ(docs.size(), 1u);
+        const auto rows = RecordingPrintTarget::Grid(docs[0].pages.at(0));
+        // Every line where it always went: one row each, or three with its two descriptions.
+        const int lastRow = 27 + (c.lines - 1) * (c.descriptions && c.w2 ? 3 : 1);
+        EXPECT_TRUE(StartsAt(rows, 27, 10, "K-1"));
+        EXPECT_TRUE(StartsAt(rows, lastRow, 10, "K-" + std::to_string(c.lines))) << lastRow;
+        EXPECT_TRUE(EndsAt(rows, 59, 110, "4.224,40"));
+    }
+}
+
+// Without an item below the lines the form holds what the page holds: 60 rows of 92 pixels
+// less the 27 above the first line. An item moved up into the lines' column cuts it there.
+TEST_F(InvoiceFormPrint, TheFormHoldsDownToThePageEndOrTheFirstItemBelowTheLines)
+{
+    link_->Exec("UPDATE kvrtz SET G1=0, J1=0, T1=0, U1=0, V1=0, Y1=0, Z1=0, X1=0 WHERE A0=5");
+    const int pageHeight = 60 * 92;
+    EXPECT_EQ(InvoiceFormLineRows(ReadLayoutOf(5), 60), 33);
+    struct Case {
+        const char* name;
+        const char* update;
+        int lines;
+        int formRows;  // 0: no question
+    };
+    const Case cases[] = {
+        {"33 lines fill the page", "", 33, 0},
+        {"34 lines do not", "", 34, 33},
+        {"the total on row 40", "UPDATE kvrtz SET Z1=40 WHERE A0=5", 14, 13},
+        {"13 lines above the total on row 40", "UPDATE kvrtz SET Z1=40 WHERE A0=5", 13, 0},
+        // An item on the first line's own row stands beside the lines, not below them.
+        {"the total beside the first line", "UPDATE kvrtz SET Z1=27, Z2=130 WHERE A0=5", 34, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.update)
+            link_->Exec(c.update);
+        uitest::ScriptedMessageBoxes boxes;
+        boxes.Answer(IDNO);
+        int dialogs = -1;
+        const auto docs = PrintOnForm(5, 0, SaleOfLines(c.lines), &dialogs, pageHeight);
+        if (c.formRows) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, InvoiceOverflowQuestion(c.lines, c.formRows));
+            EXPECT_NE(boxes.Last().text.find(std::to_string(c.formRows) + " satır alıyor"), std::string::npos);
+            EXPECT_TRUE(docs.empty());
+        } else {
+            EXPECT_EQ(boxes.Count(), 0);
             EXPECT_EQ(docs.size(), 1u);
         }
     }

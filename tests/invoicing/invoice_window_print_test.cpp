@@ -121,6 +121,43 @@ TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm)
     EXPECT_EQ(cursorAfter, "MASA-01");  // the print leaves the line table where it was
 }
 
+// The sample sale takes four rows of the default form (its first line's two descriptions on
+// rows of their own); 24 more lines make 28 rows, one more than the 27 the form holds. "Yazdır"
+// asks first: "Hayır" prints nothing, "Evet" prints every line as before.
+TEST_F(InvoiceWindowPrint, YazdirAsksBeforeLinesRunPastTheForm)
+{
+    uitest::ScopedRecordingPrinter recording(600);
+    uitest::ScriptedPrintDialog dialog(true);
+    uitest::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    boxes.Answer(IDYES);
+    size_t printedAfterNo = 99;
+    int dialogsAfterNo = -1;
+    Run([&](TFatGir& w) {
+        EnterSale(w);
+        for (int i = 0; i < 24; ++i)
+            AddLine(w, "SAN-02", 1, 0, "");
+        uitest::Press(*w.But_Yaz);
+        printedAfterNo = recording.Target().Documents().size();
+        dialogsAfterNo = dialog.Count();
+        uitest::Press(*w.But_Yaz);
+    });
+    const std::string question = "Bu faturanın kalemleri 28 satır tutuyor, form ise 27 satır alıyor; sığmayan satırlar "
+                                 "formdaki diğer yazıların üstüne basılır ya da sayfa dışında kalır. Yine de "
+                                 "yazdırılsın mı ?";
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(boxes.Captions(), (std::vector<std::string>{"D i k k a t  !", "D i k k a t  !"}));
+    EXPECT_EQ(printedAfterNo, 0u);
+    EXPECT_EQ(dialogsAfterNo, 0);
+    EXPECT_EQ(dialog.Count(), 1);
+    ASSERT_EQ(recording.Target().Documents().size(), 1u);
+    const auto rows = RecordingPrintTarget::Grid(recording.Target().Last().pages.at(0));
+    EXPECT_TRUE(StartsAt(rows, 27, 10, "MASA-01"));
+    EXPECT_TRUE(StartsAt(rows, 30, 10, "SAN-02"));
+    // The last of the 26 lines on the 28th row, where the note of row 54 goes.
+    EXPECT_TRUE(StartsAt(rows, 54, 10, "SAN-02"));
+}
+
 TEST_F(InvoiceWindowPrint, ASaleWithAStockProblemIsRefusedByItsOwnRowAfterAPurchaseWasPrinted)
 {
     // Stock control of sales on (row 5), not of purchases; nothing is in stock.

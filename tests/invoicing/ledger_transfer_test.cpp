@@ -175,21 +175,34 @@ TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped)
     EXPECT_EQ(Voucher(7105), expected);
 }
 
+// In a foreign currency the VAT, the withholding and the base are each taken at the rate, and
+// the voucher still balances.
 TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
 {
-    invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                                  .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10}});
-    Transfer(0, 2014, 3, 5);
-    const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
-    const std::vector<Line> expected = {
-        {"1", "191.018.7-10", ex, "18.0000", "0.0000", "0.0000", "X"},
-        {"2", "360.018.7-10", ex, "0.0000", "12.6000", "0.0000", "X"},
-        {"3", "150.018.7-10", ex, "100.0000", "0.0000", "0.0000", "X"},
-        {"4", "320.01", ex, "0.0000", "105.4000", "100.0000", "BA"},
+    struct Case {
+        const char* dvz;
+        const char* dvKur;
+        std::vector<std::string> amounts;  // whole VAT, withholding, base, the supplier's credit
     };
-    EXPECT_EQ(Voucher(7102), expected);
-    // The voucher balances.
-    EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+    for (const Case& c : {Case{"TL", "1", {"18.0000", "12.6000", "100.0000", "105.4000"}},
+                          Case{"USD", "2.5", {"45.0000", "31.5000", "250.0000", "263.5000"}}}) {
+        SCOPED_TRACE(c.dvz);
+        link_->Exec("DELETE FROM kvrtm");
+        invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                                      .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10, .dvz = c.dvz,
+                                      .dvKur = c.dvKur}});
+        Transfer(0, 2014, 3, 5);
+        const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
+        const std::vector<Line> expected = {
+            {"1", "191.018.7-10", ex, c.amounts[0], "0.0000", "0.0000", "X"},
+            {"2", "360.018.7-10", ex, "0.0000", c.amounts[1], "0.0000", "X"},
+            {"3", "150.018.7-10", ex, c.amounts[2], "0.0000", "0.0000", "X"},
+            {"4", "320.01", ex, "0.0000", c.amounts[3], c.amounts[2], "BA"},
+        };
+        EXPECT_EQ(Voucher(7102), expected);
+        // The voucher balances.
+        EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+    }
 }
 
 struct AmountBeyondCase {
@@ -234,6 +247,136 @@ INSTANTIATE_TEST_SUITE_P(
                          "A-2 nolu fatura aktarılamaz: muhasebe fişinde Alacak 112.999.998.870.000,0000 olur; Alacak "
                          "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LedgerColumnCase {
+    const char* name;
+    const char* type;  // of Borc, Alacak and Toplam
+    std::vector<StoredLine> lines;
+    const char* refusal;  // empty: the voucher is written
+};
+
+class LedgerColumnType : public LedgerTransfer, public ::testing::WithParamInterface<LedgerColumnCase> {};
+
+// Whatever numeric type the accounting program gave its amount columns, an amount beyond them
+// (a negative one in an unsigned column among them) refuses the voucher before it is written;
+// an amount they hold is written.
+TEST_P(LedgerColumnType, EveryAmountIsCheckedAgainstTheColumnsRealRange)
+{
+    const LedgerColumnCase& c = GetParam();
+    link_->Exec("DROP TABLE " + ledger_ + ".mhsby");
+    link_->Exec("CREATE TABLE " + ledger_ +
+                ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
+                c.type + ", Alacak " + c.type + ", Toplam " + c.type + ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X')");
+    invtest::StoreLines(*link_, c.lines);
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(0, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    const auto stored = link_->Rows("SELECT HesKodu, Borc + 0, Alacak + 0 FROM " + ledger_ + ".mhsby ORDER BY SNo");
+    if (std::string(c.refusal).empty()) {
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(status, "Aktarma İşlemi TAMAMLANDI.");
+        // The goods line and the party line, the old voucher gone.
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0][0].value_or("NULL"), "150.018");
+        EXPECT_EQ(stored[1][0].value_or("NULL"), "320.01");
+        EXPECT_EQ(stored[0][1], stored[1][2]);
+        return;
+    }
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, c.refusal);
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(status, "Aktarma İşlemi YAPILMADI.");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][0].value_or("NULL"), "x");
+}
+
+// A purchase without VAT: its goods line debits the amount, its party line credits it.
+StoredLine Purchase(double miktar, double fiyat)
+{
+    return {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .k = "1", .miktar = miktar, .fiyat = fiyat};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LedgerColumnType,
+    ::testing::Values(
+        LedgerColumnCase{"UnsignedDecimalOneCentAbove", "decimal(12,2) unsigned", {Purchase(1000, 10000000.00001)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 10.000.000.000,0100 olur; Borc 0,00 ile "
+                         "9.999.999.999,99 arasında olmalı !"},
+        LedgerColumnCase{"UnsignedDecimalAtItsBound", "decimal(12,2) unsigned", {Purchase(1000, 9999999.99999)}, ""},
+        // A purchase that gives goods back: the party's credit is below zero.
+        LedgerColumnCase{"UnsignedDecimalNegative", "decimal(12,2) unsigned", {Purchase(-1, 10)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0,00 ile "
+                         "9.999.999.999,99 arasında olmalı !"},
+        LedgerColumnCase{"UnsignedIntAbove", "int unsigned", {Purchase(100, 42949673)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 4.294.967.300,0000 olur; Borc 0 ile "
+                         "4.294.967.295 arasında olmalı !"},
+        LedgerColumnCase{"UnsignedIntNegative", "int(10) unsigned", {Purchase(-1, 10)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "4.294.967.295 arasında olmalı !"},
+        LedgerColumnCase{"SignedSmallintAbove", "smallint", {Purchase(1, 32768)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 32.768,0000 olur; Borc -32.768 ile "
+                         "32.767 arasında olmalı !"},
+        LedgerColumnCase{"Float", "float", {Purchase(3, 1234.5)}, ""},
+        // 1.000.000 would do: a float keeps 999.999,99 as 1.000.000.
+        LedgerColumnCase{"FloatWithScaleAbove", "float(8,2)", {Purchase(1, 1000100)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 1.000.100,0000 olur; Borc -999.999,99 "
+                         "ile 999.999,99 arasında olmalı !"},
+        LedgerColumnCase{"UnsignedFloatNegative", "float unsigned", {Purchase(-1, 10)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "3,40282346638529E38 arasında olmalı !"},
+        LedgerColumnCase{"Double", "double", {Purchase(3, 1234.5)}, ""},
+        LedgerColumnCase{"UnsignedDoubleNegative", "double unsigned", {Purchase(-1, 10)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "1,79769313486232E308 arasında olmalı !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ledger is kept in the home currency: a foreign invoice is booked at its figures times its
+// rate, beside a home-currency invoice of the same day; a line stored without a rate, or with
+// 0, is in the home currency; each converted amount is rounded to the cent, halves away from 0.
+TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne)
+{
+    invtest::StoreLines(*link_, {
+        {.fatNo = "T-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 100},
+        {.fatNo = "U-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 100, .y = "1",
+         .dvz = "USD", .dvKur = "30"},
+        {.fatNo = "U-2", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 33.33,
+         .dvz = "USD", .dvKur = "30.1234"},
+        {.fatNo = "E-1", .date = "2014-03-05", .firma = "320.01", .kdv = 0, .k = "1", .miktar = 1, .fiyat = 0.25, .dvz = "EUR",
+         .dvKur = "0.5"},
+        {.fatNo = "N-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
+         .dvKur = "NULL"},
+        {.fatNo = "Z-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
+         .dvKur = "0"},
+    });
+    Transfer(3, 2014, 3, 5);
+    const auto ex = [](const std::string& invoice, const std::string& firm) {
+        return "Ft:05.03.2014-" + invoice + " " + firm;
+    };
+    const std::vector<Line> expected = {
+        // 0,25 at 0,5 is 0,125: a half, rounded away from zero
+        {"1", "600.000", ex("E-1", "ABC LTD"), "0.0000", "0.1300", "0.0000", "X"},
+        {"2", "320.01", ex("E-1", "ABC LTD"), "0.1300", "0.0000", "0.1300", "BS"},
+        {"3", "391.008", ex("N-1", "ABC LTD"), "0.0000", "0.8000", "0.0000", "X"},
+        {"4", "600.008", ex("N-1", "ABC LTD"), "0.0000", "10.0000", "0.0000", "X"},
+        {"5", "320.01", ex("N-1", "ABC LTD"), "10.8000", "0.0000", "10.0000", "BS"},
+        {"6", "391.018", ex("T-1", "ABC LTD"), "0.0000", "18.0000", "0.0000", "X"},
+        {"7", "600.018", ex("T-1", "ABC LTD"), "0.0000", "100.0000", "0.0000", "X"},
+        {"8", "320.01", ex("T-1", "ABC LTD"), "118.0000", "0.0000", "100.0000", "BS"},
+        {"9", "391.018", ex("U-1", "XYZ A.Ş."), "0.0000", "540.0000", "0.0000", "X"},
+        {"10", "601.018", ex("U-1", "XYZ A.Ş."), "0.0000", "3000.0000", "0.0000", "X"},
+        {"11", "320.02", ex("U-1", "XYZ A.Ş."), "3540.0000", "0.0000", "3000.0000", "BS"},
+        // 33,33 and its VAT 6,00 each at 30,1234: 1.004,01 and 180,74
+        {"12", "391.018", ex("U-2", "XYZ A.Ş."), "0.0000", "180.7400", "0.0000", "X"},
+        {"13", "600.018", ex("U-2", "XYZ A.Ş."), "0.0000", "1004.0100", "0.0000", "X"},
+        {"14", "320.02", ex("U-2", "XYZ A.Ş."), "1184.7500", "0.0000", "1004.0100", "BS"},
+        {"15", "391.008", ex("Z-1", "ABC LTD"), "0.0000", "0.8000", "0.0000", "X"},
+        {"16", "600.008", ex("Z-1", "ABC LTD"), "0.0000", "10.0000", "0.0000", "X"},
+        {"17", "320.01", ex("Z-1", "ABC LTD"), "10.8000", "0.0000", "10.0000", "BS"},
+    };
+    EXPECT_EQ(Voucher(7105), expected);
+    EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+}
 
 TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide)
 {

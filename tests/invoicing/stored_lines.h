@@ -24,6 +24,8 @@ struct StoredLine {
     std::string y = "0";
     int tvkA = 0;
     int tvkB = 0;
+    std::string dvz = "TL";
+    std::string dvKur = "1";  // as SQL text: "NULL" stores no rate
 };
 
 // Numbers the lines of each document from 1 in the order given.
@@ -40,7 +42,7 @@ inline void StoreLines(ServerLink& link, const std::vector<StoredLine>& lines)
         link.Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,EkBilgi,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,"
                   "tvk_b) VALUES ('" + l.cins + "','" + l.date + "'," + std::to_string(l.ftp) + ",'" + l.fatNo +
                   "'," + std::to_string(sr) + ",'" + l.firma + "','" + l.k + "','" + l.y + "','" + l.ekBilgi +
-                  "','TL',1," + numbers + ")");
+                  "','" + l.dvz + "'," + l.dvKur + "," + numbers + ")");
     }
 }
 
