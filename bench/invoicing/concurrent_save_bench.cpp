@@ -279,6 +279,11 @@ Firms& FirmsOf(int otherLines)
     if (!f.innodb) {
         f.innodb = std::make_unique<windowbench::FirmYear>("InnoDB", otherLines);
         f.myisam = std::make_unique<windowbench::FirmYear>("MyISAM", otherLines);
+        // A firm made today is planned as the server finds it; a firm's year, as it knows it.
+        if (otherLines > 0) {
+            f.innodb->SettleStatistics();
+            f.myisam->SettleStatistics();
+        }
     }
     return f;
 }

@@ -6,16 +6,22 @@
 // - the program on the firm's InnoDB tables;
 // - a plain Connector/C peer sending the same statements on the same tables (the document's
 //   lock, the read of the stored document that the lost-update check compares, the reads that
-//   fill the window, the save's deletes and inserts in one transaction, the lines in one
-//   multi-row INSERT, the read-back, the release; the re-costing's document list, each
-//   document's lines and its products' histories, its updates in one transaction);
+//   fill the window, the save's deletes and inserts in one transaction, the read-back, the
+//   release; the re-costing's document list, each document's lock, lines and its products'
+//   histories, its updates in one transaction), less what a plain program need not send: the
+//   column-list probes before each read of the stored document, and the day's euro rate that
+//   emptying the window reads before the open; its save sends the lines in one multi-row
+//   INSERT;
 // - the program on the same firm with MyISAM tables, as every firm had them before.
-// Counters: ms_innodb, ms_peer, ms_myisam (medians of three rounds, the sides taking turns at
-// going first) and the per-round ratios x_peer (InnoDB over the peer; goal within 1.5) and
-// x_myisam (InnoDB over MyISAM; goal at most 1). At 100,000 lines x_over_10000 is InnoDB's time
-// over its time at 10,000 lines in the same repetition of the same run: whether the work grows
-// with the table (goal at most 1.2 for the open, save and delete; the re-costing reads each
-// product's whole history, which does grow).
+// A save or a delete follows the user's open of the document on each side, untimed.
+// Counters: ms_innodb, ms_peer, ms_myisam (medians over rounds, the sides taking turns at going
+// first: five rounds of the median of five runs for a 10-line document, three rounds of one run
+// for a 1,000-line one and one for the re-costing, whose repetitions give its median) and the
+// per-round ratios x_peer (InnoDB over the peer; goal within 1.5) and x_myisam (InnoDB over
+// MyISAM; goal at most 1); the statements each side sent. At 100,000 lines x_over_10000 is
+// InnoDB's time over its time at 10,000 lines in the same repetition of the same run: whether
+// the work grows with the table (goal at most 1.2 for the open, save and delete; the re-costing
+// reads each product's whole history, which does grow).
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/firm_year.h"
@@ -282,6 +288,7 @@ Firms& FirmsOf(int otherLines)
             (*slot)->StoreInvoice(InvoiceNumber(10), 10);
             (*slot)->StoreInvoice(InvoiceNumber(1000), 1000);
             StoreProductionDocuments(**slot);
+            (*slot)->SettleStatistics();
             if (!(*slot)->error.empty())
                 throw std::runtime_error((*slot)->error);
         }
@@ -358,10 +365,12 @@ void Recost()
 
 enum Side { kPeer, kInnoDB, kMyISAM };
 
-// One operation: what goes before each timed run (untimed, the program's sides), the timed
-// work of the program and of the peer, and what goes after each run (untimed, every side).
+// One operation: what goes before each timed run (untimed: the user's open of the document
+// that is then saved or deleted, on each side), the timed work of the program and of the peer,
+// and what goes after each run (untimed, every side).
 struct Operation {
     std::function<void()> prepare = [] {};
+    std::function<void(Peer&)> peerPrepare = [](Peer&) {};
     std::function<void()> program;
     std::function<void(Peer&)> peer;
     std::function<void(FirmYear&)> after = [](FirmYear&) {};
@@ -369,6 +378,14 @@ struct Operation {
     int rounds = 3;
     std::string name;  // the benchmark and its lines, for the turns of the sides
 };
+
+// A 10-line document's work takes a millisecond or two, which a busy machine's scheduling can
+// double now and then: more rounds and runs of it, whose medians that does not move.
+void SetRounds(Operation& op, int lines)
+{
+    op.runs = lines > 100 ? 1 : 5;
+    op.rounds = lines > 100 ? 3 : 5;
+}
 
 double MedianOf(std::vector<double> values)
 {
@@ -388,6 +405,7 @@ void Measure(benchmark::State& state, int otherLines, const Operation& op)
         std::vector<double> seconds;
         for (int run = 0; run < op.runs; ++run) {
             if (side == kPeer) {
+                op.peerPrepare(peer);
                 peer.statements = 0;
                 seconds.push_back(windowbench::Seconds([&] { op.peer(peer); }));
                 peerStatements = peer.statements;
@@ -465,7 +483,7 @@ void BM_InvoiceOpen(benchmark::State& state)
     op.name = "open " + number;
     op.program = [number] { OpenByTypeAndNumber(number); };
     op.peer = [number](Peer& peer) { RawOpen(peer, number); };
-    op.runs = lines > 100 ? 1 : 3;
+    SetRounds(op, lines);
     Guarded(state, [&] { Measure(state, static_cast<int>(state.range(1)), op); });
 }
 
@@ -480,9 +498,10 @@ void BM_InvoiceSave(benchmark::State& state)
         Operation op;
         op.name = "save " + number;
         op.prepare = [number] { OpenByTypeAndNumber(number); };
+        op.peerPrepare = [number](Peer& peer) { RawOpen(peer, number); };
         op.program = [] { FatGir->But_KaydetClick(nullptr); };
         op.peer = [number, &stored](Peer& peer) { RawSave(peer, number, stored); };
-        op.runs = lines > 100 ? 1 : 3;
+        SetRounds(op, lines);
         Measure(state, static_cast<int>(state.range(1)), op);
     });
 }
@@ -494,10 +513,11 @@ void BM_InvoiceDelete(benchmark::State& state)
     Operation op;
     op.name = "delete " + number;
     op.prepare = [number] { OpenByTypeAndNumber(number); };
+    op.peerPrepare = [number](Peer& peer) { RawOpen(peer, number); };
     op.program = [] { FatGir->But_SilClick(nullptr); };
     op.peer = [number](Peer& peer) { RawDelete(peer, number); };
     op.after = [number, lines](FirmYear& firm) { firm.StoreInvoice(number, lines); };
-    op.runs = lines > 100 ? 1 : 3;
+    SetRounds(op, lines);
     Guarded(state, [&] { Measure(state, static_cast<int>(state.range(1)), op); });
 }
 

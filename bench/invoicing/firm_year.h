@@ -60,6 +60,15 @@ public:
 
     const std::string& Engine() const { return engine_; }
 
+    // What the server has long known of a firm that has worked for a year: the key statistics
+    // of its filled tables. Without it a table filled a moment ago is planned by the statistics
+    // of an empty one until the server's own recount comes round, and a statement that names
+    // one document may read the whole table or not from one run to the next.
+    void SettleStatistics()
+    {
+        db.Execute("ANALYZE TABLE kvrtm, kvrtn, kvrtl");
+    }
+
     // Stores a purchase invoice (Ftp 2) of `lines` lines under `number`, dated 2014-03-05, with
     // every column as the invoice window's save writes it, so that the window's own save of it
     // unchanged writes the same rows and its check finds no other user's change.
