@@ -261,31 +261,10 @@ std::vector<std::unique_ptr<Saver>>& Savers()
     return savers;
 }
 
-// The two firms of one size, filled once for every repetition.
-struct Firms {
-    std::unique_ptr<windowbench::FirmYear> innodb;
-    std::unique_ptr<windowbench::FirmYear> myisam;
-};
-
-std::map<int, Firms>& FirmsBySize()
+windowbench::FirmsBySize& AllFirms()
 {
-    static std::map<int, Firms> firms;
+    static windowbench::FirmsBySize firms;
     return firms;
-}
-
-Firms& FirmsOf(int otherLines)
-{
-    Firms& f = FirmsBySize()[otherLines];
-    if (!f.innodb) {
-        f.innodb = std::make_unique<windowbench::FirmYear>("InnoDB", otherLines);
-        f.myisam = std::make_unique<windowbench::FirmYear>("MyISAM", otherLines);
-        // A firm made today is planned as the server finds it; a firm's year, as it knows it.
-        if (otherLines > 0) {
-            f.innodb->SettleStatistics();
-            f.myisam->SettleStatistics();
-        }
-    }
-    return f;
 }
 
 // Seconds of one timed phase: long enough for hundreds of saves at 16 copies, short enough
@@ -401,7 +380,7 @@ void BM_ConcurrentSave(benchmark::State& state)
     Phase innodb;
     Phase myisam;
     try {
-        Firms& firms = FirmsOf(otherLines);
+        windowbench::Firms& firms = AllFirms().Of(otherLines, false);
         while (Savers().size() < static_cast<size_t>(copies))
             Savers().push_back(std::make_unique<Saver>(ProgramPath()));
         for (auto _ : state) {
@@ -450,6 +429,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // The copies first: their links go before the firms' databases are dropped.
     Savers().clear();
-    FirmsBySize().clear();
+    AllFirms().Clear();
     return 0;
 }

@@ -4,7 +4,8 @@
 // and the batch re-costing of 200 production documents, each measured side by side in the
 // same run on three sides:
 // - the program on the firm's InnoDB tables;
-// - a plain Connector/C peer sending the same statements on the same tables (the document's
+// - a plain Connector/C peer sending the same statements on a firm of the same rows whose line
+//   table has its (FatNo, Ftp) key whatever the program's schema holds (the document's
 //   lock, the read of the stored document that the lost-update check compares, the reads that
 //   fill the window, the save's deletes and inserts in one transaction, the read-back, the
 //   release; the re-costing's document list, each document's lock, lines and its products'
@@ -12,7 +13,7 @@
 //   column-list probes before each read of the stored document, and the day's euro rate that
 //   emptying the window reads before the open; its save sends the lines in one multi-row
 //   INSERT;
-// - the program on the same firm with MyISAM tables, as every firm had them before.
+// - the program on a firm of the same rows on MyISAM tables, as every firm had them before.
 // A save or a delete follows the user's open of the document on each side, untimed.
 // Counters: ms_innodb, ms_peer, ms_myisam (medians over rounds, the sides taking turns at going
 // first: five rounds of the median of five runs for a 10-line document, three rounds of one run
@@ -20,8 +21,9 @@
 // per-round ratios x_peer (InnoDB over the peer; goal within 1.5) and x_myisam (InnoDB over
 // MyISAM; goal at most 1); the statements each side sent. At 100,000 lines x_over_10000 is
 // InnoDB's time over its time at 10,000 lines in the same repetition of the same run: whether
-// the work grows with the table (goal at most 1.2 for the open, save and delete; the re-costing
-// reads each product's whole history, which does grow).
+// the work grows with the table (goal at most 1.5 for the open, save and delete, where a read of
+// the whole table would make it nearer 10; the re-costing reads each product's whole history,
+// which does grow), and x_peer_over_10000 the same for the peer.
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/firm_year.h"
@@ -267,38 +269,36 @@ void RawRecost(Peer& peer)
 
 // ---------------------------------------------------------------- the program
 
-// The firms of one size: the program's InnoDB and MyISAM ones hold the same rows.
-struct Firms {
-    std::unique_ptr<FirmYear> innodb;
-    std::unique_ptr<FirmYear> myisam;
-};
+using windowbench::Firms;
 
-std::map<int, Firms>& FirmsBySize()
+windowbench::FirmsBySize& AllFirms()
 {
-    static std::map<int, Firms> firms;
+    static windowbench::FirmsBySize firms;
     return firms;
 }
 
+// The firms of one size, each holding the two invoices and the production documents.
 Firms& FirmsOf(int otherLines)
 {
-    Firms& f = FirmsBySize()[otherLines];
-    if (!f.innodb) {
-        for (auto* slot : {&f.innodb, &f.myisam}) {
-            *slot = std::make_unique<FirmYear>(slot == &f.innodb ? "InnoDB" : "MyISAM", otherLines);
-            (*slot)->StoreInvoice(InvoiceNumber(10), 10);
-            (*slot)->StoreInvoice(InvoiceNumber(1000), 1000);
-            StoreProductionDocuments(**slot);
-            (*slot)->SettleStatistics();
-            if (!(*slot)->error.empty())
-                throw std::runtime_error((*slot)->error);
-        }
-    }
-    return f;
+    return AllFirms().Of(otherLines, true, [](FirmYear& firm) {
+        firm.StoreInvoice(InvoiceNumber(10), 10);
+        firm.StoreInvoice(InvoiceNumber(1000), 1000);
+        StoreProductionDocuments(firm);
+        if (!firm.error.empty())
+            throw std::runtime_error(firm.error);
+    });
 }
 
-// Points the windows at `firm`; the first statement connects, before anything is timed.
+// Points the windows at `firm` (made the first time); the first statement connects, before
+// anything is timed.
 void UseFirm(FirmYear& firm)
 {
+    if (!FatGir) {
+        DM = new TDM(Application);
+        Ev_Sec = new TEv_Sec(Application);
+        FatGir = new TFatGir(Application);
+        ImGuncel = new TImGuncel(Application);
+    }
     if (DM->ADOC1->Database == firm.db.Name() && DM->ADOC1->Connected())
         return;
     const auto& s = firm.db.Settings();
@@ -396,12 +396,12 @@ double MedianOf(std::vector<double> values)
 void Measure(benchmark::State& state, int otherLines, const Operation& op)
 {
     Firms& firms = FirmsOf(otherLines);
-    Peer peer(*firms.innodb);
+    Peer peer(*firms.peer);
     Boxes boxes;
     long programStatements = 0;
     long peerStatements = 0;
     const auto runSide = [&](Side side) {
-        FirmYear& firm = side == kMyISAM ? *firms.myisam : *firms.innodb;
+        FirmYear& firm = side == kMyISAM ? *firms.myisam : side == kPeer ? *firms.peer : *firms.innodb;
         std::vector<double> seconds;
         for (int run = 0; run < op.runs; ++run) {
             if (side == kPeer) {
@@ -452,13 +452,17 @@ void Measure(benchmark::State& state, int otherLines, const Operation& op)
     state.counters["x_myisam"] = MedianOf(xMyisam);
     // The same benchmark on the firm of 10,000 lines ran before this one in the same run, its
     // repetitions in the same order: InnoDB's time here over its time there.
-    static std::map<std::string, std::vector<double>> atTenThousand;
+    // The peer's growth beside it is the server's share: a document's lines lie among more of
+    // the table's pages.
+    static std::map<std::string, std::vector<std::array<double, 2>>> atTenThousand;
     if (otherLines == 10000)
-        atTenThousand[op.name].push_back(MedianOf(ms[kInnoDB]));
+        atTenThousand[op.name].push_back({MedianOf(ms[kInnoDB]), MedianOf(ms[kPeer])});
     const auto& before = atTenThousand[op.name];
     const auto index = static_cast<size_t>(repetition);
-    if (otherLines == 100000 && index < before.size())
-        state.counters["x_over_10000"] = MedianOf(ms[kInnoDB]) / before[index];
+    if (otherLines == 100000 && index < before.size()) {
+        state.counters["x_over_10000"] = MedianOf(ms[kInnoDB]) / before[index][0];
+        state.counters["x_peer_over_10000"] = MedianOf(ms[kPeer]) / before[index][1];
+    }
     state.counters["statements_program"] = static_cast<double>(programStatements);
     state.counters["statements_peer"] = static_cast<double>(peerStatements);
 }
@@ -493,7 +497,7 @@ void BM_InvoiceSave(benchmark::State& state)
     const std::string number = InvoiceNumber(lines);
     Guarded(state, [&] {
         Firms& firms = FirmsOf(static_cast<int>(state.range(1)));
-        Peer reader(*firms.innodb);
+        Peer reader(*firms.peer);
         const std::vector<InvoiceLine> stored = LinesOf(reader, number);
         Operation op;
         op.name = "save " + number;
@@ -549,20 +553,5 @@ BENCHMARK(BM_Recost200)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qt(argc, argv);
-    Application->Initialize();
-    FormatSettings = TurkishFormatSettings();
-    DM = new TDM(Application);
-    Ev_Sec = new TEv_Sec(Application);
-    FatGir = new TFatGir(Application);
-    ImGuncel = new TImGuncel(Application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FatGir->MTb->Close();
-    DM->ADOC1->SetConnected(false);
-    FirmsBySize().clear();
-    Application->DestroyComponents();
-    return 0;
+    return windowbench::RunWindowBenchmarks(argc, argv);
 }

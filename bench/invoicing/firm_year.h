@@ -7,6 +7,8 @@
 #include <mysql.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,15 @@ public:
     FirmYear& operator=(const FirmYear&) = delete;
 
     const std::string& Engine() const { return engine_; }
+
+    // The second key of the line table on (FatNo, Ftp), added where the firm's statements did
+    // not make it: a peer that stands for what the work should cost has it whatever the
+    // program's schema holds.
+    void EnsureDocumentKey()
+    {
+        if (db.Query("SHOW INDEX FROM kvrtm WHERE Key_name='FatNoFtp'").empty())
+            db.Execute("ALTER TABLE kvrtm ADD KEY FatNoFtp (FatNo,Ftp)");
+    }
 
     // What the server has long known of a firm that has worked for a year: the key statistics
     // of its filled tables. Without it a table filled a moment ago is planned by the statistics
@@ -122,6 +133,49 @@ private:
     }
 
     std::string engine_;
+};
+
+// The firms of one size, holding the same rows: the program's on InnoDB and on MyISAM tables
+// and, where asked for, a peer's on InnoDB with the line table's (FatNo, Ftp) key.
+struct Firms {
+    std::unique_ptr<FirmYear> innodb;
+    std::unique_ptr<FirmYear> myisam;
+    std::unique_ptr<FirmYear> peer;
+};
+
+// The firms a run measures, made once for all its repetitions, by the size of their line table.
+class FirmsBySize {
+public:
+    // The firms of `otherLines` lines, made the first time: each filled further by `fill`, and,
+    // when they hold lines, their statistics settled as a year's firm has them (a firm made today
+    // is planned as the server finds it).
+    Firms& Of(int otherLines, bool withPeer, const std::function<void(FirmYear&)>& fill = {})
+    {
+        Firms& f = firms_[otherLines];
+        if (f.innodb)
+            return f;
+        f.innodb = std::make_unique<FirmYear>("InnoDB", otherLines);
+        f.myisam = std::make_unique<FirmYear>("MyISAM", otherLines);
+        if (withPeer) {
+            f.peer = std::make_unique<FirmYear>("InnoDB", otherLines);
+            f.peer->EnsureDocumentKey();
+        }
+        for (FirmYear* firm : {f.innodb.get(), f.myisam.get(), f.peer.get()}) {
+            if (!firm)
+                continue;
+            if (fill)
+                fill(*firm);
+            if (otherLines > 0)
+                firm->SettleStatistics();
+        }
+        return f;
+    }
+
+    // Drops every firm's database (after the links working in them have gone).
+    void Clear() { firms_.clear(); }
+
+private:
+    std::map<int, Firms> firms_;
 };
 
 }  // namespace windowbench
