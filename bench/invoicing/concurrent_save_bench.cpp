@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/ado_fat.h"
+#include "business/document_save.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "platform/rtl/locale.h"
@@ -108,20 +109,26 @@ SaverReport SaveFor(int copy, double seconds)
     for (long n = 1; Clock::now() < deadline; ++n) {
         number = "D" + std::to_string(copy) + "-" + std::to_string(n);
         boxes.clear();
-        w.LabFTNDblClick(nullptr);
-        w.FrKodu->SetText(windowbench::kBenchFirm);
-        for (int line = 0; line < kLinesPerDocument; ++line) {
-            w.MTb->Append();
-            w.MTbCins->SetAsString("P" + std::to_string(1000 + (copy * 37 + line * 7) % 2000));
-            w.MTbKdv->SetAsFloat(18);
-            w.MTbMiktar->SetAsFloat(1 + line);
-            w.MTbFiyat->SetAsFloat(10 + line);
-            w.MTbisk->SetAsFloat(0);
-            w.MTb->Post();
+        try {
+            w.LabFTNDblClick(nullptr);
+            w.FrKodu->SetText(windowbench::kBenchFirm);
+            for (int line = 0; line < kLinesPerDocument; ++line) {
+                w.MTb->Append();
+                w.MTbCins->SetAsString("P" + std::to_string(1000 + (copy * 37 + line * 7) % 2000));
+                w.MTbKdv->SetAsFloat(18);
+                w.MTbMiktar->SetAsFloat(1 + line);
+                w.MTbFiyat->SetAsFloat(10 + line);
+                w.MTbisk->SetAsFloat(0);
+                w.MTb->Post();
+            }
+            const auto before = Clock::now();
+            w.But_KaydetClick(nullptr);
+            report.saveMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        } catch (const std::exception& e) {
+            // What the program's own handler would show in a box.
+            boxes.emplace_back(e.what());
+            CancelLineEdits({w.MTb});
         }
-        const auto before = Clock::now();
-        w.But_KaydetClick(nullptr);
-        report.saveMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         if (boxes.size() == 1 && boxes.front() == kSavedBox) {
             ++report.saved;
         } else {
