@@ -131,6 +131,34 @@ TEST_F(AddressBook, ACharacterLatin5LacksIsRefusedNamingTheFieldAndKeepsTheCardI
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtf ORDER BY ADI"), before);
 }
 
+// A NUL pasted into a box would end the text there: the card is refused, not stored cut.
+TEST_F(AddressBook, ANulPastedIntoANameIsRefusedAndNothingIsStored)
+{
+    const auto before = link_->Rows("SELECT * FROM kvrtf ORDER BY ADI");
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    TDataSetState stateAfter = dsInactive;
+    std::string shownAfter;
+    driver.On<TAdrAna>([&](TAdrAna& w) {
+        uitest::ShowActive(w);
+        Navigate(w, nbInsert);
+        w.EditFirma->SetFocus();
+        uitest::PasteText(*w.EditFirma, std::string("Ab\0cd", 5));
+        Navigate(w, nbPost);
+        stateAfter = w.Adr->State();
+        shownAfter = w.EditFirma->Text();
+        Navigate(w, nbCancel);
+        w.Close();
+    });
+    Main->Fihrist1->Click();
+    ASSERT_EQ(boxes.Count(), 1);
+    for (const std::string& text : boxes.Texts())
+        EXPECT_EQ(text, "ADI içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !");
+    EXPECT_EQ(stateAfter, dsInsert);
+    EXPECT_EQ(shownAfter, std::string("Ab\0cd", 5));
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtf ORDER BY ADI"), before);
+}
+
 TEST(AddressBookKeys, EnterInTheNameBoxBecomesALineFeedOtherKeysPass)
 {
     apptest::EnsureProgramStarted();

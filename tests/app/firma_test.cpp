@@ -76,6 +76,31 @@ TEST_F(CompanyRecord, ACharacterLatin5LacksIsRefusedNamingTheFieldAndTheWindowSt
     EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
 }
 
+// A NUL pasted into the name would end it there: the row is refused, not stored cut.
+TEST_F(CompanyRecord, ANulPastedIntoTheNameIsRefusedAndTheWindowStaysOpen)
+{
+    const auto before = link_->Rows("SELECT * FROM kvrta");
+    uitest::ScriptedMessageBoxes boxes;
+    uitest::ModalDriver driver;
+    bool stillOpen = false;
+    driver.On<TFormFirma>([&](TFormFirma& w) {
+        uitest::ShowActive(w);
+        uitest::RetypeText(*w.EditFIRMAADI, "");
+        uitest::PasteText(*w.EditFIRMAADI, std::string("Ab\0cd", 5));
+        uitest::Press(*w.ButOk);
+        stillOpen = w.Visible();
+        uitest::Press(*w.ButCancel);
+    });
+    Main->Firma1->Click();
+    EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.Count(), 1);
+    for (const std::string& text : boxes.Texts())
+        EXPECT_EQ(text, "FIRMAADI içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !");
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrta"), before);
+    EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+}
+
 TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
 {
     uitest::ModalDriver driver;
