@@ -424,6 +424,11 @@ TEST_P(LocalServerAccounts, TheBuiltInPasswordNoLongerOpensTheProgramsAccount)
     EXPECT_NE(nobody.status, 0) << nobody.output;
     EXPECT_NE(nobody.output.find("Access denied"), std::string::npos) << nobody.output;
     for (const std::string& file : {s.SettingsFile(), s.PasswordFile()}) {
+        // The folders on the way opened to all, as a home often is: the file's own mode is what
+        // keeps it.
+        for (auto dir = std::filesystem::path(file).parent_path(); dir.string().rfind("/tmp/velmo-accounts.", 0) == 0;
+             dir = dir.parent_path())
+            chmod(dir.c_str(), 0755);
         const CommandResult read = RunCommand(AsNobody("cat " + ShellQuoted(file)));
         EXPECT_NE(read.status, 0) << file << ": " << read.output;
         EXPECT_EQ(read.output.find(s.Password()), std::string::npos) << file;
