@@ -26,7 +26,8 @@ inline constexpr const char* kValueUserName = "UserName";
 inline constexpr const char* kValueUserDonem = "UserDonem";
 inline constexpr const char* kValueUserKodu = "UserKodu";
 
-// What an empty value stands for. scripts/run.sh creates a local server with this account.
+// What an empty value stands for. scripts/run.sh creates a local server with this account
+// name and host, under a password of its own that it writes into the settings.
 inline constexpr const char* kDefaultDbHost = "127.0.0.1";
 inline constexpr const char* kDefaultDbUser = "velmo";
 inline constexpr const char* kDefaultDbPassword = "mk38tv05";

@@ -1,8 +1,11 @@
 // The new firm-period window: the checks of its inputs, the database and its tables.
 #include "app/frmac.h"
 
+#include <utility>
+
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/sql_literals.h"
 #include "app/firm_code.h"
 #include "app/firm_schema.h"
 #include "app/user_rights.h"
@@ -51,6 +54,18 @@ void TFormAc::ButAcClick(TObject*)
     if (!IsValidPeriod(EdDonem->MaskedText())) {
         MessageBox("Dönem dört rakamlı bir yıl olmalı !", "D i k k a t  !", MB_OK);
         return;
+    }
+    // The name, the administrator and the password go into rows as typed: a character the
+    // server cannot hold would come back as "?" or cut short, and that administrator could
+    // never log in. Refused before anything is made.
+    for (const auto& [label, text] : {std::pair<const char*, std::string>{"Firma Adı", EdAdi->Text()},
+                                      {"Yönetici", EdYon->Text()},
+                                      {"Şifre", EdSif->Text()}}) {
+        const std::string refusal = velmo::db::UnstorableTextRefusal(label, text);
+        if (!refusal.empty()) {
+            MessageBox(refusal, "D i k k a t  !", MB_OK);
+            return;
+        }
     }
     if (PasswordEndsInBlank(EdSif->Text())) {
         MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);

@@ -68,11 +68,6 @@ std::string Grouped(const std::string& digits, int scale)
     return out;
 }
 
-std::string CharacterRefusal(const std::string& label, char32_t c)
-{
-    return velmo::db::Latin5CharacterRefusal(label, c);
-}
-
 std::string LinePrefix(int line)
 {
     return "Satır " + std::to_string(line) + ": ";
@@ -392,11 +387,13 @@ bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumbe
 
 bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts)
 {
-    for (const NamedText& t : texts)
-        if (const char32_t c = FirstCharacterLatin5Lacks(t.text)) {
-            RefuseDocument(CharacterRefusal(t.label, c));
+    for (const NamedText& t : texts) {
+        const std::string refusal = velmo::db::UnstorableTextRefusal(t.label, t.text);
+        if (!refusal.empty()) {
+            RefuseDocument(refusal);
             return false;
         }
+    }
     return true;
 }
 
@@ -405,11 +402,13 @@ bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedTex
     std::string refusal;
     lines.First();
     for (int line = 1; refusal.empty() && !lines.Eof(); ++line, lines.Next())
-        for (const LineNamedText& t : texts)
-            if (const char32_t c = FirstCharacterLatin5Lacks(t.field->AsString())) {
-                refusal = LinePrefix(line) + CharacterRefusal(t.label, c);
+        for (const LineNamedText& t : texts) {
+            const std::string cell = velmo::db::UnstorableTextRefusal(t.label, t.field->AsString());
+            if (!cell.empty()) {
+                refusal = LinePrefix(line) + cell;
                 break;
             }
+        }
     lines.First();
     if (refusal.empty())
         return true;

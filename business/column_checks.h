@@ -1,7 +1,7 @@
 // What the columns of a firm-period database can hold, read from the schema's own column types,
 // and the pre-save checks built on it: every number within its column's range, every text in
-// characters latin5 has. The server runs without a strict sql_mode, so anything else would be
-// cut down or turned into "?" without a word.
+// characters latin5 has and without a NUL. The server runs without a strict sql_mode, so
+// anything else would be cut down or turned into "?" without a word.
 #pragma once
 
 #include <initializer_list>
@@ -88,5 +88,6 @@ struct LineNamedText {
 // the first value that fails. The line checks leave the table on its first line.
 bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers);
 bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumberForColumn> numbers);
+// The text checks refuse a character latin5 lacks and a NUL (UnstorableTextRefusal).
 bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts);
 bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedText> texts);

@@ -7,10 +7,12 @@
 #include "app/ado_fat.h"
 #include "app/dbaccess/sql_literals.h"
 #include "business/column_checks.h"
+#include "business/document_save.h"
 #include "business/html_report.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
 
 TFatDevir* FatDevir = nullptr;
 
@@ -65,8 +67,13 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
 
 void TFatDevir::TableFtrBeforePost(TDataSet*)
 {
-    // The row is written as it posts: a figure its column would cut down stops the post, and
-    // the user goes on editing it (the row writer refuses a character latin5 lacks).
+    // The row is written as it posts: a line without a product, or a figure its column would
+    // cut down, stops the post, and the user goes on editing it (the row writer refuses a
+    // character latin5 lacks). The server keeps a code of blanks as an empty one.
+    if (Trim(TableFtrCins->AsString()).empty()) {
+        RefuseDocument("Ürün Seçimi yapılmadan Kayıt yapılamaz !");
+        Abort();
+    }
     if (!NumbersFitTheirColumns({{"Miktar", TableFtrMiktar->AsFloat(), "kvrtm", "Miktar", &velmo::db::FloatLiteral},
                                  {"Fiyat", TableFtrFiyat->AsFloat(), "kvrtm", "Fiyat", &velmo::db::FloatLiteral}}))
         Abort();

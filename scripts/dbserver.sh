@@ -3,8 +3,12 @@
 #   dbserver.sh start DIR PORT [USER PASSWORD]   create (first time) and start; make the account
 #   dbserver.sh stop  DIR                        stop it (safe when it is not running)
 #   dbserver.sh env   DIR PORT [USER PASSWORD]   print the VELMO_TEST_DB_* exports for it
+# The password may come in VELMO_DB_PASSWORD instead, kept off the command line where every
+# user of the machine can read it; without either it is the program's built-in one.
 # sql_mode is empty, as MySQL 5 had it by default; the program relies on that
-# (zero dates, lenient inserts).
+# (zero dates, lenient inserts). Symbolic links are off: with them, an account allowed to
+# create tables could have the server write its files into any folder (DATA DIRECTORY,
+# INDEX DIRECTORY), as the server's owner; the program never asks for those.
 #
 # Accounts: the server's administrator is the operating-system user who runs this script, by
 # unix_socket authentication over the socket (root when run as root; another user gets an
@@ -23,7 +27,7 @@ cmd=${1:-}
 dir=${2:-}
 port=${3:-3307}
 user=${4:-velmo}
-password=${5:-mk38tv05}
+password=${5:-${VELMO_DB_PASSWORD:-mk38tv05}}
 account=${VELMO_DB_ACCOUNT:-test}
 
 usage() { echo "usage: $0 start|stop|env DIR [PORT [USER PASSWORD]]" >&2; exit 2; }
@@ -89,6 +93,11 @@ case "$cmd" in
         exit 1
       fi
       echo "dbserver: already running in $dir (pid $(cat "$pidf"))"
+      # Started by an older version of this script: it keeps its symbolic links until it
+      # starts again, which is not this script's to force on whoever works on it now.
+      if [ "$(client -N -e "SELECT @@have_symlink" 2>/dev/null || true)" = YES ]; then
+        echo "dbserver: warning: the server in $dir runs with symbolic links on; stop it and start it again to turn them off" >&2
+      fi
     else
       # A temporary folder of its own: a server deletes every "#sql*" file of its temporary
       # folder when it starts, so servers sharing /tmp (the tests start private ones beside the
@@ -103,7 +112,7 @@ case "$cmd" in
       fi
       mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
-        --sql-mode="" --skip-name-resolve --innodb-buffer-pool-size=64M \
+        --sql-mode="" --skip-name-resolve --skip-symbolic-links --innodb-buffer-pool-size=64M \
         --max-connections=300 \
         >/dev/null 2>&1 &
       for _ in $(seq 1 120); do

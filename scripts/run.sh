@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The run command: install what is missing, build the program (release), start a local
 # MariaDB server in the user's data folder when it is not running, make sure the program's
-# built-in database account exists with the rights the program needs, then start the program.
+# database account exists with the rights the program needs, then start the program.
 #   scripts/run.sh            build, server, program
 #   scripts/run.sh --check    the same, but the program starts on Qt's offscreen platform,
 #                             prints the main window's caption, saves a picture of it into
 #                             the build folder and ends (a check that a fresh machine works)
+#   scripts/run.sh --server   the server and the settings only: nothing is built or started
 #   scripts/run.sh --stop     stop the local server
+# The program's account on the local server has a random password of its own, made at the
+# server's first start and kept in the server's folder (open to its owner alone); a server made
+# earlier with the built-in password that every copy of the program knows gets one at its next
+# start. It goes into the user's settings (readable by the owner alone) while they point at this
+# server; settings naming another server, port or account are left exactly as they are.
 # VELMO_RUN_PROGRAM=<path> uses a program built elsewhere instead of building one (the
 # tests use it with their own build). A --check run stops the server again when it started it.
 # The program is a window: a plain run needs a display (DISPLAY or WAYLAND_DISPLAY, or a
@@ -20,18 +26,20 @@ root=$(pwd)
 mode=run
 case "${1:-}" in
   --check) mode=check ;;
+  --server) mode=server ;;
   --stop) mode=stop ;;
   "") ;;
-  *) echo "usage: $0 [--check|--stop]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--check|--server|--stop]" >&2; exit 2 ;;
 esac
 
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 config_home=${XDG_CONFIG_HOME:-$HOME/.config}
 dbdir="$data_home/velmo-fatura/db"
 registry="$config_home/velmo-fatura/registry.ini"
-# The program's built-in account (it stands in for empty connection settings).
+# The program's built-in account name (it stands in for empty connection settings) and the
+# file that keeps its password on this server.
 db_user=velmo
-db_password=mk38tv05
+password_file="$dbdir/program-password"
 
 if [ "$mode" = stop ]; then
   bash "$root/scripts/dbserver.sh" stop "$dbdir"
@@ -42,7 +50,9 @@ bash "$root/scripts/deps.sh"
 
 build=${VELMO_RUN_BUILD_DIR:-$root/build-release}
 program=${VELMO_RUN_PROGRAM:-}
-if [ -z "$program" ]; then
+if [ "$mode" = server ]; then
+  :
+elif [ -z "$program" ]; then
   jobs=$(nproc 2>/dev/null || echo 4)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" -j "$jobs" --target velmo-fatura
@@ -65,7 +75,7 @@ server_running() {
   [ -f "$dbdir/mysqld.pid" ] && kill -0 "$(cat "$dbdir/mysqld.pid")" 2>/dev/null
 }
 
-mkdir -p "$dbdir"
+(umask 077 && mkdir -p "$dbdir")
 started_here=0
 server_running || started_here=1
 if server_running && [ -f "$dbdir/port" ]; then
@@ -76,15 +86,29 @@ else
   if [ -f "$dbdir/port" ]; then port=$(cat "$dbdir/port"); fi
   while port_in_use "$port"; do port=$((port + 1)); done
 fi
+# The account's password: 32 hexadecimal digits from the kernel's random source, written
+# whole into a file no one else can read before the server hears of it.
+if [ ! -s "$password_file" ]; then
+  chmod 700 "$dbdir"
+  fresh=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+  [ ${#fresh} -eq 32 ] || { echo "run: no random password could be made" >&2; exit 1; }
+  tmp=$(umask 077 && mktemp "$password_file.XXXXXX")
+  printf '%s\n' "$fresh" >"$tmp"
+  mv -f "$tmp" "$password_file"
+fi
+db_password=$(head -n 1 "$password_file")
 # The program's account gets what the program does and no more; the server's administrator
-# is this operating-system user alone, over the server's socket.
-VELMO_DB_ACCOUNT=program bash "$root/scripts/dbserver.sh" start "$dbdir" "$port" "$db_user" "$db_password" >/dev/null
+# is this operating-system user alone, over the server's socket. Every start sets the
+# account's password to the folder's, so a server made with the built-in one loses it here.
+# The password travels in the environment, which other users cannot read, not on a command line.
+VELMO_DB_ACCOUNT=program VELMO_DB_PASSWORD="$db_password" bash "$root/scripts/dbserver.sh" start "$dbdir" "$port" "$db_user" >/dev/null
 echo "$port" >"$dbdir/port"
 echo "run: MariaDB on 127.0.0.1:$port ($dbdir)"
 
-# The settings file keeps the connection; when it points at this machine (or at nothing
-# yet), it gets this server's port so that the program finds it. The program's registry
-# keeps the key as an INI section and its strings in double quotes.
+# The settings file keeps the connection; when it points at this server (or at nothing
+# yet), it gets this server's port and the account's password so that the program finds it
+# and gets in. The program's registry keeps the key as an INI section and its strings in
+# double quotes; the file is the user's alone (0600), rewritten whole into its place.
 section='HKEY_CURRENT_USER\software\tornelprg'
 ini_get() {  # value name -> the stored string, unquoted
   [ -f "$registry" ] || return 0
@@ -97,10 +121,12 @@ ini_get() {  # value name -> the stored string, unquoted
   ' "$registry"
 }
 ini_set() {  # value name, string
-  mkdir -p "$(dirname "$registry")"
-  touch "$registry"
-  local tmp
-  tmp=$(mktemp "$registry.XXXXXX")
+  [ "$(ini_get "$1")" = "$2" ] && return 0
+  (umask 077 && mkdir -p "$(dirname "$registry")")
+  local tmp current=/dev/null
+  [ -f "$registry" ] && current=$registry
+  # mktemp makes the file for its owner alone, before anything is written into it.
+  tmp=$(umask 077 && mktemp "$registry.XXXXXX")
   SEC="[$section]" KEY="$1" VAL="\"$2\"" awk '
     BEGIN { sec = ENVIRON["SEC"]; key = ENVIRON["KEY"]; val = ENVIRON["VAL"]; done = 0 }
     tolower($0) == tolower(sec) { print; inside = 1; next }
@@ -108,25 +134,48 @@ ini_set() {  # value name, string
     inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { if (!done) print key "=" val; done = 1; next } }
     { print }
     END { if (!done) { if (!inside) print sec; print key "=" val } }
-  ' "$registry" >"$tmp"
-  mv "$tmp" "$registry"
+  ' "$current" >"$tmp"
+  chmod 600 "$tmp"
+  mv -f "$tmp" "$registry"
 }
 
-host=$(ini_get DBAdres)
-case "$host" in
+# The settings point at this server when they name this machine (the program takes
+# "localhost" as 127.0.0.1 too), the program's account and this server's port, each or
+# nothing yet (an empty value stands for the built-in one; an empty port for 3306).
+set_host=$(ini_get DBAdres)
+set_user=$(ini_get DBYetkili)
+set_port=$(ini_get DBTipi)
+ours=0
+case "$set_host" in
   ""|127.0.0.1|localhost)
-    if [ "$port" != 3306 ] || [ -n "$(ini_get DBTipi)" ]; then
-      ini_set DBTipi "$port"
-    fi
+    case "$set_user" in
+      ""|"$db_user")
+        if [ -z "$set_port" ] || [ "$set_port" = "$port" ]; then ours=1; fi
+        ;;
+    esac
     ;;
 esac
+if [ "$ours" = 1 ]; then
+  if [ "$port" != 3306 ] || [ -n "$set_port" ]; then
+    ini_set DBTipi "$port"
+  fi
+  ini_set DBSifre "$db_password"
+  chmod 600 "$registry"
+else
+  echo "run: the settings name another server ($set_user@${set_host:-127.0.0.1}:${set_port:-3306}); they are left as they are"
+fi
+
+if [ "$mode" = server ]; then
+  exit 0
+fi
 
 if [ "$mode" = check ]; then
   shot="$build/screenshots"
   mkdir -p "$shot"
   status=0
-  # The built-in account reaches the server over TCP, as the program connects.
-  if mariadb --no-defaults -h 127.0.0.1 -P "$port" -u "$db_user" -p"$db_password" -e "SELECT 1" >/dev/null 2>&1; then
+  # The program's account reaches the server over TCP with its password, as the program connects.
+  if MYSQL_PWD="$db_password" mariadb --no-defaults --protocol=tcp -h 127.0.0.1 -P "$port" -u "$db_user" \
+      -e "SELECT 1" >/dev/null 2>&1; then
     echo "run: account $db_user reaches the server"
   else
     echo "run: account $db_user cannot reach the server" >&2

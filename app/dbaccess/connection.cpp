@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/dbaccess/row_statements.h"
+#include "platform/data/field.h"
 #include "platform/rtl/text.h"
 
 namespace velmo::db {
@@ -245,6 +246,9 @@ std::string TDbConnection::EscapeString(std::string_view utf8) {
 }
 
 void TDbConnection::AppendEscaped(std::string& out, std::string_view utf8) {
+    // Every text spliced into a statement comes through here: a NUL would be stored where no
+    // one can type it, or end the text early for whoever reads it back.
+    if (utf8.find('\0') != std::string_view::npos) throw EDatabaseError(NulCharacterRefusal("Metin"));
     EnsureConnected();
     // Escaping adds only ASCII backslashes: ASCII text is escaped straight into out, the
     // rest as the latin5 the server reads and back.

@@ -92,7 +92,8 @@ public:
     // when it returned none.
     velmo::db::DbResultPtr OpenResult(const std::string& sql);
     // The text escaped for use inside single quotes: converted to latin5, escaped by the
-    // client library on the open link, and back to UTF-8.
+    // client library on the open link, and back to UTF-8. A text with a NUL in it is refused
+    // with EDatabaseError (NulCharacterRefusal), before anything connects.
     std::string EscapeString(std::string_view utf8);
     // EscapeString appended to out.
     void AppendEscaped(std::string& out, std::string_view utf8);

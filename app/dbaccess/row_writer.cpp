@@ -191,13 +191,18 @@ void TDbAbstractDataset::InternalPost() {
 }
 
 void TDbAbstractDataset::RefuseTextLatin5Lacks(TFieldType type, TRecordBuffer buffer, const Slot& slot) {
-    // The link would send such a character as "?": the row is refused before its statement
-    // goes, and the user is told which field holds what.
+    // The link would send such a character as "?", and a memo's NUL would be stored where no
+    // one types it: the row is refused before its statement goes, and the user is told which
+    // field holds what.
+    // A text field's buffer ends at its first NUL, so only a memo can hold one.
     char32_t lacking = 0;
-    if (type == ftString || type == ftFixedChar || type == ftWideString)
+    if (type == ftString || type == ftFixedChar || type == ftWideString) {
         lacking = FirstCharacterLatin5Lacks(reinterpret_cast<const char*>(SlotData(buffer, slot)));
-    else if (type == ftMemo || type == ftFmtMemo)
-        lacking = FirstCharacterLatin5Lacks(SlotVariant(buffer, slot).AsString());
+    } else if (type == ftMemo || type == ftFmtMemo) {
+        const std::string refusal =
+            velmo::db::UnstorableTextRefusal(slot.field->DisplayName(), SlotVariant(buffer, slot).AsString());
+        if (!refusal.empty()) throw EDatabaseError(refusal);
+    }
     if (lacking != 0) throw EDatabaseError(velmo::db::Latin5CharacterRefusal(slot.field->DisplayName(), lacking));
 }
 

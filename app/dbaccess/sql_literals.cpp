@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 #include "app/dbaccess/value_codec.h"
@@ -313,6 +314,12 @@ TFieldType FieldTypeOfValue(const Variant& value) {
 
 std::string Latin5CharacterRefusal(std::string_view field, char32_t c) {
     return std::string(field) + " içindeki '" + CharToUtf8(c) + "' karakteri kaydedilemez !";
+}
+
+std::string UnstorableTextRefusal(std::string_view field, std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return NulCharacterRefusal(field);
+    if (const char32_t c = FirstCharacterLatin5Lacks(text)) return Latin5CharacterRefusal(field, c);
+    return {};
 }
 
 }  // namespace velmo::db

@@ -41,6 +41,9 @@ void AppendFloatLiteral(std::string& out, double value);
 // The refusal of a text holding a character latin5 has no byte for (FirstCharacterLatin5Lacks):
 // the link would send it as "?". Names the field and the character.
 std::string Latin5CharacterRefusal(std::string_view field, char32_t c);
+// The refusal of a text the server cannot hold as it stands, naming the field: a NUL
+// (NulCharacterRefusal) or a character latin5 lacks; empty when the text holds neither.
+std::string UnstorableTextRefusal(std::string_view field, std::string_view text);
 
 // The field type a parameter takes from the first value it receives.
 TFieldType FieldTypeOfValue(const Variant& value);

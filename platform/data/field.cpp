@@ -429,7 +429,13 @@ std::string TStringField::GetAsString() const {
     return TextThroughDataSet(this);
 }
 
+std::string NulCharacterRefusal(std::string_view field) {
+    return std::string(field) + " içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !";
+}
+
 void TStringField::SetAsStringValue(const std::string& value) {
+    // The buffer keeps a text up to its first NUL: the rest would go without a word.
+    if (value.find('\0') != std::string::npos) throw EDatabaseError(NulCharacterRefusal(DisplayName()));
     // The field holds Size characters; the rest of a longer text is dropped. A text of no more
     // bytes than Size cannot hold more characters than that, so only longer ones are counted.
     std::string_view text = value;

@@ -303,8 +303,13 @@ private:
     bool validatingNull_ = false;
 };
 
+// The refusal of a text holding a NUL character: a text field's buffer would end the text
+// there, and a literal would store it where no one can type it back.
+std::string NulCharacterRefusal(std::string_view field);
+
 // Text columns. FixedChar marks a blank-padded column (type ftFixedChar); the value is kept
-// as given. A longer text is cut to Size characters.
+// as given. A longer text is cut to Size characters; a text with a NUL in it is refused with
+// EDatabaseError (NulCharacterRefusal), the value staying as it was.
 class TStringField : public TField {
 public:
     explicit TStringField(TComponent* owner);

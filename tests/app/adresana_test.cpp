@@ -109,26 +109,48 @@ TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase)
     EXPECT_EQ(rows[0][1].value_or("NULL"), "Muğla");
 }
 
-TEST_F(AddressBook, ACharacterLatin5LacksIsRefusedNamingTheFieldAndKeepsTheCardInEditing)
+// A character latin5 lacks would come back as "?", and a NUL pasted into the name would end it
+// there: the card is refused naming the field, and stays in editing with what was typed.
+TEST_F(AddressBook, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndKeepsTheCardInEditing)
 {
-    const auto before = link_->Rows("SELECT * FROM kvrtf ORDER BY ADI");
-    uitest::ScriptedMessageBoxes boxes;
-    uitest::ModalDriver driver;
-    TDataSetState stateAfter = dsInactive;
-    driver.On<TAdrAna>([&](TAdrAna& w) {
-        Navigate(w, nbInsert);
-        uitest::TypeText(*w.EditFirma, "Ωmega Ltd.");
-        uitest::TypeText(*w.EditSehir, "Muğla");
-        Navigate(w, nbPost);
-        stateAfter = w.Adr->State();
-        Navigate(w, nbCancel);
-        w.Close();
-    });
-    Main->Fihrist1->Click();
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, "ADI içindeki 'Ω' karakteri kaydedilemez !");
-    EXPECT_EQ(stateAfter, dsInsert);
-    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtf ORDER BY ADI"), before);
+    struct Case {
+        std::string text;
+        bool pasted;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Ωmega Ltd.", false, "ADI içindeki 'Ω' karakteri kaydedilemez !"},
+        {std::string("Ab\0cd", 5), true, "ADI içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const auto before = link_->Rows("SELECT * FROM kvrtf ORDER BY ADI");
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        TDataSetState stateAfter = dsInactive;
+        std::string shownAfter;
+        driver.On<TAdrAna>([&](TAdrAna& w) {
+            uitest::ShowActive(w);
+            Navigate(w, nbInsert);
+            uitest::TypeText(*w.EditSehir, "Muğla");
+            w.EditFirma->SetFocus();
+            if (c.pasted)
+                uitest::PasteText(*w.EditFirma, c.text);
+            else
+                uitest::TypeText(*w.EditFirma, c.text);
+            Navigate(w, nbPost);
+            stateAfter = w.Adr->State();
+            shownAfter = w.EditFirma->Text();
+            Navigate(w, nbCancel);
+            w.Close();
+        });
+        Main->Fihrist1->Click();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, c.refusal);
+        EXPECT_EQ(stateAfter, dsInsert);
+        EXPECT_EQ(shownAfter, c.text);
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrtf ORDER BY ADI"), before);
+    }
 }
 
 TEST(AddressBookKeys, EnterInTheNameBoxBecomesALineFeedOtherKeysPass)

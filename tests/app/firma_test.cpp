@@ -55,25 +55,42 @@ TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
     EXPECT_EQ(shownName, "O'Neil A.Ş.");
 }
 
-TEST_F(CompanyRecord, ACharacterLatin5LacksIsRefusedNamingTheFieldAndTheWindowStaysOpen)
+// A character latin5 lacks would come back as "?", and a NUL pasted into the name would end it
+// there: the row is refused naming the field, and the window stays open.
+TEST_F(CompanyRecord, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndTheWindowStaysOpen)
 {
-    const auto before = link_->Rows("SELECT * FROM kvrta");
-    uitest::ScriptedMessageBoxes boxes;
-    uitest::ModalDriver driver;
-    bool stillOpen = false;
-    driver.On<TFormFirma>([&](TFormFirma& w) {
-        uitest::RetypeText(*w.EditFIRMAADI, "Ω Yapı A.Ş.");
-        uitest::Press(*w.ButOk);
-        stillOpen = w.Visible();
-        uitest::Press(*w.ButCancel);
-    });
-    Main->Firma1->Click();
-    EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
-    EXPECT_TRUE(stillOpen);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, "FIRMAADI içindeki 'Ω' karakteri kaydedilemez !");
-    EXPECT_EQ(link_->Rows("SELECT * FROM kvrta"), before);
-    EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+    struct Case {
+        std::string text;
+        bool pasted;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Ω Yapı A.Ş.", false, "FIRMAADI içindeki 'Ω' karakteri kaydedilemez !"},
+        {std::string("Ab\0cd", 5), true, "FIRMAADI içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const auto before = link_->Rows("SELECT * FROM kvrta");
+        uitest::ScriptedMessageBoxes boxes;
+        uitest::ModalDriver driver;
+        bool stillOpen = false;
+        driver.On<TFormFirma>([&](TFormFirma& w) {
+            uitest::ShowActive(w);
+            uitest::RetypeText(*w.EditFIRMAADI, c.pasted ? "" : c.text);
+            if (c.pasted)
+                uitest::PasteText(*w.EditFIRMAADI, c.text);
+            uitest::Press(*w.ButOk);
+            stillOpen = w.Visible();
+            uitest::Press(*w.ButCancel);
+        });
+        Main->Firma1->Click();
+        EXPECT_EQ(driver.Results(), std::vector<TModalResult>{mrCancel});
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, c.refusal);
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrta"), before);
+        EXPECT_EQ(DM->FirmName, "Deneme Ltd. Şti.");
+    }
 }
 
 TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)

@@ -1,8 +1,10 @@
-// The accounts of the local server scripts/dbserver.sh makes for the program, as scripts/run.sh
-// asks for it: the server's root only for the operating-system user who owns it, the program's
-// built-in account with what the program does and nothing more. Once on a new folder, once on
-// a folder an older version of the script made (root without a password on the socket and on
-// 127.0.0.1, the account with every right and GRANT).
+// The accounts of the local server scripts/run.sh makes for the program (through
+// scripts/dbserver.sh): the server's root only for the operating-system user who owns it, the
+// program's account with what the program does and nothing more, under a random password of
+// its own that goes into the user's settings, and no file of the server outside its folder.
+// Once on a new folder, once on a folder an older version of the scripts made (root without a
+// password on the socket and on 127.0.0.1, the account with every right and GRANT, and the
+// built-in password that every copy of the program knows).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,11 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/connection_settings.h"
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/sql_processor.h"
@@ -68,7 +73,33 @@ std::string OwnName()
 
 enum class Folder { New, MadeByTheOlderScript };
 
-// A server of the test's own, started as scripts/run.sh starts the user's.
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+constexpr const char* kSettingsSection = "[HKEY_CURRENT_USER\\software\\tornelprg]";
+
+// Settings as the program writes them (TMain::WriteSettings), from host, user, password and port.
+std::string SettingsText(const std::string& host, const std::string& user, const std::string& password,
+                         const std::string& port)
+{
+    return std::string(kSettingsSection) + "\nDBYetkili=\"" + user + "\"\nDBSifre=\"" + password +
+           "\"\nDBAdres=\"" + host + "\"\nDBTipi=\"" + port +
+           "\"\nUserName=\"admin\"\nUserDonem=\"2099\"\nUserKodu=\"abc\"\n";
+}
+
+// A server of the test's own, in a home of the test's own, started by scripts/run.sh as the
+// user's is: the data and settings folders are the test's, the port one that is free.
 class LocalServer {
 public:
     explicit LocalServer(Folder folder)
@@ -77,10 +108,12 @@ public:
         if (!mkdtemp(pattern))
             throw std::runtime_error("mkdtemp failed");
         top_ = pattern;
-        dir_ = top_ + "/db";
+        dir_ = top_ + "/data/velmo-fatura/db";
         port_ = FreeLoopbackPort();
         // A server half made is stopped and its folder removed before the failure is reported.
         try {
+            std::filesystem::create_directories(dir_);
+            WriteFile(dir_ + "/port", std::to_string(port_) + "\n");
             if (folder == Folder::MadeByTheOlderScript) {
                 std::filesystem::create_directories(dir_ + "/data");
                 std::filesystem::create_directories(dir_ + "/tmp");
@@ -89,17 +122,21 @@ public:
                      " --auth-root-authentication-method=normal --skip-test-db");
                 // The script of today tightens that at once; what the older one left is put back:
                 // root without a password on the socket and on 127.0.0.1, the account with every
-                // right and GRANT, the folder open to all.
+                // right and GRANT and the built-in password, the folder open to all, and the
+                // settings with the port and no password (the built-in one).
                 Must(Script("start", "test"));
                 Must(Admin("GRANT ALL PRIVILEGES ON *.* TO 'velmo'@'127.0.0.1', 'velmo'@'localhost' WITH GRANT OPTION; "
                            "CREATE USER 'root'@'127.0.0.1'; "
                            "GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION; "
                            "ALTER USER 'root'@'localhost' IDENTIFIED VIA mysql_native_password USING ''"));
                 Must(OverTcp("root", "", "SELECT CURRENT_USER()"));
+                Must(OverTcp(kUser, kPassword, "SELECT CURRENT_USER()"));
                 Must(Script("stop", "test"));
                 chmod(dir_.c_str(), 0755);
+                WriteFile(SettingsFile(), std::string(kSettingsSection) + "\nDBTipi=\"" + std::to_string(port_) + "\"\n");
+                chmod(SettingsFile().c_str(), 0644);
             }
-            Must(Script("start", "program"));
+            Must(RunScript("--server"));
         } catch (...) {
             Clean();
             throw;
@@ -111,8 +148,38 @@ public:
     const std::string& Dir() const { return dir_; }
     std::string Socket() const { return dir_ + "/mysqld.sock"; }
     int Port() const { return port_; }
+    std::string SettingsFile() const { return top_ + "/config/velmo-fatura/registry.ini"; }
+    std::string PasswordFile() const { return dir_ + "/program-password"; }
 
-    // The client over the socket as `user` (no password), or over 127.0.0.1.
+    // scripts/run.sh with this home, its data and its settings.
+    std::string RunScript(const std::string& mode) const
+    {
+        return "env -u VELMO_RUN_PROGRAM HOME=" + ShellQuoted(top_) + " XDG_DATA_HOME=" + ShellQuoted(top_ + "/data") +
+               " XDG_CONFIG_HOME=" + ShellQuoted(top_ + "/config") + " bash " +
+               ShellQuoted(VELMO_SOURCE_DIR "/scripts/run.sh") + " " + mode;
+    }
+
+    // The connection settings as the program reads them from this home's settings file.
+    ConnectionSettings ProgramSettings() const
+    {
+        const char* before = std::getenv("XDG_CONFIG_HOME");
+        const std::string saved = before ? before : "";
+        setenv("XDG_CONFIG_HOME", (top_ + "/config").c_str(), 1);
+        ConnectionSettings settings;
+        try {
+            ReadConnectionSettings(settings);
+        } catch (...) {
+            before ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+            throw;
+        }
+        before ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+        return settings;
+    }
+    // The program's account's password, as the settings give it to the program.
+    std::string Password() const { return ProgramSettings().DbPassword; }
+
+    // The client over the socket as `user` (no password), or over 127.0.0.1; the password goes
+    // in the client's environment.
     std::string OverSocket(const std::string& user, const std::string& sql) const
     {
         return "mariadb --no-defaults --protocol=socket --socket=" + ShellQuoted(Socket()) + " -u" +
@@ -120,12 +187,19 @@ public:
     }
     std::string OverTcp(const std::string& user, const std::string& password, const std::string& sql) const
     {
-        return "mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + std::to_string(port_) + " -u" +
-               ShellQuoted(user) + (password.empty() ? "" : " -p" + ShellQuoted(password)) + " -N -e " +
-               ShellQuoted(sql);
+        return "env MYSQL_PWD=" + ShellQuoted(password) + " mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" +
+               std::to_string(port_) + " -u" + ShellQuoted(user) + " -N -e " + ShellQuoted(sql);
     }
     // The server's administrator: the owner, by unix_socket.
     std::string Admin(const std::string& sql) const { return OverSocket(OwnName(), sql); }
+
+    void Stop() const { Must(Script("stop", "program")); }
+    static void Must(const std::string& command)
+    {
+        const CommandResult r = RunCommand(command);
+        if (r.status != 0)
+            throw std::runtime_error(command + " failed: " + r.output);
+    }
 
 private:
     void Clean() const
@@ -134,16 +208,11 @@ private:
         std::error_code ignored;
         std::filesystem::remove_all(top_, ignored);
     }
+    // scripts/dbserver.sh on this folder, with the program's built-in password.
     std::string Script(const std::string& what, const std::string& account) const
     {
         return "VELMO_DB_ACCOUNT=" + account + " bash " + ShellQuoted(VELMO_SOURCE_DIR "/scripts/dbserver.sh") + " " +
                what + " " + ShellQuoted(dir_) + " " + std::to_string(port_) + " " + kUser + " " + kPassword;
-    }
-    static void Must(const std::string& command)
-    {
-        const CommandResult r = RunCommand(command);
-        if (r.status != 0)
-            throw std::runtime_error(command + " failed: " + r.output);
     }
 
     std::string top_;
@@ -217,8 +286,9 @@ TEST_P(LocalServerAccounts, RootIsReachableOnlyByTheOwnerOfTheServer)
 TEST_P(LocalServerAccounts, TheProgramsAccountCannotGrantNorAdministerTheServer)
 {
     const LocalServer& s = *server_;
+    const std::string password = s.Password();
     // The account itself answers: the refusals below are refusals of rights.
-    const CommandResult login = RunCommand(s.OverTcp(kUser, kPassword, "SELECT CURRENT_USER()"));
+    const CommandResult login = RunCommand(s.OverTcp(kUser, password, "SELECT CURRENT_USER()"));
     ASSERT_EQ(login.status, 0) << login.output;
     ASSERT_EQ(login.output, "velmo@127.0.0.1\n");
     for (const char* sql : {"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'",
@@ -231,24 +301,29 @@ TEST_P(LocalServerAccounts, TheProgramsAccountCannotGrantNorAdministerTheServer)
                             "SELECT 1 INTO OUTFILE '/tmp/velmo-accounts-outfile'",
                             "CREATE DATABASE other2099",
                             "CREATE DATABASE kvrtd2099drop; DROP DATABASE kvrtd2099drop"}) {
-        const CommandResult r = RunCommand(s.OverTcp(kUser, kPassword, sql));
+        const CommandResult r = RunCommand(s.OverTcp(kUser, password, sql));
         EXPECT_NE(r.status, 0) << sql << ": " << r.output;
         EXPECT_NE(r.output.find("denied"), std::string::npos) << sql << ": " << r.output;
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/velmo-accounts-outfile"));
 }
 
-// Through the program's own database layer: a firm database with every table, the login's
-// upgrade of an older one, rows written by the row writer, the document lock, the ledger.
+// Through the program's own database layer, connected with the settings as the program reads
+// them: a firm database with every table, the login's upgrade of an older one, rows written by
+// the row writer, the document lock, the ledger.
 TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
 {
     const LocalServer& s = *server_;
+    const ConnectionSettings settings = s.ProgramSettings();
+    EXPECT_EQ(settings.DbHost, "127.0.0.1");
+    EXPECT_EQ(settings.DbUser, kUser);
+    EXPECT_EQ(settings.DbPort, s.Port());
     TComponent owner(nullptr);
     auto* link = new TDbConnection(&owner);
-    link->HostName = "127.0.0.1";
-    link->Port = s.Port();
-    link->User = kUser;
-    link->Password = kPassword;
+    link->HostName = settings.DbHost;
+    link->Port = settings.DbPort;
+    link->User = settings.DbUser;
+    link->Password = settings.DbPassword;
     link->Properties = {"codepage=latin5"};
     auto* statement = new TDbQuery(&owner);
     statement->SetConnection(link);
@@ -326,6 +401,167 @@ TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
     read->Open();
     EXPECT_EQ(read->FieldByName("total")->AsFloat(), 10.0);
     read->Close();
+}
+
+// The password every copy of the program knows opens nothing: not for this user, not for
+// another account of the machine. That account cannot read the password in its place either.
+TEST_P(LocalServerAccounts, TheBuiltInPasswordNoLongerOpensTheProgramsAccount)
+{
+    const LocalServer& s = *server_;
+    const CommandResult builtIn = RunCommand(s.OverTcp(kUser, kPassword, "SELECT CURRENT_USER()"));
+    EXPECT_NE(builtIn.status, 0) << builtIn.output;
+    EXPECT_NE(builtIn.output.find("Access denied"), std::string::npos) << builtIn.output;
+    const CommandResult own = RunCommand(s.OverTcp(kUser, s.Password(), "SELECT CURRENT_USER()"));
+    EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
+    if (geteuid() != 0)
+        return;
+    const CommandResult tools = RunCommand("command -v setpriv && id nobody && getent group nogroup");
+    ASSERT_EQ(tools.status, 0) << "setpriv (util-linux) and the user nobody with the group nogroup are needed "
+                                  "to try the server as another user; this test cannot pass without them: "
+                               << tools.output;
+    const std::string query = "SELECT CURRENT_USER()";
+    const CommandResult nobody = RunCommand(AsNobody(s.OverTcp(kUser, kPassword, query)));
+    EXPECT_NE(nobody.status, 0) << nobody.output;
+    EXPECT_NE(nobody.output.find("Access denied"), std::string::npos) << nobody.output;
+    for (const std::string& file : {s.SettingsFile(), s.PasswordFile()}) {
+        // The folders on the way opened to all, as a home often is: the file's own mode is what
+        // keeps it.
+        for (auto dir = std::filesystem::path(file).parent_path(); dir.string().rfind("/tmp/velmo-accounts.", 0) == 0;
+             dir = dir.parent_path())
+            chmod(dir.c_str(), 0755);
+        const CommandResult read = RunCommand(AsNobody("cat " + ShellQuoted(file)));
+        EXPECT_NE(read.status, 0) << file << ": " << read.output;
+        EXPECT_EQ(read.output.find(s.Password()), std::string::npos) << file;
+    }
+}
+
+// The settings file holds the new password and the server's port, and only its owner can read
+// it; so does the server's own copy of the password.
+TEST_P(LocalServerAccounts, TheSettingsAreTheOwnersAloneAndHoldTheNewPassword)
+{
+    const LocalServer& s = *server_;
+    for (const std::string& file : {s.SettingsFile(), s.PasswordFile()}) {
+        struct stat st{};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        EXPECT_EQ(st.st_uid, geteuid()) << file;
+    }
+    const std::string password = s.Password();
+    EXPECT_EQ(password.size(), 32u) << password;
+    EXPECT_EQ(password.find_first_not_of("0123456789abcdef"), std::string::npos) << password;
+    EXPECT_EQ(ReadFile(s.PasswordFile()), password + "\n");
+    const std::string settings = ReadFile(s.SettingsFile());
+    EXPECT_NE(settings.find("DBSifre=\"" + password + "\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("DBTipi=\"" + std::to_string(s.Port()) + "\""), std::string::npos) << settings;
+    EXPECT_EQ(s.ProgramSettings().DbPort, s.Port());
+}
+
+// A server whose account has the built-in password again, with settings that still give it
+// (what scripts/run.sh left before it made passwords of its own): its next start makes a new
+// one, and the built-in one stops working.
+TEST_P(LocalServerAccounts, ARestartWithTheBuiltInPasswordChangesIt)
+{
+    const LocalServer& s = *server_;
+    const std::string first = s.Password();
+    LocalServer::Must(s.Admin("ALTER USER 'velmo'@'127.0.0.1' IDENTIFIED BY 'mk38tv05'; "
+                              "ALTER USER 'velmo'@'localhost' IDENTIFIED BY 'mk38tv05'"));
+    s.Stop();
+    std::filesystem::remove(s.PasswordFile());
+    WriteFile(s.SettingsFile(), SettingsText("", "", "", std::to_string(s.Port())));
+    LocalServer::Must(s.RunScript("--server"));
+
+    const std::string second = s.Password();
+    EXPECT_NE(second, kPassword);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.size(), 32u);
+    const CommandResult builtIn = RunCommand(s.OverTcp(kUser, kPassword, "SELECT 1"));
+    EXPECT_NE(builtIn.status, 0) << builtIn.output;
+    const CommandResult own = RunCommand(s.OverTcp(kUser, second, "SELECT CURRENT_USER()"));
+    EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
+    struct stat st{};
+    ASSERT_EQ(stat(s.SettingsFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A start with the password in place keeps it.
+    LocalServer::Must(s.RunScript("--server"));
+    EXPECT_EQ(s.Password(), second);
+}
+
+// Settings the user made under "Server" for another server, port or account are left byte for
+// byte; the local server's account still gets a password of its own.
+TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre)
+{
+    const LocalServer& s = *server_;
+    const std::string port = std::to_string(s.Port());
+    const std::string otherPort = std::to_string(s.Port() == 3399 ? 3398 : 3399);
+    for (const std::string& settings : {SettingsText("db.example.com", "velmo", "gizli", port),
+                                        SettingsText("127.0.0.1", "muhasebe", "gizli", port),
+                                        SettingsText("localhost", "velmo", "gizli", otherPort),
+                                        SettingsText("10.0.0.5", "", "", "")}) {
+        SCOPED_TRACE(settings);
+        WriteFile(s.SettingsFile(), settings);
+        chmod(s.SettingsFile().c_str(), 0640);
+        LocalServer::Must(s.RunScript("--server"));
+        EXPECT_EQ(ReadFile(s.SettingsFile()), settings);
+        struct stat st{};
+        ASSERT_EQ(stat(s.SettingsFile().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        const CommandResult builtIn = RunCommand(s.OverTcp(kUser, kPassword, "SELECT 1"));
+        EXPECT_NE(builtIn.status, 0) << builtIn.output;
+        const CommandResult own = RunCommand(
+            s.OverTcp(kUser, ReadFile(s.PasswordFile()).substr(0, 32), "SELECT CURRENT_USER()"));
+        EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
+    }
+}
+
+// With symbolic links off the server keeps every file of a table in its data folder, whatever
+// folder the statement names, for every engine that would take one.
+TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder)
+{
+    const LocalServer& s = *server_;
+    char pattern[] = "/tmp/velmo-accounts-elsewhere.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string elsewhere = pattern;
+    struct Remove {
+        std::string dir;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } remove{elsewhere};
+    chmod(elsewhere.c_str(), 0777);
+
+    const CommandResult symlinks = RunCommand(s.Admin("SELECT @@have_symlink"));
+    EXPECT_EQ(symlinks.output, "DISABLED\n");
+    const std::string password = s.Password();
+    ASSERT_EQ(RunCommand(s.OverTcp(kUser, password, "CREATE DATABASE kvrtd2099elsewhere")).status, 0);
+    const std::string data = " DATA DIRECTORY='" + elsewhere + "'";
+    const std::string index = " INDEX DIRECTORY='" + elsewhere + "'";
+    struct Case {
+        const char* table;
+        std::string options;
+    };
+    // InnoDB refuses an index folder of its own; the others take both.
+    const Case cases[] = {{"t_innodb", " ENGINE=InnoDB" + data},
+                          {"t_innodb_both", " ENGINE=InnoDB" + data + index},
+                          {"t_myisam", " ENGINE=MyISAM" + data + index},
+                          {"t_aria", " ENGINE=Aria" + data + index}};
+    for (const Case& c : cases) {
+        const std::string table = std::string("kvrtd2099elsewhere.") + c.table;
+        const CommandResult r = RunCommand(s.OverTcp(
+            kUser, password, "CREATE TABLE " + table + " (a int)" + c.options + "; INSERT INTO " + table + " VALUES (1)"));
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(elsewhere))
+            written.push_back(entry.path().string());
+        EXPECT_EQ(written, std::vector<std::string>{}) << c.options << ": " << r.output;
+    }
+    // The options are set aside, not the tables: they are made in the data folder.
+    for (const char* table : {"t_innodb", "t_myisam", "t_aria"})
+        EXPECT_EQ(RunCommand(s.OverTcp(kUser, password, std::string("SELECT COUNT(*) FROM kvrtd2099elsewhere.") + table))
+                      .output,
+                  "1\n")
+            << table;
 }
 
 // The script run by an ordinary user: that user is the server's administrator over the socket,

@@ -245,6 +245,38 @@ TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatab
     EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
 }
 
+// A name, administrator or password the server could not keep as typed ("?" in place of a
+// character latin5 lacks, or a text cut at a NUL) is refused before the database is made.
+TEST(NewFirmWindow, TextsTheServerCannotHoldAreRefusedBeforeTheDatabase)
+{
+    apptest::UseTestServer();
+    const std::string nul("Ab\0cd", 5);
+    struct Case {
+        std::string name, admin, password, refusal;
+    };
+    const Case cases[] = {
+        {"Cyr Ж Ltd", "admin", "1234", "Firma Adı içindeki 'Ж' karakteri kaydedilemez !"},
+        {"Yeni", "yönetici😀", "1234", "Yönetici içindeki '😀' karakteri kaydedilemez !"},
+        {"Yeni", "admin", "şifre∑", "Şifre içindeki '∑' karakteri kaydedilemez !"},
+        {nul, "admin", "1234", "Firma Adı içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+        {"Yeni", nul, "1234", "Yönetici içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+        {"Yeni", "admin", nul, "Şifre içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        ScratchFirm firm = NewScratchFirm();
+        DatabaseDropper dropper(apptest::Server());
+        dropper.Add(firm.database);
+        uitest::ScriptedMessageBoxes boxes;
+        const auto log = apptest::CreateFirmThroughWindow({firm.code, firm.period, c.name, c.admin, c.password, 0, 0});
+        EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, c.refusal);
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+        EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
+    }
+}
+
 TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)
 {
     apptest::UseTestServer();

@@ -10,6 +10,9 @@ run=$3
 rm -rf "$home"
 mkdir -p "$home"
 dbdir="$home/data/velmo-fatura/db"
+# Ten above the test server's port, where run.sh keeps it: no server of the machine's own is hit.
+mkdir -p "$dbdir"
+echo $((${VELMO_TEST_DB_PORT:-3307} + 10)) >"$dbdir/port"
 fail() {
   echo "FAIL: $*" >&2
   bash "$(dirname "$run")/dbserver.sh" stop "$dbdir" >/dev/null 2>&1

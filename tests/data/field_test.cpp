@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -46,6 +47,29 @@ TEST(StringField, LongerTextIsCutToSizeCharacters) {
     t.kod->SetAsString("ıiIİçÇ");
     t.table->Post();
     EXPECT_EQ(t.kod->AsString(), "ıiIİç");
+}
+
+// The buffer keeps a text up to its first NUL: a text holding one is refused on every road
+// in, naming the field, and the value stays as it was.
+TEST(StringField, ATextWithANulIsRefusedAndTheValueKept) {
+    LineTable t;
+    t.table->Open();
+    t.table->Append();
+    t.kod->SetAsString("eski");
+    for (const std::string& text : {std::string("Ab\0cd", 5), std::string("Ab\0", 3), std::string(1, '\0')}) {
+        const std::string refusal = t.kod->DisplayName() + " içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !";
+        for (const auto& set : std::vector<std::function<void()>>{[&] { t.kod->SetAsString(text); },
+                                                                 [&] { t.kod->SetText(text); },
+                                                                 [&] { t.kod->SetValue(Variant(text)); }}) {
+            try {
+                set();
+                ADD_FAILURE() << "a text with a NUL was taken";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message, refusal);
+            }
+            EXPECT_EQ(t.kod->AsString(), "eski");
+        }
+    }
 }
 
 TEST_F(Fields, SizeCannotChangeWhileOpen) {

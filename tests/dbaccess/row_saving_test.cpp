@@ -138,6 +138,48 @@ TEST_F(Saving, ATextLatin5CannotHoldIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(Db().Scalar("SELECT HEX(KARTON) FROM kvrtf WHERE ADI='A'"), "31328089");
 }
 
+// A NUL would end a text early (a text field's buffer) or be stored where no one can type it
+// (a parameter, a memo, a spliced text): every road to the server refuses it, naming the field
+// where one is known, and sends nothing.
+TEST_F(Saving, ATextWithANulIsRefusedOnEveryRoadAndNothingIsSent) {
+    const std::string nul("Ab\0cd", 5);
+    const std::string refusal = " içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !";
+    Db().Execute("CREATE TABLE notes (id int NOT NULL PRIMARY KEY, body text NULL) DEFAULT CHARSET=latin5");
+    const auto before = Db().Query("SELECT * FROM kvrtf ORDER BY ADI");
+    TakeSent();
+
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    t->Edit();
+    EXPECT_EQ(ErrorOf([&] { t->FieldByName("SEHIR")->SetAsString(nul); }), "SEHIR" + refusal);
+    EXPECT_EQ(ErrorOf([&] { t->FieldByName("SEHIR")->SetText(nul); }), "SEHIR" + refusal);
+    EXPECT_EQ(ErrorOf([&] { t->FieldByName("SEHIR")->SetValue(Variant(nul)); }), "SEHIR" + refusal);
+    EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Van");
+    t->Cancel();
+    t->Close();
+
+    auto* q = Make<TDbQuery>("DataAc");
+    q->SQL.SetText("INSERT INTO kvrtf (ADI) VALUES (:AName)");
+    q->ParamByName("AName")->SetAsString(nul);
+    EXPECT_EQ(ErrorOf([&] { q->ExecSQL(); }), "Metin" + refusal);
+    EXPECT_EQ(ErrorOf([&] { conn_->EscapeString(nul); }), "Metin" + refusal);
+    EXPECT_EQ(ErrorOf([&] { conn_->EscapeString(std::string(1, '\0')); }), "Metin" + refusal);
+
+    auto* notes = Table("notes", "Notes");
+    notes->Open();
+    notes->Append();
+    notes->FieldByName("id")->SetAsInteger(1);
+    notes->FieldByName("body")->SetAsString(nul);
+    EXPECT_EQ(ErrorOf([&] { notes->Post(); }), "body" + refusal);
+    EXPECT_EQ(notes->State(), dsInsert);
+    notes->Cancel();
+
+    for (const std::string& sql : TakeSent())
+        EXPECT_EQ(sql.find("Ab"), std::string::npos) << sql;
+    EXPECT_EQ(Db().Query("SELECT * FROM kvrtf ORDER BY ADI"), before);
+    EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM notes"), "0");
+}
+
 TEST_F(Saving, UpdateOfARowThatIsGoneFailsInsteadOfReportingSuccess) {
     auto* t = Table("kvrtf", "Adr");
     t->Open();

@@ -902,6 +902,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Not 2 içindeki 'Ω' karakteri kaydedilemez !"},
         ColumnCase{"ReferenceWithASum", [](TFatGir& w) { w.Edit_Ref->SetText("R∑1"); },
                    "Referans içindeki '∑' karakteri kaydedilemez !"},
+        ColumnCase{"NoteWithANul", [](TFatGir& w) { w.Izh2->SetText(std::string("Ab\0cd", 5)); },
+                   "Not 2 içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
         ColumnCase{"LineFeatureWithOmega",
                    [](TFatGir& w) {
                        NewLine(w, 18, 1, 10);

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/ado_fat.h"
 #include "app/screenshot.h"
@@ -104,6 +105,42 @@ TEST_F(OpeningStock, ASecondOpeningOfTheSameProductAndDateIsRefusedAndLosesNothi
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
     EXPECT_TRUE(stillEditing);
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), before);
+}
+
+// A line posted before a product was picked: no code, an empty one, or blanks, which the
+// server keeps as an empty code.
+TEST_F(OpeningStock, ALineWithoutAProductIsRefusedBeforeItsStatementAndStaysInEditing)
+{
+    const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
+    struct Case {
+        const char* name;
+        std::optional<std::string> code;
+    };
+    const Case cases[] = {{"no code", std::nullopt}, {"empty", std::string()}, {"blanks", std::string("   ")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::ScriptedMessageBoxes boxes;
+        std::vector<std::string> statements;
+        bool stillEditing = false;
+        Open([&](TFatDevir& w) {
+            w.TableFtr->Append();
+            w.TableFtrMiktar->SetAsFloat(3);
+            w.TableFtrFiyat->SetAsFloat(2);
+            if (c.code)
+                w.TableFtrCins->SetAsString(*c.code);
+            DM->ADOC1->OnStatement = [&](const std::string& sql) { statements.push_back(sql); };
+            GuardedCall([&] { w.DBNavigator->BtnClick(nbPost); });
+            DM->ADOC1->OnStatement = nullptr;
+            stillEditing = w.TableFtr->State() == dsInsert;
+            w.TableFtr->Cancel();
+        });
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Ürün Seçimi yapılmadan Kayıt yapılamaz !");
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+        EXPECT_TRUE(stillEditing);
+        EXPECT_EQ(statements, std::vector<std::string>{});
+    }
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), before);
 }
 
