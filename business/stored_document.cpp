@@ -126,7 +126,12 @@ bool StoredDocument::SameAs(const StoredDocument& now) const
 
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which)
 {
-    if (opened.SameAs(StoredDocument::Read(link, which)))
+    return StoredDocumentUnchangedOrConfirmed(opened, StoredDocument::Read(link, which));
+}
+
+bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now)
+{
+    if (opened.SameAs(now))
         return true;
     return MessageBox("Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?",
                       kDocumentWarning, MB_YESNO) == IDYES;

@@ -63,3 +63,5 @@ private:
 // user answers about is what the save or delete then replaces; another user's save waits on it
 // as on a save. Raises the layer's error when a read fails.
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which);
+// The same with the stored document `now` already read under the lock.
+bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now);

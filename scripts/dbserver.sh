@@ -4,7 +4,8 @@
 #   dbserver.sh stop  DIR                        stop it (safe when it is not running)
 #   dbserver.sh env   DIR PORT [USER PASSWORD]   print the VELMO_TEST_DB_* exports for it
 # sql_mode is empty, as MySQL 5 had it by default; the program relies on that
-# (zero dates, lenient inserts).
+# (zero dates, lenient inserts). VELMO_DB_SERVER_OPTIONS, when set, is added to the server's
+# options at start (a test's server with a statement-based binary log, for one).
 #
 # Accounts: the server's administrator is the operating-system user who runs this script, by
 # unix_socket authentication over the socket (root when run as root; another user gets an
@@ -104,7 +105,7 @@ case "$cmd" in
       mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
         --sql-mode="" --skip-name-resolve --innodb-buffer-pool-size=64M \
-        --max-connections=300 \
+        --max-connections=300 ${VELMO_DB_SERVER_OPTIONS:-} \
         >/dev/null 2>&1 &
       for _ in $(seq 1 120); do
         if admin_answers; then break; fi
