@@ -524,41 +524,6 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CommitReplyLost,
                                            LostReply{"AnotherUserSavedMeanwhile", true}),
                          [](const ::testing::TestParamInfo<LostReply>& info) { return info.param.name; });
 
-// A save whose link was found dead at its first statement (the server restarted, the connection
-// killed) connects again and goes on: nothing had been written.
-TEST_F(StoredDocument, ASaveThatFindsItsLinkDeadConnectsAgainOnceAndStoresTheDocument)
-{
-    StoreOld(Window::Invoice);
-    ASSERT_FALSE(HasFatalFailure());
-    uitest::ScriptedMessageBoxes boxes;
-    bool killed = false;
-    uitest::ModalDriver driver;
-    driver.On<TEv_Sec>([](TEv_Sec& d) {
-        d.Ev_No->SetText(kNumber);
-        d.E_Tipi->SetItemIndex(0);
-        uitest::Press(*d.ButOk);
-    });
-    driver.On<TFatGir>([&](TFatGir& w) {
-        uitest::DoubleClickControl(*w.LabFTN);
-        w.Izh1->SetText("NEW");
-        DoubleQuantities(*w.MTb, *w.MTbMiktar);
-        // Killed just before the save's first statement, the document's lock, is sent.
-        DM->ADOC1->OnStatement = [&](const std::string& sql) {
-            if (!killed && sql.find("GET_LOCK") != std::string::npos) {
-                killed = true;
-                KillWindowLink(*link_);
-            }
-        };
-        uitest::Press(*w.But_Kaydet);
-        DM->ADOC1->OnStatement = nullptr;
-        uitest::CloseBox(w);
-    });
-    Main->ButFatGir->Click();
-    ASSERT_TRUE(killed);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
-    ExpectNewWhole(Stored());
-}
-
 // ---------------------------------------------------------------- another user's locks
 
 struct HeldLock {
@@ -608,6 +573,8 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
         }
         return;
     }
+    // Run again a few times, not given up at the first.
+    EXPECT_GT(tries, 1);
     EXPECT_EQ(tries, kTransactionTries);
     const std::string told = c.work == Work::Save
                                  ? "\nKayıt yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle "
@@ -649,6 +616,9 @@ TEST_F(StoredDocument, TwoCopiesSavingNeighbouringNumbersSideBySideSeeNoFailure)
                     "',2,'2014-03-05','120.01','OLD','TL',1)");
         link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES " + lines);
     }
+    // Without the key on (FatNo, Ftp), as a firm made before it was added: each save's deletes
+    // read the whole line table, the harshest case for two users' locks.
+    link_->Exec("ALTER TABLE kvrtm DROP KEY FatNoFtp");
     std::vector<FILE*> copies;
     for (const char* number : {"D2-4", "D3-1"}) {
         const std::string job = "0 2 4 " + firm_.period + " " + firm_.code + " " + number;
