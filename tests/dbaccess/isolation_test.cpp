@@ -88,11 +88,7 @@ TEST(StatementBasedBinaryLog, TheLinkKeepsTheServersLevelAndInnoDbWritesGoIn)
     PrivateServer server("velmo-statement-log", "--log-bin --binlog-format=STATEMENT");
     TComponent owner(nullptr);
     auto* conn = new TDbConnection(&owner);
-    conn->HostName = "127.0.0.1";
-    conn->Port = server.Port();
-    conn->User = "velmo";
-    conn->Password = "mk38tv05";
-    conn->Properties = {"codepage=latin5"};
+    velmo::testdb::PointAt(*conn, server);
     conn->ExecuteStatement("CREATE DATABASE kvrtd2099blog DEFAULT CHARACTER SET latin5");
     conn->SetConnected(false);
     conn->Database = "kvrtd2099blog";

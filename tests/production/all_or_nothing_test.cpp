@@ -296,6 +296,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- the window's link killed
 
+// Ends the window's connection from the test's link; returns once the server let it go.
+void KillWindowLink(ServerLink& link)
+{
+    const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
+    link.Exec("KILL CONNECTION " + id);
+    for (int i = 0; i < 200; ++i) {
+        if (link.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the server kept connection " << id;
+}
+
 class LinkKilledPartWay : public StoredDocument, public ::testing::WithParamInterface<int> {};
 
 // Another link kills the window's connection before statement k of its save: the save fails
@@ -313,15 +326,8 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
         if (seen < 0 && sql.rfind("delete from", 0) != 0)
             return;
-        if (++seen != killAt)
-            return;
-        const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
-        link_->Exec("KILL CONNECTION " + id);
-        for (int i = 0; i < 200; ++i) {
-            if (link_->Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (++seen == killAt)
+            KillWindowLink(*link_);
     };
     SaveInvoiceTwice([&](TFatGir&) {
         textsAfterFailure = boxes.Texts();
@@ -450,19 +456,6 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
 }
 
 // ---------------------------------------------------------------- the reply of the commit lost
-
-// Ends the window's connection from the test's link; returns once the server let it go.
-void KillWindowLink(ServerLink& link)
-{
-    const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
-    link.Exec("KILL CONNECTION " + id);
-    for (int i = 0; i < 200; ++i) {
-        if (link.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "the server kept connection " << id;
-}
 
 const char* const kQuestion = "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
 
