@@ -96,15 +96,6 @@ StoredDocument StoredDocument::Read(TDbConnection* link, const DocumentRows& whi
     return stored;
 }
 
-StoredDocument StoredDocument::ReadAfterOwnWrite(TDbConnection* link, const DocumentRows& which) noexcept
-{
-    try {
-        return Read(link, which);
-    } catch (...) {
-        return StoredDocument();
-    }
-}
-
 StoredDocument StoredDocument::Nothing(const DocumentRows& which)
 {
     StoredDocument stored;

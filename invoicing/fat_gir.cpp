@@ -800,9 +800,8 @@ void TFatGir::SaveDocument()
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
             lines.Add(
-                "(" +
-                sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) + "," +
-                SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
+                "(" + sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) +
+                "," + SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
                 SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + "," + firm + "," +
                 SqlNumberText(MTbisk->AsFloat()) + "," + sql.Quoted(MTbEkBil->AsString()) + "," + y + "," + k + "," +
                 rate + "," + tvk + ")");

@@ -502,10 +502,9 @@ void TImalatGir::SaveDocument()
         ScopedDisableControls quiet(side.lines);
         side.lines->First();
         for (int sr = side.firstSr; !side.lines->Eof(); ++sr, side.lines->Next())
-            lines.Add("(" +
-                             sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," +
-                             number + "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
-                             SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000)");
+            lines.Add("(" + sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," + number +
+                      "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
+                      SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000)");
         side.lines->First();
     }
     lines.AppendTo(script);

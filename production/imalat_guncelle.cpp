@@ -304,7 +304,8 @@ void TImGuncel::WritePrices()
             TIntegerField* sr;
             const char* ftp;
         };
-        for (const Side& side : {Side{MTb, MTbCins, MTbFiyat, MTbSr, "7"}, Side{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr, "1"}}) {
+        for (const Side& side :
+             {Side{MTb, MTbCins, MTbFiyat, MTbSr, "7"}, Side{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr, "1"}}) {
             ScopedDisableControls quiet(side.lines);
             for (side.lines->First(); !side.lines->Eof(); side.lines->Next()) {
                 // Keyed by the line's own Sr: two lines of one product keep their own prices.

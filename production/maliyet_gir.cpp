@@ -293,13 +293,13 @@ void TMaliyetGir::SaveDocument()
     script.push_back(DeleteLinesStatement());
     {
         ScopedDisableControls quiet(MTb);
-        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) VALUES",
+        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) "
+                             "VALUES",
                              StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
             lines.Add(
-                "(" +
-                Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
+                "(" + Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
                 SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0)");
         }
         lines.AppendTo(script);
