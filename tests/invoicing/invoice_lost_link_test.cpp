@@ -148,6 +148,21 @@ TEST_P(InvoiceLostLink, TheSaveConnectsAgainAndStoresTheDocumentWholeAtTheFirstP
     EXPECT_EQ(link_->Scalar("SELECT HEX(Irsaliye) FROM kvrtn"), "DD72732032");
 }
 
+TEST_P(InvoiceLostLink, TheDeleteConnectsAgainAndDeletesTheDocumentAtTheFirstPress)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    Run([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        ASSERT_EQ(w.MTb->RecordCount(), 1);
+        DropWindowLink();
+        uitest::Press(*w.But_Sil);
+    });
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", "Evrak Silme işlemi tamamlandı !"}));
+    EXPECT_EQ(link_->Rows(kHeader), Rows{});
+    EXPECT_EQ(link_->Rows(kLines), Rows{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Drops, InvoiceLostLink,
                          ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout), DropName);
 
