@@ -4,6 +4,7 @@
 
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/sql_processor.h"
+#include "business/document_store.h"
 #include "platform/data/field.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
@@ -24,9 +25,36 @@ void ExecuteAsOneTransaction(TDbSQLProcessor& script)
         script.Execute();  // raises the processor's own error
         return;
     }
-    TDbTransaction transaction(script.Connection());
-    script.Execute();
-    transaction.Commit();
+    RunRetryingConflicts(script.Connection(), [&script] {
+        TDbTransaction transaction(script.Connection());
+        script.Execute();
+        transaction.Commit();
+    });
+}
+
+void MultiRowInsert::Add(const std::string& row)
+{
+    // +2: the comma before the row and the closing ";".
+    const bool full = !statements_.empty() && statements_.back().size() + row.size() + 2 > maxBytes_;
+    if (statements_.empty() || full)
+        statements_.push_back(head_);
+    else
+        statements_.back() += ",";
+    statements_.back() += row;
+}
+
+void MultiRowInsert::AppendTo(std::vector<std::string>& script)
+{
+    for (std::string& statement : statements_)
+        script.push_back(std::move(statement) + ";");
+    statements_.clear();
+}
+
+std::size_t StatementBytesFor(TDbConnection* link)
+{
+    constexpr std::size_t kRoom = 1024;
+    const std::uint64_t most = link->MaxStatementBytes();
+    return most > 2 * kRoom ? static_cast<std::size_t>(most - kRoom) : kRoom;
 }
 
 void CancelLineEdits(std::initializer_list<TDataSet*> lines)

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/data/dataset.h"
 #include "platform/rtl/datetime.h"
@@ -31,8 +32,31 @@ private:
 
 // Runs the script of a save or delete as one transaction on its connection: on tables that keep
 // transactions the document is stored whole or stays as it was; a failure (a dropped link
-// included) rolls back and raises the script's error.
+// included) rolls back and raises the script's error. A transaction the server ends for a
+// deadlock or a lock wait runs again (RunRetryingConflicts); inside one already open on the
+// link the script joins it.
 void ExecuteAsOneTransaction(TDbSQLProcessor& script);
+
+// The lines of a save as few INSERT statements as the server takes: `head` ("insert into
+// kvrtm(...) VALUES") followed by the rows' "(...)" texts, a new statement whenever the next row
+// would make one longer than `maxBytes` (a row longer than that alone still gets a statement of
+// its own). Each statement ends with ";".
+class MultiRowInsert {
+public:
+    MultiRowInsert(std::string head, std::size_t maxBytes) : head_(std::move(head)), maxBytes_(maxBytes) {}
+    void Add(const std::string& row);
+    // The statements, appended to `script`.
+    void AppendTo(std::vector<std::string>& script);
+
+private:
+    std::string head_;
+    std::size_t maxBytes_;
+    std::vector<std::string> statements_;
+};
+
+// The longest statement a save sends on `link`: the server's limit less room for the packet's
+// own bytes.
+std::size_t StatementBytesFor(TDbConnection* link);
 
 // A save's script failed after its first statement ran: on an older database's MyISAM tables
 // the stored document may lack what the deletes removed (InnoDB ones rolled the save back).

@@ -96,15 +96,6 @@ StoredDocument StoredDocument::Read(TDbConnection* link, const DocumentRows& whi
     return stored;
 }
 
-StoredDocument StoredDocument::ReadAfterOwnWrite(TDbConnection* link, const DocumentRows& which) noexcept
-{
-    try {
-        return Read(link, which);
-    } catch (...) {
-        return StoredDocument();
-    }
-}
-
 StoredDocument StoredDocument::Nothing(const DocumentRows& which)
 {
     StoredDocument stored;
@@ -126,7 +117,12 @@ bool StoredDocument::SameAs(const StoredDocument& now) const
 
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which)
 {
-    if (opened.SameAs(StoredDocument::Read(link, which)))
+    return StoredDocumentUnchangedOrConfirmed(opened, StoredDocument::Read(link, which));
+}
+
+bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now)
+{
+    if (opened.SameAs(now))
         return true;
     return MessageBox("Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?",
                       kDocumentWarning, MB_YESNO) == IDYES;

@@ -29,9 +29,6 @@ public:
     // Reads the rows of `which` on `link` (under the document's lock, so that they are of one
     // save). Raises the layer's error when a statement fails.
     static StoredDocument Read(TDbConnection* link, const DocumentRows& which);
-    // Read right after the window's own save, under its lock. A read that fails (the save
-    // went in) leaves a StoredDocument of no document: the window's next save asks.
-    static StoredDocument ReadAfterOwnWrite(TDbConnection* link, const DocumentRows& which) noexcept;
     // What a window knows after it deleted `which` itself: nothing stored.
     static StoredDocument Nothing(const DocumentRows& which);
 
@@ -63,3 +60,5 @@ private:
 // user answers about is what the save or delete then replaces; another user's save waits on it
 // as on a save. Raises the layer's error when a read fails.
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which);
+// The same with the stored document `now` already read under the lock.
+bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now);

@@ -16,6 +16,7 @@
 #include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
+#include "business/document_store.h"
 #include "business/moving_average.h"
 #include "business/sql_text.h"
 #include "invoicing/urunplan.h"
@@ -758,23 +759,11 @@ void TFatGir::But_KaydetClick(TObject*)
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
     }
-    DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Save))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    try {
-        SaveDocument();
-    } catch (const Exception& e) {
-        lock.Release();
-        ReportIncompleteSave(e.Message);
-        return;
-    }
-    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
-    lock.Release();
-    TableStk->Close();
-    TableAna->Close();
-    MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
+    SaveDocumentUnderLock({DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { SaveDocument(); },
+                          [this] {
+                              TableStk->Close();
+                              TableAna->Close();
+                          });
 }
 
 void TFatGir::SaveDocument()
@@ -805,17 +794,19 @@ void TFatGir::SaveDocument()
     script.push_back("delete from kvrtm where Fatno=" + number + " and Ftp=" + ftp + ";");
     {
         ScopedDisableControls quiet(MTb);
+        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, "
+                             "EkBilgi, Y, K, DvKur,tvk_a,tvk_b) VALUES",
+                             StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            script.push_back(
-                "insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, EkBilgi, Y, K, "
-                "DvKur,tvk_a,tvk_b) VALUES(" +
-                sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) + "," +
-                SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
+            lines.Add(
+                "(" + sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) +
+                "," + SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
                 SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + "," + firm + "," +
                 SqlNumberText(MTbisk->AsFloat()) + "," + sql.Quoted(MTbEkBil->AsString()) + "," + y + "," + k + "," +
-                rate + "," + tvk + ");");
+                rate + "," + tvk + ")");
         }
+        lines.AppendTo(script);
     }
     SQLProces->Script.Clear();
     for (const std::string& line : script)
@@ -832,16 +823,8 @@ void TFatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
-    DocumentLock lock(DM->ADOC1, CurFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Delete))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    DeleteDocument();
-    opened_ = StoredDocument::Nothing(StoredRows());
-    lock.Release();
-    ClearDocument();
-    MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
+    DeleteDocumentUnderLock({DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { DeleteDocument(); },
+                            [this] { ClearDocument(); });
 }
 
 void TFatGir::DeleteDocument()

@@ -1,13 +1,12 @@
 // The opening-stock window: the row stamp, the code filter, the total and the date change.
 #include "production/fat_devir.h"
 
-#include <optional>
-
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/dbaccess/sql_literals.h"
 #include "business/column_checks.h"
 #include "business/document_save.h"
+#include "business/document_store.h"
 #include "business/html_report.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -117,28 +116,31 @@ void TFatDevir::ButTarDegClick(TObject*)
     const TDateTime date = StrToDate(Tarih->Text());
     ScopedDisableControls quiet(TableFtr);
     // The rows change their date together or not at all: a walk that stops part way leaves
-    // every stored row as it was.
-    std::optional<TDbTransaction> transaction(std::in_place, TableFtr->Connection());
-    TableFtr->First();
-    while (!TableFtr->Eof()) {
-        try {
-            TableFtr->Edit();
-            TableFtrTarih->SetAsDateTime(date);
-            TableFtr->Post();
-        } catch (const std::exception& e) {
-            // The failed row is given up here, so that no later scroll posts it again; the rows
-            // posted before it went back with the transaction, and are read again as stored.
-            TableFtr->Cancel();
-            transaction.reset();
-            TableFtr->Refresh();
-            Application->ShowException(e);
-            return;
-        }
-        TableFtr->Next();
-    }
+    // every stored row as it was. A walk that another user's locks ended (a deadlock, a lock
+    // wait) runs again whole from the rows as stored.
     try {
-        transaction->Commit();
+        bool again = false;
+        RunRetryingConflicts(TableFtr->Connection(), [&] {
+            if (again)
+                TableFtr->Refresh();
+            again = true;
+            TDbTransaction transaction(TableFtr->Connection());
+            for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next()) {
+                try {
+                    TableFtr->Edit();
+                    TableFtrTarih->SetAsDateTime(date);
+                    TableFtr->Post();
+                } catch (...) {
+                    // The failed row is given up here, so that no later scroll posts it again;
+                    // the rows posted before it go back with the transaction.
+                    TableFtr->Cancel();
+                    throw;
+                }
+            }
+            transaction.Commit();
+        });
     } catch (const std::exception& e) {
+        // Read again as stored: what the failed walk changed went back.
         TableFtr->Refresh();
         Application->ShowException(e);
     }

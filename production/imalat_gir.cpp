@@ -13,6 +13,7 @@
 #include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
+#include "business/document_store.h"
 #include "business/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -453,21 +454,8 @@ void TImalatGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Save))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    try {
-        SaveDocument();
-    } catch (const Exception& e) {
-        lock.Release();
-        ReportIncompleteSave(e.Message);
-        return;
-    }
-    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
-    lock.Release();
-    MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
+    SaveDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+                          [this] { SaveDocument(); }, [] {});
 }
 
 namespace {
@@ -505,18 +493,21 @@ void TImalatGir::SaveDocument()
         int ftp;
         int firstSr;
     };
+    // Both sides' lines go in together: one statement for the table.
+    MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, DvKur) "
+                         "VALUES",
+                         StatementBytesFor(DM->ADOC1));
     for (const Side& side : {Side{MTb, MTbCins, MTbMiktar, MTbFiyat, 7, 1001},
                              Side{MTb2, MTb2Cins, MTb2Miktar, MTb2Fiyat, 1, 1}}) {
         ScopedDisableControls quiet(side.lines);
         side.lines->First();
         for (int sr = side.firstSr; !side.lines->Eof(); ++sr, side.lines->Next())
-            script.push_back("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, "
-                             "DvKur) VALUES(" +
-                             sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," +
-                             number + "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
-                             SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000);");
+            lines.Add("(" + sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," + number +
+                      "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
+                      SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000)");
         side.lines->First();
     }
+    lines.AppendTo(script);
     SQLProces->Script.Clear();
     for (const std::string& line : script)
         SQLProces->Script.Add(line);
@@ -532,18 +523,12 @@ void TImalatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
-    DocumentLock lock(DM->ADOC1, kProductionFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Delete))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    DeleteDocument();
-    opened_ = StoredDocument::Nothing(StoredRows());
-    lock.Release();
-    ClearDocument();
-    TableStk->Close();
-    TableAna->Close();
-    MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
+    DeleteDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+                            [this] { DeleteDocument(); }, [this] {
+                                ClearDocument();
+                                TableStk->Close();
+                                TableAna->Close();
+                            });
 }
 
 void TImalatGir::DeleteDocument()

@@ -8,6 +8,7 @@
 #include "app/ado_fat.h"
 #include "business/column_checks.h"
 #include "business/document_lock.h"
+#include "business/document_store.h"
 #include "business/document_save.h"
 #include "business/sql_text.h"
 #include "platform/rtl/numbers.h"
@@ -292,29 +293,33 @@ void TImGuncel::WritePrices()
         return;
     const StatementText sql(DM->ADOC1);
     const std::string number = sql.Quoted(CurDocNo);
-    // A document's prices change together or not at all.
-    TDbTransaction transaction(DM->ADOC1);
-    struct Side {
-        TwynMemTable* lines;
-        TStringField* cins;
-        TFloatField* fiyat;
-        TIntegerField* sr;
-        const char* ftp;
-    };
-    for (const Side& side : {Side{MTb, MTbCins, MTbFiyat, MTbSr, "7"}, Side{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr, "1"}}) {
-        ScopedDisableControls quiet(side.lines);
-        for (side.lines->First(); !side.lines->Eof(); side.lines->Next()) {
-            // Keyed by the line's own Sr: two lines of one product keep their own prices.
-            const std::string statement = "UPDATE kvrtm SET Fiyat=" + SqlNumberText(side.fiyat->AsFloat()) +
-                                          " where Cins=" + sql.Quoted(side.cins->AsString()) + " and FatNo=" +
-                                          number + " and Ftp=" + side.ftp + " and Sr=" +
-                                          IntToStr(side.sr->AsInteger());
-            TKay->Close();
-            TKay->SQL.Clear();
-            TKay->SQL.Add(statement);
-            TKay->ExecSQL();
+    // A document's prices change together or not at all; a transaction another user's locks
+    // ended runs again.
+    RunRetryingConflicts(DM->ADOC1, [&] {
+        TDbTransaction transaction(DM->ADOC1);
+        struct Side {
+            TwynMemTable* lines;
+            TStringField* cins;
+            TFloatField* fiyat;
+            TIntegerField* sr;
+            const char* ftp;
+        };
+        for (const Side& side :
+             {Side{MTb, MTbCins, MTbFiyat, MTbSr, "7"}, Side{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr, "1"}}) {
+            ScopedDisableControls quiet(side.lines);
+            for (side.lines->First(); !side.lines->Eof(); side.lines->Next()) {
+                // Keyed by the line's own Sr: two lines of one product keep their own prices.
+                const std::string statement = "UPDATE kvrtm SET Fiyat=" + SqlNumberText(side.fiyat->AsFloat()) +
+                                              " where Cins=" + sql.Quoted(side.cins->AsString()) + " and FatNo=" +
+                                              number + " and Ftp=" + side.ftp + " and Sr=" +
+                                              IntToStr(side.sr->AsInteger());
+                TKay->Close();
+                TKay->SQL.Clear();
+                TKay->SQL.Add(statement);
+                TKay->ExecSQL();
+            }
+            side.lines->First();
         }
-        side.lines->First();
-    }
-    transaction.Commit();
+        transaction.Commit();
+    });
 }

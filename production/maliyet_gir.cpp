@@ -16,6 +16,7 @@
 #include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
+#include "business/document_store.h"
 #include "production/production_lines.h"
 #include "production/stock_prints.h"
 
@@ -261,23 +262,11 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Save))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    try {
-        SaveDocument();
-    } catch (const Exception& e) {
-        lock.Release();
-        ReportIncompleteSave(e.Message);
-        return;
-    }
-    opened_ = StoredDocument::ReadAfterOwnWrite(DM->ADOC1, StoredRows());
-    lock.Release();
-    TableAna->Close();
-    TableStk->Close();
-    MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
+    SaveDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+                          [this] { SaveDocument(); }, [this] {
+                              TableAna->Close();
+                              TableStk->Close();
+                          });
 }
 
 std::string TMaliyetGir::DeleteHeaderStatement() const
@@ -304,13 +293,16 @@ void TMaliyetGir::SaveDocument()
     script.push_back(DeleteLinesStatement());
     {
         ScopedDisableControls quiet(MTb);
+        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) "
+                             "VALUES",
+                             StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            script.push_back(
-                "insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) VALUES(" +
-                Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
-                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0);");
+            lines.Add(
+                "(" + Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
+                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0)");
         }
+        lines.AppendTo(script);
         MTb->First();
     }
     TableKay->Script.Clear();
@@ -327,18 +319,12 @@ void TMaliyetGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
         return;
-    DocumentLock lock(DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text());
-    if (!lock.HeldOrRefuse(DocumentAction::Delete))
-        return;
-    if (!StoredDocumentUnchangedOrConfirmed(DM->ADOC1, opened_, StoredRows()))
-        return;
-    DeleteDocument();
-    opened_ = StoredDocument::Nothing(StoredRows());
-    lock.Release();
-    ClearDocument();
-    TableAna->Close();
-    TableStk->Close();
-    MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
+    DeleteDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+                            [this] { DeleteDocument(); }, [this] {
+                                ClearDocument();
+                                TableAna->Close();
+                                TableStk->Close();
+                            });
 }
 
 void TMaliyetGir::DeleteDocument()

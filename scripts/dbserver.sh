@@ -9,6 +9,8 @@
 # (zero dates, lenient inserts). Symbolic links are off: with them, an account allowed to
 # create tables could have the server write its files into any folder (DATA DIRECTORY,
 # INDEX DIRECTORY), as the server's owner; the program never asks for those.
+# VELMO_DB_SERVER_OPTIONS, when set, is added to the server's options at start (a test's
+# server with a statement-based binary log, for one).
 #
 # Accounts: the server's administrator is the operating-system user who runs this script, by
 # unix_socket authentication over the socket (root when run as root; another user gets an
@@ -113,7 +115,7 @@ case "$cmd" in
       mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
         --sql-mode="" --skip-name-resolve --skip-symbolic-links --innodb-buffer-pool-size=64M \
-        --max-connections=300 \
+        --max-connections=300 ${VELMO_DB_SERVER_OPTIONS:-} \
         >/dev/null 2>&1 &
       for _ in $(seq 1 120); do
         if admin_answers; then break; fi

@@ -6,6 +6,7 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -132,22 +133,50 @@ void TDbConnection::Connect() {
     ++linkGeneration_;
     const bool wasLost = linkLost_;
     linkLost_ = false;
-    if (!codepage.empty()) {
-        try {
+    try {
+        if (!codepage.empty()) {
             Send("SET CHARACTER SET " + codepage);
             // SET CHARACTER SET makes the server read our literals in the default database's
             // character set; with no database selected (creating a new firm) or a foreign one
             // that is the server's default, and Turkish letters would be lost on the way in.
             Send("SET character_set_connection = " + codepage);
-        } catch (...) {
-            // A link that drops right here went to the dropped ones; either way the connection
-            // is as it was before this attempt.
-            if (handle_) mysql_close(handle_);
-            handle_ = nullptr;
-            linkLost_ = wasLost;
-            throw;
+        }
+        SetUpSession();
+    } catch (...) {
+        // A link that drops right here went to the dropped ones; either way the connection
+        // is as it was before this attempt.
+        if (handle_) mysql_close(handle_);
+        handle_ = nullptr;
+        linkLost_ = wasLost;
+        throw;
+    }
+}
+
+void TDbConnection::SetUpSession() {
+    // One question for what the link must know of the server: the statement size it takes, and
+    // whether its binary log is statement-based (which refuses InnoDB writes at READ COMMITTED).
+    static constexpr char kAsk[] =
+        "SELECT @@max_allowed_packet, @@log_bin AND @@binlog_format = 'STATEMENT'";
+    // The layer's own statements, as its questions about tables, are not reported.
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    struct Loud {
+        bool& flag;
+        bool was;
+        ~Loud() { flag = was; }
+    } loud{quiet_, wasQuiet};
+    if (mysql_real_query(handle_, kAsk, sizeof kAsk - 1) != 0) RaiseLinkError();
+    bool statementLog = false;
+    {
+        velmo::db::DbResultPtr result(mysql_store_result(handle_));
+        if (!result) RaiseLinkError();
+        if (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+            if (row[0]) maxStatementBytes_ = std::strtoull(row[0], nullptr, 10);
+            statementLog = row[1] && std::strcmp(row[1], "1") == 0;
         }
     }
+    readCommitted_ = !statementLog;
+    if (readCommitted_) Send("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
 }
 
 void TDbConnection::Disconnect() {
@@ -201,6 +230,11 @@ void TDbConnection::Send(const std::string& sql) {
         failed = mysql_real_query(handle_, wire.data(), wire.size());
     }
     if (failed != 0) RaiseLinkError();
+    if (LoseReplyOf && LoseReplyOf(sql)) {
+        if (MYSQL_RES* result = mysql_store_result(handle_)) mysql_free_result(result);
+        MarkLinkLost();
+        throw EDbSqlError("SQL Error: Lost connection to server during query", CR_SERVER_LOST);
+    }
 }
 
 void TDbConnection::DrainMoreResults() {

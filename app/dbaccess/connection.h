@@ -109,11 +109,26 @@ public:
     // Called with every statement text before it is sent (a hook for tests and tracing);
     // the layer's own questions about a table's keys and defaults are not reported.
     std::function<void(const std::string&)> OnStatement;
+    // A test's fault: asked after the server carried out a statement; true makes the layer take
+    // it as a link that dropped before the reply came (the statement fails as a lost link). The
+    // hook ends the connection on the server itself, as a real drop would.
+    std::function<bool(const std::string&)> LoseReplyOf;
 
     st_mysql* Handle() const { return handle_; }
 
     // True while a TDbTransaction is open on this connection.
     bool InTransaction() const { return transactionDepth_ > 0; }
+
+    // The longest statement the server takes on this link, in bytes (its max_allowed_packet
+    // as read at connect; 1 MiB before the first connect).
+    std::uint64_t MaxStatementBytes() const { return maxStatementBytes_; }
+    // True when the link works at READ COMMITTED. Every connect asks for it: the document's
+    // named lock already orders the writers of one document, and at READ COMMITTED the server
+    // takes no gap locks between neighbouring numbers, so two users saving their own documents
+    // do not deadlock. A server whose binary log is statement-based refuses InnoDB writes at
+    // that level (error 1665): there the link keeps the server's own level, and the saves'
+    // retry of a deadlocked transaction carries the rest.
+    bool ReadCommitted() const { return readCommitted_; }
 
 private:
     friend class TDbTransaction;
@@ -123,6 +138,7 @@ private:
     void RollbackQuietly() noexcept;
 
     void Connect();
+    void SetUpSession();
     void Disconnect();
     [[noreturn]] void RaiseLinkError(const char* fallback = nullptr);
     void MarkLinkLost();
@@ -139,6 +155,8 @@ private:
     std::uint64_t linkGeneration_ = 0;
     std::vector<velmo::db::DbConnectionClient*> clients_;
     std::map<std::string, velmo::db::TableInfo> tables_;
+    std::uint64_t maxStatementBytes_ = 1024 * 1024;
+    bool readCommitted_ = false;
     int transactionDepth_ = 0;
     std::uint64_t transactionGeneration_ = 0;
     bool transactionDoomed_ = false;

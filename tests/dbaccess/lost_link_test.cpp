@@ -224,11 +224,7 @@ TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestart
     PrivateServer server("velmo-dbaccess-stop");
     TComponent owner(nullptr);
     auto* conn = new TDbConnection(&owner);
-    conn->HostName = "127.0.0.1";
-    conn->Port = server.Port();
-    conn->User = "velmo";
-    conn->Password = "mk38tv05";
-    conn->Properties = {"codepage=latin5"};
+    velmo::testdb::PointAt(*conn, server);
     auto* ddl = new TDbQuery(&owner);
     ddl->SetConnection(conn);
     ddl->SQL.SetText("CREATE DATABASE kvrtd2099stop DEFAULT CHARACTER SET latin5");

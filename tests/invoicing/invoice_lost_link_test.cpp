@@ -1,7 +1,7 @@
 // The invoice window when its server link drops while a user edits a document (the connection
-// killed by an administrator, or a night idle past the server's wait_timeout): "&Kaydet" says
-// the save failed and stores nothing, and "&Kaydet" pressed again stores the document whole
-// without a new login.
+// killed by an administrator, or a night idle past the server's wait_timeout): "&Kaydet" finds
+// the link dead before anything was written, connects again and stores the document whole,
+// without a new login and without a failure shown.
 #include <gtest/gtest.h>
 
 #include <mysql.h>
@@ -118,14 +118,10 @@ protected:
     std::string product_;
 };
 
-TEST_P(InvoiceLostLink, TheFailedSaveIsShownAndTheSecondSaveStoresTheDocumentWhole)
+TEST_P(InvoiceLostLink, TheSaveConnectsAgainAndStoresTheDocumentWholeAtTheFirstPress)
 {
-    const Rows headerBefore = link_->Rows(kHeader);
-    const Rows linesBefore = link_->Rows(kLines);
-    ASSERT_EQ(linesBefore.size(), 1u);
+    ASSERT_EQ(link_->Rows(kLines).size(), 1u);
     uitest::ScriptedMessageBoxes boxes;
-    Rows headerAfterFailure, linesAfterFailure;
-    int boxesAfterFailure = -1;
     Run([&](TFatGir& w) {
         uitest::DoubleClickControl(*w.LabFTN);
         ASSERT_EQ(w.MTb->RecordCount(), 1);
@@ -133,24 +129,12 @@ TEST_P(InvoiceLostLink, TheFailedSaveIsShownAndTheSecondSaveStoresTheDocumentWho
         AddLine(w, "TM01", 3);
         AddLine(w, "HZ01", 1.5);
         DropWindowLink();
-        uitest::Press(*w.But_Kaydet);
-        boxesAfterFailure = boxes.Count();
-        headerAfterFailure = link_->Rows(kHeader);
-        linesAfterFailure = link_->Rows(kLines);
-        // The user reads the message and saves again, without leaving the window.
+        // The save's first statement is the document's lock: it meets the dropped link before
+        // anything was written, so the save connects again and goes on.
         uitest::Press(*w.But_Kaydet);
     });
 
-    ASSERT_EQ(boxesAfterFailure, 1);
-    const MessageBoxRequest& failure = boxes.Shown()[0];
-    // The save's first statement is the document's lock: it meets the dropped link, says so and
-    // nothing is written, so no advice about a half-stored document follows.
-    EXPECT_EQ(failure.text.rfind("SQL Error: ", 0), 0u) << failure.text;
-    EXPECT_EQ(failure.text.find("Kayıt işlemi tamamlandı"), std::string::npos) << failure.text;
-    EXPECT_EQ(headerAfterFailure, headerBefore);
-    EXPECT_EQ(linesAfterFailure, linesBefore);
-
-    ASSERT_EQ(boxes.Count(), 2);
+    ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
     EXPECT_EQ(boxes.Last().caption, "KAYIT");
     EXPECT_EQ(link_->Rows(kHeader),
@@ -162,6 +146,21 @@ TEST_P(InvoiceLostLink, TheFailedSaveIsShownAndTheSecondSaveStoresTheDocumentWho
                      "0.0000"}}));
     // The new link reads Turkish text as the old one did.
     EXPECT_EQ(link_->Scalar("SELECT HEX(Irsaliye) FROM kvrtn"), "DD72732032");
+}
+
+TEST_P(InvoiceLostLink, TheDeleteConnectsAgainAndDeletesTheDocumentAtTheFirstPress)
+{
+    uitest::ScriptedMessageBoxes boxes;
+    Run([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        ASSERT_EQ(w.MTb->RecordCount(), 1);
+        DropWindowLink();
+        uitest::Press(*w.But_Sil);
+    });
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", "Evrak Silme işlemi tamamlandı !"}));
+    EXPECT_EQ(link_->Rows(kHeader), Rows{});
+    EXPECT_EQ(link_->Rows(kLines), Rows{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, InvoiceLostLink,

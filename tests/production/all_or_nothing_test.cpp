@@ -31,6 +31,7 @@
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "app/firm_schema.h"
+#include "business/document_store.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "production/maliyet_gir.h"
@@ -286,22 +287,37 @@ void SecondCopyKilled::KillThenRunWhole(const KillPoint& k)
     }
 }
 
-// Statements of the save: the header's delete (0), its insert (1), the lines' delete (2), ten
-// line inserts (3 to 12), then the commit. The delete: the lines' delete, the header's, the commit.
+// Statements of the save: the header's delete (0), its insert (1), the lines' delete (2), the
+// ten lines' insert (3), the read of what it stored (4 to 7), then the commit (8). The delete:
+// the lines' delete, the header's, the commit.
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, SecondCopyKilled,
     ::testing::Values(KillPoint{Window::Invoice, Work::Save, 1, "SaveAfterTheFirstDelete"},
-                      KillPoint{Window::Invoice, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
-                      KillPoint{Window::Invoice, Work::Save, 13, "SaveAfterTheLastLine"},
+                      KillPoint{Window::Invoice, Work::Save, 3, "SaveAfterTheHeader"},
+                      KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
+                      KillPoint{Window::Invoice, Work::Save, 8, "SaveAtTheCommit"},
                       KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 1, "SaveAfterTheFirstDelete"},
-                      KillPoint{Window::CostTransfer, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
+                      KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"},
                       KillPoint{Window::CostTransfer, Work::Delete, 1, "DeleteAfterTheFirstDelete"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) {
         return WindowName(info.param.window) + info.param.name;
     });
 
 // ---------------------------------------------------------------- the window's link killed
+
+// Ends the window's connection from the test's link; returns once the server let it go.
+void KillWindowLink(ServerLink& link)
+{
+    const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
+    link.Exec("KILL CONNECTION " + id);
+    for (int i = 0; i < 200; ++i) {
+        if (link.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the server kept connection " << id;
+}
 
 class LinkKilledPartWay : public StoredDocument, public ::testing::WithParamInterface<int> {};
 
@@ -320,15 +336,8 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
         if (seen < 0 && sql.rfind("delete from", 0) != 0)
             return;
-        if (++seen != killAt)
-            return;
-        const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
-        link_->Exec("KILL CONNECTION " + id);
-        for (int i = 0; i < 200; ++i) {
-            if (link_->Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (++seen == killAt)
+            KillWindowLink(*link_);
     };
     SaveInvoiceTwice([&](TFatGir&) {
         textsAfterFailure = boxes.Texts();
@@ -344,7 +353,9 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     ExpectNewWhole(Stored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 6, 13),
+// The kill before the commit (8) leaves a COMMIT that meets a dropped link: the save reads the
+// stored document again on a new link, finds the previous one and says nothing was written.
+INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 4, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "BeforeStatement" + std::to_string(info.param);
                          });
@@ -399,9 +410,9 @@ TEST_P(MovedToInnoDbAtLogin, AKilledCopyLeavesThePreviousDocumentWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, MovedToInnoDbAtLogin,
-    ::testing::Values(KillPoint{Window::Invoice, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"},
+    ::testing::Values(KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
                       KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
-                      KillPoint{Window::CostTransfer, Work::Save, 6, "SaveAfterTheHeaderAndThreeLines"}),
+                      KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) {
         return WindowName(info.param.window) + info.param.name;
     });
@@ -468,7 +479,7 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
         if (seen < 0 && sql.rfind("delete from", 0) != 0)
             return;
-        if (++seen == 6)  // the header and three lines are in
+        if (++seen == 4)  // the header and the lines are in
             server_->Kill();
     };
     SaveInvoiceTwice([&](TFatGir&) {
@@ -491,6 +502,226 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
     ExpectNewWhole(Stored());
 }
 
+// ---------------------------------------------------------------- the reply of the commit lost
+
+const char* const kQuestion = "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
+
+struct LostReply {
+    const char* name;
+    bool anotherUserSavesMeanwhile;
+};
+
+class CommitReplyLost : public StoredDocument, public ::testing::WithParamInterface<LostReply> {};
+
+// The server carried out the save's COMMIT and the link dropped before its answer came. The
+// window connects again and reads the stored document under the lock: its own save is taken as
+// saved (and the next "Kaydet" asks nothing); another user's save that came in between is not
+// taken for its own, and the next "Kaydet" asks before overwriting it.
+TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened)
+{
+    const LostReply c = GetParam();
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> textsAfterFirst;
+    Rows storedAfterFirst;
+    bool lost = false;
+    DM->ADOC1->LoseReplyOf = [&](const std::string& sql) {
+        if (lost || sql != "COMMIT")
+            return false;
+        lost = true;
+        KillWindowLink(*link_);
+        if (c.anotherUserSavesMeanwhile)
+            link_->Exec("UPDATE kvrtn SET Dipnot1='OTHER' WHERE Fatura='F-1' AND Ftp=2");
+        return true;
+    };
+    SaveInvoiceTwice([&](TFatGir&) {
+        textsAfterFirst = boxes.Texts();
+        storedAfterFirst = Stored();
+        boxes.Clear();
+    });
+    DM->ADOC1->LoseReplyOf = nullptr;
+    ASSERT_TRUE(lost);
+    ASSERT_EQ(textsAfterFirst.size(), 1u);
+    ASSERT_EQ(storedAfterFirst.size(), 11u);
+    EXPECT_EQ(storedAfterFirst[0][4], "NEW");  // Irsaliye: the save went in
+    if (c.anotherUserSavesMeanwhile) {
+        EXPECT_NE(textsAfterFirst[0].find("Kayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden "
+                                          "bağlanıp bakıldı, kayıtlı evrak bu arada başka bir yerde değiştirilmiş."),
+                  std::string::npos)
+            << textsAfterFirst[0];
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kQuestion, kSaved}));
+    } else {
+        EXPECT_EQ(textsAfterFirst[0], "Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak "
+                                      "eksiksiz kaydedilmiş.\nKayıt işlemi tamamlandı !");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    }
+    ExpectNewWhole(Stored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, CommitReplyLost,
+                         ::testing::Values(LostReply{"TheSaveWentIn", false},
+                                           LostReply{"AnotherUserSavedMeanwhile", true}),
+                         [](const ::testing::TestParamInfo<LostReply>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- another user's locks
+
+struct HeldLock {
+    const char* name;
+    Work work;
+    int releaseAtTry;  // 0: held until the save or delete gives up
+};
+
+class AnotherUsersLock : public StoredDocument, public ::testing::WithParamInterface<HeldLock> {};
+
+// Another user's open transaction holds the document's header row. The window's transaction
+// waits for it and the server ends the wait (innodb_lock_wait_timeout, 1 s here): the save or
+// delete runs again whole without a question, and goes through once the lock is let go; held
+// to the end, the last try's failure is shown in Turkish and nothing is written.
+TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWritten)
+{
+    const HeldLock c = GetParam();
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    DM->ADOC1->ExecuteStatement("SET SESSION innodb_lock_wait_timeout=1");
+    link_->Exec("START TRANSACTION");
+    link_->Exec("SELECT * FROM kvrtn WHERE Fatura='F-1' AND Ftp=2 FOR UPDATE");
+    int tries = 0;
+    bool held = true;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (sql != "START TRANSACTION")
+            return;
+        if (++tries == c.releaseAtTry) {
+            link_->Exec("COMMIT");
+            held = false;
+        }
+    };
+    uitest::ScriptedMessageBoxes boxes;
+    DoWork(Window::Invoice, c.work);
+    DM->ADOC1->OnStatement = nullptr;
+    if (held)
+        link_->Exec("ROLLBACK");
+    const std::vector<std::string> texts = boxes.Texts();
+    if (c.releaseAtTry) {
+        EXPECT_EQ(tries, c.releaseAtTry);
+        if (c.work == Work::Save) {
+            EXPECT_EQ(texts, std::vector<std::string>{kSaved});
+            ExpectNewWhole(Stored());
+        } else {
+            EXPECT_EQ(texts, (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kDeleted}));
+            EXPECT_EQ(Stored(), Rows{});
+        }
+        return;
+    }
+    // Run again a few times, not given up at the first.
+    EXPECT_GT(tries, 1);
+    EXPECT_EQ(tries, kTransactionTries);
+    const std::string told = c.work == Work::Save
+                                 ? "\nKayıt yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle "
+                                   "birkaç kez çakıştı. Hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi duruyor; "
+                                   "biraz sonra yeniden kaydedin !"
+                                 : "\nEvrak Silme yapılamadı: evrak, aynı anda çalışan başka kullanıcıların "
+                                   "işlemleriyle birkaç kez çakıştı. Hiçbir şey silinmedi; biraz sonra yeniden deneyin !";
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find(told), std::string::npos) << texts.back();
+    EXPECT_EQ(texts.back().rfind("SQL Error: Lock wait timeout exceeded", 0), 0u) << texts.back();
+    EXPECT_EQ(texts.size(), c.work == Work::Save ? 1u : 2u);
+    EXPECT_EQ(Stored(), old_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, AnotherUsersLock,
+                         ::testing::Values(HeldLock{"SaveLetGoAtTheSecondTry", Work::Save, 2},
+                                           HeldLock{"SaveHeldToTheEnd", Work::Save, 0},
+                                           HeldLock{"DeleteLetGoAtTheSecondTry", Work::Delete, 2},
+                                           HeldLock{"DeleteHeldToTheEnd", Work::Delete, 0}),
+                         [](const ::testing::TestParamInfo<HeldLock>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- two copies side by side
+
+// Two copies of the program, each saving its own document of neighbouring numbers again and
+// again for a few seconds on the firm's InnoDB tables, see every save go through.
+TEST_F(StoredDocument, TwoCopiesSavingNeighbouringNumbersSideBySideSeeNoFailure)
+{
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* number : {"D2-4", "D3-1"}) {
+        std::string lines;
+        for (int i = 1; i <= 10; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "P%02d", i);
+            lines += std::string(i > 1 ? "," : "") + "('" + code + "','2014-03-05',2,'" + number + "'," +
+                     std::to_string(i) + ",18,'TL',1,10,'120.01',0,1)";
+        }
+        link_->Exec(std::string("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) VALUES ('") + number +
+                    "',2,'2014-03-05','120.01','OLD','TL',1)");
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES " + lines);
+    }
+    // Without the key on (FatNo, Ftp), as a firm made before it was added: each save's deletes
+    // read the whole line table, the harshest case for two users' locks.
+    link_->Exec("ALTER TABLE kvrtm DROP KEY FatNoFtp");
+    std::vector<FILE*> copies;
+    for (const char* number : {"D2-4", "D3-1"}) {
+        const std::string job = "0 2 4 " + firm_.period + " " + firm_.code + " " + number;
+        const std::string command = "VELMO_SECOND_USER_JOB='" + job + "' exec /proc/" + std::to_string(getpid()) +
+                                    "/exe 2>&1";
+        copies.push_back(popen(command.c_str(), "r"));
+        ASSERT_NE(copies.back(), nullptr);
+    }
+    for (FILE* copy : copies) {
+        std::string output;
+        std::array<char, 512> buffer;
+        while (std::fgets(buffer.data(), buffer.size(), copy))
+            output += buffer.data();
+        const int status = pclose(copy);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        int saves = -1, failures = -1;
+        const auto at = output.find("saves ");
+        ASSERT_NE(at, std::string::npos) << output;
+        std::istringstream(output.substr(at + 6)) >> saves;
+        const auto f = output.find("failures ");
+        ASSERT_NE(f, std::string::npos) << output;
+        std::istringstream(output.substr(f + 9)) >> failures;
+        EXPECT_GT(saves, 10) << output;
+        EXPECT_EQ(failures, 0) << output;
+    }
+    for (const char* number : {"D2-4", "D3-1"})
+        EXPECT_EQ(link_->Scalar(std::string("SELECT COUNT(*) FROM kvrtm WHERE FatNo='") + number + "'"), "10");
+}
+
+// The second copy's work for the side-by-side test: the invoice `number` opened, its note
+// changed and saved again and again for `seconds`; the count of saves and of failures printed.
+int SaveRepeatedly(const std::string& number, int seconds)
+{
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([&](TEv_Sec& d) {
+        d.Ev_No->SetText(number);
+        d.E_Tipi->SetItemIndex(0);  // "Alış"
+        uitest::Press(*d.ButOk);
+    });
+    int saves = 0, failures = 0;
+    driver.On<TFatGir>([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        uitest::ScriptedMessageBoxes boxes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            w.Izh1->SetText("R" + std::to_string(i));
+            boxes.Clear();
+            uitest::Press(*w.But_Kaydet);
+            if (boxes.Texts() == std::vector<std::string>{kSaved}) {
+                ++saves;
+            } else {
+                ++failures;
+                for (const std::string& text : boxes.Texts())
+                    std::cout << "shown: " << text << "\n";
+            }
+        }
+        uitest::CloseBox(w);
+    });
+    Main->ButFatGir->Click();
+    std::cout << "saves " << saves << " failures " << failures << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 // The second copy: logs in to the firm, does its work in the window, writes the boxes it was
@@ -500,13 +731,17 @@ int RunSecondUserJob(const std::string& job)
     std::istringstream in(job);
     int window = 0, work = 0, killAt = -1;
     std::string period, code;
-    in >> window >> work >> killAt >> period >> code;
+    std::string number;
+    in >> window >> work >> killAt >> period >> code >> number;
     apptest::EnsureProgramStarted();
     apptest::UseTestServer();
     if (apptest::LoginThroughDialog("admin", "1234", period, code) != 1) {
         std::cout << "login failed" << std::endl;
         return 3;
     }
+    // Work 2: saves of one's own document for `killAt` seconds, side by side with another copy.
+    if (work == 2)
+        return SaveRepeatedly(number, killAt);
     uitest::ScriptedMessageBoxes boxes;
     if (killAt >= 0)
         KillBeforeStatement(killAt);

@@ -184,6 +184,35 @@ TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
     EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Ftp=2 AND Cins='AB'"), (Rows{{"2014-01-05 00:00:00"}}));
 }
 
+// Another user's open transaction holds the visible row: the walk waits, the server ends the
+// wait (innodb_lock_wait_timeout, 1 s here), and the walk runs again whole from the stored rows;
+// once the lock is let go the row has the new date and no failure is shown.
+TEST_F(OpeningStock, ADateChangeThatMeetsAnotherUsersLockRunsAgainWhole)
+{
+    StoreFilterOpenings();
+    uitest::ScriptedMessageBoxes boxes;
+    std::vector<std::string> afterChange;
+    int starts = 0;
+    Open([&](TFatDevir& w) {
+        FilterBy(w, "AC");
+        DM->ADOC1->ExecuteStatement("SET SESSION innodb_lock_wait_timeout=1");
+        link_->Exec("START TRANSACTION");
+        link_->Exec("SELECT * FROM kvrtm WHERE Cins='AC' FOR UPDATE");
+        DM->ADOC1->OnStatement = [&](const std::string& sql) {
+            if (sql == "START TRANSACTION" && ++starts == 2)
+                link_->Exec("COMMIT");
+        };
+        w.Tarih->SetText("01.03.2014");
+        uitest::Press(*w.ButTarDeg);
+        DM->ADOC1->OnStatement = nullptr;
+        afterChange = Visible(w);
+    });
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(afterChange, std::vector<std::string>{"AC@01.03.2014"});
+    EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Cins='AC'"), (Rows{{"2014-03-01 00:00:00"}}));
+}
+
 TEST_F(OpeningStock, ExWritesTheVisibleRows)
 {
     StoreFilterOpenings();

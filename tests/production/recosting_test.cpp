@@ -92,6 +92,32 @@ TEST_F(Recosting, ADocumentIsRepricedAtTheCostUpToTheEndOfTheRangeLineByLine)
     EXPECT_EQ(picture, "saved");
 }
 
+// Another user's open transaction holds a line of the document: the document's updates wait,
+// the server ends the wait (innodb_lock_wait_timeout, 1 s here), and they run again whole; once
+// the lock is let go the document is repriced and the run completes.
+TEST_F(Recosting, ADocumentWhoseUpdatesMeetAnotherUsersLockRunsAgainAndIsRepriced)
+{
+    StoreHeader("P-1", "2014-01-20");
+    Movement("HM01", "2014-01-20", 7, "P-1", 1001, 4, 6);
+    Movement("MM01", "2014-01-20", 1, "P-1", 1, 4, 8);
+    DM->ADOC1->ExecuteStatement("SET SESSION innodb_lock_wait_timeout=1");
+    link_->Exec("START TRANSACTION");
+    link_->Exec("SELECT * FROM kvrtm WHERE FatNo='P-1' AND Ftp=1 FOR UPDATE");
+    int starts = 0;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (sql == "START TRANSACTION" && ++starts == 2)
+            link_->Exec("COMMIT");
+    };
+    const auto memos = Run({{"01.01.2014", "31.01.2014"}});
+    DM->ADOC1->OnStatement = nullptr;
+    EXPECT_EQ(starts, 2);
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], (std::vector<std::string>{"1 Adet Evrak Güncellenecek...", "", "P-1 nolu evrak güncellendi.",
+                                                  "", " Evrak Güncellemeleri Tamamlandı..."}));
+    // HM01 to 31.01: 10 @ 5, 10 @ 7, out 5 at 6 gives 90 ÷ 15 = 6. Consumed 4 × 6 over 4 made.
+    EXPECT_EQ(Prices("P-1"), (Rows{{"7", "1001", "HM01", "6.000000"}, {"1", "1", "MM01", "6.000000"}}));
+}
+
 TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNothing)
 {
     StoreHeader("Q-1", "2014-01-20");

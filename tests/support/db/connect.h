@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dbaccess/connection.h"
+#include "tests/support/db/private_server.h"
 #include "tests/support/db/test_database.h"
 
 namespace velmo::testdb {
@@ -15,6 +16,18 @@ inline void PointAt(TDbConnection& connection, const TestDatabase& database) {
     connection.User = s.user;
     connection.Password = s.password;
     connection.Database = database.Name();
+    connection.Properties = {"codepage=latin5"};
+}
+
+// Points a TDbConnection at a test's own server, with the account dbserver.sh makes and no
+// database selected.
+inline void PointAt(TDbConnection& connection, const PrivateServer& server) {
+    connection.SetConnected(false);
+    connection.HostName = "127.0.0.1";
+    connection.Port = server.Port();
+    connection.User = "velmo";
+    connection.Password = "mk38tv05";
+    connection.Database.clear();
     connection.Properties = {"codepage=latin5"};
 }
 

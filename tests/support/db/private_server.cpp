@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 int FreeLoopbackPort()
 {
@@ -28,7 +29,8 @@ int FreeLoopbackPort()
     return ntohs(a.sin_port);
 }
 
-PrivateServer::PrivateServer(const std::string& name)
+PrivateServer::PrivateServer(const std::string& name, std::string serverOptions)
+    : serverOptions_(std::move(serverOptions))
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (name + ".XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
@@ -69,7 +71,7 @@ void PrivateServer::Kill()
 
 void PrivateServer::Run(const std::string& what, bool mustWork)
 {
-    const std::string cmd = "bash '" VELMO_SOURCE_DIR "/scripts/dbserver.sh' " + what + " '" + dir_ + "' " +
+    const std::string cmd = "VELMO_DB_SERVER_OPTIONS='" + serverOptions_ + "' bash '" VELMO_SOURCE_DIR "/scripts/dbserver.sh' " + what + " '" + dir_ + "' " +
                             std::to_string(port_) + " >'" + dir_ + "/" + what + ".out' 2>&1";
     if (std::system(cmd.c_str()) != 0 && mustWork)
         throw std::runtime_error("dbserver.sh " + what + " failed; see " + dir_ + "/" + what + ".out");

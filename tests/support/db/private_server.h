@@ -10,7 +10,9 @@ int FreeLoopbackPort();
 class PrivateServer {
 public:
     // Starts the server; `name` begins its folder's name under the temporary folder.
-    explicit PrivateServer(const std::string& name = "velmo-private-server");
+    // `serverOptions` are added to the server's command line at every start
+    // ("--log-bin --binlog-format=STATEMENT"); only options, no quotes.
+    explicit PrivateServer(const std::string& name = "velmo-private-server", std::string serverOptions = "");
     // Stops it (quietly) and removes its folder.
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
@@ -27,5 +29,6 @@ public:
 private:
     void Run(const std::string& what, bool mustWork = true);
     std::string dir_;
+    std::string serverOptions_;
     int port_ = 0;
 };
