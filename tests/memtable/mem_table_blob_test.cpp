@@ -98,11 +98,14 @@ TEST(MemTableBlob, AStreamOutlivingItsTableReadsAndWritesNothing) {
     const char* name;
     TBlobStreamMode mode;
     bool wholeForm;  // the fields go with the table, else they stay on the form
+    bool usedAfter;  // the stream is read and written again before it ends
   };
-  for (const Case& c : std::vector<Case>{{"write, table alone", bmWrite, false},
-                                         {"read-write, table alone", bmReadWrite, false},
-                                         {"write, with its fields", bmWrite, true},
-                                         {"read-write, with its fields", bmReadWrite, true}}) {
+  for (const Case& c : std::vector<Case>{{"write, table alone", bmWrite, false, true},
+                                         {"read-write, table alone", bmReadWrite, false, true},
+                                         {"write, with its fields", bmWrite, true, true},
+                                         {"read-write, with its fields", bmReadWrite, true, true},
+                                         {"write, table alone, only ended", bmWrite, false, false},
+                                         {"read-write, with its fields, only ended", bmReadWrite, true, false}}) {
     auto t = std::make_unique<MemoTable>();
     t->table->Edit();
     WriteBlob(t->table, t->notlar, "önce");
@@ -116,14 +119,16 @@ TEST(MemTableBlob, AStreamOutlivingItsTableReadsAndWritesNothing) {
       delete t->table;
       t->table = nullptr;
     }
-    // Reading again finds no record: the stream is empty. What is written stays in the stream.
-    stream->ReadBlobData();
-    EXPECT_EQ(stream->Size(), 0) << c.name;
-    stream->WriteBuffer("yine", 4);
-    EXPECT_EQ(stream->Size(), 4) << c.name;
-    stream->WriteBlobData();
-    stream->Truncate();
-    stream->WriteBuffer("son", 3);
+    if (c.usedAfter) {
+      // Reading again finds no record: the stream is empty. What is written stays in it.
+      stream->ReadBlobData();
+      EXPECT_EQ(stream->Size(), 0) << c.name;
+      stream->WriteBuffer("yine", 4);
+      EXPECT_EQ(stream->Size(), 4) << c.name;
+      stream->WriteBlobData();
+      stream->Truncate();
+      stream->WriteBuffer("son", 3);
+    }
     stream.reset();
     EXPECT_EQ(held, c.mode == bmWrite ? 5 : static_cast<std::int64_t>(std::string("önce").size()) + 5) << c.name;
   }

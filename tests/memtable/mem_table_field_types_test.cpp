@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@ const std::vector<TypeCase>& Cases() {
   static const std::vector<TypeCase> cases = {
       {"BCD", ftBCD, 4, {"-12,5", "0,0001", "92233720368,5477"}, true},
       {"FMTBcd", ftFMTBcd, 2, {"-9223372036854,75", "3,25", "99999999,99"}, true},
+      {"FMTBcdSixDecimals", ftFMTBcd, 6, {"-1234567,123456", "0,000001", "999999999,999999"}, true},
       {"TimeStamp", ftTimeStamp, 0, {"31.12.1899 23:59:59.999", "13.12.2026 14:05:09.123", "13.12.2026 14:05:10"}, true},
       {"Bytes", ftBytes, 4, {std::string("\x00\x01\xFF\x7F", 4), std::string("\t\n\\\x00", 4), "ABCD"}, false},
       {"VarBytes", ftVarBytes, 20,
@@ -380,6 +383,201 @@ TEST_P(FieldTypes, StreamsCommaTextAllDataAndThePersistentFileKeepTheValues) {
 
 INSTANTIATE_TEST_SUITE_P(MemTable, FieldTypes, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An FMTBcd of six decimals and 20 digits, with values that differ only past the fourth
+// decimal or past a double's digits, the edges of its digits, negatives and a null.
+struct ScaledTable {
+  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+  TwynMemTable* table;
+  explicit ScaledTable(TwynPerformance performance = mtpfFast) {
+    table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    table->SetPerformance(performance);
+    table->FieldDefs.Add("No", ftInteger);
+    table->FieldDefs.Add("Deger", ftFMTBcd, 6)->Precision = 20;
+  }
+  TField* Value() const { return table->FieldByName("Deger"); }
+};
+
+// By record number 1 to 9; null for number 3.
+const std::vector<const char*> kScaledValues = {
+    "1,123457", "1,123456", nullptr, "-0,000001", "12345678901234,123457", "12345678901234,123456",
+    "0",        "-99999999999999,999999", "99999999999999,999999"};
+
+void FillScaled(ScaledTable& t) {
+  if (!t.table->Active()) t.table->Open();
+  for (size_t i = 0; i < kScaledValues.size(); ++i) {
+    t.table->Append();
+    t.table->FieldByName("No")->SetAsInteger(static_cast<int>(i) + 1);
+    if (kScaledValues[i] != nullptr) t.Value()->SetAsString(kScaledValues[i]);
+    t.table->Post();
+  }
+}
+
+std::vector<std::string> ScaledRows(const std::vector<int>& numbers) {
+  std::vector<std::string> out;
+  for (int no : numbers) {
+    const char* v = kScaledValues[static_cast<size_t>(no - 1)];
+    out.push_back(std::to_string(no) + "=" + (v == nullptr ? "<null>" : v));
+  }
+  return out;
+}
+
+double NumberOf(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(ScaledDecimals, KeepOrderFindFilterSaveAndLoadEveryDecimal) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  TestTextFormat format;
+  const std::vector<int> inserted = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (TwynPerformance p : kPerformances) {
+    ScaledTable t(p);
+    FillScaled(t);
+    EXPECT_EQ(Rows(t.table), ScaledRows(inserted)) << p;
+    // Read as a number: the nearest double of each value.
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) {
+      if (t.Value()->IsNull()) continue;
+      EXPECT_EQ(t.Value()->AsFloat(), NumberOf(t.Value()->AsString())) << t.Value()->AsString();
+    }
+    // Ordered by every decimal, also where two values are one double.
+    t.table->AddIndex("ByValue", "Deger", {});
+    t.table->SetIndexName("ByValue");
+    EXPECT_EQ(Rows(t.table), ScaledRows({3, 8, 4, 7, 2, 1, 6, 5, 9})) << p;
+    t.table->AddIndex("ByValueDesc", "Deger", TIndexOptions{ixDescending});
+    t.table->SetIndexName("ByValueDesc");
+    EXPECT_EQ(Rows(t.table), ScaledRows({9, 5, 6, 1, 2, 7, 4, 8, 3})) << p;
+    // Each value found by its text, through the index and without one.
+    for (const char* index : {"ByValue", ""}) {
+      t.table->SetIndexName(index);
+      for (size_t i = 0; i < kScaledValues.size(); ++i) {
+        if (kScaledValues[i] == nullptr) continue;
+        t.table->First();
+        ASSERT_TRUE(t.table->Locate("Deger", Variant(std::string(kScaledValues[i])), {})) << kScaledValues[i];
+        EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), static_cast<int>(i) + 1) << kScaledValues[i] << index;
+      }
+    }
+    // A filter compares the values as numbers.
+    t.table->SetFilter("Deger > 1.1234565");
+    t.table->SetFiltered(true);
+    EXPECT_EQ(Rows(t.table), ScaledRows({1, 5, 6, 9})) << p;
+    t.table->SetFilter("Deger < 0");
+    EXPECT_EQ(Rows(t.table), ScaledRows({4, 8})) << p;
+    t.table->SetFiltered(false);
+
+    // Saved and loaded through a stream, the comma text, all data and the persistent file.
+    t.table->DefaultFormat = &format;
+    t.table->CommaTextFormat = &format;
+    t.table->AllDataFormat = &format;
+    TMemoryStream stream;
+    t.table->SaveToStream(stream);
+    ScaledTable fromStream(p);
+    fromStream.table->Open();
+    fromStream.table->DefaultFormat = &format;
+    fromStream.table->LoadFromStream(stream);
+    EXPECT_EQ(Rows(fromStream.table), ScaledRows(inserted)) << p;
+    ScaledTable fromText(p);
+    fromText.table->Open();
+    fromText.table->CommaTextFormat = &format;
+    fromText.table->SetCommaText(t.table->CommaText());
+    EXPECT_EQ(Rows(fromText.table), ScaledRows(inserted)) << p;
+    ScaledTable fromAll(p);
+    fromAll.table->Open();
+    fromAll.table->AllDataFormat = &format;
+    fromAll.table->SetAllData(t.table->GetAllData());
+    EXPECT_EQ(Rows(fromAll.table), ScaledRows(inserted)) << p;
+    TempDir dir;
+    const std::string file = (dir.path / "kalici.txt").string();
+    t.table->PersistentFormat = &format;
+    t.table->PersistentFile = file;
+    t.table->Persistent = true;
+    t.table->Close();
+    ScaledTable persistent(p);
+    persistent.table->PersistentFormat = &format;
+    persistent.table->PersistentFile = file;
+    persistent.table->Persistent = true;
+    persistent.table->Open();
+    EXPECT_EQ(Rows(persistent.table), ScaledRows(inserted)) << p;
+    persistent.table->Persistent = false;
+    // Twenty digits, six of them decimals: fourteen whole digits and no more.
+    persistent.table->Append();
+    EXPECT_THROW(persistent.Value()->SetAsString("100000000000000"), EDatabaseError);
+    persistent.table->Cancel();
+  }
+}
+
+// What a stream format wrote of decimal fields before loads as it did, into fields of four
+// decimals and of six.
+TEST(ScaledDecimals, TextSavedBeforeLoadsAsItDid) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  const std::string saved = "F\tNo\tDeger\nR\t1\t1,2346\nR\t2\t\\N\nR\t3\t-922337203685477,5808\nR\t4\t0,0001\n";
+  const std::vector<std::string> rows = {"1=1,2346", "2=<null>", "3=-922337203685477,5808", "4=0,0001"};
+  struct Case {
+    TFieldType type;
+    int size;
+  };
+  for (const Case& c : std::vector<Case>{{ftBCD, 4}, {ftFMTBcd, 4}, {ftFMTBcd, 6}, {ftFMTBcd, 10}}) {
+    TestTextFormat format;
+    Table t(TypeCase{"", c.type, c.size, {}, true});
+    t.table->Open();
+    t.table->DefaultFormat = &format;
+    TMemoryStream stream;
+    stream.WriteString(saved);
+    t.table->LoadFromStream(stream);
+    EXPECT_EQ(Rows(t.table), rows) << c.size;
+    TMemoryStream again;
+    t.table->SaveToStream(again);
+    EXPECT_EQ(std::string(again.Memory(), static_cast<size_t>(again.Size())), saved) << c.size;
+  }
+}
+
+// A field made like another, or given its properties, takes its decimals and digits with it.
+TEST(ScaledDecimals, CreateFieldAsAndCopyFieldPropertiesCarryTheScale) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  ScaledTable source;
+  FillScaled(source);
+  auto* from = dynamic_cast<TBCDField*>(source.Value());
+  ASSERT_NE(from, nullptr);
+  from->Precision = 12;
+  // Made like it.
+  ScaledTable made;
+  made.table->FieldDefs.Clear();
+  auto* like = dynamic_cast<TBCDField*>(made.table->CreateFieldAs(source.Value()));
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(like->Size(), 6);
+  EXPECT_EQ(like->Precision, 12);
+  made.table->Open();
+  made.table->Append();
+  like->SetAsString("999999,123457");
+  EXPECT_EQ(like->AsString(), "999999,123457");
+  EXPECT_THROW(like->SetAsString("1000000"), EDatabaseError);
+  made.table->Cancel();
+  // Given its properties: a closed field takes its Size too, an open one its digits alone.
+  for (bool open : {false, true}) {
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+    auto* table = new TwynMemTable(form.get());
+    auto* dest = new TFMTBCDField(form.get());
+    dest->SetFieldName("Deger");
+    dest->SetDataSet(table);
+    if (open) table->Open();
+    table->CopyFieldProperties(source.Value(), dest);
+    EXPECT_EQ(dest->Precision, 12) << open;
+    EXPECT_EQ(dest->Size(), open ? 4 : 6) << open;
+  }
+  // Loaded with the structure and the properties, the values keep every decimal.
+  ScaledTable copy;
+  copy.table->FieldDefs.Clear();
+  from->Precision = 20;
+  copy.table->LoadFromDataSet(source.table, mtcpoStructure | mtcpoProperties);
+  EXPECT_EQ(copy.Value()->Size(), 6);
+  EXPECT_EQ(dynamic_cast<TBCDField*>(copy.Value())->Precision, 20);
+  EXPECT_EQ(Rows(copy.table), ScaledRows({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+}  // namespace
 
 }  // namespace
 
