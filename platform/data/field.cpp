@@ -799,6 +799,7 @@ TDecimalMagnitude MagnitudeOf(TDecimalUnits units) {
 }
 
 std::string MagnitudeDigits(TDecimalMagnitude m) {
+    if (m <= UINT64_MAX) return std::to_string(static_cast<std::uint64_t>(m));
     std::string digits;
     do {
         digits.push_back(static_cast<char>('0' + static_cast<int>(m % 10)));

@@ -335,49 +335,61 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
 };
 
+// The rows a new table (made by make(), a holder of a table) shows after loading what `saved`
+// wrote through a stream, its comma text, its AllData and its persistent file, in that order.
+// Closes `saved`, which writes the persistent file.
+template <class Make>
+std::vector<std::vector<std::string>> RowsLoadedBackEveryWay(TwynMemTable* saved, Make make) {
+  TestTextFormat format;
+  saved->DefaultFormat = &format;
+  saved->CommaTextFormat = &format;
+  saved->AllDataFormat = &format;
+  std::vector<std::vector<std::string>> rows;
+  TMemoryStream stream;
+  saved->SaveToStream(stream);
+  EXPECT_TRUE(saved->SavedCompletely());
+  auto fromStream = make();
+  fromStream->table->Open();
+  fromStream->table->DefaultFormat = &format;
+  fromStream->table->LoadFromStream(stream);
+  rows.push_back(Rows(fromStream->table));
+
+  auto fromText = make();
+  fromText->table->Open();
+  fromText->table->CommaTextFormat = &format;
+  fromText->table->SetCommaText(saved->CommaText());
+  rows.push_back(Rows(fromText->table));
+
+  auto fromAll = make();
+  fromAll->table->Open();
+  fromAll->table->AllDataFormat = &format;
+  fromAll->table->SetAllData(saved->GetAllData());
+  rows.push_back(Rows(fromAll->table));
+
+  TempDir dir;
+  const std::string file = (dir.path / "kalici.txt").string();
+  saved->PersistentFormat = &format;
+  saved->PersistentFile = file;
+  saved->Persistent = true;
+  saved->Close();
+  auto persistent = make();
+  persistent->table->PersistentFormat = &format;
+  persistent->table->PersistentFile = file;
+  persistent->table->Persistent = true;
+  persistent->table->Open();
+  rows.push_back(Rows(persistent->table));
+  persistent->table->Persistent = false;
+  return rows;
+}
+
 TEST_P(FieldTypes, StreamsCommaTextAllDataAndThePersistentFileKeepTheValues) {
   const TypeCase& c = GetParam();
-  TestTextFormat format;
   for (TwynPerformance p : kPerformances) {
     Table t(c, p);
     t.Fill(c);
-    t.table->DefaultFormat = &format;
-    t.table->CommaTextFormat = &format;
-    t.table->AllDataFormat = &format;
-    TMemoryStream stream;
-    t.table->SaveToStream(stream);
-    EXPECT_TRUE(t.table->SavedCompletely());
-    Table fromStream(c, p);
-    fromStream.table->Open();
-    fromStream.table->DefaultFormat = &format;
-    fromStream.table->LoadFromStream(stream);
-    EXPECT_EQ(Rows(fromStream.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    Table fromText(c, p);
-    fromText.table->Open();
-    fromText.table->CommaTextFormat = &format;
-    fromText.table->SetCommaText(t.table->CommaText());
-    EXPECT_EQ(Rows(fromText.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    Table fromAll(c, p);
-    fromAll.table->Open();
-    fromAll.table->AllDataFormat = &format;
-    fromAll.table->SetAllData(t.table->GetAllData());
-    EXPECT_EQ(Rows(fromAll.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    TempDir dir;
-    const std::string file = (dir.path / "kalici.txt").string();
-    t.table->PersistentFormat = &format;
-    t.table->PersistentFile = file;
-    t.table->Persistent = true;
-    t.table->Close();
-    Table persistent(c, p);
-    persistent.table->PersistentFormat = &format;
-    persistent.table->PersistentFile = file;
-    persistent.table->Persistent = true;
-    persistent.table->Open();
-    EXPECT_EQ(Rows(persistent.table), Expected(c, {1, 2, 3, 4})) << p;
-    persistent.table->Persistent = false;
+    for (const auto& rows : RowsLoadedBackEveryWay(t.table, [&] { return std::make_unique<Table>(c, p); })) {
+      EXPECT_EQ(rows, Expected(c, {1, 2, 3, 4})) << p;
+    }
   }
 }
 
@@ -386,27 +398,20 @@ INSTANTIATE_TEST_SUITE_P(MemTable, FieldTypes, ::testing::ValuesIn(Cases()),
 
 namespace {
 
-// An FMTBcd of six decimals and 20 digits, with values that differ only past the fourth
-// decimal or past a double's digits, the edges of its digits, negatives and a null.
-struct ScaledTable {
-  std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
-  TwynMemTable* table;
-  explicit ScaledTable(TwynPerformance performance = mtpfFast) {
-    table = new TwynMemTable(form.get());
-    table->Name = "MTb";
-    table->SetPerformance(performance);
-    table->FieldDefs.Add("No", ftInteger);
-    table->FieldDefs.Add("Deger", ftFMTBcd, 6)->Precision = 20;
-  }
-  TField* Value() const { return table->FieldByName("Deger"); }
-};
+// A table whose values are an FMTBcd of six decimals and 20 digits.
+std::unique_ptr<Table> ScaledTable(TwynPerformance performance = mtpfFast) {
+  auto t = std::make_unique<Table>(TypeCase{"FMTBcd(20, 6)", ftFMTBcd, 6, {}, true}, performance);
+  t->table->FieldDefs[1]->Precision = 20;
+  return t;
+}
 
-// By record number 1 to 9; null for number 3.
+// By record number 1 to 9, null for number 3: values that differ only past the fourth decimal
+// or past a double's digits, the edges of 20 digits, negatives.
 const std::vector<const char*> kScaledValues = {
     "1,123457", "1,123456", nullptr, "-0,000001", "12345678901234,123457", "12345678901234,123456",
     "0",        "-99999999999999,999999", "99999999999999,999999"};
 
-void FillScaled(ScaledTable& t) {
+void FillScaled(Table& t) {
   if (!t.table->Active()) t.table->Open();
   for (size_t i = 0; i < kScaledValues.size(); ++i) {
     t.table->Append();
@@ -432,10 +437,10 @@ double NumberOf(std::string text) {
 
 TEST(ScaledDecimals, KeepOrderFindFilterSaveAndLoadEveryDecimal) {
   ScopedFormatSettings turkish{TFormatSettings{}};
-  TestTextFormat format;
   const std::vector<int> inserted = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   for (TwynPerformance p : kPerformances) {
-    ScaledTable t(p);
+    auto tHolder = ScaledTable(p);
+    Table& t = *tHolder;
     FillScaled(t);
     EXPECT_EQ(Rows(t.table), ScaledRows(inserted)) << p;
     // Read as a number: the nearest double of each value.
@@ -469,43 +474,18 @@ TEST(ScaledDecimals, KeepOrderFindFilterSaveAndLoadEveryDecimal) {
     t.table->SetFiltered(false);
 
     // Saved and loaded through a stream, the comma text, all data and the persistent file.
-    t.table->DefaultFormat = &format;
-    t.table->CommaTextFormat = &format;
-    t.table->AllDataFormat = &format;
-    TMemoryStream stream;
-    t.table->SaveToStream(stream);
-    ScaledTable fromStream(p);
-    fromStream.table->Open();
-    fromStream.table->DefaultFormat = &format;
-    fromStream.table->LoadFromStream(stream);
-    EXPECT_EQ(Rows(fromStream.table), ScaledRows(inserted)) << p;
-    ScaledTable fromText(p);
-    fromText.table->Open();
-    fromText.table->CommaTextFormat = &format;
-    fromText.table->SetCommaText(t.table->CommaText());
-    EXPECT_EQ(Rows(fromText.table), ScaledRows(inserted)) << p;
-    ScaledTable fromAll(p);
-    fromAll.table->Open();
-    fromAll.table->AllDataFormat = &format;
-    fromAll.table->SetAllData(t.table->GetAllData());
-    EXPECT_EQ(Rows(fromAll.table), ScaledRows(inserted)) << p;
-    TempDir dir;
-    const std::string file = (dir.path / "kalici.txt").string();
-    t.table->PersistentFormat = &format;
-    t.table->PersistentFile = file;
-    t.table->Persistent = true;
-    t.table->Close();
-    ScaledTable persistent(p);
-    persistent.table->PersistentFormat = &format;
-    persistent.table->PersistentFile = file;
-    persistent.table->Persistent = true;
-    persistent.table->Open();
-    EXPECT_EQ(Rows(persistent.table), ScaledRows(inserted)) << p;
-    persistent.table->Persistent = false;
+    for (const auto& rows : RowsLoadedBackEveryWay(t.table, [&] { return ScaledTable(p); })) {
+      EXPECT_EQ(rows, ScaledRows(inserted)) << p;
+    }
     // Twenty digits, six of them decimals: fourteen whole digits and no more.
-    persistent.table->Append();
-    EXPECT_THROW(persistent.Value()->SetAsString("100000000000000"), EDatabaseError);
-    persistent.table->Cancel();
+    auto narrow = ScaledTable(p);
+    narrow->table->Open();
+    narrow->table->Append();
+    narrow->Value()->SetAsString("99999999999999,999999");
+    EXPECT_THROW(narrow->Value()->SetAsString("100000000000000"), EDatabaseError);
+    EXPECT_THROW(narrow->Value()->SetAsString("-99999999999999,9999995"), EDatabaseError);
+    EXPECT_EQ(narrow->Value()->AsString(), "99999999999999,999999");
+    narrow->table->Cancel();
   }
 }
 
@@ -537,13 +517,15 @@ TEST(ScaledDecimals, TextSavedBeforeLoadsAsItDid) {
 // A field made like another, or given its properties, takes its decimals and digits with it.
 TEST(ScaledDecimals, CreateFieldAsAndCopyFieldPropertiesCarryTheScale) {
   ScopedFormatSettings turkish{TFormatSettings{}};
-  ScaledTable source;
+  auto sourceHolder = ScaledTable();
+  Table& source = *sourceHolder;
   FillScaled(source);
   auto* from = dynamic_cast<TBCDField*>(source.Value());
   ASSERT_NE(from, nullptr);
   from->Precision = 12;
   // Made like it.
-  ScaledTable made;
+  auto madeHolder = ScaledTable();
+  Table& made = *madeHolder;
   made.table->FieldDefs.Clear();
   auto* like = dynamic_cast<TBCDField*>(made.table->CreateFieldAs(source.Value()));
   ASSERT_NE(like, nullptr);
@@ -568,7 +550,8 @@ TEST(ScaledDecimals, CreateFieldAsAndCopyFieldPropertiesCarryTheScale) {
     EXPECT_EQ(dest->Size(), open ? 4 : 6) << open;
   }
   // Loaded with the structure and the properties, the values keep every decimal.
-  ScaledTable copy;
+  auto copyHolder = ScaledTable();
+  Table& copy = *copyHolder;
   copy.table->FieldDefs.Clear();
   from->Precision = 20;
   copy.table->LoadFromDataSet(source.table, mtcpoStructure | mtcpoProperties);
