@@ -322,7 +322,9 @@ TEST_P(FieldTypes, CopyingToAndFromOtherDatasetsKeepsTheValues) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(typeid(*f), typeid(*t.Value()));
   EXPECT_EQ(f->Size(), c.size);
-  if (bcd != nullptr) EXPECT_EQ(dynamic_cast<TBCDField*>(f)->Precision, 18);
+  if (bcd != nullptr) {
+    EXPECT_EQ(dynamic_cast<TBCDField*>(f)->Precision, 18);
+  }
 }
 
 struct TempDir {
