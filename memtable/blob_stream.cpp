@@ -14,7 +14,10 @@ using namespace wyn_detail;
 TwynBlobStream::TwynBlobStream(TField* field, TBlobStreamMode mode) : field_(field), mode_(mode) {
   if (dynamic_cast<TBlobField*>(field) == nullptr) throw EDatabaseError("Invalid class typecast");
   table_ = dynamic_cast<TwynCustomMemTable*>(field->DataSet());
-  if (table_ == nullptr || !table_->IsCursorOpen()) return;
+  if (table_ == nullptr) return;
+  link_.Watch(table_);
+  link_.Watch(field);
+  if (!table_->IsCursorOpen()) return;
   TwynCommon::Guard guard(table_->Store());
   if (mode != bmRead) {
     if (!table_->ignoreReadOnly_ && (field->ReadOnly || table_->ReadOnly)) {
@@ -32,7 +35,7 @@ TwynBlobStream::TwynBlobStream(TField* field, TBlobStreamMode mode) : field_(fie
 }
 
 TwynBlobStream::~TwynBlobStream() {
-  if (!modified_ || table_ == nullptr || workBuffer_ == nullptr) return;
+  if (!modified_ || !Attached() || workBuffer_ == nullptr) return;
   try {
     // The buffer must still be in the edit the stream was made in: after a post or cancel
     // it holds another record, or the same buffer serves a new insert.
@@ -60,7 +63,7 @@ uint8_t* TwynBlobStream::WorkSlot() const { return table_->FieldSlot(workBuffer_
 
 void TwynBlobStream::Truncate() {
   Clear();
-  if (uint8_t* slot = workBuffer_ != nullptr ? WorkSlot() : nullptr) {
+  if (uint8_t* slot = Attached() && workBuffer_ != nullptr ? WorkSlot() : nullptr) {
     TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
     TwynCommon::SetSlotBlock(slot, nullptr);
     slot[0] = kValueNull;
@@ -70,7 +73,7 @@ void TwynBlobStream::Truncate() {
 
 void TwynBlobStream::ReadBlobData() {
   Clear();
-  uint8_t* slot = workBuffer_ != nullptr ? WorkSlot() : nullptr;
+  uint8_t* slot = Attached() && workBuffer_ != nullptr ? WorkSlot() : nullptr;
   if (slot == nullptr) return;
   const uint8_t* block = TwynCommon::SlotBlock(slot);
   if (block == nullptr) {
@@ -93,7 +96,7 @@ void TwynBlobStream::ReadBlobData() {
 }
 
 void TwynBlobStream::WriteBlobData() {
-  uint8_t* slot = WorkSlot();
+  uint8_t* slot = Attached() && workBuffer_ != nullptr ? WorkSlot() : nullptr;
   if (slot == nullptr) return;
   TwynCommon::FreeBlock(TwynCommon::SlotBlock(slot));
   TwynCommon::SetSlotBlock(slot, nullptr);

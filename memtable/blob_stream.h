@@ -23,7 +23,9 @@ public:
   // ("Field %s is read only", "Dataset is not in edit mode.").
   TwynBlobStream(TField* field, TBlobStreamMode mode);
   // Writes back only while the table is still in the edit the stream was made in; a failure goes to
-  // the memory table's exception handler, never out of the destructor.
+  // the memory table's exception handler, never out of the destructor. A stream kept after its
+  // table or its field was destroyed reads and writes no record: its reading gives nothing, and
+  // what was written into it stays in it.
   ~TwynBlobStream() override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   void Truncate();
@@ -32,7 +34,26 @@ public:
   bool Modified() const { return modified_; }
 
 private:
+  // Hears of the end of the table and of the field, which a stream may outlive.
+  class EndLink : public TComponent {
+  public:
+    EndLink() : TComponent(nullptr) {}
+    void Watch(TComponent* component) { FreeNotification(component); }
+    bool Ended() const { return ended_; }
+
+  protected:
+    void Notification(TComponent* component, TOperation operation) override {
+      if (operation == opRemove && component != nullptr) ended_ = true;
+      TComponent::Notification(component, operation);
+    }
+
+  private:
+    bool ended_ = false;
+  };
+  // Whether the stream still has a table whose work buffer it reads and writes.
+  bool Attached() const { return table_ != nullptr && !link_.Ended(); }
   uint8_t* WorkSlot() const;
+  EndLink link_;
   TwynCustomMemTable* table_ = nullptr;
   TField* field_;
   TBlobStreamMode mode_;

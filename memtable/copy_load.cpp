@@ -193,6 +193,12 @@ void TwynCustomMemTable::CopyFieldProperties(TField* source, TField* dest) {
       d->MaxValue = s->MaxValue;
       d->MinValue = s->MinValue;
       d->Currency = s->Currency;
+      // Digits and decimals go together: Precision counts with the field's Size. The Size
+      // shapes the records, so it follows only onto a field of the same type whose dataset is
+      // closed.
+      d->Precision = s->Precision;
+      if (d->Size() != s->Size() && d->DataType() == s->DataType() && (d->DataSet() == nullptr || !d->DataSet()->Active()))
+        d->SetSize(s->Size());
     }
   }
   if (auto* s = dynamic_cast<TDateTimeField*>(source); s != nullptr) {

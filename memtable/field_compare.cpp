@@ -10,6 +10,7 @@
 #include "memtable/errors.h"
 #include "memtable/record_store.h"
 #include "memtable/table_hooks.h"
+#include "platform/data/decimal_native.h"
 
 namespace {
 
@@ -97,8 +98,9 @@ int CompareFields(const uint8_t* key, std::size_t maxKey, const uint8_t* other,
       break;
     }
     case T::BCD: case T::FMTBcd:
-      // A value that could not be held in 1/10000 units compares equal to anything.
-      if (key[8] == 1 && other[8] == 1) r = Order(LoadUnaligned<int64_t>(key), LoadUnaligned<int64_t>(other));
+      // Exact, in either native form and whatever the scales (bytes of neither form, which
+      // nothing writes, compare equal to anything).
+      r = CompareNativeDecimals(key, other);
       break;
     default:
       return 0;  // no order for binary, blob and structured types; fullCompare untouched

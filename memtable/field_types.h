@@ -46,7 +46,8 @@ bool SpillsText(MemFieldType t, int size);
 //   Smallint int16, Word uint16, Boolean int16 (0 false)
 //   Integer, AutoInc int32; Largeint int64; Float, Currency double
 //   Date int32 day number; Time int32 milliseconds of the day; DateTime double milliseconds
-//   BCD, FMTBcd: int64 value in 1/10000 units, then one byte 1 (TBCDField writes every value so)
+//   BCD, FMTBcd: ten-thousandths, or units of the last decimal of an FMTBcd of Size above 4
+//     (platform/data/decimal_native.h tells them apart and orders them)
 //   TimeStamp: the structure below
 //   Bytes: Size bytes; VarBytes: uint16 length then Size bytes
 struct MemTimeStamp {

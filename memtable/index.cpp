@@ -491,20 +491,34 @@ int TwynIndex::BinarySearch(const TwynFieldList& list, int first, int last, Twyn
     return CompareRecords(list, key, At(i), false, partial);
   };
   int L = first, R = last, c = 0;
-  while (L <= R) {
-    const int M = L + (R - L) / 2;
-    c = compare(M, false);
-    if (c < 0) {
-      R = M - 1;
-    } else if (c > 0) {
-      L = M + 1;
-    } else {
-      int low = M;
-      while (low > first && compare(low - 1, nearest) == 0) --low;
-      L = low;
-      c = 0;
-      found = true;
-      break;
+  if (nearest) {
+    // The first record that is no longer before the key by its leading part, as the
+    // sequential search finds it: in a descending text index a record the key begins ("şa"
+    // for "ş") stands before the key's own place, and only its leading part is the key.
+    int high = last + 1;
+    while (L < high) {
+      const int M = L + (high - L) / 2;
+      if (compare(M, true) <= 0) high = M;
+      else L = M + 1;
+    }
+    found = L <= last;
+    c = found ? compare(L, true) : 1;
+  } else {
+    while (L <= R) {
+      const int M = L + (R - L) / 2;
+      c = compare(M, false);
+      if (c < 0) {
+        R = M - 1;
+      } else if (c > 0) {
+        L = M + 1;
+      } else {
+        int low = M;
+        while (low > first && compare(low - 1, false) == 0) --low;
+        L = low;
+        c = 0;
+        found = true;
+        break;
+      }
     }
   }
   if (table_->HookIsFiltered() && respectFilter && L >= first && L <= last && L < Count() &&

@@ -53,6 +53,13 @@ public:
   bool PrepareKeyHeads();
 
   // Key search: result of the last comparison; position and found as described per method.
+  // Above 20 ordered references the search is binary, otherwise sequential; both give the
+  // same record. A nearest search gives the first record that the key does not follow when
+  // the record is cut to the key's length (each text field to as many characters as the
+  // key's), or Count() when the key follows every record. The binary way relies on those
+  // cut records keeping the index's order, which holds for every type and for text that
+  // differs in its letters; a case-sensitive locale order can judge two cut texts by a case
+  // or accent difference that came after the cut in the whole texts.
   int Search(const TwynFieldList* list, TwynRecord* key, bool nearest, bool respectFilter,
              int& position, bool& found);
   // Where a record with these values belongs: before the first record that does not sort

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data/dbtypes.h"
+#include "platform/data/decimal_native.h"
 #include "platform/rtl/component.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
@@ -58,7 +59,8 @@ using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string&
 //   ftTime int32 milliseconds of the day; ftDateTime double milliseconds since 01.01.0001 00:00
 //       (day as ftDate times 86400000 plus the milliseconds of the day).
 //   ftBytes Size bytes; ftVarBytes a uint16 length and Size bytes.
-//   ftBCD, ftFMTBcd: 34 bytes, an int64 of ten-thousandths then a byte 1 (see TBCDField).
+//   ftBCD, ftFMTBcd: 34 bytes, ten-thousandths or units of the last decimal of Size (see
+//       decimal_native.h and TBCDField).
 //   ftTimeStamp: a TSQLTimeStamp (16 bytes).
 //   ftADT, ftArray: no bytes; their parts are fields of their own (see TObjectField).
 //   Blob types (ftMemo, ftBlob, ...) take no buffer room: their value goes through
@@ -527,13 +529,17 @@ protected:
     int DefaultDisplayWidth() const override { return 10; }
 };
 
-// Fixed-point decimals of the class library's currency kind. The value is a whole number of
-// ten-thousandths (native form, 34 bytes: an int64 of ten-thousandths, then a byte 1, then
-// zeros), so it is exact to four decimals and compares as the currency it is. Size is the
-// number of decimals kept (0 to 4; 4 by default): a written value is rounded to them, halves
-// away from zero. A value beyond the currency's range (about +-922 trillion), beyond
-// Precision's digits (Precision > 0) or outside MinValue..MaxValue (both 0: no check) is
-// refused with the range error; nothing is cut silently. ftFMTBcd keeps the same form.
+// Fixed-point decimals. Size is the number of decimals kept (4 by default): a written value is
+// rounded to them, halves away from zero. An ftBCD field is of the class library's currency
+// kind: Size 0 to 4, the value a whole number of ten-thousandths (an int64), exact to four
+// decimals. An ftFMTBcd field of Size 4 or less is held the same way; one of Size above 4
+// (up to 38) holds its value as a whole number of units of its last decimal (an int128), so
+// that it keeps every decimal of its Size, with 38 digits in all. The native forms are those
+// of decimal_native.h; values of both order exactly. A value beyond its form's range (about
+// +-922 trillion for ten-thousandths), beyond Precision's digits (Precision > 0, Size of them
+// after the point) or outside MinValue..MaxValue (both 0: no check) is refused with the range
+// error; nothing is cut silently. Read as a number (AsFloat, AsVariant) the value is the
+// nearest double; read as text it is exact.
 class TBCDField : public TNumericField {
 public:
     explicit TBCDField(TComponent* owner);
@@ -562,10 +568,18 @@ protected:
     void GetText(std::string& text, bool displayText) const override;
 
 private:
-    // The value in ten-thousandths; false when null.
-    bool ReadUnits(std::int64_t& units) const;
+    // The stored value in its own form and scale; false when null.
+    bool ReadValue(TNativeDecimal& value) const;
+    // Stores units of the field's scale after the range checks.
+    void WriteUnits(TDecimalUnits units);
+    // A value beyond the range of the field's form.
     [[noreturn]] void CurrencyRangeError(const std::string& value) const;
-    int Decimals() const { return Size() < 0 ? 0 : (Size() > 4 ? 4 : Size()); }
+    // The decimals kept: Size within 0..4 (ftBCD) or 0..38 (ftFMTBcd).
+    int Decimals() const;
+    // Whether the value is held in the scaled form (an ftFMTBcd of Size above 4).
+    bool Scaled() const { return DataType() == ftFMTBcd && Size() > 4; }
+    // The units the value is counted in: its decimals in the scaled form, else ten-thousandths.
+    int Scale() const { return Scaled() ? Decimals() : 4; }
 };
 
 class TFMTBCDField : public TBCDField {

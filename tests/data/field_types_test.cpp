@@ -2,6 +2,7 @@
 // Turkish settings; and the dataset's block reading.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,174 @@ TEST(BCDField, TextFollowsItsFormats) {
     EXPECT_EQ(t.field->Text(), "1234,500");
     t.field->Clear();
     EXPECT_EQ(t.field->DisplayText(), "");
+}
+
+// An FMTBcd of Size above 4 keeps every decimal of its Size: read back as text exactly, as a
+// number the nearest double, rounded to its decimals halves away from zero.
+TEST(FMTBCDField, KeepsEveryDecimalOfItsSize) {
+    TurkishSettings turkish;
+    struct Case {
+        int size;
+        const char* text;
+        const char* stored;  // AsString after writing text
+        double number;       // AsFloat
+    };
+    const std::vector<Case> cases = {
+        {6, "1,123456", "1,123456", 1.123456},
+        {6, "-1,123456", "-1,123456", -1.123456},
+        {6, "1,1234565", "1,123457", 1.123457},
+        {6, "-1,1234565", "-1,123457", -1.123457},
+        {6, "1,1234564999", "1,123456", 1.123456},
+        {6, "0,000001", "0,000001", 0.000001},
+        {6, "-0,0000004", "0", 0},
+        {6, "12345678901234,123457", "12345678901234,123457", 12345678901234.123457},
+        {6, "12345678901234,123456", "12345678901234,123456", 12345678901234.123456},
+        {6, " +7 ", "7", 7},
+        {6, "1E-6", "0,000001", 0.000001},
+        {8, "3,14159265", "3,14159265", 3.14159265},
+        {10, "-0,0000000001", "-0,0000000001", -0.0000000001},
+        {5, "99999999999999999999999999999999,99999", "99999999999999999999999999999999,99999", 1e32},
+        {32, "-123456,12345678901234567890123456789012", "-123456,12345678901234567890123456789012",
+         -123456.12345678901234567890123456789012},
+        {38, "0,12345678901234567890123456789012345678", "0,12345678901234567890123456789012345678",
+         0.12345678901234567890123456789012345678},
+        // Four decimals or fewer: today's form, rounded as ever.
+        {4, "1,123456", "1,1235", 1.1235},
+        {2, "-1,005", "-1,01", -1.01},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftFMTBcd, c.size);
+        t.field->SetAsString(c.text);
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+        EXPECT_DOUBLE_EQ(t.field->AsFloat(), c.number) << c.text;
+        t.set->Post();
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+        EXPECT_EQ(t.field->DisplayText(), c.stored) << c.text;
+        // A number variant beyond four decimals is a double: a currency would cut it.
+        const Variant v = t.field->AsVariant();
+        EXPECT_EQ(v.VarType(), c.size > 4 ? varDouble : varCurrency) << c.text;
+        EXPECT_DOUBLE_EQ(v.AsFloat(), c.number) << c.text;
+    }
+    // A double is rounded on its exact value: 1.0000005 is 1.00000050000000007…, 0.1234565 is
+    // 0.12345649999999999….
+    struct FloatCase {
+        double value;
+        const char* stored;
+    };
+    for (const FloatCase& c : std::vector<FloatCase>{{1.0000005, "1,000001"},
+                                                     {0.1234565, "0,123456"},
+                                                     {-123.4567895, "-123,456789"},
+                                                     {0.000001, "0,000001"},
+                                                     {1e15, "1000000000000000"}}) {
+        OneField t(ftFMTBcd, 6);
+        t.field->SetAsFloat(c.value);
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.value;
+    }
+    OneField t(ftFMTBcd, 6);
+    t.field->SetAsLargeInt(-922337203685477580);
+    EXPECT_EQ(t.field->AsString(), "-922337203685477580");
+    t.field->SetAsVariant(Variant("2,000002"));
+    EXPECT_EQ(t.field->AsString(), "2,000002");
+    t.field->SetAsVariant(Variant(2.000003));
+    EXPECT_EQ(t.field->AsString(), "2,000003");
+    // An ftBCD field stays of the currency kind whatever its Size: four decimals.
+    OneField currency(ftBCD, 6);
+    currency.field->SetAsString("1,123456");
+    EXPECT_EQ(currency.field->AsString(), "1,1235");
+}
+
+TEST(FMTBCDField, PrecisionCountsWithItsOwnSize) {
+    TurkishSettings turkish;
+    struct Case {
+        int size, precision;
+        std::function<void(TField*)> write;
+        const char* message;  // empty: taken, and read back as the text below
+        const char* stored;
+    };
+    const std::string sixDigits = "The allowed range is -999999,999999 to 999999,999999";
+    const std::string widest =
+        "The allowed range is -99999999999999999999999999999999,999999 to 99999999999999999999999999999999,999999";
+    const std::vector<Case> cases = {
+        {6, 12, [](TField* f) { f->SetAsString("1234567,12"); }, "1234567,12", ""},
+        {6, 12, [](TField* f) { f->SetAsString("999999,9999995"); }, "1000000", ""},
+        {6, 12, [](TField* f) { f->SetAsString("-1000000"); }, "-1000000", ""},
+        {6, 12, [](TField* f) { f->SetAsFloat(1e6); }, "1000000", ""},
+        {6, 12, [](TField* f) { f->SetAsLargeInt(1000000); }, "1000000", ""},
+        {6, 12, [](TField* f) { f->SetAsString("999999,999999"); }, "", "999999,999999"},
+        {6, 12, [](TField* f) { f->SetAsString("-999999,999999"); }, "", "-999999,999999"},
+        {6, 12, [](TField* f) { f->SetAsString("999999,9999994"); }, "", "999999,999999"},
+        {6, 0, [](TField* f) { f->SetAsString("100000000000000000000000000000000"); }, "100000000000000000000000000000000",
+         ""},
+        {6, 0, [](TField* f) { f->SetAsFloat(1e40); }, "1E40", ""},
+        {6, 0, [](TField* f) { f->SetAsString("99999999999999999999999999999999,999999"); }, "",
+         "99999999999999999999999999999999,999999"},
+        {6, 0, [](TField* f) { f->SetAsString("bir virgül iki"); }, "'bir virgül iki' is not a valid floating point value",
+         ""},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftFMTBcd, c.size, c.precision);
+        t.field->SetAsString("42");
+        const std::string message = MessageOf([&] { c.write(t.field); });
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(message, "<no failure>");
+            EXPECT_EQ(t.field->AsString(), c.stored);
+            continue;
+        }
+        const std::string expected = std::string(c.message).find(' ') != std::string::npos
+                                         ? std::string(c.message)
+                                         : std::string(c.message) + " is not a valid value for field 'Deger'. " +
+                                               (c.precision > 0 ? sixDigits : widest);
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(t.field->AsString(), "42") << c.message;
+    }
+}
+
+// Values of four decimals or fewer keep the bytes they have always had, so that what was
+// stored reads as before; wider ones are told apart by their form byte.
+TEST(FMTBCDField, NativeFormsAndTheirExactOrder) {
+    TurkishSettings turkish;
+    OneField legacy(ftFMTBcd, 4);
+    legacy.field->SetAsString("-12,5");
+    std::uint8_t bytes[kDecimalNativeSize] = {};
+    ASSERT_TRUE(legacy.field->GetData(bytes));
+    std::int64_t units = 0;
+    std::memcpy(&units, bytes, sizeof units);
+    EXPECT_EQ(units, -125000);
+    EXPECT_EQ(bytes[8], 1);
+    for (int i = 9; i < kDecimalNativeSize; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    OneField scaled(ftFMTBcd, 6);
+    scaled.field->SetAsString("-12,5");
+    ASSERT_TRUE(scaled.field->GetData(bytes));
+    TNativeDecimal read;
+    ASSERT_TRUE(ReadNativeDecimal(bytes, read));
+    EXPECT_EQ(read.scale, 6);
+    EXPECT_TRUE(read.units == -12500000);
+    EXPECT_EQ(bytes[8], 2);
+
+    struct Case {
+        TNativeDecimal a, b;
+        int order;
+    };
+    const TDecimalUnits big = static_cast<TDecimalUnits>(DecimalPow10(38) - 1);
+    const std::vector<Case> cases = {
+        {{12345, 4}, {1234500, 6}, 0},          {{12345, 4}, {1234501, 6}, -1},
+        {{-1, 6}, {0, 4}, -1},                  {{-1, 4}, {-100, 6}, 0},
+        {{-1234501, 6}, {-12345, 4}, -1},       {{1, 38}, {0, 6}, 1},
+        {{500000001, 8}, {5000000, 6}, 1},      {{-500000001, 8}, {-5000000, 6}, -1},
+        {{big, 6}, {big - 1, 6}, 1},            {{-big, 6}, {-big, 38}, -1},
+        {{INT64_MIN, 4}, {-9223372036854775807, 4}, -1},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t a[kDecimalNativeSize], b[kDecimalNativeSize];
+        WriteNativeDecimal(a, c.a);
+        WriteNativeDecimal(b, c.b);
+        EXPECT_EQ(CompareNativeDecimals(a, b), c.order) << static_cast<long long>(c.a.units) << "@" << c.a.scale;
+        EXPECT_EQ(CompareNativeDecimals(b, a), -c.order) << static_cast<long long>(c.a.units) << "@" << c.a.scale;
+    }
+    // Bytes of neither form (nothing writes them) are no value to order.
+    std::uint8_t none[kDecimalNativeSize] = {}, one[kDecimalNativeSize];
+    WriteNativeDecimal(one, TNativeDecimal{1, 6});
+    EXPECT_EQ(CompareNativeDecimals(none, one), 0);
 }
 
 TEST(SQLTimeStampField, KeepsEveryPartAndReadsItsOwnText) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,49 @@ TEST(MemTableBlob, AStreamOutlivingItsEditWritesNothingBack) {
   stream.reset();
   EXPECT_EQ(t.Stored(), "<null>");
   EXPECT_EQ(t.table->State(), dsBrowse);
+}
+
+// A stream kept after its table (and perhaps its field) was destroyed touches neither when it
+// reads, writes or ends; the sanitizer build sees any read of the freed table.
+TEST(MemTableBlob, AStreamOutlivingItsTableReadsAndWritesNothing) {
+  struct Case {
+    const char* name;
+    TBlobStreamMode mode;
+    bool wholeForm;  // the fields go with the table, else they stay on the form
+    bool usedAfter;  // the stream is read and written again before it ends
+  };
+  for (const Case& c : std::vector<Case>{{"write, table alone", bmWrite, false, true},
+                                         {"read-write, table alone", bmReadWrite, false, true},
+                                         {"write, with its fields", bmWrite, true, true},
+                                         {"read-write, with its fields", bmReadWrite, true, true},
+                                         {"write, table alone, only ended", bmWrite, false, false},
+                                         {"read-write, with its fields, only ended", bmReadWrite, true, false}}) {
+    auto t = std::make_unique<MemoTable>();
+    t->table->Edit();
+    WriteBlob(t->table, t->notlar, "önce");
+    std::unique_ptr<TwynBlobStream> stream = t->table->CreateBlobStream(t->notlar, c.mode);
+    stream->Seek(0, soEnd);
+    stream->WriteBuffer("sonra", 5);
+    const std::int64_t held = stream->Size();
+    if (c.wholeForm) {
+      t.reset();
+    } else {
+      delete t->table;
+      t->table = nullptr;
+    }
+    if (c.usedAfter) {
+      // Reading again finds no record: the stream is empty. What is written stays in it.
+      stream->ReadBlobData();
+      EXPECT_EQ(stream->Size(), 0) << c.name;
+      stream->WriteBuffer("yine", 4);
+      EXPECT_EQ(stream->Size(), 4) << c.name;
+      stream->WriteBlobData();
+      stream->Truncate();
+      stream->WriteBuffer("son", 3);
+    }
+    stream.reset();
+    EXPECT_EQ(held, c.mode == bmWrite ? 5 : static_cast<std::int64_t>(std::string("önce").size()) + 5) << c.name;
+  }
 }
 
 // The same work buffer serves the next edit after a cancel: a stream of the cancelled edit,

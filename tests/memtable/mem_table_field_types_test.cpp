@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@ const std::vector<TypeCase>& Cases() {
   static const std::vector<TypeCase> cases = {
       {"BCD", ftBCD, 4, {"-12,5", "0,0001", "92233720368,5477"}, true},
       {"FMTBcd", ftFMTBcd, 2, {"-9223372036854,75", "3,25", "99999999,99"}, true},
+      {"FMTBcdSixDecimals", ftFMTBcd, 6, {"-1234567,123456", "0,000001", "999999999,999999"}, true},
       {"TimeStamp", ftTimeStamp, 0, {"31.12.1899 23:59:59.999", "13.12.2026 14:05:09.123", "13.12.2026 14:05:10"}, true},
       {"Bytes", ftBytes, 4, {std::string("\x00\x01\xFF\x7F", 4), std::string("\t\n\\\x00", 4), "ABCD"}, false},
       {"VarBytes", ftVarBytes, 20,
@@ -319,7 +322,9 @@ TEST_P(FieldTypes, CopyingToAndFromOtherDatasetsKeepsTheValues) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(typeid(*f), typeid(*t.Value()));
   EXPECT_EQ(f->Size(), c.size);
-  if (bcd != nullptr) EXPECT_EQ(dynamic_cast<TBCDField*>(f)->Precision, 18);
+  if (bcd != nullptr) {
+    EXPECT_EQ(dynamic_cast<TBCDField*>(f)->Precision, 18);
+  }
 }
 
 struct TempDir {
@@ -332,54 +337,232 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
 };
 
+// The rows a new table (made by make(), a holder of a table) shows after loading what `saved`
+// wrote through a stream, its comma text, its AllData and its persistent file, in that order.
+// Closes `saved`, which writes the persistent file.
+template <class Make>
+std::vector<std::vector<std::string>> RowsLoadedBackEveryWay(TwynMemTable* saved, Make make) {
+  TestTextFormat format;
+  saved->DefaultFormat = &format;
+  saved->CommaTextFormat = &format;
+  saved->AllDataFormat = &format;
+  std::vector<std::vector<std::string>> rows;
+  TMemoryStream stream;
+  saved->SaveToStream(stream);
+  EXPECT_TRUE(saved->SavedCompletely());
+  auto fromStream = make();
+  fromStream->table->Open();
+  fromStream->table->DefaultFormat = &format;
+  fromStream->table->LoadFromStream(stream);
+  rows.push_back(Rows(fromStream->table));
+
+  auto fromText = make();
+  fromText->table->Open();
+  fromText->table->CommaTextFormat = &format;
+  fromText->table->SetCommaText(saved->CommaText());
+  rows.push_back(Rows(fromText->table));
+
+  auto fromAll = make();
+  fromAll->table->Open();
+  fromAll->table->AllDataFormat = &format;
+  fromAll->table->SetAllData(saved->GetAllData());
+  rows.push_back(Rows(fromAll->table));
+
+  TempDir dir;
+  const std::string file = (dir.path / "kalici.txt").string();
+  saved->PersistentFormat = &format;
+  saved->PersistentFile = file;
+  saved->Persistent = true;
+  saved->Close();
+  auto persistent = make();
+  persistent->table->PersistentFormat = &format;
+  persistent->table->PersistentFile = file;
+  persistent->table->Persistent = true;
+  persistent->table->Open();
+  rows.push_back(Rows(persistent->table));
+  persistent->table->Persistent = false;
+  return rows;
+}
+
 TEST_P(FieldTypes, StreamsCommaTextAllDataAndThePersistentFileKeepTheValues) {
   const TypeCase& c = GetParam();
-  TestTextFormat format;
   for (TwynPerformance p : kPerformances) {
     Table t(c, p);
     t.Fill(c);
-    t.table->DefaultFormat = &format;
-    t.table->CommaTextFormat = &format;
-    t.table->AllDataFormat = &format;
-    TMemoryStream stream;
-    t.table->SaveToStream(stream);
-    EXPECT_TRUE(t.table->SavedCompletely());
-    Table fromStream(c, p);
-    fromStream.table->Open();
-    fromStream.table->DefaultFormat = &format;
-    fromStream.table->LoadFromStream(stream);
-    EXPECT_EQ(Rows(fromStream.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    Table fromText(c, p);
-    fromText.table->Open();
-    fromText.table->CommaTextFormat = &format;
-    fromText.table->SetCommaText(t.table->CommaText());
-    EXPECT_EQ(Rows(fromText.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    Table fromAll(c, p);
-    fromAll.table->Open();
-    fromAll.table->AllDataFormat = &format;
-    fromAll.table->SetAllData(t.table->GetAllData());
-    EXPECT_EQ(Rows(fromAll.table), Expected(c, {1, 2, 3, 4})) << p;
-
-    TempDir dir;
-    const std::string file = (dir.path / "kalici.txt").string();
-    t.table->PersistentFormat = &format;
-    t.table->PersistentFile = file;
-    t.table->Persistent = true;
-    t.table->Close();
-    Table persistent(c, p);
-    persistent.table->PersistentFormat = &format;
-    persistent.table->PersistentFile = file;
-    persistent.table->Persistent = true;
-    persistent.table->Open();
-    EXPECT_EQ(Rows(persistent.table), Expected(c, {1, 2, 3, 4})) << p;
-    persistent.table->Persistent = false;
+    for (const auto& rows : RowsLoadedBackEveryWay(t.table, [&] { return std::make_unique<Table>(c, p); })) {
+      EXPECT_EQ(rows, Expected(c, {1, 2, 3, 4})) << p;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(MemTable, FieldTypes, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A table whose values are an FMTBcd of six decimals and 20 digits.
+std::unique_ptr<Table> ScaledTable(TwynPerformance performance = mtpfFast) {
+  auto t = std::make_unique<Table>(TypeCase{"FMTBcd(20, 6)", ftFMTBcd, 6, {}, true}, performance);
+  t->table->FieldDefs[1]->Precision = 20;
+  return t;
+}
+
+// By record number 1 to 9, null for number 3: values that differ only past the fourth decimal
+// or past a double's digits, the edges of 20 digits, negatives.
+const std::vector<const char*> kScaledValues = {
+    "1,123457", "1,123456", nullptr, "-0,000001", "12345678901234,123457", "12345678901234,123456",
+    "0",        "-99999999999999,999999", "99999999999999,999999"};
+
+void FillScaled(Table& t) {
+  if (!t.table->Active()) t.table->Open();
+  for (size_t i = 0; i < kScaledValues.size(); ++i) {
+    t.table->Append();
+    t.table->FieldByName("No")->SetAsInteger(static_cast<int>(i) + 1);
+    if (kScaledValues[i] != nullptr) t.Value()->SetAsString(kScaledValues[i]);
+    t.table->Post();
+  }
+}
+
+std::vector<std::string> ScaledRows(const std::vector<int>& numbers) {
+  std::vector<std::string> out;
+  for (int no : numbers) {
+    const char* v = kScaledValues[static_cast<size_t>(no - 1)];
+    out.push_back(std::to_string(no) + "=" + (v == nullptr ? "<null>" : v));
+  }
+  return out;
+}
+
+double NumberOf(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(ScaledDecimals, KeepOrderFindFilterSaveAndLoadEveryDecimal) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  const std::vector<int> inserted = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (TwynPerformance p : kPerformances) {
+    auto tHolder = ScaledTable(p);
+    Table& t = *tHolder;
+    FillScaled(t);
+    EXPECT_EQ(Rows(t.table), ScaledRows(inserted)) << p;
+    // Read as a number: the nearest double of each value.
+    for (t.table->First(); !t.table->Eof(); t.table->Next()) {
+      if (t.Value()->IsNull()) continue;
+      EXPECT_EQ(t.Value()->AsFloat(), NumberOf(t.Value()->AsString())) << t.Value()->AsString();
+    }
+    // Ordered by every decimal, also where two values are one double.
+    t.table->AddIndex("ByValue", "Deger", {});
+    t.table->SetIndexName("ByValue");
+    EXPECT_EQ(Rows(t.table), ScaledRows({3, 8, 4, 7, 2, 1, 6, 5, 9})) << p;
+    t.table->AddIndex("ByValueDesc", "Deger", TIndexOptions{ixDescending});
+    t.table->SetIndexName("ByValueDesc");
+    EXPECT_EQ(Rows(t.table), ScaledRows({9, 5, 6, 1, 2, 7, 4, 8, 3})) << p;
+    // Each value found by its text, through the index and without one.
+    for (const char* index : {"ByValue", ""}) {
+      t.table->SetIndexName(index);
+      for (size_t i = 0; i < kScaledValues.size(); ++i) {
+        if (kScaledValues[i] == nullptr) continue;
+        t.table->First();
+        ASSERT_TRUE(t.table->Locate("Deger", Variant(std::string(kScaledValues[i])), {})) << kScaledValues[i];
+        EXPECT_EQ(t.table->FieldByName("No")->AsInteger(), static_cast<int>(i) + 1) << kScaledValues[i] << index;
+      }
+    }
+    // A filter compares the values as numbers.
+    t.table->SetFilter("Deger > 1.1234565");
+    t.table->SetFiltered(true);
+    EXPECT_EQ(Rows(t.table), ScaledRows({1, 5, 6, 9})) << p;
+    t.table->SetFilter("Deger < 0");
+    EXPECT_EQ(Rows(t.table), ScaledRows({4, 8})) << p;
+    t.table->SetFiltered(false);
+
+    // Saved and loaded through a stream, the comma text, all data and the persistent file.
+    for (const auto& rows : RowsLoadedBackEveryWay(t.table, [&] { return ScaledTable(p); })) {
+      EXPECT_EQ(rows, ScaledRows(inserted)) << p;
+    }
+    // Twenty digits, six of them decimals: fourteen whole digits and no more.
+    auto narrow = ScaledTable(p);
+    narrow->table->Open();
+    narrow->table->Append();
+    narrow->Value()->SetAsString("99999999999999,999999");
+    EXPECT_THROW(narrow->Value()->SetAsString("100000000000000"), EDatabaseError);
+    EXPECT_THROW(narrow->Value()->SetAsString("-99999999999999,9999995"), EDatabaseError);
+    EXPECT_EQ(narrow->Value()->AsString(), "99999999999999,999999");
+    narrow->table->Cancel();
+  }
+}
+
+// What a stream format wrote of decimal fields before loads as it did, into fields of four
+// decimals and of six.
+TEST(ScaledDecimals, TextSavedBeforeLoadsAsItDid) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  const std::string saved = "F\tNo\tDeger\nR\t1\t1,2346\nR\t2\t\\N\nR\t3\t-922337203685477,5808\nR\t4\t0,0001\n";
+  const std::vector<std::string> rows = {"1=1,2346", "2=<null>", "3=-922337203685477,5808", "4=0,0001"};
+  struct Case {
+    TFieldType type;
+    int size;
+  };
+  for (const Case& c : std::vector<Case>{{ftBCD, 4}, {ftFMTBcd, 4}, {ftFMTBcd, 6}, {ftFMTBcd, 10}}) {
+    TestTextFormat format;
+    Table t(TypeCase{"", c.type, c.size, {}, true});
+    t.table->Open();
+    t.table->DefaultFormat = &format;
+    TMemoryStream stream;
+    stream.WriteString(saved);
+    t.table->LoadFromStream(stream);
+    EXPECT_EQ(Rows(t.table), rows) << c.size;
+    TMemoryStream again;
+    t.table->SaveToStream(again);
+    EXPECT_EQ(std::string(again.Memory(), static_cast<size_t>(again.Size())), saved) << c.size;
+  }
+}
+
+// A field made like another, or given its properties, takes its decimals and digits with it.
+TEST(ScaledDecimals, CreateFieldAsAndCopyFieldPropertiesCarryTheScale) {
+  ScopedFormatSettings turkish{TFormatSettings{}};
+  auto sourceHolder = ScaledTable();
+  Table& source = *sourceHolder;
+  FillScaled(source);
+  auto* from = dynamic_cast<TBCDField*>(source.Value());
+  ASSERT_NE(from, nullptr);
+  from->Precision = 12;
+  // Made like it.
+  auto madeHolder = ScaledTable();
+  Table& made = *madeHolder;
+  made.table->FieldDefs.Clear();
+  auto* like = dynamic_cast<TBCDField*>(made.table->CreateFieldAs(source.Value()));
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(like->Size(), 6);
+  EXPECT_EQ(like->Precision, 12);
+  made.table->Open();
+  made.table->Append();
+  like->SetAsString("999999,123457");
+  EXPECT_EQ(like->AsString(), "999999,123457");
+  EXPECT_THROW(like->SetAsString("1000000"), EDatabaseError);
+  made.table->Cancel();
+  // Given its properties: a closed field takes its Size too, an open one its digits alone.
+  for (bool open : {false, true}) {
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+    auto* table = new TwynMemTable(form.get());
+    auto* dest = new TFMTBCDField(form.get());
+    dest->SetFieldName("Deger");
+    dest->SetDataSet(table);
+    if (open) table->Open();
+    table->CopyFieldProperties(source.Value(), dest);
+    EXPECT_EQ(dest->Precision, 12) << open;
+    EXPECT_EQ(dest->Size(), open ? 4 : 6) << open;
+  }
+  // Loaded with the structure and the properties, the values keep every decimal.
+  auto copyHolder = ScaledTable();
+  Table& copy = *copyHolder;
+  copy.table->FieldDefs.Clear();
+  from->Precision = 20;
+  copy.table->LoadFromDataSet(source.table, mtcpoStructure | mtcpoProperties);
+  EXPECT_EQ(copy.Value()->Size(), 6);
+  EXPECT_EQ(dynamic_cast<TBCDField*>(copy.Value())->Precision, 20);
+  EXPECT_EQ(Rows(copy.table), ScaledRows({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+}  // namespace
 
 }  // namespace
 

@@ -86,6 +86,52 @@ TEST(MemTableKeys, FindNearestLandsOnTheNextRecordOrTheLast) {
   }
 }
 
+// Up to 20 records a key search walks the index, above 20 it halves it: FindNearest gives the
+// same record either way. In a descending index a record that the key begins ("şa" for "ş")
+// stands before the key's own place; the nearest search compares its leading part, as the
+// walk does.
+TEST(MemTableKeys, FindNearestGivesTheSameRecordWhateverTheTableSize) {
+  struct Case {
+    const char* key;
+    const char* ascending;   // the code FindNearest lands on, in each order
+    const char* descending;
+    const char* descendingWithoutB;  // descending, with "b" filtered out
+  };
+  const std::vector<Case> cases = {
+      {"ş", "şa", "şa", "şa"}, {"Ş", "şa", "şa", "şa"}, {"şa", "şa", "şa", "şa"}, {"şb", "şa", "şa", "şa"},
+      {"s", "şa", "b", "a"},   {"b", "b", "b", "a"},    {"c", "şa", "b", "a"},     {"a", "a", "a", "a"},
+      {"z", "şa", "şa", "şa"},
+  };
+  for (int count : {5, 50}) {
+    for (bool descending : {false, true}) {
+      for (bool filtered : {false, true}) {
+        LineTable t;
+        t.table->Open();
+        t.AppendLine("şa");
+        t.AppendLine("b");
+        for (int i = 2; i < count; ++i) t.AppendLine("a");
+        TIndexOptions options{ixCaseInsensitive};
+        if (descending) options.Include(ixDescending);
+        t.table->AddIndex("ByCins", "Cins", options);
+        t.table->SetIndexName("ByCins");
+        if (filtered) {
+          t.table->SetFilter("Cins <> 'b'");
+          t.table->SetFiltered(true);
+        }
+        for (const Case& c : cases) {
+          const std::string where = std::string(c.key) + " among " + std::to_string(count) +
+                                    (descending ? ", descending" : ", ascending") + (filtered ? ", filtered" : "");
+          EXPECT_TRUE(t.table->FindNearest({Variant(std::string(c.key))})) << where;
+          const char* expected = !descending ? c.ascending : (filtered ? c.descendingWithoutB : c.descending);
+          // Ascending, "b" filtered out: the nearest shown record after "b" is "şa".
+          if (!descending && filtered && std::string(expected) == "b") expected = "şa";
+          EXPECT_EQ(t.cins->AsString(), expected) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(MemTableKeys, RangesBoundFieldByFieldLowToHigh) {
   LineTable t;
   Fill(t);
