@@ -229,4 +229,27 @@ TEST_F(FocusRouting, AProgramMoveOutOfARefusingBoxIsOneRefusal) {
     EXPECT_EQ(form->log, std::vector<std::string>{});
 }
 
+// A drop on the data-bound box puts its dataset into edit as typing does, so that its exit
+// can write it; a dataset that cannot be edited takes no drop.
+TEST_F(FocusRouting, ADropOnTheDataBoundBoxIsWrittenWhenItIsLeft) {
+    uitest::DropText(*form->Bound, "12");
+    EXPECT_EQ(form->Bound->Text(), "123");
+    EXPECT_EQ(form->Table->State(), dsEdit);
+    uitest::ClickControl(*form->Bound);
+    uitest::ClickControl(*form->Note);
+    uitest::Flush();
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text;
+    EXPECT_EQ(form->ActiveControl(), form->Note);
+    EXPECT_EQ(form->Amount->AsInteger(), 123);
+
+    form->Table->Post();
+    form->Table->ReadOnly = true;
+    uitest::DropText(*form->Bound, "4");
+    EXPECT_EQ(form->Bound->Text(), "123");
+    EXPECT_EQ(form->Table->State(), dsBrowse);
+    uitest::ClickControl(*form->Bound);
+    uitest::ClickControl(*form->Note);
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text;
+}
+
 }  // namespace
