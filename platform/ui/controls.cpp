@@ -312,6 +312,8 @@ void RouteFocusChange(QWidget* /*old*/, QWidget* now) {
     for (int hop = 0; hop < kMaxFocusHops && formAlive && target; ++hop) {
         TWinControl* previous = form->activeControl_;
         if (previous == target) break;
+        // A handler may delete controls (the one being left, the one asked for).
+        QPointer<QWidget> targetAlive(target->Widget());
         if (previous) {
             form->focusRequest_ = nullptr;
             QPointer<QWidget> previousAlive(previous->Widget());
@@ -319,8 +321,12 @@ void RouteFocusChange(QWidget* /*old*/, QWidget* now) {
             if (!formAlive) break;
             TWinControl* asked = form->focusRequest_;
             if (previousAlive && form->activeControl_ == previous && (raised || asked == previous)) break;
-            if (asked) target = asked;
+            if (asked) {
+                target = asked;
+                targetAlive = target->Widget();
+            }
         }
+        if (!targetAlive) break;
         form->activeControl_ = target;
         form->focusRequest_ = nullptr;
         RunFocusHandler(target, &TWinControl::DoEnter, failures);
