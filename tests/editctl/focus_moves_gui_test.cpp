@@ -21,16 +21,16 @@
 #include "platform/ui/qt_bridge.h"
 #include "tests/editctl/key_events.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/focus_window.h"
 #include "tests/support/ui/input.h"
 
 namespace {
 
 const char kRefusal[] = "Invalid input value.  Use escape key to abandon changes.";
 
-class MaskedBoxesForm : public TForm {
+class MaskedBoxesForm : public uitest::LoggedBoxesForm {
 public:
-    MaskedBoxesForm() : TForm(nullptr) {
-        SetBounds(40, 40, 420, 200);
+    MaskedBoxesForm() {
         Phone = AddBox<TTypedMaskEdit>("Phone", 10);
         Phone->SetEditMask("(000) 000 00 00;1;_");
         Phone->SetFocusColor(clYellow);
@@ -41,23 +41,11 @@ public:
         Note = AddBox<TTypedEdit>("Note", 80);
     }
 
-    template <class Box>
-    Box* AddBox(const char* name, int top) {
-        auto* box = new Box(this);
-        box->Name = name;
-        box->SetParent(this);
-        box->SetBounds(100, top, 200, 24);
-        box->OnEnter = [this, name](TObject*) { log.push_back(std::string("enter ") + name); };
-        box->OnExit = [this, name](TObject*) { log.push_back(std::string("exit ") + name); };
-        return box;
-    }
-
-    TControl* QtFocus() const { return TControl::FromWidget(QApplication::focusWidget()); }
+    TControl* QtFocus() const { return uitest::QtFocusControl(); }
 
     TTypedMaskEdit* Phone;
     TMaskEdit* Plate;
     TTypedEdit* Note;
-    std::vector<std::string> log;
 };
 
 class MaskedFocusMoves : public ::testing::Test {

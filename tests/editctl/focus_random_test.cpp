@@ -31,6 +31,7 @@
 #include "tests/editctl/key_events.h"
 #include "tests/support/env_rounds.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/focus_window.h"
 #include "tests/support/ui/input.h"
 
 namespace {
@@ -77,18 +78,8 @@ public:
         name->SetEditType(etUppercase);
         name->SetText("VELMO");
         name->SetReturnIsTab(false);
-        Table = new TVectorDataSet(this);
-        Amount = new TIntegerField(this);
-        Amount->SetFieldName("Miktar");
-        Amount->SetDataSet(Table);
-        Source = new TDataSource(this);
-        Source->SetDataSet(Table);
-        Table->Open();
-        Table->Append();
-        Amount->SetAsInteger(7);
-        Table->Post();
         auto* amount = Add<TDBEdit>("Amount", Kind::DataBound);
-        amount->SetDataSource(Source);
+        amount->SetDataSource(data.Source);
         amount->SetDataField("Miktar");
         // A required box refuses its exit by raising from OnExit (after the log entry).
         name->OnExit = [this, name](TObject*) {
@@ -145,9 +136,7 @@ public:
     }
 
     std::vector<Box> boxes;
-    TVectorDataSet* Table;
-    TIntegerField* Amount;
-    TDataSource* Source;
+    uitest::IntegerTable data{this, 7};
     TWinControl* entered = nullptr;
     std::vector<std::string> faults;
 };
@@ -233,12 +222,12 @@ private:
                 // The program writes the field, not the box, and only when nothing typed waits
                 // in the box (a post would take that text first).
                 auto* edit = static_cast<TDBEdit*>(box.control);
-                if (edit->Text() != form_.Amount->Text()) return "no program write to a box with pending text";
+                if (edit->Text() != form_.data.Amount->Text()) return "no program write to a box with pending text";
                 const int value = Pick(1000) - 500;
                 GuardedCall([&] {
-                    form_.Table->Edit();
-                    form_.Amount->SetAsInteger(value);
-                    form_.Table->Post();
+                    form_.data.Table->Edit();
+                    form_.data.Amount->SetAsInteger(value);
+                    form_.data.Table->Post();
                 });
                 return "program field value " + std::to_string(value);
             }

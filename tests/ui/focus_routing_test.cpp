@@ -20,60 +20,38 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/focus_window.h"
 #include "tests/support/ui/input.h"
 
 namespace {
 
 const char kRefusal[] = "Invalid input value.  Use escape key to abandon changes.";
 
-// A window of masked boxes, a plain edit and a data-bound edit on an integer field, with a
-// log of every entry and exit.
-class BoxesForm : public TForm {
+// A window of masked boxes, a plain edit and a data-bound edit on an integer field.
+class BoxesForm : public uitest::LoggedBoxesForm {
 public:
-    BoxesForm() : TForm(nullptr) {
-        SetBounds(40, 40, 420, 260);
+    BoxesForm() {
         Phone = AddBox<TMaskEdit>("Phone", 10);
         Phone->SetEditMask("!\\(999\\) 000-0000;1;_");
         Date = AddBox<TMaskEdit>("Date", 40);
         Date->SetEditMask("!99/99/0000;1;_");
         Note = AddBox<TEdit>("Note", 70);
-        Table = new TVectorDataSet(this);
-        Amount = new TIntegerField(this);
-        Amount->SetFieldName("Miktar");
-        Amount->SetDataSet(Table);
-        Source = new TDataSource(this);
-        Source->SetDataSet(Table);
-        Table->Open();
-        Table->Append();
-        Amount->SetAsInteger(3);
-        Table->Post();
         Bound = AddBox<TDBEdit>("Bound", 100);
-        Bound->SetDataSource(Source);
+        Bound->SetDataSource(data.Source);
         Bound->SetDataField("Miktar");
+        Table = data.Table;
+        Amount = data.Amount;
     }
 
-    template <class Box>
-    Box* AddBox(const char* name, int top) {
-        auto* box = new Box(this);
-        box->Name = name;
-        box->SetParent(this);
-        box->SetBounds(100, top, 200, 24);
-        box->OnEnter = [this, name](TObject*) { log.push_back(std::string("enter ") + name); };
-        box->OnExit = [this, name](TObject*) { log.push_back(std::string("exit ") + name); };
-        return box;
-    }
-
-    // The control Qt's keyboard focus is in, as the user sees it.
-    TControl* QtFocus() const { return TControl::FromWidget(QApplication::focusWidget()); }
+    TControl* QtFocus() const { return uitest::QtFocusControl(); }
 
     TMaskEdit* Phone;
     TMaskEdit* Date;
     TEdit* Note;
+    TDBEdit* Bound;
+    uitest::IntegerTable data{this, 3};
     TVectorDataSet* Table;
     TIntegerField* Amount;
-    TDataSource* Source;
-    TDBEdit* Bound;
-    std::vector<std::string> log;
 };
 
 class FocusRouting : public ::testing::Test {
