@@ -241,7 +241,7 @@ private:
 
 TEST(RandomFocusMoves, EveryMoveIsAskedOnceAndLandsWhereTheUserExpects) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
-    const int steps = RoundsFromEnv("VELMO_FOCUS_STEPS", 1500);
+    const int steps = RoundsFromEnv("VELMO_FOCUS_STEPS", 3000);
     const auto seed = static_cast<unsigned>(RoundsFromEnv("VELMO_FOCUS_SEED", 20261213));
     uitest::ScriptedMessageBoxes boxes;
     ManyBoxesForm form;
