@@ -46,7 +46,7 @@ bool CalculatorEngine::ApplyPending(TypedEditModel& display) {
         case CalcOperator::Divide: accumulator_ = *value == 0 ? 0 : accumulator_ / *value; break;
         case CalcOperator::None: accumulator_ = *value; break;
     }
-    if (!std::isfinite(static_cast<double>(accumulator_))) accumulator_ = 0;
+    if (!display.Holds(accumulator_)) accumulator_ = 0;
     ShowResult(display, accumulator_);
     newNumber_ = true;
     return true;
@@ -90,6 +90,8 @@ void CalculatorEngine::Digit(int digit, TypedEditModel& display) {
     const long double step = divisor_ == 0 ? digit : digit / divisor_;
     long double next = divisor_ == 0 ? value * 10 : value;
     next += negative ? -step : step;
+    // A digit that would take the number beyond what the box holds is not taken.
+    if (!display.Holds(next)) return;
     if (divisor_ > 0) divisor_ *= 10;
     ShowResult(display, next);
 }

@@ -44,7 +44,22 @@ std::u32string FormatGeneral(long double value) {
     return Utf8ToUtf32(ExtendedToStrF(value, ffGeneral, 15, 0));
 }
 
-std::optional<long double> ParseFloat(const std::u32string& text) {
+std::u32string FormatPlain(long double value) {
+    std::u32string general = FormatGeneral(value);
+    if (general.find(U'E') == std::u32string::npos) return general;
+    // The same value in fixed form with every decimal the conversion gives, then its trailing
+    // zeros dropped; the 18 significant digits are rounded to the general form's 15 first.
+    std::u32string fixed = FormatFixed(ParseFloat(general).value_or(value), 18, false);
+    if (fixed.find(U'E') != std::u32string::npos) return general;
+    const size_t separator = fixed.find(DecimalSeparator());
+    if (separator != std::u32string::npos) {
+        while (fixed.size() > separator + 1 && fixed.back() == U'0') fixed.pop_back();
+        if (fixed.size() == separator + 1) fixed.pop_back();
+    }
+    return fixed;
+}
+
+std::optional<long double> ParseFloat(const std::u32string& text, bool* outOfRange) {
     size_t i = 0;
     size_t n = text.size();
     while (i < n && text[i] <= U' ') ++i;
@@ -83,8 +98,11 @@ std::optional<long double> ParseFloat(const std::u32string& text) {
     if (i != n) return std::nullopt;
     long double value = 0;
     auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value))) {
+        if (outOfRange) *outOfRange = true;
+        return std::nullopt;
+    }
     if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) return std::nullopt;
-    if (!std::isfinite(value)) return std::nullopt;
     return static_cast<long double>(value);
 }
 

@@ -23,11 +23,18 @@ std::u32string FormatFixed(long double value, int decimals, bool thousands);
 std::u32string FormatGeneral(double value);
 std::u32string FormatGeneral(long double value);
 
+// The general form written out in digits, never with an exponent ("0,00001" where the general
+// form is "1E-5", "15000000000000000" for "1,5E16"): 15 significant digits, no trailing zeros.
+// Decimals go as far as the 18th place (1E-19 gives "0"). For a value whose integer part has
+// more than 18 digits there is no such form: it gives the general form.
+std::u32string FormatPlain(long double value);
+
 // Reads a whole text as a floating value: surrounding blanks, an optional sign, digits with
 // at most one decimal separator, an optional exponent. No thousands separators are allowed
 // here (callers strip them first). Empty or anything else: no value. The value is the extended
-// float nearest to the decimal text.
-std::optional<long double> ParseFloat(const std::u32string& text);
+// float nearest to the decimal text. A number too large or too small for an extended float
+// gives no value and sets `outOfRange` when given.
+std::optional<long double> ParseFloat(const std::u32string& text, bool* outOfRange = nullptr);
 
 // Every occurrence of the thousands separator removed.
 std::u32string StripThousandSeparators(const std::u32string& text);

@@ -358,7 +358,7 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
             if (ch == kBackspace || Contains(edit.ValidChars, ch)) inserted = DefaultInsert(edit, ch);
             break;
     }
-    if (numeric && !IsNumberOrInBetween(edit.Value())) {
+    if (numeric && (!IsNumberOrInBetween(edit.Value()) || (IsFloatType(type) && !edit.HoldsText(edit.Value())))) {
         edit = before;
         return result;
     }
@@ -479,6 +479,8 @@ bool FilterPaste(TypedEditModel& edit, const std::string& clipboard) {
             if (!signOk) return false;
             // "12.5" is not twelve and a half read as 125.
             if (!ThousandsGroupingSound(candidate)) return false;
+            // Refused as the same digits typed one by one would be.
+            if (!edit.HoldsText(candidate)) return false;
             edit.SetText(Utf32ToUtf8(candidate));
             edit.ShowFloat(edit.GetFloat());
             edit.SetModified(true);

@@ -225,9 +225,33 @@ int TypedEditModel::ValueEnd() const { return ValueStart() + static_cast<int>(Va
 
 std::string TypedEditModel::GetText() const { return Utf32ToUtf8(Value()); }
 
+bool TypedEditModel::Holds(long double value) const {
+    if (!std::isfinite(static_cast<double>(value))) return false;
+    // The free format (Precision below 0) writes large and small values with an exponent.
+    return precision_ < 0 || FormatFixed(value, precision_, false).find(U'E') == std::u32string::npos;
+}
+
+bool TypedEditModel::HoldsText(const std::u32string& text) const {
+    std::u32string number = StripThousandSeparators(text);
+    if (!number.empty() && number.back() == DecimalSeparator()) number.pop_back();
+    bool outOfRange = false;
+    const std::optional<long double> value = ParseFloat(number, &outOfRange);
+    if (outOfRange) return false;
+    return !value || Holds(*value);
+}
+
 void TypedEditModel::SetText(const std::string& valueText) {
     std::u32string value = Utf8ToUtf32(valueText);
     if (value.empty() && (IsNumericType(editType_) || editType_ == etHex)) value = U"0";
+    if (IsFloatType(editType_) && !value.empty()) {
+        // A value the box cannot hold is no number it can show; outside the free format a
+        // number written with an exponent is written out in digits.
+        if (!HoldsText(value)) {
+            value = U"0";
+        } else if (precision_ >= 0 && value.find_first_of(U"Ee") != std::u32string::npos) {
+            if (const auto number = ParseFloat(StripThousandSeparators(value))) value = FormatPlain(*number);
+        }
+    }
     if (precision_ > 0 && !value.empty()) {
         if (editType_ == etMoney)
             value = FormatFixed(EStrToFloat(value), precision_, true);
@@ -297,8 +321,9 @@ long double TypedEditModel::GetFloat() const {
 
 template <typename Float>
 void TypedEditModel::ShowNumber(Float value) {
-    // A value that is not a number at all is shown as zero rather than as "NAN" or "INF".
-    if (!std::isfinite(value)) value = 0;
+    // A value that is not a number at all, or one the box cannot hold, is shown as zero rather
+    // than as "NAN", "INF" or with an exponent.
+    if (!std::isfinite(value) || (editType_ != etHex && !Holds(static_cast<long double>(value)))) value = 0;
     switch (editType_) {
         case etNumeric:
             SetText(Utf32ToUtf8(precision_ < 0 ? FormatGeneral(value) : FormatFixed(value, precision_, true)));

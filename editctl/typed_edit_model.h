@@ -86,6 +86,15 @@ public:
     // SetFloat for a value read from the text or summed in extended precision: formatted through
     // its 18-digit text, so that the value typed as 2,675 shows 2,68 with two decimals.
     void ShowFloat(long double value);
+    // Whether the box can hold the value: a double has it, and, unless the box has the free
+    // format (Precision below 0, "%g"), the box shows it in digits (a fixed form writes at most
+    // 18 digits before the separator, and would need an exponent beyond). A float or money box
+    // takes no value it cannot hold, typed, pasted or dropped; one written by the program
+    // shows as zero, as a text that does not convert does.
+    bool Holds(long double value) const;
+    // Holds for a number text (thousands separators and a trailing decimal separator allowed);
+    // a text that is no number at all reads 0 and counts as held.
+    bool HoldsText(const std::u32string& text) const;
     bool Modified() const { return modified_; }
     void SetModified(bool modified);
 

@@ -159,9 +159,10 @@ void TTypedMaskEdit::DoEnter() {
 }
 
 void TTypedMaskEdit::DoExit() {
+    // A refused exit keeps the box focused, and drawn so.
+    TMaskEdit::DoExit();
     focused_ = false;
     ApplyLook();
-    TMaskEdit::DoExit();
 }
 
 // ---------------------------------------------------------------- TypedInputQuery

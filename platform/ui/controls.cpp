@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
@@ -264,19 +265,95 @@ bool ControlEventFilter::KeyPressed(QWidget* target, QKeyEvent* event) {
 
 // ---------------------------------------------------------------- focus routing
 
+namespace {
+// How often the handlers of one move may send the focus on (an entry that moves it elsewhere,
+// whose entry moves it again...) before the routing stops where it stands.
+constexpr int kMaxFocusHops = 8;
+
+// Runs one exit or entry handler; true when it raised (kept for showing after the move).
+bool RunFocusHandler(TWinControl* control, void (TWinControl::*handler)(),
+                     std::vector<std::exception_ptr>& failures) {
+    try {
+        (control->*handler)();
+        return false;
+    } catch (...) {
+        failures.push_back(std::current_exception());
+        return true;
+    }
+}
+}  // namespace
+
 // Every focus change inside one window fires OnExit on the control that had it and OnEnter
 // on the one that gets it; focus leaving or coming back to a window fires nothing.
+//
+// The move asks only the control being left, and only a control that was entered: the window's
+// active control changes only when the entry runs. An exit that raises, or that sets the
+// focus back on its own control, refuses the move: the focus stays there and nothing else
+// runs. A handler that moves the focus while the routing runs does not start a routing of
+// its own (two refusing boxes would ask each other for ever); the running routing follows
+// it instead: an exit or an entry that sends the focus elsewhere is a move on from there.
+// What the handlers raised is shown once the focus has settled, one message each.
 void RouteFocusChange(QWidget* /*old*/, QWidget* now) {
     if (!now) return;
     auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(now));
     if (!control) return;
     TForm* form = control->ParentForm();
     if (!form || form == control || form->tearingDown_) return;
-    TWinControl* previous = form->activeControl_;
-    if (previous == control) return;
-    form->activeControl_ = control;
-    if (previous) GuardedCall([&] { previous->DoExit(); });
-    GuardedCall([&] { control->DoEnter(); });
+    if (form->routingFocus_) {
+        form->focusRequest_ = control;
+        return;
+    }
+    if (form->activeControl_ == control) return;
+    ++form->focusRoutings_;
+    form->routingFocus_ = true;
+    QPointer<QWidget> formAlive(form->Widget());
+    std::vector<std::exception_ptr> failures;
+    TWinControl* target = control;
+    for (int hop = 0; hop < kMaxFocusHops && formAlive && target; ++hop) {
+        TWinControl* previous = form->activeControl_;
+        if (previous == target) break;
+        // A handler may delete controls (the one being left, the one asked for).
+        QPointer<QWidget> targetAlive(target->Widget());
+        if (previous) {
+            form->focusRequest_ = nullptr;
+            QPointer<QWidget> previousAlive(previous->Widget());
+            const bool raised = RunFocusHandler(previous, &TWinControl::DoExit, failures);
+            if (!formAlive) break;
+            TWinControl* asked = form->focusRequest_;
+            if (previousAlive && form->activeControl_ == previous && (raised || asked == previous)) break;
+            if (asked) {
+                target = asked;
+                targetAlive = target->Widget();
+            }
+        }
+        if (!targetAlive) break;
+        form->activeControl_ = target;
+        form->focusRequest_ = nullptr;
+        RunFocusHandler(target, &TWinControl::DoEnter, failures);
+        if (!formAlive) break;
+        TWinControl* asked = form->focusRequest_;
+        if (!asked || asked == target) break;
+        target = asked;
+    }
+    if (formAlive) {
+        // Qt's focus follows where the move ended (back in a box that refused, on in a box an
+        // entry sent it to); the focus change this makes is not routed again.
+        TWinControl* active = form->activeControl_;
+        QWidget* widget = active ? active->Widget() : nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        if (widget && !(focus && (focus == widget || widget->isAncestorOf(focus))) && widget->isVisible() &&
+            widget->isEnabled())
+            widget->setFocus(Qt::OtherFocusReason);
+        form->focusRequest_ = nullptr;
+        form->routingFocus_ = false;
+    }
+    for (const std::exception_ptr& failure : failures) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            if (Application) Application->HandleException(nullptr);
+        }
+    }
 }
 
 namespace {
@@ -555,10 +632,15 @@ void TWinControl::SetFocus() {
         form->activeControl_ = this;
         return;
     }
+    const unsigned routings = form ? form->focusRoutings_ : 0;
+    QPointer<QWidget> alive(Widget());
     Widget()->setFocus(Qt::OtherFocusReason);
     // Without an active window system focus (tests, a window not yet raised) Qt defers the
-    // focus change; the class library's SetFocus takes effect at once, so route it here.
-    if (form && form != this && form->activeControl_ != this && Widget()->hasFocus() == false)
+    // focus change; the class library's SetFocus takes effect at once, so route it here. A
+    // change Qt made and that was routed already (and perhaps refused by the box being left)
+    // is not routed a second time: that would ask the refusing box again.
+    if (alive && form && form != this && form->activeControl_ != this && !Widget()->hasFocus() &&
+        form->focusRoutings_ == routings)
         RouteFocusChange(nullptr, Widget());
 }
 

@@ -238,6 +238,10 @@ public:
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyPress(char32_t& Key);
     virtual void KeyUp(Word& Key, TShiftState Shift);
+    // The focus routing calls DoExit on the control being left, only when it was entered, and
+    // then DoEnter on the one that gets the focus. DoExit refuses the move by raising (shown
+    // once the focus has settled) or by setting the focus back on its own control: the focus
+    // stays and nothing is entered. A handler's SetFocus elsewhere is followed as a move on.
     virtual void DoEnter();
     virtual void DoExit();
 

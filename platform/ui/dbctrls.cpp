@@ -98,6 +98,16 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TCustomEdit(AOwner), link_(this) {
     link_.OnUpdateData = [this] {
         if (TField* f = link_.Field()) f->SetText(Text());
     };
+    // A change the user makes otherwise than by a key (a drop, the context menu's or the
+    // selection's paste) needs the dataset in edit as typing does; when it cannot be, the
+    // change is taken back. Else the text would wait for a write its exit could never make.
+    // Qt tells of the user's edit before it reports the change itself (Change, below).
+    QObject::connect(LineEdit(), &QLineEdit::textEdited, LineEdit(), [this](const QString&) {
+        GuardedCall([this] {
+            if (!link_.Field() || link_.Editing() || link_.EditForUser()) return;
+            changeRefused_ = true;
+        });
+    });
 }
 
 TDBEdit::~TDBEdit() { link_.SetDataSource(nullptr); }
@@ -129,6 +139,11 @@ void TDBEdit::ShowField() {
 }
 
 void TDBEdit::Change() {
+    if (changeRefused_) {
+        changeRefused_ = false;
+        link_.Reset();
+        return;
+    }
     if (!showing_) link_.SetModified();
     TCustomEdit::Change();
 }

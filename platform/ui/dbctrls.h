@@ -77,6 +77,8 @@ private:
     FieldDataLink link_;
     bool readOnly_ = false;
     bool showing_ = false;
+    // The user changed the text while the dataset could not go into edit.
+    bool changeRefused_ = false;
 };
 
 class TDBText : public TLabel {

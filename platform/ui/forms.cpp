@@ -277,6 +277,7 @@ void TForm::SetActiveControl(TWinControl* control) {
 
 void TForm::ForgetControl(TWinControl* control) {
     if (activeControl_ == control) activeControl_ = nullptr;
+    if (focusRequest_ == control) focusRequest_ = nullptr;
 }
 
 void TForm::ApplyFocusOnShow() {

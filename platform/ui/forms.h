@@ -126,6 +126,13 @@ private:
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
     TWinControl* activeControl_ = nullptr;
+    // The focus routing (RouteFocusChange in controls.cpp): true while it runs the exit and
+    // entry handlers of one move; a move a handler asks for meanwhile is kept in focusRequest_
+    // for the running routing to follow. focusRoutings_ counts the routings begun, so that
+    // SetFocus can tell whether Qt's own focus change was routed already.
+    bool routingFocus_ = false;
+    TWinControl* focusRequest_ = nullptr;
+    unsigned focusRoutings_ = 0;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool driven_ = false;

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -754,6 +755,102 @@ TEST_F(MoneyEditBox, ADigitBeforeTheCalculatorsMinusIsRefused) {
     Focus(window->Tvk_a);
     EXPECT_EQ(Shown(kur()), "-5,0000");
     EXPECT_EQ(static_cast<double>(kur()->GetValue()), -5.0);
+}
+
+// A number beyond what a box can hold (no double has it, or it has more than the 18 digits a
+// fixed form writes before an exponent takes over) is refused on every way the user puts it
+// in, and is zero when the program writes it; no box ever shows an exponent.
+TEST_F(MoneyEditBox, AValueBeyondWhatTheBoxHoldsIsRefusedAndNeverShownWithAnExponent) {
+    TMoneyEdit plain(window.get());
+    plain.Name = "Plain";
+    plain.SetParent(window.get());
+    plain.SetBounds(10, 110, 150, 24);
+    TMoneyEdit rate(window.get());
+    rate.Name = "Rate";
+    rate.SetParent(window.get());
+    rate.SetBounds(10, 140, 150, 24);
+    rate.SetPrecision(4);
+    struct Case {
+        TTypedEdit* box;
+        TMoneyEdit* money;  // the same box when it has a calculator
+        const char* zero;
+        const char* largest;  // the eighteen nines, as the box shows them
+        const char* fifteenHundred;
+        const char* hundredThousandth;
+    };
+    const Case cases[] = {
+        {&plain, &plain, "0", "999999999999999999", "1500", "0,00001"},
+        {&rate, &rate, "0,0000", "999999999999999999,0000", "1500,0000", "0,0000"},
+        {window->Fiyat, nullptr, "0,00", "999.999.999.999.999.999,00", "1.500,00", "0,00"},
+    };
+    const std::string huge = "1" + std::string(400, '0');
+    const std::string nineteenDigits = "1" + std::string(18, '0');
+    auto noExponent = [](TTypedEdit* box) {
+        const std::string shown = FromQString(box->LineEdit()->text());
+        return shown.find_first_of("Ee") == std::string::npos;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->Name);
+        TTypedEdit* box = c.box;
+        box->SetOleDropTarget(true);
+        // Pasted, over the whole text: the 1E400 of the report, and one digit too many.
+        box->SetText("5");
+        Focus(box);
+        const std::string five = Shown(box);
+        for (const std::string& text : {huge, nineteenDigits}) {
+            box->SelectAll();
+            Paste(box, text);
+            EXPECT_EQ(Shown(box), five) << text.size() << " digits pasted";
+        }
+        box->SelectAll();
+        Paste(box, "999999999999999999");
+        EXPECT_DOUBLE_EQ(static_cast<double>(box->GetFloat()), 999999999999999999.0);
+        // Dropped, with the box not focused.
+        Focus(window->Tvk_a);
+        const std::string before = Shown(box);
+        uitest::DropText(*box, huge);
+        EXPECT_EQ(Shown(box), before);
+        EXPECT_EQ(Shown(box), c.largest);
+        // Typed digit after digit: the nineteenth is not taken, and leaving the box shows
+        // the number in digits.
+        box->SetText("0");
+        Focus(box);
+        box->SelectAll();
+        Type(box, std::string(25, '9'));
+        EXPECT_TRUE(noExponent(box)) << Shown(box);
+        Focus(window->Tvk_a);
+        EXPECT_EQ(Shown(box), c.largest);
+        // Written by the program.
+        box->SetText(huge);
+        EXPECT_EQ(Shown(box), c.zero);
+        box->SetText("1E400");
+        EXPECT_EQ(Shown(box), c.zero);
+        box->SetText("1,5E3");
+        EXPECT_EQ(Shown(box), c.fifteenHundred);
+        box->SetFloat(1e300);
+        EXPECT_EQ(Shown(box), c.zero);
+        if (!c.money) continue;
+        c.money->SetValue(1e300L);
+        EXPECT_EQ(Shown(box), c.zero);
+        c.money->SetValue(1e-5L);
+        EXPECT_EQ(Shown(box), c.hundredThousandth);
+        EXPECT_TRUE(std::isfinite(static_cast<double>(c.money->GetValue())));
+        // The calculator's digits stop where the box does, and so does its result.
+        Focus(box);
+        c.money->ShowCalculator();
+        Flush();
+        ASSERT_NE(c.money->CalculatorWindow(), nullptr);
+        for (int i = 0; i < 25; ++i) Key(c.money->CalculatorWindow(), Qt::Key_9, "9");
+        EXPECT_TRUE(noExponent(box)) << Shown(box);
+        Key(c.money->CalculatorWindow(), Qt::Key_Asterisk, "*");
+        Key(c.money->CalculatorWindow(), Qt::Key_9, "9");
+        Key(c.money->CalculatorWindow(), Qt::Key_Return, "\r");
+        Flush();
+        EXPECT_TRUE(noExponent(box)) << Shown(box);
+        EXPECT_TRUE(std::isfinite(static_cast<double>(c.money->GetValue())));
+        Focus(window->Tvk_a);
+        EXPECT_TRUE(noExponent(box)) << Shown(box);
+    }
 }
 
 TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "editctl/edit_text.h"
 #include "editctl/typed_edit_model.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
@@ -317,6 +318,36 @@ TEST(TextFunctions, HexAndSeparators) {
     EXPECT_EQ(HexStrToInt("FFFFFFFF"), -1);
     EXPECT_EQ(HexStrToInt("100000000"), 0);
     EXPECT_EQ(StripThousandSeparators("1.234.567,5"), "1234567,5");
+}
+
+// The digits a float box shows for a value the general form would write with an exponent,
+// and where what a box can hold ends.
+TEST(TextFunctions, PlainDigitsAndTheLimitOfABox) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        long double value;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {1e-5L, "0,00001"},          {-2.5e-7L, "-0,00000025"},         {1.5e16L, "15000000000000000"},
+        {123.456L, "123,456"},       {0.1L + 0.2L, "0,3"},              {1e-19L, "0"},
+        // Fifteen digits round the eighteen nines up to 1E18, which has no form in digits.
+        {999999999999999999.0L, "1E18"},                                {1e18L, "1E18"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf32ToUtf8(editctl::FormatPlain(c.value)), c.plain) << static_cast<double>(c.value);
+
+    TypedEditModel money(etMoney, 2);
+    EXPECT_TRUE(money.Holds(999999999999999999.0L));
+    EXPECT_FALSE(money.Holds(1e18L));
+    EXPECT_FALSE(money.Holds(1e400L)) << "an extended value no double has";
+    EXPECT_TRUE(money.HoldsText(U"999.999.999.999.999.999,"));
+    EXPECT_FALSE(money.HoldsText(U"1" + std::u32string(400, U'0')));
+    EXPECT_FALSE(money.HoldsText(U"1" + std::u32string(5000, U'0'))) << "beyond an extended value";
+    EXPECT_TRUE(money.HoldsText(U"-")) << "no number yet reads 0";
+    TypedEditModel general(etFloat, -1);
+    EXPECT_TRUE(general.Holds(1e300L)) << "the free format writes it with an exponent";
+    EXPECT_FALSE(general.Holds(1e400L));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include "platform/ui/qt_bridge.h"
@@ -75,6 +77,23 @@ void DoubleClickControl(TControl& control) {
 void PasteText(TWinControl& control, const std::string& text) {
     QApplication::clipboard()->setText(ToQString(text));
     QTest::keyClick(FocusTarget(control), Qt::Key_V, Qt::ControlModifier);
+}
+
+void DropText(TWinControl& control, const std::string& text, int x) {
+    QWidget* target = control.Widget();
+    if (QWidget* proxy = target->focusProxy()) target = proxy;
+    // Qt hands drags only to widgets that take drops.
+    if (!target->acceptDrops()) return;
+    QMimeData data;
+    data.setText(ToQString(text));
+    const QPoint point(x, target->height() / 2);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return;
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
 }
 
 void Flush() {

@@ -25,6 +25,10 @@ void ClickControl(TControl& control);
 void DoubleClickControl(TControl& control);
 // Pastes text through the clipboard with Ctrl+V.
 void PasteText(TWinControl& control, const std::string& text);
+// Drags a text in from elsewhere and drops it onto the control, `x` pixels from its left
+// edge (a few pixels in, before the first character, when not given). A drop does not move
+// the focus.
+void DropText(TWinControl& control, const std::string& text, int x = 3);
 // Runs pending events (timers of zero delay, deferred deletes).
 void Flush();
 
