@@ -79,13 +79,15 @@ TEST_P(MultiRowInsertCases, StoreTheRowsTheOneLineInsertsStored)
     }
     std::vector<std::string> script;
     insert.AppendTo(script);
-    if (c.statements)
+    if (c.statements) {
         EXPECT_EQ(static_cast<int>(script.size()), c.statements);
-    else
+    } else {
         EXPECT_GT(script.size(), 1u);
+    }
     for (const std::string& statement : script) {
-        if (!c.statements)
+        if (!c.statements) {
             EXPECT_LE(statement.size(), c.maxBytes);
+        }
         link_->ExecuteStatement(statement);
     }
     const std::vector<Row> each = Stored("kvrtm_each");
