@@ -102,7 +102,8 @@ private:
         bool known = false;
         NumericColumnRange range;
     };
-    LedgerAmountColumn debitColumn_{"Borc"}, creditColumn_{"Alacak"}, totalColumn_{"Toplam"};
+    LedgerAmountColumn debitColumn_{"Borc", false, {}}, creditColumn_{"Alacak", false, {}},
+        totalColumn_{"Toplam", false, {}};
     // The invoice of the line being added, and the refusal of the first amount its column
     // cannot hold: the script is then not run at all.
     std::string lineInvoice_;

@@ -139,7 +139,9 @@ TEST_P(EditPaths, KeepTheMasksShapeAndDoWhatTheUserMeant) {
     c.user(edit);
     EXPECT_EQ(edit.EditText(), c.shown);
     EXPECT_TRUE(edit.Mask().Fits(Utf8ToUtf32(edit.EditText())));
-    if (c.clipboard) EXPECT_EQ(Clipboard(), c.clipboard);
+    if (c.clipboard) {
+        EXPECT_EQ(Clipboard(), c.clipboard);
+    }
 }
 
 const char* const kPhone = "(000) 000 00 00;1;_";
