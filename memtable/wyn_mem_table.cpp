@@ -463,6 +463,9 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
 
 int TwynCustomMemTable::GetRecordCount() const {
   auto* self = const_cast<TwynCustomMemTable*>(this);
+  // One read lock for the whole count: no other table on the store changes the records
+  // while it runs, and the records it reads cost no lock each.
+  TwynCommon::ReadGuard guard(*store_);
   self->EnsureCurrentIndex();
   if (!HookIsFiltered()) return current_->Count();
   const bool stored = self->StoredFilterDecides(false);
@@ -486,8 +489,9 @@ int TwynCustomMemTable::GetRecNo() const {
   TwynRecord* b = AsRecord(ActiveBuffer());
   if (b == nullptr || b->PositionHint < 0) return -1;
   if (!HookIsFiltered()) return b->PositionHint + 1;
-  // The number among the records the filter lets through.
+  // The number among the records the filter lets through, counted under one read lock.
   auto* self = const_cast<TwynCustomMemTable*>(this);
+  TwynCommon::ReadGuard guard(*store_);
   return self->CountAccepted(std::min(b->PositionHint, current_->Count() - 1), self->StoredFilterDecides(false));
 }
 
