@@ -345,6 +345,19 @@ int TwynCustomMemTable::CountAccepted(int last, bool stored) {
   int n = 0;
   for (int i = 0; i <= last; ++i) {
     if (stored && i < current_->Count()) {
+      // A run the stored form counts in one pass, up to a record it leaves to the dataset.
+      int length = 0;
+      TwynRecord* const* run = current_->RunFrom(i, length);
+      length = std::min(length, last + 1 - i);
+      int open = length;
+      const int accepted = filterTree_->CountAcceptedForward(run, length, store_->TotalRecordSize(), open);
+      if (accepted >= 0) {
+        n += accepted;
+        i += open;
+        if (open < length) n += FilterRecord(run[open], false);
+        else --i;
+        continue;
+      }
       n += StoredRunAccepts(i, last + 1, false);
       continue;
     }
