@@ -49,10 +49,12 @@ TEST(StoreLock, LeansTowardsItsThreadUntilAnotherTakesIt) {
 
 // Two threads add to one plain counter under the lock, each many times, starting while the
 // lock still leans towards one of them: no addition may be lost, whichever of them is inside
-// when the other first asks. Fresh stores, so the first asking happens again and again.
+// when the other first asks. Each addition reads, gives up the processor, then writes, so
+// that a thread let in while the other is inside would read the same value. Fresh stores, so
+// the first asking happens again and again.
 TEST(StoreLock, KeepsTwoThreadsApartFromTheFirstRequestOn) {
-  constexpr int kStores = 200;
-  constexpr int kAdds = 2000;
+  constexpr int kStores = 100;
+  constexpr int kAdds = 300;
   for (int s = 0; s < kStores; ++s) {
     TwynCommon store(nullptr);
     long counter = 0;
@@ -62,7 +64,9 @@ TEST(StoreLock, KeepsTwoThreadsApartFromTheFirstRequestOn) {
       }
       for (int i = 0; i < kAdds; ++i) {
         TwynCommon::Guard guard(store);
-        counter = counter + 1;
+        const long seen = counter;
+        std::this_thread::yield();
+        counter = seen + 1;
       }
     };
     std::thread other(add);
