@@ -3,10 +3,12 @@
 
 Usage: table.py GOALS RESULTS_DIR > table.md
 
-Each benchmark runs six times; the first repetition is the warm-up and is dropped. A ratio
-is taken per repetition (project time / peer time of the same repetition index) and the
-table gives their median and spread (lowest to highest). Every figure of every program
-follows in a second table, the unflattering ones too.
+A benchmark compared with another runs in rounds beside it (bench/rounds.py): its repetition
+index is the round, every round counts ("alternated"), and a ratio pairs the project's run
+with its peer's run of the same round. Any other benchmark runs its repetitions in a row and
+the first of them, the warm-up, is dropped. The table gives the median of the ratios (or of
+the figures) and their spread (lowest to highest). Every figure of every program follows in a
+second table, the unflattering ones too.
 
 "Met" is decided on a figure that does not flip between runs: the median of at least
 MIN_REPS repetitions, or, where the spread of the times crosses the goal and the row names
@@ -36,6 +38,7 @@ def load(results):
     """{benchmark: {"ms": [...], counter: [...]}} per repetition, warm-up dropped."""
     runs = {}
     programs = {}
+    alternated = set()
     for path in sorted(glob.glob(os.path.join(results, "*.json"))):
         program = os.path.splitext(os.path.basename(path))[0]
         try:
@@ -51,10 +54,12 @@ def load(results):
             entry = runs.setdefault(name, {})
             programs[name] = program
             figures = {"ms": b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-6)}
+            if b.get("alternated"):
+                alternated.update({name, f"{program}@{name}"})
             skip = {"name", "run_name", "run_type", "family_index", "per_family_instance_index",
                     "repetitions", "repetition_index", "threads", "iterations", "real_time",
                     "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "label",
-                    "error_occurred", "error_message"}
+                    "error_occurred", "error_message", "alternated"}
             for k, v in b.items():
                 if k not in skip and isinstance(v, (int, float)):
                     figures[k] = float(v)
@@ -67,7 +72,7 @@ def load(results):
         out[name] = {}
         for k, by_rep in figures.items():
             reps = sorted(by_rep)
-            if len(reps) > 1:
+            if len(reps) > 1 and name not in alternated:
                 reps = reps[1:]  # the warm-up
             out[name][k] = [(r, by_rep[r]) for r in reps]
     return out, programs
@@ -175,9 +180,11 @@ def main():
             else:
                 rows.append(f"| {operation} | not measured | {peer or '—'} | — | — | {goal or '—'} | — | — |")
     print("# Benchmarks\n")
-    print(f"Medians of the repetitions after a warm-up (at least {MIN_REPS} to judge a time); ratios are "
-          "project / peer, taken per repetition. Figures named x_… are ratios a benchmark takes inside "
-          "itself against its raw peer in the same round.\n")
+    print(f"Medians of the runs (at least {MIN_REPS} to judge a time). A project and the peer it is compared "
+          "with run in rounds, side by side (project, peer, project, peer …), each warmed up just before; "
+          "a ratio is project / peer of the same round. Other benchmarks run their repetitions in a row "
+          "after a warm-up that is dropped. Figures named x_… are ratios a benchmark takes inside itself "
+          "against its raw peer in the same round.\n")
     print("\n".join(rows))
     print("\n## Every figure\n")
     print("| program | benchmark | figure | median | spread |")

@@ -752,29 +752,66 @@ int TwynFilterExpression::SkipRejectedOneByOne(TwynRecord* const* first, int n, 
                             [&](const uint8_t* record) { return RunStored(record); });
 }
 
+namespace {
+
+// The answer of interval tests of floats joined by one join (Neutral: its neutral answer) for
+// one record: 1, 0, or -1 when a value is the dataset's to read.
+template <int Neutral, class FloatTest>
+[[gnu::always_inline]] inline int FloatAnswer(const FloatTest* tests, const FloatTest* end, const uint8_t* record) {
+  int r = Neutral;
+  for (const FloatTest* t = tests; t != end; ++t) {
+    const uint8_t* slot = record + t->slot;
+    const uint8_t b = slot[0];
+    if (static_cast<uint8_t>(b - 1) >= kDirectSlotInPlaceMax) {
+      // A null compares with nothing; a value kept elsewhere is the dataset's to read.
+      r = b == 0 ? 0 : -1;
+      if (r != Neutral) break;
+      continue;
+    }
+    double v;
+    std::memcpy(&v, slot + 1, sizeof v);
+    r = ((v >= t->lo) & (v <= t->hi)) != t->negate;
+    if (r != Neutral) break;
+  }
+  return r;
+}
+
+}  // namespace
+
 template <int Direction, int Neutral>
 int TwynFilterExpression::ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const {
   // ScanJoin with every comparison an interval test of a float, the join known here.
   const FloatTest* const tests = floatTests_.data();
   const FloatTest* const end = tests + floatTests_.size();
-  return ScanRun<Direction>(first, n, prefetchBytes, answer, [&](const uint8_t* record) {
-    int r = Neutral;
-    for (const FloatTest* t = tests; t != end; ++t) {
-      const uint8_t* slot = record + t->slot;
-      const uint8_t b = slot[0];
-      if (static_cast<uint8_t>(b - 1) >= kDirectSlotInPlaceMax) {
-        // A null compares with nothing; a value kept elsewhere is the dataset's to read.
-        r = b == 0 ? 0 : -1;
-        if (r != Neutral) break;
-        continue;
-      }
-      double v;
-      std::memcpy(&v, slot + 1, sizeof v);
-      r = ((v >= t->lo) & (v <= t->hi)) != t->negate;
-      if (r != Neutral) break;
+  return ScanRun<Direction>(first, n, prefetchBytes, answer,
+                            [&](const uint8_t* record) { return FloatAnswer<Neutral>(tests, end, record); });
+}
+
+template <int Neutral>
+int TwynFilterExpression::CountFloats(TwynRecord* const* first, int n, int prefetchBytes, int& open) const {
+  const FloatTest* const tests = floatTests_.data();
+  const FloatTest* const end = tests + floatTests_.size();
+  int count = 0;
+  for (int k = 0; k < n; ++k) {
+    PrefetchAhead<1>(first + k, n - k, prefetchBytes);
+    const int r = FloatAnswer<Neutral>(tests, end, reinterpret_cast<const uint8_t*>(first[k]));
+    if (r < 0) {
+      open = k;
+      return count;
     }
-    return r;
-  });
+    count += r;
+  }
+  open = n;
+  return count;
+}
+
+int TwynFilterExpression::CountAcceptedForward(TwynRecord* const* first, int n, int prefetchBytes, int& open) const {
+  if (!storedFloats_ || storedJoin_ == scCompare) return -1;
+  // As SkipRejectedIn: a float field shown as money reads rounded, the dataset answers.
+  for (const bool* money : moneySwitches_) {
+    if (*money) return -1;
+  }
+  return storedJoin_ == scAnd ? CountFloats<1>(first, n, prefetchBytes, open) : CountFloats<0>(first, n, prefetchBytes, open);
 }
 
 template int TwynFilterExpression::SkipRejectedOneByOne<1>(TwynRecord* const*, int, int, int&) const;

@@ -58,6 +58,11 @@ public:
   int SkipRejectedBackward(TwynRecord* const* last, int n, int prefetchBytes, int& answer) const {
     return SkipRejectedIn<-1>(last, n, prefetchBytes, answer);
   }
+  // Of first[0] to first[n - 1], how many the stored form accepts, counted in one pass: a count
+  // under the filter needs no stop at each record it accepts. It stops at the first record the
+  // stored form leaves to the dataset (its index in open; n when none). -1 when the stored form
+  // does not count this way (the caller goes record by record as SkipRejectedForward does).
+  int CountAcceptedForward(TwynRecord* const* first, int n, int prefetchBytes, int& open) const;
   // Whether AcceptsStored can answer for this table at all.
   bool HasStoredForm(TDataSet& table) const {
     return (planTable_ == &table ? planUsable_ : PlanFor(table)) && storedUsable_;
@@ -120,6 +125,8 @@ private:
   // neutral answer (1 for and, 0 for or).
   template <int Direction, int Neutral>
   int ScanFloats(TwynRecord* const* first, int n, int prefetchBytes, int& answer) const;
+  template <int Neutral>
+  int CountFloats(TwynRecord* const* first, int n, int prefetchBytes, int& open) const;
   mutable bool storedFloats_ = false;
   // The intervals in the order of the comparisons, packed for ScanFloats.
   struct FloatTest {

@@ -147,7 +147,8 @@ void TwynCustomMemTable::SetFieldData(TField* field, const void* buffer) {
       WriteFixedSlot(r, r->Data + store_->FieldDataOffset(no, 0), store_->IsSpillingField(no),
                      store_->InlineSizeOf(no), isText, buffer, room, textLength);
       store_->MarkFieldModified(no);
-      DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+      if (quietFieldChanges_) SetModified(true);
+      else DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
       return;
     }
   }

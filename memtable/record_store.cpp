@@ -2,6 +2,10 @@
 // slots, heap blocks of long values, attach slots and table-wide operations.
 #include "memtable/record_store.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +23,36 @@ constexpr int32_t kUniqueIdLimit = 2147483599;  // past this an append refuses
 int AlignUp(int n, int a) { return (n + a - 1) / a * a; }
 
 }  // namespace
+
+namespace {
+// Registers the process for expedited memory barriers once; false where the system has none
+// (then no store's lock leans towards a thread).
+bool ProcessBarrierAvailable() {
+  static const bool available = [] {
+    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    if (commands < 0 || !(commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  }();
+  return available;
+}
+}  // namespace
+
+TwynStoreMutex::TwynStoreMutex() {
+  if (ProcessBarrierAvailable()) favoured_ = ThreadSerial();
+}
+
+uint64_t TwynStoreMutex::NextThreadSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TwynStoreMutex::Revoke() {
+  revoked_.store(true, std::memory_order_relaxed);
+  // Every thread of the process passes a full barrier: from here the favoured thread sees the
+  // leaning turned off, or this thread sees it inside. A registered process cannot fail it.
+  if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0) std::abort();
+  while (favouredInside_.load(std::memory_order_acquire) != 0) favouredInside_.wait(1, std::memory_order_acquire);
+}
 
 TwynCommon::TwynCommon(TwynTableHooks* owner) : owner_(owner) {
   dataId_ = GetUniqueDataID();

@@ -70,23 +70,74 @@ struct TwynColumnDef {
 // Called for each var-length field during layout (the table's OnSetupField); may change the flags.
 using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&, uint8_t& flags)>;
 
-// The store's mutex: an untaken lock and its unlock are one atomic instruction each, since
-// the store is locked for every field write and almost always by the one thread that uses
-// it. A taken lock waits in the kernel (a futex, through the atomic's wait), not spinning.
+// The store's mutex. It leans towards the thread that made the store: while no other thread
+// has ever asked for it, that thread takes and leaves it without any atomic read-modify-write
+// (a walk takes it once per record, and two such instructions cost about a quarter of a
+// filtered walk). The first other thread that asks turns the leaning off for good: it makes
+// every thread of the process pass a memory barrier (membarrier), waits until the favoured
+// thread is out of the lock, and from then on every thread takes the lock below. Where the
+// system offers no such barrier, no store leans.
+// The lock below: an untaken lock and its unlock are one atomic instruction each; a taken
+// lock waits in the kernel (a futex, through the atomic's wait), not spinning.
 class TwynStoreMutex {
 public:
-  void lock() {
+  TwynStoreMutex();
+  // self: the calling thread's ThreadSerial().
+  void lock(uint64_t self) {
+    if (self == favoured_ && !revoked_.load(std::memory_order_relaxed)) {
+      // Dekker's handshake with the revoking thread, whose half is the process-wide barrier:
+      // either it sees this thread inside, or this thread sees the leaning turned off.
+      favouredInside_.store(1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (!revoked_.load(std::memory_order_relaxed)) {
+        heldByFavoured_ = true;
+        return;
+      }
+      LeaveFavoured();
+    }
+    LockShared();
+    if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
+    heldByFavoured_ = false;
+  }
+  void unlock() {
+    if (heldByFavoured_) {
+      heldByFavoured_ = false;
+      LeaveFavoured();
+      return;
+    }
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+  // Whether the favoured thread still takes the lock without atomic instructions (for tests).
+  bool Leaning() const { return favoured_ != 0 && !revoked_.load(std::memory_order_relaxed); }
+  // A number of the calling thread, never given to another thread of the process.
+  static uint64_t ThreadSerial() {
+    thread_local const uint64_t serial = NextThreadSerial();
+    return serial;
+  }
+
+private:
+  void LockShared() {
     int expected = 0;
     if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
     // 2: taken, and somebody may be waiting for it.
     while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
   }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  void LeaveFavoured() {
+    favouredInside_.store(0, std::memory_order_release);
+    if (revoked_.load(std::memory_order_relaxed)) favouredInside_.notify_all();
   }
+  // Under the lock below, by a thread other than the favoured one.
+  void Revoke();
+  static uint64_t NextThreadSerial();
 
-private:
   std::atomic<int> state_{0};
+  // 0: nobody is favoured (no process-wide barrier on this system).
+  uint64_t favoured_ = 0;
+  std::atomic<bool> revoked_{false};
+  // 1 while the favoured thread holds the lock (or is about to), written by that thread only.
+  std::atomic<int> favouredInside_{0};
+  // Which way the holder took the lock: read and written by the holder only.
+  bool heldByFavoured_ = false;
 };
 
 class TwynCommon {
@@ -107,25 +158,25 @@ public:
   // The lock for a fetch, which changes no record, no status and no index's membership.
   void LockForReading() {
     if (standalone_) return;
-    const std::thread::id self = std::this_thread::get_id();
+    const uint64_t self = TwynStoreMutex::ThreadSerial();
     if (lockOwner_.load(std::memory_order_relaxed) == self) {
       ++lockDepth_;
       return;
     }
-    lock_.lock();
+    lock_.lock(self);
     lockOwner_.store(self, std::memory_order_relaxed);
     lockDepth_ = 1;
   }
   void Unlock() {
     if (standalone_) return;
     if (--lockDepth_ == 0) {
-      lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
+      lockOwner_.store(0, std::memory_order_relaxed);
       lock_.unlock();
     }
   }
   // True while this thread holds the lock (always while standalone: there is no other).
   bool HeldByThisThread() const {
-    return standalone_ || lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return standalone_ || lockOwner_.load(std::memory_order_relaxed) == TwynStoreMutex::ThreadSerial();
   }
   class Guard {
   public:
@@ -145,6 +196,8 @@ public:
   private:
     TwynCommon& store_;
   };
+  // Whether the lock still leans towards the thread that made the store (see TwynStoreMutex).
+  bool LockLeans() const { return !standalone_ && lock_.Leaning(); }
   // Counts the takings of the lock but a fetch's (see Lock).
   uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
@@ -390,9 +443,9 @@ private:
   bool AnyVarLength() const { return varLengthCount_ > 0; }
 
   // Re-entrant for the thread that holds it; the common case (one thread, nested calls)
-  // costs a thread-id comparison.
+  // costs a thread-serial comparison.
   TwynStoreMutex lock_;
-  std::atomic<std::thread::id> lockOwner_{};
+  std::atomic<uint64_t> lockOwner_{0};
   int lockDepth_ = 0;
   std::atomic<uint64_t> changes_{0};
   bool standalone_ = false;

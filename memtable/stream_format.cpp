@@ -219,6 +219,7 @@ void TwynCustomStreamFormat::BeginLoadedRecord(TwynCustomMemTable* table) {
   if (straightLoad_ == 1) return;
   if (straightLoad_ < 0) straightLoad_ = CanStoreLoadedRecordsStraight(table) ? 1 : 0;
   table->Append();
+  table->quietFieldChanges_ = straightLoad_ == 1;
 }
 
 void TwynCustomStreamFormat::PostLoadedRecord(TwynCustomMemTable* table) {
@@ -253,12 +254,14 @@ void TwynCustomStreamFormat::PostLoadedRecord(TwynCustomMemTable* table) {
 void TwynCustomStreamFormat::FinishLoadedRecords(TwynCustomMemTable* table) {
   // The insert left open after the last record holds nothing: it ends as that record's post
   // would have ended, in browsing with the window read again.
+  table->quietFieldChanges_ = false;
   if (straightLoad_ == 1 && table->State() == dsInsert) table->Cancel();
 }
 
 void TwynCustomStreamFormat::AfterLoad(TwynCustomMemTable* table) {
   bool unlocked = false;
   auto release = [&] {
+    table->quietFieldChanges_ = false;
     table->Persistent = wasPersistent_;
     table->EnableIndexes = wasEnableIndexes_;
     table->ignoreReadOnly_ = false;

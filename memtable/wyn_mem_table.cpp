@@ -345,6 +345,19 @@ int TwynCustomMemTable::CountAccepted(int last, bool stored) {
   int n = 0;
   for (int i = 0; i <= last; ++i) {
     if (stored && i < current_->Count()) {
+      // A run the stored form counts in one pass, up to a record it leaves to the dataset.
+      int length = 0;
+      TwynRecord* const* run = current_->RunFrom(i, length);
+      length = std::min(length, last + 1 - i);
+      int open = length;
+      const int accepted = filterTree_->CountAcceptedForward(run, length, store_->TotalRecordSize(), open);
+      if (accepted >= 0) {
+        n += accepted;
+        i += open;
+        if (open < length) n += FilterRecord(run[open], false);
+        else --i;
+        continue;
+      }
       n += StoredRunAccepts(i, last + 1, false);
       continue;
     }
@@ -463,6 +476,9 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
 
 int TwynCustomMemTable::GetRecordCount() const {
   auto* self = const_cast<TwynCustomMemTable*>(this);
+  // One read lock for the whole count: no other table on the store changes the records
+  // while it runs, and the records it reads cost no lock each.
+  TwynCommon::ReadGuard guard(*store_);
   self->EnsureCurrentIndex();
   if (!HookIsFiltered()) return current_->Count();
   const bool stored = self->StoredFilterDecides(false);
@@ -486,8 +502,9 @@ int TwynCustomMemTable::GetRecNo() const {
   TwynRecord* b = AsRecord(ActiveBuffer());
   if (b == nullptr || b->PositionHint < 0) return -1;
   if (!HookIsFiltered()) return b->PositionHint + 1;
-  // The number among the records the filter lets through.
+  // The number among the records the filter lets through, counted under one read lock.
   auto* self = const_cast<TwynCustomMemTable*>(this);
+  TwynCommon::ReadGuard guard(*store_);
   return self->CountAccepted(std::min(b->PositionHint, current_->Count() - 1), self->StoredFilterDecides(false));
 }
 

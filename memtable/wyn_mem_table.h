@@ -611,6 +611,10 @@ private:
   bool ignoreReadOnly_ = false;
   uint64_t editSerial_ = 0;
   bool ignoreAutoInc_ = false;
+  // Set while a stream format stores its loaded records straight (no event, no calculated
+  // field, no data source, controls disabled): a field change then reaches nobody, and what
+  // is left of it is the modified mark.
+  bool quietFieldChanges_ = false;
   TField* autoIncField_ = nullptr;
   std::vector<size_t> nativeSizes_;  // by field number - 1
   TwynRecord* overrideRecord_ = nullptr;

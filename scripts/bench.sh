@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The benchmark command: build every benchmark program, run each (six repetitions, the first
-# a warm-up that the table drops, so that "met" rests on a median of five), and write one table
-# of operation | project | peer | ratio | spread | goal | met | basis into the build tree,
-# followed by every figure the programs reported.
+# The benchmark command: build every benchmark program, run each, and write one table of
+# operation | project | peer | ratio | spread | goal | met | basis into the build tree, followed
+# by every figure the programs reported.
+# A project benchmark and the peer it is compared with run side by side, in rounds (project,
+# peer, project, peer ...; bench/rounds.py says which benchmarks and how), so that a ratio
+# pairs two runs made at the same moment; the others run their repetitions in a row after a
+# warm-up. Five runs of each (VELMO_BENCH_ROUNDS), so that "met" rests on a median of five.
 # The programs that read from the database get a throwaway server unless VELMO_TEST_DB_* are
 # set. Names after the options pick programs: scripts/bench.sh memtable_bench rtl_bench
 set -euo pipefail
@@ -12,6 +15,7 @@ root=$(pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
 jobs=${VELMO_BUILD_JOBS:-$(nproc 2>/dev/null || echo 4)}
 out=$build/bench-results
+rounds=${VELMO_BENCH_ROUNDS:-5}
 table=$build/bench-table.md
 
 export QT_QPA_PLATFORM=offscreen
@@ -36,8 +40,7 @@ for p in "${programs[@]}"; do
   [ -n "$p" ] || continue
   name=$(basename "$p")
   echo "== $name"
-  if ! (cd "$(dirname "$p")" && "$p" --benchmark_repetitions=6 --benchmark_out="$out/$name.json" \
-          --benchmark_out_format=json --benchmark_color=false); then
+  if ! python3 "$root/bench/rounds.py" "$root/bench/goals.tsv" "$out" "$rounds" "$p"; then
     echo "$name failed" >&2
     status=1
   fi

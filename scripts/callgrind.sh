@@ -1,6 +1,7 @@
 # Sourced by the scripts that count instructions with callgrind; expects $root (the checkout).
 #   callgrind_build TARGET     configure the build tree (VELMO_BUILD_DIR, default build/) with the
-#                              benchmarks and build TARGET; VELMO_SKIP_BUILD=1 skips both
+#                              benchmarks, keeping its build type, and build TARGET;
+#                              VELMO_SKIP_BUILD=1 skips both
 #   callgrind_count LOG FUNCTION PROGRAM [ARGS...]
 #                              run PROGRAM under callgrind counting only inside FUNCTION (a
 #                              callgrind pattern) and print the count; LOG (without extension)
@@ -11,7 +12,11 @@ build=${VELMO_BUILD_DIR:-$root/build}
 
 callgrind_build() {
   [ -n "${VELMO_SKIP_BUILD:-}" ] && return 0
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=ON >/dev/null
+  # A tree configured already keeps its build type (the counted functions are out of line in
+  # every type); a new one is RelWithDebInfo.
+  local type
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${type:-RelWithDebInfo}" -DVELMO_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "${VELMO_BUILD_JOBS:-4}" --target "$1" >/dev/null
 }
 

@@ -6,7 +6,9 @@
 # the field reads, Close) and of the plain Connector/C loop (query, store, conversions), and
 # their ratio. The server's own work is not counted: it runs in another process. The counts
 # are also written where scripts/bench.sh's table reads them.
-# Needs a test server (VELMO_TEST_DB_PORT etc., see scripts/dbserver.sh) and valgrind.
+# Needs a test server (VELMO_TEST_DB_PORT etc., see scripts/dbserver.sh) and valgrind. Any
+# build type serves (VELMO_BUILD_DIR, with VELMO_SKIP_BUILD=1 to count a tree as it is built):
+# the counted functions are kept out of line.
 # Usage: scripts/fetch_instructions.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,9 +39,12 @@ per = lambda n: n / (5 * rows)
 series = []
 for bench, dataset, raw in zip(rest[0::3], rest[1::3], rest[2::3]):
     dataset, raw = int(dataset), int(raw)
-    print(f"{bench}: dataset {per(dataset):7.0f} per row, raw {per(raw):7.0f} per row, ratio {dataset / raw:5.2f}")
+    # The counted functions are kept out of line in every build type; a count of nothing means
+    # the program changed under this script, and is said so rather than divided by.
     if min(dataset, raw) <= 0:
-        sys.exit("a count found no call of the function counted")
+        sys.exit(f"{bench}: no call of the counted function was seen (dataset {dataset}, raw {raw}): "
+                 "are DatasetFetch and RawFetch still out of line in bench/dbaccess/dbaccess_bench.cpp?")
+    print(f"{bench}: dataset {per(dataset):7.0f} per row, raw {per(raw):7.0f} per row, ratio {dataset / raw:5.2f}")
     name = bench.removeprefix("BM_Fetch").removesuffix("Ratio")
     series += [(f"FetchInstructions_{name}_Dataset", [per(dataset)]), (f"FetchInstructions_{name}_Raw", [per(raw)])]
 callgrind_results.write(results, "fetch_instructions.json", "instr_per_row", series)

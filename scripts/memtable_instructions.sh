@@ -21,7 +21,7 @@ work=$(mktemp -d /tmp/velmo-mtinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # Instructions inside the counted function over one benchmark of six repetitions.
-count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/"; }
+count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/" --benchmark_repetitions=6; }
 
 declare -A runs
 for run in 1 2 3; do

@@ -22,7 +22,7 @@ program=$build/bench/memtable/memtable_periphery_bench
 work=$(mktemp -d /tmp/velmo-peripheryinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-count() { callgrind_count "$work/$1.$2" "*$1(*" "$program" --benchmark_filter="^$1/"; }
+count() { callgrind_count "$work/$1.$2" "*$1(*" "$program" --benchmark_filter="^$1/" --benchmark_repetitions=6; }
 
 declare -A runs
 for run in 1 2 3; do

@@ -18,7 +18,7 @@ program=$build/bench/memtable/memtable_bench
 work=$(mktemp -d /tmp/velmo-sortinstr.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/"; }
+count() { callgrind_count "$work/$1.$4" "$3" "$program" --benchmark_filter="^$2/$rows/" --benchmark_repetitions=6; }
 
 declare -A runs
 for run in 1 2 3; do

@@ -145,7 +145,9 @@ Kind KindOf(const MYSQL_FIELD& f) {
 // The plain loop: send, store, and convert every value of every row into what the program
 // holds (numbers parsed, dates decoded, latin5 texts turned into UTF-8), as the dataset does;
 // with onlyCodeAndAmount, only the two columns a window reads (Cins and Miktar).
-std::size_t RawFetch(bool onlyCodeAndAmount = false) {
+// The fetch loops are kept out of line whatever the build type: scripts/fetch_instructions.sh
+// counts the instructions inside each by its name.
+[[gnu::noinline]] std::size_t RawFetch(bool onlyCodeAndAmount = false) {
     MYSQL* m = RawLink();
     if (mysql_query(m, FetchQuery) != 0) throw std::runtime_error(mysql_error(m));
     MYSQL_RES* res = mysql_store_result(m);
@@ -189,7 +191,7 @@ std::size_t RawFetch(bool onlyCodeAndAmount = false) {
 }
 
 // The same rows through the dataset: open, walk every row, read two fields.
-double DatasetFetch(TDbReadOnlyQuery* q) {
+[[gnu::noinline]] double DatasetFetch(TDbReadOnlyQuery* q) {
     q->Open();
     double sum = 0;
     TField* amount = q->FieldByName("Miktar");
@@ -203,7 +205,7 @@ double DatasetFetch(TDbReadOnlyQuery* q) {
 }
 
 // The same rows through the dataset, reading every field as what it holds.
-double DatasetFetchAll(TDbReadOnlyQuery* q) {
+[[gnu::noinline]] double DatasetFetchAll(TDbReadOnlyQuery* q) {
     q->Open();
     double sum = 0;
     std::vector<TField*> fields;

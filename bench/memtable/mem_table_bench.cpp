@@ -30,7 +30,6 @@ constexpr int kMaxRows = 1000000;
 constexpr int kMiddleInserts = 1000;
 constexpr int kLookups = 1000;
 constexpr int kPosts = 200;
-constexpr int kRepetitions = 6;  // scripts/memtable_instructions.sh divides by it
 
 // ---------------------------------------------------------------- the data
 
@@ -919,21 +918,21 @@ int main(int argc, char** argv) {
   // Size by size, so that the shared filled tables are built once per size.
   for (int rows : kSizes) {
     for (const auto& [name, fn] : perSize) {
-      benchmark::RegisterBenchmark(name, fn)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+      benchmark::RegisterBenchmark(name, fn)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     if (rows <= 100000) {
       benchmark::RegisterBenchmark("BM_Append_FrameworkVectorDataSet", BM_Append_FrameworkVectorDataSet)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
       benchmark::RegisterBenchmark("BM_Walk_FrameworkVectorDataSet", BM_Walk_FrameworkVectorDataSet)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
       benchmark::RegisterBenchmark("BM_PostSorted_MemTable", BM_PostSorted_MemTable)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
       benchmark::RegisterBenchmark("BM_PostUnsorted_MemTable", BM_PostUnsorted_MemTable)
-          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+          ->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
   }
   benchmark::RegisterBenchmark("BM_InvoiceRetotal1000_MemTable", BM_InvoiceRetotal1000_MemTable)
-      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+      ->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

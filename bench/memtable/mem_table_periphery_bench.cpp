@@ -1,7 +1,7 @@
 // Speed of the memory table's periphery against plain C++ doing the same work in the same
 // run: a filtered walk and RecordCount under a filter expression, key seeks and a range walk
 // on an ordered index at two sizes, and save and load through the tests' text format.
-// Ratios (median of six runs each) are printed at the end.
+// Ratios (medians of the repetitions each) are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRepetitions = 6;
 constexpr int kSeeks = 2000;
 
 struct Row {
@@ -342,7 +341,8 @@ void BM_SaveLoad_RawBytes(benchmark::State& state) {
   }
 }
 
-#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+// The repetitions are the command line's (scripts/bench.sh runs the compared ones in rounds).
+#define VELMO_BENCH(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(1)
 VELMO_BENCH(BM_FilteredWalk_MemTable);
 VELMO_BENCH(BM_FilteredWalk_Vector);
 VELMO_BENCH(BM_PlainWalk_MemTable);
@@ -353,16 +353,24 @@ VELMO_BENCH(BM_SaveLoad_MemTable);
 VELMO_BENCH(BM_SaveLoad_RawBytes);
 VELMO_BENCH(BM_SaveLoad_PlainText);
 
-// Keeps the median of each benchmark's repetitions.
+// Keeps the median of each benchmark's repetitions (one run when it ran once).
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration) all[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
     }
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> Medians() const {
+    std::map<std::string, double> m;
+    for (auto [name, v] : all) {
+      std::sort(v.begin(), v.end());
+      m[name] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    return m;
+  }
+  std::map<std::string, std::vector<double>> all;
 };
 
 }  // namespace
@@ -377,7 +385,7 @@ int main(int argc, char** argv) {
   }
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& m = reporter.times;
+  const auto m = reporter.Medians();
   auto ratio = [&](const char* label, const std::string& a, const std::string& b) {
     if (m.count(a) && m.count(b) && m.at(b) > 0) std::printf("  %-48s %8.2fx\n", label, m.at(a) / m.at(b));
   };
