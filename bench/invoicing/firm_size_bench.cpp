@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/firm_year.h"
+#include "bench/invoicing/raw_rows.h"
 #include "bench/invoicing/window_bench.h"
 
 #include <mysql.h>
@@ -107,17 +108,7 @@ public:
         MYSQL_RES* result = mysql_store_result(link_);
         if (!result)
             throw std::runtime_error("peer: no rows for " + sql.substr(0, 80));
-        const unsigned columns = mysql_num_fields(result);
-        long rows = 0;
-        double worth = 0;
-        while (MYSQL_ROW cells = mysql_fetch_row(result)) {
-            for (unsigned c = 0; c < columns; ++c)
-                worth += cells[c] ? std::strtod(cells[c], nullptr) : 0.0;
-            ++rows;
-        }
-        benchmark::DoNotOptimize(worth);
-        mysql_free_result(result);
-        return rows;
+        return ReadEveryCellAndFree(result);
     }
 
     // Rows of one query kept as texts.

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/firm_bench.h"
+#include "bench/invoicing/raw_rows.h"
 #include "bench/invoicing/window_bench.h"
 
 #include <mysql.h>
@@ -53,17 +54,7 @@ public:
         ++statements;
         mysql_real_query(raw.get(), sql.data(), sql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
-        const unsigned columns = mysql_num_fields(result);
-        long rows = 0;
-        double worth = 0;
-        while (MYSQL_ROW cells = mysql_fetch_row(result)) {
-            for (unsigned c = 0; c < columns; ++c)
-                worth += cells[c] ? std::strtod(cells[c], nullptr) : 0.0;
-            ++rows;
-        }
-        benchmark::DoNotOptimize(worth);
-        mysql_free_result(result);
-        return rows;
+        return ReadEveryCellAndFree(result);
     }
 
     void Send(const std::string& sql)
