@@ -1,5 +1,5 @@
-// The class library's edit masks, parsed and applied by hand (Qt's input masks use other
-// letters and other rules), and the masked edit box over a line edit.
+// The masked edit box over a line edit: Qt's key, clipboard, drop and input-method events
+// turned into the mask's editing rules, and their changes shown.
 #include "platform/ui/mask_edit.h"
 
 #include <QAction>
@@ -17,11 +17,10 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/locale.h"
-#include "platform/rtl/text.h"
 #include "platform/ui/edit_menu.h"
 #include "platform/ui/qt_bridge.h"
 
@@ -34,153 +33,44 @@ std::u32string ToU32(const std::string& s) { return ToU32(ToQString(s)); }
 std::string FromU32(const std::u32string& s) {
     return FromQString(QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())));
 }
-char32_t TurkishUpper(char32_t c) { return AnsiUpperChar(c); }
-char32_t TurkishLower(char32_t c) { return AnsiLowerChar(c); }
+
+// The key as the editing rules see it: its code and every editing binding of the desktop it
+// matches (the desktop's key map is Qt's to know).
+MaskKey PlainKey(const QKeyEvent& event) {
+    using K = QKeySequence;
+    using B = MaskKeyBinding;
+    static const std::pair<K::StandardKey, B> kBindings[] = {
+        {K::MoveToNextChar, B::MoveOrSelect},        {K::MoveToPreviousChar, B::MoveOrSelect},
+        {K::MoveToNextWord, B::MoveOrSelect},        {K::MoveToPreviousWord, B::MoveOrSelect},
+        {K::MoveToStartOfLine, B::MoveOrSelect},     {K::MoveToEndOfLine, B::MoveOrSelect},
+        {K::MoveToStartOfBlock, B::MoveOrSelect},    {K::MoveToEndOfBlock, B::MoveOrSelect},
+        {K::MoveToStartOfDocument, B::MoveOrSelect}, {K::MoveToEndOfDocument, B::MoveOrSelect},
+        {K::SelectNextChar, B::MoveOrSelect},        {K::SelectPreviousChar, B::MoveOrSelect},
+        {K::SelectNextWord, B::MoveOrSelect},        {K::SelectPreviousWord, B::MoveOrSelect},
+        {K::SelectStartOfLine, B::MoveOrSelect},     {K::SelectEndOfLine, B::MoveOrSelect},
+        {K::SelectStartOfBlock, B::MoveOrSelect},    {K::SelectEndOfBlock, B::MoveOrSelect},
+        {K::SelectStartOfDocument, B::MoveOrSelect}, {K::SelectEndOfDocument, B::MoveOrSelect},
+        {K::SelectAll, B::MoveOrSelect},             {K::Copy, B::MoveOrSelect},
+        {K::Cut, B::Cut},                            {K::Paste, B::Paste},
+        {K::Undo, B::Undo},                          {K::Redo, B::Redo},
+        {K::Delete, B::Delete},                      {K::Backspace, B::Backspace},
+        {K::DeleteStartOfWord, B::DeleteStartOfWord}, {K::DeleteEndOfWord, B::DeleteEndOfWord},
+        {K::DeleteEndOfLine, B::DeleteEndOfLine},    {K::DeleteCompleteLine, B::DeleteCompleteLine}};
+    MaskKey key;
+    for (const auto& [standard, binding] : kBindings)
+        if (event.matches(standard)) key.Bind(binding);
+    switch (event.key()) {
+        case Qt::Key_Tab: key.code = MaskKey::Code::Tab; break;
+        case Qt::Key_Backtab: key.code = MaskKey::Code::Backtab; break;
+        case Qt::Key_Return: key.code = MaskKey::Code::Return; break;
+        case Qt::Key_Enter: key.code = MaskKey::Code::Enter; break;
+        case Qt::Key_Escape: key.code = MaskKey::Code::Escape; break;
+        case Qt::Key_Backspace: key.code = MaskKey::Code::Backspace; break;
+        default: break;
+    }
+    return key;
+}
 }  // namespace
-
-EditMask::EditMask(const std::string& maskText) {
-    std::u32string text = ToU32(maskText);
-    // The two trailing fields come after the last two unescaped ";".
-    std::vector<size_t> semis;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\\') {
-            ++i;
-            continue;
-        }
-        if (text[i] == U';') semis.push_back(i);
-    }
-    std::u32string mask = text;
-    if (semis.size() >= 2) {
-        size_t a = semis[semis.size() - 2], b = semis.back();
-        mask = text.substr(0, a);
-        std::u32string save = text.substr(a + 1, b - a - 1);
-        std::u32string blank = text.substr(b + 1);
-        saveLiterals_ = !(save == U"0");
-        if (!blank.empty()) blank_ = blank.front();
-    } else if (semis.size() == 1) {
-        mask = text.substr(0, semis[0]);
-        saveLiterals_ = !(text.substr(semis[0] + 1) == U"0");
-    }
-    Case current = Case::None;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        char32_t c = mask[i];
-        Slot slot;
-        switch (c) {
-            case U'>':
-                if (i + 1 < mask.size() && mask[i + 1] == U'<') {
-                    current = Case::None;
-                    ++i;
-                } else {
-                    current = Case::Upper;
-                }
-                continue;
-            case U'<': current = Case::Lower; continue;
-            case U'!': continue;
-            case U'\\':
-                if (i + 1 < mask.size()) slot.literal = mask[++i];
-                break;
-            case U'0': slot.cls = Class::Digit; slot.required = true; break;
-            case U'9': slot.cls = Class::Digit; break;
-            case U'#': slot.cls = Class::DigitOrSign; break;
-            case U'L': slot.cls = Class::Letter; slot.required = true; break;
-            case U'l': slot.cls = Class::Letter; break;
-            case U'A': slot.cls = Class::AlphaNum; slot.required = true; break;
-            case U'a': slot.cls = Class::AlphaNum; break;
-            case U'C': slot.cls = Class::Any; slot.required = true; break;
-            case U'c': slot.cls = Class::Any; break;
-            case U':': slot.literal = FormatSettings.TimeSeparator; break;
-            case U'/': slot.literal = FormatSettings.DateSeparator; break;
-            case U'_': slot.literal = U' '; break;
-            default: slot.literal = c; break;
-        }
-        slot.charCase = current;
-        slots_.push_back(slot);
-    }
-}
-
-bool EditMask::IsLiteral(int p) const { return slots_.at(static_cast<size_t>(p)).cls == Class::Literal; }
-bool EditMask::Required(int p) const { return slots_.at(static_cast<size_t>(p)).required; }
-char32_t EditMask::Literal(int p) const { return slots_.at(static_cast<size_t>(p)).literal; }
-
-bool EditMask::Accepts(int p, char32_t ch, char32_t& stored) const {
-    const Slot& s = slots_.at(static_cast<size_t>(p));
-    QChar q = ch < 0x10000 ? QChar(static_cast<char16_t>(ch)) : QChar();
-    bool ok = false;
-    switch (s.cls) {
-        case Class::Literal: return false;
-        case Class::Digit: ok = ch >= U'0' && ch <= U'9'; break;
-        case Class::DigitOrSign: ok = (ch >= U'0' && ch <= U'9') || ch == U'+' || ch == U'-'; break;
-        case Class::Letter: ok = q.isLetter(); break;
-        case Class::AlphaNum: ok = q.isLetterOrNumber(); break;
-        case Class::Any: ok = ch >= 32; break;
-    }
-    if (!ok) return false;
-    stored = s.charCase == Case::Upper ? TurkishUpper(ch)
-             : s.charCase == Case::Lower ? TurkishLower(ch) : ch;
-    return true;
-}
-
-std::u32string EditMask::EmptyDisplay() const {
-    std::u32string out;
-    for (const Slot& s : slots_) out += s.cls == Class::Literal ? s.literal : blank_;
-    return out;
-}
-
-std::u32string EditMask::TextOf(const std::u32string& display) const {
-    std::u32string out;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        char32_t c = i < display.size() ? display[i] : blank_;
-        if (slots_[i].cls == Class::Literal) {
-            if (saveLiterals_) out += slots_[i].literal;
-        } else {
-            out += c == blank_ ? U' ' : c;
-        }
-    }
-    return out;
-}
-
-std::u32string EditMask::DisplayOf(const std::u32string& text) const {
-    std::u32string out = EmptyDisplay();
-    size_t t = 0;
-    for (size_t i = 0; i < slots_.size() && t < text.size(); ++i) {
-        if (slots_[i].cls == Class::Literal) {
-            // With literals saved the text carries them in place; skip over them.
-            if (saveLiterals_) ++t;
-            continue;
-        }
-        char32_t c = text[t++];
-        char32_t stored;
-        if (c != U' ' && c != blank_ && Accepts(static_cast<int>(i), c, stored)) out[i] = stored;
-    }
-    return out;
-}
-
-bool EditMask::Complete(const std::u32string& display) const {
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].required && (i >= display.size() || display[i] == blank_)) return false;
-    return true;
-}
-
-bool EditMask::Fits(const std::u32string& display) const {
-    if (display.size() != slots_.size()) return false;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        const char32_t c = display[i];
-        if (slots_[i].cls == Class::Literal) {
-            if (c != slots_[i].literal) return false;
-            continue;
-        }
-        if (c == blank_) continue;
-        char32_t stored = 0;
-        if (!Accepts(static_cast<int>(i), c, stored) || stored != c) return false;
-    }
-    return true;
-}
-
-bool EditMask::Filled(const std::u32string& display) const {
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].cls != Class::Literal && (i >= display.size() || display[i] == blank_)) return false;
-    return true;
-}
 
 // ---------------------------------------------------------------- TMaskEdit
 
@@ -312,10 +202,7 @@ std::u32string TMaskEdit::Display() const { return ToU32(LineEdit()->text()); }
 
 int TMaskEdit::Cursor() const { return SelStart(); }
 
-int TMaskEdit::NextEditPosition(int p) const {
-    while (p < mask_.Length() && mask_.IsLiteral(p)) ++p;
-    return p;
-}
+MaskEditState TMaskEdit::State() const { return {Display(), SelStart(), SelLength()}; }
 
 void TMaskEdit::SetDisplay(const std::u32string& display, int cursor) {
     SetText(FromU32(display));
@@ -354,68 +241,18 @@ void TMaskEdit::Commit(const std::u32string& display, int cursor) {
     ModifiedChanged();
 }
 
-void TMaskEdit::ClearRange(std::u32string& display, int start, int end) const {
-    const int last = std::min({end, mask_.Length(), static_cast<int>(display.size())});
-    for (int p = std::max(0, start); p < last; ++p)
-        if (!mask_.IsLiteral(p)) display[static_cast<size_t>(p)] = mask_.Blank();
+void TMaskEdit::Apply(const std::optional<MaskEditChange>& change) {
+    if (change) Commit(change->display, change->caret);
 }
 
 void TMaskEdit::TypeText(const std::u32string& text) {
     if (!IsMasked() || ReadOnly()) return;
-    const int length = mask_.Length();
-    std::u32string d = Display();
-    if (!mask_.Fits(d)) d = mask_.DisplayOf(d);
-    const int start = std::clamp(Cursor(), 0, length);
-    const int end = std::min(start + SelLength(), length);
-    int p = start;
-    bool taken = false;
-    for (char32_t ch : text) {
-        if (p >= length) break;
-        // A literal typed where it stands is stepped over, so a pasted "(532) 123" keeps its place.
-        if (mask_.IsLiteral(p) && ch == mask_.Literal(p)) {
-            ++p;
-            continue;
-        }
-        const int q = NextEditPosition(p);
-        if (q >= length) break;
-        char32_t stored = 0;
-        if (!mask_.Accepts(q, ch, stored)) continue;
-        // The selection gives way only to a character that is taken: bad input loses nothing.
-        if (!taken) ClearRange(d, start, end);
-        taken = true;
-        d[static_cast<size_t>(q)] = stored;
-        p = NextEditPosition(q + 1);
-    }
-    if (taken) Commit(d, p);
-}
-
-void TMaskEdit::TypeChar(char32_t ch) { TypeText(std::u32string(1, ch)); }
-
-void TMaskEdit::ClearAt(int p) {
-    std::u32string d = Display();
-    if (p < 0 || p >= mask_.Length() || p >= static_cast<int>(d.size()) || mask_.IsLiteral(p)) return;
-    d[static_cast<size_t>(p)] = mask_.Blank();
-    Commit(d, p);
+    Apply(MaskTypeText(mask_, State(), text));
 }
 
 void TMaskEdit::ClearSelection() {
     if (!IsMasked() || ReadOnly()) return;
-    const int start = std::clamp(SelStart(), 0, mask_.Length());
-    const int end = std::min(start + SelLength(), mask_.Length());
-    if (start >= end) return;
-    std::u32string d = Display();
-    ClearRange(d, start, end);
-    Commit(d, start);
-}
-
-void TMaskEdit::Backspace() {
-    if (SelLength() > 0) {
-        ClearSelection();
-        return;
-    }
-    int p = std::min(Cursor(), mask_.Length()) - 1;
-    while (p >= 0 && mask_.IsLiteral(p)) --p;
-    if (p >= 0) ClearAt(p);
+    Apply(MaskEraseSelection(mask_, State()));
 }
 
 void TMaskEdit::CutToClipboard() {
@@ -460,71 +297,41 @@ bool TMaskEdit::AbandonChanges() {
 }
 
 bool TMaskEdit::EditingKey(QKeyEvent* event) {
-    using K = QKeySequence;
-    // Caret moves, selections and copying stay the line edit's own: they change no text.
-    static const K::StandardKey kUnchanging[] = {
-        K::MoveToNextChar,    K::MoveToPreviousChar,    K::MoveToNextWord,      K::MoveToPreviousWord,
-        K::MoveToStartOfLine, K::MoveToEndOfLine,       K::MoveToStartOfBlock,  K::MoveToEndOfBlock,
-        K::MoveToStartOfDocument, K::MoveToEndOfDocument, K::SelectNextChar,    K::SelectPreviousChar,
-        K::SelectNextWord,    K::SelectPreviousWord,    K::SelectStartOfLine,   K::SelectEndOfLine,
-        K::SelectStartOfBlock, K::SelectEndOfBlock,     K::SelectStartOfDocument, K::SelectEndOfDocument,
-        K::SelectAll,         K::Copy};
-    for (K::StandardKey key : kUnchanging)
-        if (event->matches(key)) return false;
-    switch (event->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
+    const MaskKeyDecision decision = DecideMaskKey(PlainKey(*event), SelLength() > 0);
+    switch (decision.route) {
+        case MaskKeyRoute::LineEdit:
             return false;
-        default:
+        case MaskKeyRoute::Window:
+            event->ignore();
+            return true;
+        case MaskKeyRoute::Box:
             break;
     }
-    QLineEdit* edit = LineEdit();
-    const bool selected = SelLength() > 0;
-    std::function<void()> command;
-    if (event->matches(K::Cut)) {
-        command = [this] { CutToClipboard(); };
-    } else if (event->matches(K::Paste)) {
-        command = [this] { PasteFromClipboard(); };
-    } else if (event->matches(K::Undo)) {
-        command = [this] { Undo(); };
-    } else if (event->matches(K::Redo)) {
-        command = [this] { Redo(); };
-    } else if (event->matches(K::Delete)) {
-        command = [this, selected] { selected ? ClearSelection() : ClearAt(Cursor()); };
-    } else if (event->matches(K::Backspace) || event->key() == Qt::Key_Backspace) {
-        command = [this] { Backspace(); };
-    } else if (event->matches(K::DeleteStartOfWord)) {
-        command = [this, edit, selected] {
-            if (!selected) edit->cursorWordBackward(true);
-            ClearSelection();
-        };
-    } else if (event->matches(K::DeleteEndOfWord)) {
-        command = [this, edit, selected] {
-            if (!selected) edit->cursorWordForward(true);
-            ClearSelection();
-        };
-    } else if (event->matches(K::DeleteEndOfLine)) {
-        command = [this, edit, selected] {
-            if (!selected) edit->end(true);
-            ClearSelection();
-        };
-    } else if (event->matches(K::DeleteCompleteLine)) {
-        command = [this, edit] {
-            edit->selectAll();
-            ClearSelection();
-        };
-    }
-    if (!command) {
-        // Nothing for the text: on to the window, as the line edit's unknown keys go.
-        event->ignore();
-        return true;
-    }
     event->accept();
-    if (!ReadOnly()) command();
+    if (!ReadOnly()) RunKey(decision, 0);
     return true;
+}
+
+void TMaskEdit::RunKey(const MaskKeyDecision& decision, char32_t typed) {
+    QLineEdit* edit = LineEdit();
+    switch (decision.select) {
+        case MaskKeySelect::None: break;
+        case MaskKeySelect::WordBackward: edit->cursorWordBackward(true); break;
+        case MaskKeySelect::WordForward: edit->cursorWordForward(true); break;
+        case MaskKeySelect::ToEnd: edit->end(true); break;
+        case MaskKeySelect::All: edit->selectAll(); break;
+    }
+    switch (decision.command) {
+        case MaskKeyCommand::None: break;
+        case MaskKeyCommand::Type: TypeText(std::u32string(1, typed)); break;
+        case MaskKeyCommand::Cut: CutToClipboard(); break;
+        case MaskKeyCommand::Paste: PasteFromClipboard(); break;
+        case MaskKeyCommand::Undo: Undo(); break;
+        case MaskKeyCommand::Redo: Redo(); break;
+        case MaskKeyCommand::EraseSelection: ClearSelection(); break;
+        case MaskKeyCommand::EraseAtCaret: Apply(MaskEraseAt(mask_, Display(), Cursor())); break;
+        case MaskKeyCommand::Backspace: Apply(MaskBackspace(mask_, State())); break;
+    }
 }
 
 void TMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
@@ -541,13 +348,10 @@ void TMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TMaskEdit::KeyPress(char32_t& Key) {
     TCustomEdit::KeyPress(Key);
     if (!IsMasked() || Key == 0 || ReadOnly()) return;
-    if (Key == U'\b') {
-        Backspace();
-        Key = 0;
-    } else if (Key >= 32) {
-        TypeChar(Key);
-        Key = 0;
-    }
+    const MaskKeyDecision decision = DecideMaskCharacter(Key);
+    if (decision.route != MaskKeyRoute::Box) return;
+    RunKey(decision, Key);
+    Key = 0;
 }
 
 void TMaskEdit::Change() {

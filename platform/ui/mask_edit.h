@@ -1,65 +1,15 @@
-// The masked edit box and the mask it follows, in the class library's mask syntax
-// ("0000;1;_": the mask, whether literals are kept in Text, the blank character).
-//
-// Mask characters: 0 digit required, 9 digit optional, # digit or sign optional, L letter
-// required, l letter optional, A letter or digit required, a optional, C any character
-// required, c optional, > upper case from here, < lower case, <> no case change, \ the next
-// character is a literal, : and / the locale's time and date separators, _ a blank literal,
-// ! kept for compatibility (no effect). Everything else is a literal.
+// The masked edit box: a line edit kept to an EditMask (platform/rtl/edit_mask.h, where the
+// mask syntax and the editing rules live) whatever path a change of its text takes.
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "platform/rtl/edit_mask.h"
 #include "platform/ui/stdctrls.h"
 
 class QKeyEvent;
 class QMenu;
 class MaskEditGuard;
-
-class EditMask {
-public:
-    EditMask() = default;
-    explicit EditMask(const std::string& mask);
-
-    bool Empty() const { return slots_.empty(); }
-    // Number of character positions the masked text has.
-    int Length() const { return static_cast<int>(slots_.size()); }
-    bool SaveLiterals() const { return saveLiterals_; }
-    char32_t Blank() const { return blank_; }
-    bool IsLiteral(int position) const;
-    // Whether `ch` may stand at `position`, and as which character (case applied).
-    bool Accepts(int position, char32_t ch, char32_t& stored) const;
-    bool Required(int position) const;
-    char32_t Literal(int position) const;
-
-    // The text as shown: literals in place, the blank character in empty positions.
-    std::u32string EmptyDisplay() const;
-    // Text for the program: literals kept or dropped per the mask, empty positions as blanks.
-    std::u32string TextOf(const std::u32string& display) const;
-    // The display text for a text given by the program.
-    std::u32string DisplayOf(const std::u32string& text) const;
-    // True when every required position holds a character.
-    bool Complete(const std::u32string& display) const;
-    // Whether `display` is a text the box may show: the mask's length, its literals in place,
-    // every other position blank or holding a character it admits (case applied).
-    bool Fits(const std::u32string& display) const;
-    // True when no edit position holds the blank (literals never count as blanks).
-    bool Filled(const std::u32string& display) const;
-
-private:
-    enum class Class { Literal, Digit, DigitOrSign, Letter, AlphaNum, Any };
-    enum class Case { None, Upper, Lower };
-    struct Slot {
-        Class cls = Class::Literal;
-        bool required = false;
-        Case charCase = Case::None;
-        char32_t literal = 0;
-    };
-    std::vector<Slot> slots_;
-    bool saveLiterals_ = true;
-    char32_t blank_ = U'_';
-};
 
 // Every change of the shown text goes through the mask, whatever its path: typed keys, Qt's
 // editing keys, the context menu, drops, input methods and the X11 selection paste. The shown
@@ -118,14 +68,16 @@ private:
     void Setup();
     // A key that reached the line edit after the control's own dispatch; true when taken.
     bool EditingKey(QKeyEvent* event);
-    void TypeChar(char32_t ch);
-    void Backspace();
-    void ClearAt(int position);
-    void ClearRange(std::u32string& display, int start, int end) const;
+    // Carries out what the rules decided for a key: the selection widened on the line edit's
+    // terms, then the command (`typed` is the character a Type command types).
+    void RunKey(const MaskKeyDecision& decision, char32_t typed);
+    // The box as the editing rules see it.
+    MaskEditState State() const;
+    // Shows a change the rules made; no change, no commit.
+    void Apply(const std::optional<MaskEditChange>& change);
     void Commit(const std::u32string& display, int cursor);
     // Escape: back to the text held at focus entry.
     bool AbandonChanges();
-    int NextEditPosition(int position) const;
     std::u32string Display() const;
     void SetDisplay(const std::u32string& display, int cursor);
     int Cursor() const;

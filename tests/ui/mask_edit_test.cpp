@@ -1,4 +1,5 @@
-// Edit masks in the class library's syntax and the masked edit box under typing.
+// The masked edit box under typing, cutting, pasting, dropping and its context menu (the
+// mask and its editing rules alone are tested in tests/rtl/edit_mask_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,41 +21,6 @@
 #include "tests/ui/sample_form.h"
 
 namespace {
-
-std::string U8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) out += CharToUtf8(c);
-    return out;
-}
-
-struct MaskCase {
-    const char* mask;
-    const char* programText;
-    const char* display;
-    const char* text;
-};
-
-class Masks : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(Masks, ProgramTextShowsThroughTheMask) {
-    ScopedFormatSettings turkish(TurkishFormatSettings());
-    const MaskCase& c = GetParam();
-    EditMask mask(c.mask);
-    std::u32string display = mask.DisplayOf(Utf8ToUtf32(c.programText));
-    EXPECT_EQ(U8(display), c.display);
-    EXPECT_EQ(U8(mask.TextOf(display)), c.text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, Masks,
-    ::testing::Values(MaskCase{"0000;1;_", "3307", "3307", "3307"},
-                      MaskCase{"0000;1;_", "33", "33__", "33  "},
-                      MaskCase{"00/00/0000;1;_", "01.02.2099", "01.02.2099", "01.02.2099"},
-                      MaskCase{"00/00/0000;0;_", "01022099", "01.02.2099", "01022099"},
-                      MaskCase{"(999) 000-0000;0;*", "2125551234", "(212) 555-1234", "2125551234"},
-                      MaskCase{">LLL;1;_", "ist", "İST", "İST"},
-                      MaskCase{"\\T\\R-00;1;_", "TR-34", "TR-34", "TR-34"},
-                      MaskCase{"0000;1;_", "12ab", "12__", "12  "}));
 
 TEST(MaskEdit, TypingFillsPositionsAndSkipsLiterals) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
