@@ -9,7 +9,7 @@
 #include "app/dbaccess/sql_literals.h"
 #include "app/firm_schema.h"
 #include "business/document_save.h"
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 #include "platform/data/field.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"

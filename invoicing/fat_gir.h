@@ -240,13 +240,3 @@ private:
 };
 
 extern TFatGir* FatGir;
-
-struct InvoicePrintDocument;
-
-// What the invoice window shows, as the print takes it: the header controls, the lines of MTb
-// (the line table's cursor is left where it was), the total labels, the buckets of the last
-// calculation and the words.
-InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& window);
-
-// "&Yazdır" of the invoice window on its open document.
-void PrintInvoiceOf(TFatGir& window);

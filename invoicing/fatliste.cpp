@@ -2,7 +2,7 @@
 #include "invoicing/fatliste.h"
 
 #include "app/ado_fat.h"
-#include "business/invoice_row_value.h"
+#include "business/rules/invoice_row_value.h"
 #include "platform/rtl/numbers.h"
 
 TFatList* FatList = nullptr;

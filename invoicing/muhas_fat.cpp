@@ -8,8 +8,8 @@
 
 #include "app/ado_fat.h"
 #include "business/document_save.h"
-#include "business/invoice_row_value.h"
-#include "business/sql_text.h"
+#include "business/rules/invoice_row_value.h"
+#include "business/rules/sql_text.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"

@@ -6,7 +6,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "business/column_checks.h"
-#include "business/invoice_row_value.h"
+#include "business/rules/invoice_row_value.h"
 #include "invoicing/report_window.h"
 #include "app/dbaccess/sql_processor.h"
 #include "memtable/wyn_mem_table.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "business/invoice_row_value.h"
+#include "business/rules/invoice_row_value.h"
 #include "platform/data/field.h"
 #include "platform/ui/dbgrids.h"
 #include "platform/ui/stdctrls.h"

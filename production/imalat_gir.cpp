@@ -14,7 +14,7 @@
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"

@@ -10,7 +10,7 @@
 #include "business/document_lock.h"
 #include "business/document_store.h"
 #include "business/document_save.h"
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 #include "platform/rtl/numbers.h"
 #include "production/production_lines.h"
 

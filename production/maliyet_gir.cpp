@@ -8,7 +8,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"

@@ -2,7 +2,7 @@
 // rate (a cost transfer) is in the home currency: its rate reads as 1, so it adds its value.
 #pragma once
 
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 
 class TDataSet;
 class TField;

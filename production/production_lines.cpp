@@ -1,6 +1,6 @@
 #include "production/production_lines.h"
 
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 #include "platform/rtl/numbers.h"
 #include "production/movement_reader.h"
 

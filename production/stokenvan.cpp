@@ -4,7 +4,7 @@
 
 #include "app/ado_fat.h"
 #include "business/html_report.h"
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 #include "platform/rtl/numbers.h"
 #include "production/movement_reader.h"
 #include "production/stkenvprm.h"

@@ -4,7 +4,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "production/movement_reader.h"

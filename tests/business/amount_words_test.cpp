@@ -1,7 +1,7 @@
 // The amount in words: the invoice's Turkish and English spelling, as tables of totals.
 #include <gtest/gtest.h>
 
-#include "business/amount_words.h"
+#include "business/rules/amount_words.h"
 #include "platform/rtl/locale.h"
 
 namespace {

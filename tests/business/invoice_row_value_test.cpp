@@ -1,7 +1,7 @@
 // Valuing a report or transfer row by its VAT mode, and the rate buckets of the summary.
 #include <gtest/gtest.h>
 
-#include "business/invoice_row_value.h"
+#include "business/rules/invoice_row_value.h"
 #include "platform/rtl/locale.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 

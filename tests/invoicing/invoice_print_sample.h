@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "invoicing/fat_yazdir.h"
-#include "business/amount_words.h"
+#include "business/rules/amount_words.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 

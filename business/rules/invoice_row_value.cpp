@@ -1,5 +1,5 @@
 // Valuing a report or transfer row by its VAT mode.
-#include "business/invoice_row_value.h"
+#include "business/rules/invoice_row_value.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The moving-average walk: the state is kept in extended precision, as the sums it replaces
 // were, and only the results are narrowed to double.
-#include "business/moving_average.h"
+#include "business/rules/moving_average.h"
 
 MovingAverageRules ReferenceWalkRules()
 {

@@ -1,6 +1,6 @@
 // Spelling a total: groups of three digits from the right, each group's hundreds, then its
 // 0-99 word, then the group's name; all-zero groups add nothing.
-#include "business/amount_words.h"
+#include "business/rules/amount_words.h"
 
 #include <array>
 #include <cmath>

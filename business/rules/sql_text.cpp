@@ -1,5 +1,5 @@
 // Statement text helpers shared by the document windows, the ledger transfer and re-costing.
-#include "business/sql_text.h"
+#include "business/rules/sql_text.h"
 
 #include <cmath>
 #include <cstdio>
