@@ -1,6 +1,6 @@
 // A firm of the test period made through the new-database window, logged in as its
-// administrator, dropped when the test ends; a user's pick from a combo box's list; where
-// pictures of windows go.
+// administrator, dropped when the test ends, over the window plumbing of uitest::WindowTest;
+// a user's pick from a combo box's list; where pictures of windows go.
 #pragma once
 
 #include <QComboBox>
@@ -16,10 +16,11 @@
 #include "platform/ui/stdctrls.h"
 #include "tests/app/app_session.h"
 #include "tests/app/server_link.h"
+#include "tests/support/ui/window_test.h"
 
 namespace apptest {
 
-class LoggedInFirmTest : public ::testing::Test {
+class LoggedInFirmTest : public uitest::WindowTest {
 protected:
     void SetUp() override
     {
@@ -40,6 +41,8 @@ protected:
 
     void TearDown() override
     {
+        // The boxes are checked and the hooks taken away while the firm is still logged in.
+        WindowTest::TearDown();
         Main->LoggedIn = 0;
         DM->ADOC1->SetConnected(false);
     }

@@ -583,20 +583,9 @@ private:
 // expected fails the test.
 class TwoUsersWindowTest : public apptest::LoggedInFirmTest {
 protected:
-    void StartWindows()
-    {
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
-    }
-
     void TearDown() override
     {
-        if (unexpectedBoxes_)
-            for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-                ADD_FAILURE() << "unexpected message box: " << box.text;
         users_.reset();
-        driver_.reset();
-        unexpectedBoxes_.reset();
         LoggedInFirmTest::TearDown();
     }
 
@@ -611,8 +600,6 @@ protected:
         show();
     }
 
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
     std::unique_ptr<TwoUsers> users_;
 };
 

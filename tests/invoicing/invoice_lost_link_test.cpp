@@ -61,12 +61,13 @@ protected:
                     "VALUES ('K-1',2,'2014-03-05','120.01','İrs 1','TL',1)");
         link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
                     "('HM01','2014-03-05',2,'K-1',1,18,'TL',1,10,'120.01',0)");
-        driver_.On<TEv_Sec>([this](TEv_Sec& d) {
+        DriveModalWindows();
+        driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText("K-1");
             d.E_Tipi->SetItemIndex(0);  // "Alış"
             uitest::Press(*d.ButOk);
         });
-        driver_.On<TUrunPlan>([this](TUrunPlan& p) {
+        driver_->On<TUrunPlan>([this](TUrunPlan& p) {
             p.Edit1->SetText("");
             uitest::TypeText(*p.Edit1, product_);
             uitest::Press(*p.ButDevir);
@@ -75,7 +76,7 @@ protected:
 
     void Run(const std::function<void(TFatGir&)>& user)
     {
-        driver_.On<TFatGir>([&](TFatGir& w) {
+        driver_->On<TFatGir>([&](TFatGir& w) {
             user(w);
             uitest::CloseBox(w);
         });
@@ -114,7 +115,6 @@ protected:
         FAIL() << "the server kept connection " << id;
     }
 
-    uitest::ModalDriver driver_;
     std::string product_;
 };
 

@@ -39,16 +39,17 @@ protected:
                     "('MASA-01','Çalışma Masası','ad',3,18,1250,'TL','Meşe kaplama','120 x 60 cm'),"
                     "('SAN-02','Sandalye','ad',3,18,300,'TL','',''),"
                     "('URUN1','Ürün','ad',4,18,100,'TL','','')");
-        driver_.On<TEv_Sec>([this](TEv_Sec& d) {
+        DriveModalWindows();
+        driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText(number_);
             d.E_Tipi->SetItemIndex(type_);
             uitest::Press(*d.ButOk);
         });
-        driver_.On<TFirmaBul>([](TFirmaBul& f) {
+        driver_->On<TFirmaBul>([](TFirmaBul& f) {
             f.TableFir->Locate("ADI", Variant(std::string("Deneme Ltd. Şti.")), {});
             uitest::Press(*f.Button1);
         });
-        driver_.On<TUrunPlan>([this](TUrunPlan& p) {
+        driver_->On<TUrunPlan>([this](TUrunPlan& p) {
             p.Edit1->SetText("");
             uitest::TypeText(*p.Edit1, product_);
             uitest::Press(*p.ButDevir);
@@ -86,14 +87,13 @@ protected:
 
     void Run(const std::function<void(TFatGir&)>& user)
     {
-        driver_.On<TFatGir>([&](TFatGir& w) {
+        driver_->On<TFatGir>([&](TFatGir& w) {
             user(w);
             uitest::CloseBox(w);
         });
         Main->ButFatGir->Click();
     }
 
-    uitest::ModalDriver driver_;
     int type_ = 3;
     std::string number_;
     std::string product_;

@@ -45,8 +45,7 @@ protected:
                     "('TM01','Ticari',    'AD',3,8,30,'TL',''),"
                     "('HZ01','Hizmet',    'SA',4,18,40,'TL','')");
         // A box no test expects is answered and recorded, and fails the test at its end.
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
+        StartWindows();
         driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText(evNo_);
             d.E_Tipi->SetItemIndex(evType_);
@@ -61,15 +60,6 @@ protected:
             uitest::TypeText(*p.Edit1, product_);
             uitest::Press(*p.ButDevir);
         });
-    }
-
-    void TearDown() override
-    {
-        for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-            ADD_FAILURE() << "unexpected message box: " << box.text;
-        driver_.reset();
-        unexpectedBoxes_.reset();
-        LoggedInFirmTest::TearDown();
     }
 
     // Shows the window through the main window's button and runs the user's steps in it.
@@ -128,8 +118,6 @@ protected:
                 w.Lab_KdvTop->Caption(), w.Lab_Tvk_top->Caption(), w.Lab_FatTop->Caption()};
     }
 
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
     std::string evNo_;
     int evType_ = 3;
     bool evOk_ = true;

@@ -1,5 +1,6 @@
-// Tables attached to one store, the store lock seen from the controls, and the utilities:
-// values into records, moving records in row order, the record tag, reset.
+// Tables attached to one store (and a standalone one, which takes none), the store lock seen
+// from the controls, and the utilities: values into records, moving records in row order, the
+// record tag, reset.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +93,18 @@ TEST(MemTableAttach, DestroyingTheOwnerDetachesTheOthers) {
   b.table->Open();
   b.AppendLine("B");
   EXPECT_EQ(b.Codes(), Codes{"B"});
+}
+
+TEST(MemTableMore, StandaloneOnlyWhileClosed) {
+  LineTable t;
+  t.table->SetStandalone(true);
+  EXPECT_TRUE(t.table->Standalone());
+  t.table->Open();
+  t.AppendLine("A");
+  EXPECT_THROW(t.table->SetStandalone(false), EMemTableError);
+  t.table->Close();
+  t.table->SetStandalone(false);
+  EXPECT_FALSE(t.table->Standalone());
 }
 
 TEST(MemTableAttach, CheckPointOfAnAttachmentIsRefused) {

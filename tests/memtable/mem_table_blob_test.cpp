@@ -1,4 +1,4 @@
-// Blob streams over a memory table's current record, and the thread data set.
+// Memo values and blob streams over a memory table's current record, and the thread data set.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -197,6 +197,29 @@ TEST(MemTableBlob, ReadWriteAppendsToTheValue) {
   }
   t.table->Post();
   EXPECT_EQ(t.Stored(), "abı");
+}
+
+TEST(MemTableMore, MemoValuesLiveInHeapBlocks) {
+  LineTable t;
+  auto* memo = new TMemoField(t.form.get());
+  memo->SetFieldName("Notlar");
+  memo->SetDataSet(t.table);
+  t.table->Open();
+  const std::string text(5000, 'x');
+  t.table->Append();
+  t.cins->SetAsString("A");
+  memo->SetAsString("Teslimat: Çarşamba\n" + text);
+  t.table->Post();
+  t.AppendLine("B");
+  t.table->First();
+  EXPECT_EQ(memo->AsString(), "Teslimat: Çarşamba\n" + text);
+  t.table->Edit();
+  memo->SetAsString("kısa");
+  t.table->Cancel();
+  EXPECT_EQ(memo->AsString(), "Teslimat: Çarşamba\n" + text);
+  t.table->Next();
+  EXPECT_EQ(memo->AsString(), "");
+  EXPECT_TRUE(memo->IsNull());
 }
 
 TEST(MemTableThreadDataSet, OneHolderAtATime) {

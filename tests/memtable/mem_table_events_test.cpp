@@ -1,5 +1,5 @@
 // Events, progress, update status and modified flags of the memory table, long values in
-// heap blocks, and a grid-sized window of buffers over the table.
+// heap blocks and packed through its events, and a grid-sized window of buffers over the table.
 #include <gtest/gtest.h>
 
 #include "platform/data/datasource.h"
@@ -144,6 +144,50 @@ TEST(MemTableEvents, LongValuesLiveInHeapBlocksUnderBalancedPerformance) {
   EXPECT_TRUE(t.adi->IsNull());
   t.table->Next();
   EXPECT_TRUE(t.adi->IsNull());
+}
+
+TEST(MemTableMore, CompressedLongValuesGoThroughTheTablesEvents) {
+  LineTable t;
+  t.table->SetPerformance(mtpfSmall);
+  auto scramble = [](const std::string& in) {
+    std::string out = "Z";
+    for (char c : in) out.push_back(static_cast<char>(c ^ 0x5A));
+    return out;
+  };
+  int packed = 0, unpacked = 0;
+  t.table->OnCompressField = [&](TDataSet*, TField*, const std::string& in, std::string& out) {
+    ++packed;
+    out = scramble(in);
+  };
+  t.table->OnDecompressField = [&](TDataSet*, TField*, const std::string& in, std::string& out) {
+    ++unpacked;
+    out.clear();
+    for (size_t i = 1; i < in.size(); ++i) out.push_back(static_cast<char>(in[i] ^ 0x5A));
+  };
+  t.table->Open();
+  ASSERT_TRUE(t.table->Store().FieldFlags(t.adi->FieldNo()) & kFieldFlagCompressed);
+  const std::vector<std::string> names = {"Şeftali kutusu büyük", "Armut sandığı orta boy", "Çilek kasası küçük"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    t.table->Append();
+    t.cins->SetAsString("K" + std::to_string(i));
+    t.adi->SetAsString(names[i]);
+    t.table->Post();
+  }
+  EXPECT_EQ(packed, 6);  // Cins (25) and Adi (50) are both long enough to be packed
+  // The store keeps the packed bytes.
+  TwynRecord* first = t.table->StoredAt(0);
+  const uint8_t* block = TwynCommon::SlotBlock(first->Data + t.table->Store().FieldDataOffset(t.adi->FieldNo(), 0));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + 4), TwynCommon::BlockLength(block)),
+            scramble(names[0] + std::string(1, '\0')));
+  t.table->First();
+  EXPECT_EQ(t.adi->AsString(), names[0]);
+  EXPECT_GT(unpacked, 0);
+  t.table->SetLocaleID(1055);
+  t.table->SortOn("Adi", 0);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K1", "K2", "K0"}));
+  EXPECT_TRUE(t.table->Locate("Adi", Variant(names[2]), TLocateOptions{}));
+  EXPECT_EQ(t.cins->AsString(), "K2");
 }
 
 // A grid's link keeps several buffers; inserting, deleting and walking must keep them right.

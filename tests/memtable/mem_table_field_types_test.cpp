@@ -1,6 +1,7 @@
-// The fixed-point, time-stamp and byte field types in a memory table: each type's values (and
-// null) come back unchanged through append, edit, the index, Locate, copying to and from other
-// datasets, a stream format, CommaText, AllData and the persistent file, in every storage mode.
+// Field types in a memory table. Every type a line may hold stores, orders and is found, and
+// dates and times keep their values; the fixed-point, time-stamp and byte types (and null) come
+// back unchanged through append, edit, the index, Locate, copying to and from other datasets, a
+// stream format, CommaText, AllData and the persistent file, in every storage mode.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/streams.h"
+#include "tests/memtable/line_table.h"
 #include "tests/memtable/test_stream_format.h"
 
 namespace {
@@ -715,5 +717,101 @@ TEST(ObjectFields, ValuesAndNullsComeBackThroughEditsIndexesCopiesAndStreams) {
     persistent.table->Persistent = false;
   }
 }
+
+}  // namespace
+
+namespace {
+
+TEST(MemTableMore, DatesAndTimesKeepTheirValuesAndOrder) {
+  LineTable t;
+  auto* saat = new TTimeField(t.form.get());
+  saat->SetFieldName("Saat");
+  saat->SetDataSet(t.table);
+  auto* an = new TDateTimeField(t.form.get());
+  an->SetFieldName("An");
+  an->SetDataSet(t.table);
+  t.table->Open();
+  const TDateTime days[] = {EncodeDate(2024, 2, 29), EncodeDate(1999, 12, 31), EncodeDate(2024, 1, 1)};
+  const char* codes[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    t.table->Append();
+    t.cins->SetAsString(codes[i]);
+    t.tarih->SetAsDateTime(days[i]);
+    saat->SetAsDateTime(EncodeTime(13, 45, 30, 0));
+    an->SetAsDateTime(days[i] + 0.5);
+    t.table->Post();
+  }
+  t.table->First();
+  EXPECT_DOUBLE_EQ(t.tarih->AsDateTime(), days[0]);
+  EXPECT_NEAR(saat->AsDateTime(), EncodeTime(13, 45, 30, 0), 1e-9);
+  EXPECT_NEAR(an->AsDateTime(), days[0] + 0.5, 1e-6);
+  t.table->SortOn("Tarih", 0);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"B", "C", "A"}));
+  EXPECT_TRUE(t.table->Locate("Tarih", Variant::FromDateTime(days[2]), TLocateOptions{}));
+  EXPECT_EQ(t.cins->AsString(), "C");
+}
+
+struct LineTypeCase {
+  TFieldType type;
+  Variant low;
+  Variant high;
+};
+
+class FieldTypeRoundTrip : public ::testing::TestWithParam<LineTypeCase> {};
+
+// Every type the windows could give a line keeps its value, orders correctly and is found.
+TEST_P(FieldTypeRoundTrip, StoresOrdersAndFinds) {
+  const LineTypeCase c = GetParam();
+  TComponent form(nullptr);
+  TwynMemTable table(&form);
+  TField* key = CreateFieldOfType(c.type, &form);
+  key->SetFieldName("V");
+  key->SetDataSet(&table);
+  auto* tag = new TStringField(&form);
+  tag->SetFieldName("Tag");
+  tag->SetDataSet(&table);
+  table.Open();
+  table.Append();
+  key->SetAsVariant(c.high);
+  tag->SetAsString("high");
+  table.Post();
+  table.Append();
+  key->SetAsVariant(c.low);
+  tag->SetAsString("low");
+  table.Post();
+  table.Append();
+  tag->SetAsString("null");
+  table.Post();
+  table.SortOn("V", 0);
+  table.First();
+  EXPECT_EQ(tag->AsString(), "null");
+  EXPECT_TRUE(key->IsNull());
+  table.Next();
+  EXPECT_EQ(tag->AsString(), "low");
+  EXPECT_EQ(key->AsVariant(), c.low);
+  table.Next();
+  EXPECT_EQ(tag->AsString(), "high");
+  EXPECT_EQ(key->AsVariant(), c.high);
+  EXPECT_TRUE(table.Locate("V", c.low, TLocateOptions{}));
+  EXPECT_EQ(tag->AsString(), "low");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemTableMore, FieldTypeRoundTrip,
+    ::testing::Values(LineTypeCase{ftString, Variant("Çam"), Variant("Dut")},
+                      LineTypeCase{ftFixedChar, Variant("AB"), Variant("AC")},
+                      LineTypeCase{ftWideString, Variant("ılık"), Variant("imza")},
+                      LineTypeCase{ftSmallint, Variant::FromSmallint(-300), Variant::FromSmallint(300)},
+                      LineTypeCase{ftInteger, Variant(-2000000000), Variant(2000000000)},
+                      LineTypeCase{ftWord, Variant(5), Variant(65000)},
+                      LineTypeCase{ftLargeint, Variant(static_cast<long long>(-5000000000LL)),
+                               Variant(static_cast<long long>(5000000000LL))},
+                      LineTypeCase{ftBoolean, Variant(false), Variant(true)},
+                      LineTypeCase{ftFloat, Variant(-0.5), Variant(1e10)},
+                      LineTypeCase{ftCurrency, Variant::FromCurrency(1.25), Variant::FromCurrency(99.99)},
+                      LineTypeCase{ftDate, Variant::FromDateTime(EncodeDate(2001, 1, 1)),
+                               Variant::FromDateTime(EncodeDate(2030, 6, 15))},
+                      LineTypeCase{ftDateTime, Variant::FromDateTime(EncodeDate(2001, 1, 1) + 0.25),
+                               Variant::FromDateTime(EncodeDate(2001, 1, 1) + 0.75)}));
 
 }  // namespace

@@ -479,4 +479,25 @@ TEST(MemTableFilter, AFilterOnACalculatedFieldSeesWhatAFetchComputes) {
   }
 }
 
+TEST(MemTableMore, OnFilterRecordHidesRecordsFromNavigationCountsAndLocate) {
+  LineTable t;
+  t.table->Open();
+  for (int i = 1; i <= 6; ++i) t.AppendLine("K" + std::to_string(i), i);
+  t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = static_cast<int>(t.miktar->AsFloat()) % 2 == 0; });
+  EXPECT_EQ(t.table->RecordCount(), 6);  // not filtered until Filtered is set
+  t.table->SetFiltered(true);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K2", "K4", "K6"}));
+  EXPECT_EQ(t.table->RecordCount(), 3);
+  t.GoTo("K4");
+  EXPECT_EQ(t.table->RecNo(), 2);
+  t.table->SetRecNo(3);
+  EXPECT_EQ(t.cins->AsString(), "K6");
+  EXPECT_FALSE(t.table->Locate("Cins", Variant("K3"), TLocateOptions{}));
+  EXPECT_TRUE(t.table->Locate("Cins", Variant("K2"), TLocateOptions{}));
+  t.table->Last();
+  EXPECT_EQ(t.cins->AsString(), "K6");
+  t.table->SetFiltered(false);
+  EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // LookupByIndex, and master/detail between two memory tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,51 @@ TEST(MemTableKeys, CompareBookmarksFollowsTheShownOrder) {
   t.table->SetIndexName("ByCins");
   EXPECT_EQ(t.table->CompareBookmarks(c, a), 1);
   EXPECT_EQ(t.table->CompareBookmarks(a, c), -1);
+}
+
+// Locate on a large table searches through an index beginning with the searched fields
+// only when that index holds every record: never a filtered one, nor one that leaves out a
+// status the records have.
+TEST(MemTableMore, LocateIgnoresIndexesThatHoldOnlySomeRecords) {
+  struct Case {
+    const char* name;
+    std::function<void(LineTable&)> add;
+  };
+  const std::vector<Case> cases = {
+      {"filtered by text",
+       [](LineTable& t) {
+         t.table->AddFilteredIndex("Big", "Sr", TIndexOptions{}, "Miktar > 15", TFilterOptions{});
+       }},
+      {"filtered by function",
+       [](LineTable& t) {
+         t.table->AddFilteredIndex("Big", "Sr", TIndexOptions{},
+                                   [&t](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.miktar->AsFloat() > 15; });
+       }},
+      {"inserted records only",
+       [](LineTable& t) { t.table->AddIndex("New", "Sr", TIndexOptions{}, StatusBit(rsInserted)); }},
+  };
+  for (const Case& c : cases) {
+    LineTable t;
+    t.table->SetEnableVersioning(true);
+    t.table->Open();
+    for (int i = 1; i <= 30; ++i) {
+      t.table->Append();
+      t.sr->SetAsInteger(i);
+      t.miktar->SetAsFloat(i);
+      t.table->Post();
+    }
+    c.add(t);
+    // Sr 3 is below the filter's bound; Sr 20, once edited, is no longer an inserted record.
+    ASSERT_TRUE(t.table->Locate("Sr", Variant(20), {})) << c.name;
+    t.table->Edit();
+    t.cins->SetAsString("X");
+    t.table->Post();
+    for (int sr : {3, 20, 25}) {
+      EXPECT_TRUE(t.table->Locate("Sr", Variant(sr), {})) << c.name << " " << sr;
+      EXPECT_EQ(t.sr->AsInteger(), sr) << c.name;
+      EXPECT_EQ(t.table->Lookup("Sr", Variant(sr), "Miktar").AsFloat(), sr) << c.name;
+    }
+  }
 }
 
 }  // namespace

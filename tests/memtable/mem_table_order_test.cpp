@@ -1,5 +1,11 @@
-// Order of a memory table: Sort and SortOn, named indexes, IndexFieldNames, Locate and Lookup.
+// Order of a memory table: Sort and SortOn, named and filtered indexes, indexes switched off,
+// locales, failed sorts and switches, IndexFieldNames, Locate and Lookup.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/memtable/line_table.h"
 
@@ -181,6 +187,163 @@ TEST(MemTableOrder, CapacityIsTheStoresRoom) {
   t.table->SetCapacity(1);
   EXPECT_GE(t.table->Capacity(), 2);
   EXPECT_EQ(t.table->RecordCount(), 2);
+}
+
+TEST(MemTableMore, FilteredIndexHoldsOnlyAcceptedRecords) {
+  LineTable t;
+  t.table->Open();
+  for (int i = 1; i <= 6; ++i) t.AppendLine("K" + std::to_string(i), i);
+  t.table->AddFilteredIndex("Big", "Miktar", TIndexOptions{ixDescending},
+                            [&](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.miktar->AsFloat() > 3; });
+  t.table->SetIndexName("Big");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K6", "K5", "K4"}));
+  t.AppendLine("K9", 9);
+  t.AppendLine("K0", 0.5);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"K9", "K6", "K5", "K4"}));
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.table->RecordCount(), 8);
+}
+
+// An index filtered by a text holds the records the text accepts, follows inserts, edits
+// across the bound and deletes, and shows only them when it is current.
+TEST(MemTableMore, AnIndexFilteredByATextHoldsOnlyTheRecordsItAccepts) {
+  LineTable t;
+  t.table->Open();
+  for (const auto& [code, quantity] : std::vector<std::pair<std::string, double>>{
+           {"E", 7}, {"A", 3}, {"D", 9}, {"B", 6}, {"C", 5}}) {
+    t.AppendLine(code, quantity);
+  }
+  TwynIndex* big = t.table->AddFilteredIndex("Big", "Cins", TIndexOptions{}, "Miktar > 5", TFilterOptions{});
+  ASSERT_NE(big, nullptr);
+  auto held = [&] {
+    std::vector<std::string> out;
+    TField* cins = t.cins;
+    for (int i = 0; i < big->Count(); ++i) {
+      out.push_back(t.table->FieldValueOf(big->At(i), cins).AsString());
+    }
+    return out;
+  };
+  using Codes = std::vector<std::string>;
+  EXPECT_EQ(held(), (Codes{"B", "D", "E"}));
+  // Edits across the bound, both ways; an insert and a delete.
+  t.GoTo("A");
+  t.table->Edit();
+  t.miktar->SetAsFloat(8);
+  t.table->Post();
+  t.GoTo("D");
+  t.table->Edit();
+  t.miktar->SetAsFloat(5);
+  t.table->Post();
+  t.AppendLine("F", 10);
+  t.AppendLine("G", 1);
+  t.GoTo("E");
+  t.table->Delete();
+  EXPECT_EQ(held(), (Codes{"A", "B", "F"}));
+  t.table->SetIndexName("Big");
+  EXPECT_EQ(t.Codes(), (Codes{"A", "B", "F"}));
+  EXPECT_EQ(t.table->RecordCount(), 3);
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.table->RecordCount(), 6);
+  // With a filter function as well: both must accept.
+  t.table->AddFilteredIndex("BigNotB", "Cins", TIndexOptions{ixDescending}, "Miktar > 5", TFilterOptions{},
+                            [&](TwynTableHooks*, TwynIndex*, bool& accept) { accept = t.cins->AsString() != "B"; });
+  t.table->SetIndexName("BigNotB");
+  EXPECT_EQ(t.Codes(), (Codes{"F", "A"}));
+  t.table->SetIndexName("");
+  // A text that does not parse is refused and adds no index or definition.
+  EXPECT_THROW(t.table->AddFilteredIndex("Bad", "Cins", TIndexOptions{}, "Miktar >", TFilterOptions{}),
+               EDatabaseError);
+  EXPECT_EQ(t.table->GetIndexByName("Bad"), nullptr);
+  EXPECT_EQ(t.table->IndexDefs.IndexOf("Bad"), -1);
+  EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
+TEST(MemTableMore, WithIndexesOffTheCurrentOrderIsRebuiltBeforeUse) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"c", "a", "b"}) t.AppendLine(c);
+  t.table->AddIndex("ByCins", "Cins", TIndexOptions{});
+  t.table->SetIndexName("ByCins");
+  t.table->EnableIndexes = false;
+  t.AppendLine("a");
+  t.AppendLine("0");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"0", "a", "a", "b", "c"}));
+  t.table->SetIndexName("");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"c", "a", "b", "a", "0"}));
+}
+
+TEST(MemTableMore, AFailedSwitchKeepsTheTableOpenOnItsOrder) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"b", "a"}) t.AppendLine(c);
+  t.table->AddIndex("U", "Cins", TIndexOptions{ixUnique});
+  t.table->EnableIndexes = false;
+  t.AppendLine("a");  // unchecked while indexes are off; U can no longer be built
+  t.table->EnableIndexes = true;
+  EXPECT_THROW(t.table->SetIndexName("U"), EMemTableDupKey);
+  EXPECT_TRUE(t.table->Active());
+  EXPECT_EQ(t.table->CurrentIndex(), t.table->GetIndexes().RowOrderIndex());
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"b", "a", "a"}));
+}
+
+TEST(MemTableMore, FieldsThatCannotBeIndexed) {
+  LineTable t;
+  auto* memo = new TMemoField(t.form.get());
+  memo->SetFieldName("Notlar");
+  memo->SetDataSet(t.table);
+  t.table->Open();
+  try {
+    t.table->SortOn("Notlar", 0);
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Can't index on field Notlar");
+  }
+  EXPECT_THROW(t.table->SortOn("Yok", 0), EDatabaseError);
+  EXPECT_EQ(t.table->CurrentIndex(), t.table->GetIndexes().RowOrderIndex());
+  t.AppendLine("A");
+  EXPECT_EQ(t.table->RecordCount(), 1);
+}
+
+TEST(MemTableMore, AFailedSortKeepsTheOrderAndTheRecord) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("b", 1);
+  t.AppendLine("c", 2);
+  t.AppendLine("a", 3);
+  t.table->SortOn("Cins", 0);
+  t.GoTo("b");
+  EXPECT_THROW(t.table->SortOn("Yok", 0), EDatabaseError);
+  EXPECT_EQ(t.cins->AsString(), "b");
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"a", "b", "c"}));
+  t.table->SortOn("Miktar", mtcoDescending);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(t.table->GetIndexes().Count(), 2);  // row order and one sort order
+}
+
+TEST(MemTableMore, EnglishAndTurkishOrderDiffer) {
+  for (auto [locale, first] : {std::pair<int32_t, const char*>{1055, "ılık"}, {1033, "imza"}}) {
+    LineTable t;
+    t.table->SetLocaleID(locale);
+    t.table->Open();
+    t.AppendLine("imza");
+    t.AppendLine("ılık");
+    t.table->SortOn("Cins", 0);
+    t.table->First();
+    EXPECT_EQ(t.cins->AsString(), first) << locale;
+  }
+  LineTable bad;
+  bad.table->SetLocaleID(9999);
+  bad.table->Open();
+  bad.AppendLine("b");
+  bad.AppendLine("a");
+  try {
+    bad.table->SortOn("Cins", 0);
+    FAIL() << "no exception";
+  } catch (const EMemTableInvalidLocale& e) {
+    EXPECT_EQ(e.Message, "Invalid locale.");
+  }
+  EXPECT_TRUE(bad.table->Active());
+  EXPECT_EQ(bad.Codes(), (std::vector<std::string>{"b", "a"}));
 }
 
 }  // namespace

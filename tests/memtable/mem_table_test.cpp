@@ -355,6 +355,42 @@ TEST(MemTable, PostAndDeleteFindTheirRecordByIdOrRefuse) {
   EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1);
 }
 
+TEST(MemTableMore, OldValueIsTheStoredValueDuringAnEdit) {
+  LineTable t;
+  t.table->Open();
+  t.AppendLine("A", 2);
+  t.table->Edit();
+  t.miktar->SetAsFloat(8);
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 8);
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 2);
+  t.table->Post();
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 8);
+}
+
+// Another view of the store moves records under an edit: the post still reaches its own
+// record, found by id, not whatever now stands at the old position.
+TEST(MemTableMore, PostReachesItsRecordWhenPositionsMoved) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C"}) t.AppendLine(c);
+  t.GoTo("C");
+  t.table->Edit();
+  t.miktar->SetAsFloat(33);
+  // Another view of the store removes A: C moves from position 2 to 1.
+  t.table->RemoveBehindTheCursor(t.table->StoredAt(0));
+  t.table->Post();
+  EXPECT_EQ(t.cins->AsString(), "C");
+  t.table->First();
+  EXPECT_EQ(t.cins->AsString(), "B");
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 1);
+  t.table->Next();
+  EXPECT_EQ(t.cins->AsString(), "C");
+  EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 33);
+  // Deleting finds its record the same way.
+  t.table->Delete();
+  EXPECT_EQ(t.Codes(), std::vector<std::string>{"B"});
+}
+
 // The same random operations on the table and on a vector: shown order and values agree.
 TEST(MemTableDifferential, RandomEditingMatchesAVectorModel) {
   LineTable t;

@@ -1,5 +1,5 @@
-// Record versions: how many are kept, transactions with commit and rollback (nested too),
-// undo, checkpoint, reading older versions, and the delta handler's walk.
+// Record versions: how many are kept, versioned edits and deletes, transactions with commit
+// and rollback (nested too), undo, checkpoint, packing, older versions, the delta handler's walk.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -260,6 +260,58 @@ TEST(MemTableVersions, PackTableCommitsChecksPointAndDropsDeletedRecords) {
     t.table->Undo();
     EXPECT_DOUBLE_EQ(t.miktar->AsFloat(), 3) << where;
   }
+}
+
+TEST(MemTableMore, VersioningKeepsTheFormerStateBehindTheRecord) {
+  LineTable t;
+  t.table->SetEnableVersioning(true);
+  t.table->Open();
+  t.AppendLine("A", 1);
+  t.AppendLine("B", 2);
+  EXPECT_EQ(t.table->UpdateStatus(), usInserted);
+  t.table->First();
+  t.table->Edit();
+  t.miktar->SetAsFloat(10);
+  t.table->Post();
+  TwynRecord* a = t.table->StoredAt(0);
+  ASSERT_NE(a->PreviousVersion, nullptr);
+  // The version keeps the value before the edit.
+  t.table->Edit();
+  EXPECT_DOUBLE_EQ(t.miktar->OldValue().AsFloat(), 1);
+  t.table->Cancel();
+  // A versioned delete hides the record but keeps it in the store.
+  t.table->Last();
+  t.table->Delete();
+  EXPECT_EQ(t.table->RecordCount(), 1);
+  EXPECT_EQ(t.table->Store().RecordCount(), 2);
+  EXPECT_EQ(t.table->Store().GetDeletedCount(), 1);
+  EXPECT_EQ(t.Codes(), std::vector<std::string>{"A"});
+  t.table->Close();  // frees the records with their versions
+  t.table->Open();
+  EXPECT_EQ(t.table->RecordCount(), 0);
+}
+
+TEST(MemTableMore, PackRenumbersAndKeepsRowOrder) {
+  LineTable t;
+  t.table->Open();
+  for (const char* c : {"A", "B", "C", "D", "E"}) t.AppendLine(c);
+  t.GoTo("B");
+  t.table->Delete();
+  t.GoTo("D");
+  t.table->Delete();
+  t.GoTo("C");
+  t.table->Insert();
+  t.cins->SetAsString("X");
+  t.table->Post();  // reuses a freed slot
+  EXPECT_EQ(t.table->GetDeletedRecordsCount(), 1);
+  const TBookmark x = t.table->GetBookmark();
+  t.table->PackTable();
+  EXPECT_EQ(t.table->GetDeletedRecordsCount(), 0);
+  EXPECT_EQ(t.table->Store().RecordCount(), 4);
+  EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "X", "C", "E"}));
+  EXPECT_EQ(t.cins->AsString(), "E");
+  // Record ids moved, so a bookmark taken before points nowhere (never at another record).
+  EXPECT_FALSE(t.table->BookmarkValid(x));
 }
 
 }  // namespace

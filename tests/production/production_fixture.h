@@ -40,8 +40,7 @@ protected:
         Movement("HM01", "2014-01-01", 0, "", 0, 10, 5);
         Movement("HM01", "2014-01-10", 2, "A-1", 1, 10, 7);
         Movement("HM01", "2014-01-15", 5, "S-1", 1, 5, 9);
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
+        StartWindows();
         driver_->On<TEvrak_No>([this](TEvrak_No& d) {
             d.Ev_No->SetText(evNo_);
             uitest::Press(evOk_ ? *d.ButOk : *d.ButCan);
@@ -51,15 +50,6 @@ protected:
             uitest::TypeText(*p.Edit1, product_);
             uitest::Press(*p.ButDevir);
         });
-    }
-
-    void TearDown() override
-    {
-        for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-            ADD_FAILURE() << "unexpected message box: " << box.text;
-        driver_.reset();
-        unexpectedBoxes_.reset();
-        LoggedInFirmTest::TearDown();
     }
 
     // One kvrtm line as a save leaves it (Dvz TL, DvKur 1, no discount).
@@ -73,8 +63,6 @@ protected:
                     ",0,'TL'," + numbers + ",'F',0,1)");
     }
 
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
     std::string evNo_;
     bool evOk_ = true;
     std::string product_;

@@ -31,6 +31,9 @@ class ProductionReport : public apptest::LoggedInFirmTest, public ::testing::Wit
 protected:
     void SetUp() override
     {
+        // A box no test expects is answered and recorded, from the firm's making on, and fails
+        // the test at its end; each report brings its own modal driver.
+        WatchMessageBoxes();
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -52,16 +55,7 @@ protected:
         return rows;
     }
 
-    void TearDown() override
-    {
-        for (const MessageBoxRequest& box : unexpectedBoxes_.Shown())
-            ADD_FAILURE() << "unexpected message box: " << box.text;
-        LoggedInFirmTest::TearDown();
-    }
-
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
-    // A box no test expects is answered and recorded, and fails the test at its end.
-    uitest::ScriptedMessageBoxes unexpectedBoxes_;
 };
 
 TEST_P(ProductionReport, SumsItsOwnLineTypePerProductWithATotalRow)

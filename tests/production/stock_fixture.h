@@ -78,17 +78,7 @@ protected:
                     "('HM01','2014-01-15',5,'S-1',1,18,'TL',5,12,'120.01',0,'0',1)");
         link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur,Referans) VALUES "
                     "('A-1',2,'2014-01-10','320.01','TL',1,''),('S-1',5,'2014-01-15','120.01','TL',1,'R-9')");
-        unexpectedBoxes_ = std::make_unique<uitest::ScriptedMessageBoxes>();
-        driver_ = std::make_unique<uitest::ModalDriver>();
-    }
-
-    void TearDown() override
-    {
-        for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
-            ADD_FAILURE() << "unexpected message box: " << box.text;
-        driver_.reset();
-        unexpectedBoxes_.reset();
-        LoggedInFirmTest::TearDown();
+        StartWindows();
     }
 
     // Shows a window of class W through `open` (a main-window entry) and runs the user's
@@ -102,9 +92,6 @@ protected:
         });
         open();
     }
-
-    std::unique_ptr<uitest::ScriptedMessageBoxes> unexpectedBoxes_;
-    std::unique_ptr<uitest::ModalDriver> driver_;
 };
 
 }  // namespace stocktest
