@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/ado_fat.h"
+#include "business/document_codes.h"
 #include "business/document_save.h"
 #include "business/invoice_row_value.h"
 #include "business/sql_text.h"
@@ -65,8 +66,8 @@ TMuhAktar::TMuhAktar(TComponent* AOwner) : TForm(AOwner)
 void TMuhAktar::FormShow(TObject*)
 {
     Label5->SetCaption("");
-    ETip->SetItemIndex(3);
-    VoucherFtp = 5;
+    ETip->SetItemIndex(StoredCode(DocumentType::Sales) - FirstInvoiceTypeCode);
+    VoucherFtp = StoredCode(DocumentType::Sales);
     Tarih2->SetDate(Date());
     RecalcVoucher();
 }
@@ -98,7 +99,7 @@ void TMuhAktar::RecalcVoucher()
     std::snprintf(text, sizeof text, "%02d%02d", month, day);
     VoucherDay = text;
     const int index = ETip->ItemIndex();
-    VoucherFtp = index + 2;
+    VoucherFtp = index + FirstInvoiceTypeCode;
     VoucherNo = index + 7102;
     FisBilgi->SetCaption(DateToStr(VoucherDate) + " / " + IntToStr(VoucherNo));
     ledgerCode_ = DM->FirmMuhasebe;
@@ -126,7 +127,7 @@ void TMuhAktar::ButAktarClick(TObject*)
     AccountWD = QPrm->FieldByName("WD")->AsString();
     QPrm->Close();
 
-    const bool salesSide = VoucherFtp > 4;
+    const bool salesSide = VoucherFtp > StoredCode(DocumentType::PurchaseReturn);
     if (Utf8Length(AccountWA) < 3)
         AccountWA = salesSide ? "600" : "150";
     if (Utf8Length(AccountWB) < 3)
@@ -141,7 +142,7 @@ void TMuhAktar::ButAktarClick(TObject*)
         return;
     }
     Label5->SetCaption("Aktarma İşlemi Başlatıldı.");
-    if (VoucherFtp > 3) {
+    if (VoucherFtp > StoredCode(DocumentType::SalesReturn)) {
         VoucherKind = "BS";
         WriteSalesVoucher();
     } else {

@@ -11,6 +11,7 @@
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "business/column_checks.h"
+#include "business/document_codes.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
@@ -24,9 +25,6 @@
 TImalatGir* ImalatGir = nullptr;
 
 namespace {
-
-// The header's type, whose lock covers the document's consumption and output lines too.
-constexpr int kProductionFtp = 17;
 
 std::string Amount(long double value)
 {
@@ -128,7 +126,8 @@ void TImalatGir::ForgetDocument()
 
 DocumentRows TImalatGir::StoredRows() const
 {
-    return {kProductionFtp, {7, 1}, Ev_Nosu->Text()};
+    return {StoredCode(DocumentType::Production),
+            {StoredCode(DocumentType::ProductionInput), StoredCode(DocumentType::ProductionOutput)}, Ev_Nosu->Text()};
 }
 
 void TImalatGir::TarihDblClick(TObject*)
@@ -208,7 +207,7 @@ void TImalatGir::LoadDocument()
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
     opened_ = StoredDocument();
-    const DocumentLock lock(DM->ADOC1, kProductionFtp, number);
+    const DocumentLock lock(DM->ADOC1, StoredCode(DocumentType::Production), number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
@@ -245,7 +244,7 @@ void TImalatGir::LoadDocument()
             ScopedDisableControls quietOutputs(MTb2);
             for (; !s.Eof(); s.Next()) {
                 const int type = ftp->AsInteger();
-                if (type == 7) {
+                if (IsType(type, DocumentType::ProductionInput)) {
                     MTb->Append();
                     MTbCins->SetAsString(cins->AsString());
                     MTbAdi->SetAsString(TextOf(adi));
@@ -254,7 +253,7 @@ void TImalatGir::LoadDocument()
                     MTbMiktar->SetAsFloat(miktar->AsFloat());
                     MTbFiyat->SetAsFloat(fiyat->AsFloat());
                     MTb->Post();
-                } else if (type == 1) {
+                } else if (IsType(type, DocumentType::ProductionOutput)) {
                     MTb2->Append();
                     MTb2Cins->SetAsString(cins->AsString());
                     MTb2Adi->SetAsString(TextOf(adi));
@@ -454,7 +453,7 @@ void TImalatGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    SaveDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
                           [this] { SaveDocument(); }, [] {});
 }
 
@@ -523,7 +522,7 @@ void TImalatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
-    DeleteDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
                             [this] { DeleteDocument(); }, [this] {
                                 ClearDocument();
                                 TableStk->Close();

@@ -8,6 +8,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
+#include "business/document_codes.h"
 #include "business/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -25,8 +26,6 @@ TMaliyetGir* MaliyetGir = nullptr;
 namespace {
 
 constexpr const char* kWarning = kDocumentWarning;
-
-constexpr int kCostTransferFtp = 9;
 
 void Refuse(const std::string& text)
 {
@@ -102,7 +101,7 @@ void TMaliyetGir::LoadDocument()
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
     opened_ = StoredDocument();
-    const DocumentLock lock(DM->ADOC1, kCostTransferFtp, number);
+    const DocumentLock lock(DM->ADOC1, StoredCode(DocumentType::CostTransfer), number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
@@ -203,7 +202,7 @@ void TMaliyetGir::ForgetDocument()
 
 DocumentRows TMaliyetGir::StoredRows() const
 {
-    return {kCostTransferFtp, {kCostTransferFtp}, Ev_Nosu->Text()};
+    return {StoredCode(DocumentType::CostTransfer), {StoredCode(DocumentType::CostTransfer)}, Ev_Nosu->Text()};
 }
 
 void TMaliyetGir::TarihDblClick(TObject*)
@@ -262,7 +261,7 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    SaveDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
                           [this] { SaveDocument(); }, [this] {
                               TableAna->Close();
                               TableStk->Close();
@@ -319,7 +318,7 @@ void TMaliyetGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
         return;
-    DeleteDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
                             [this] { DeleteDocument(); }, [this] {
                                 ClearDocument();
                                 TableAna->Close();
