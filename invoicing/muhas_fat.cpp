@@ -203,7 +203,7 @@ void TMuhAktar::BuildTransferRows()
     QRap->Close();
 }
 
-std::string TMuhAktar::Quoted(const std::string& text) const
+std::string TMuhAktar::Escaped(const std::string& text) const
 {
     return DM->ADOC1->EscapeString(text);
 }
@@ -250,7 +250,7 @@ void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& exp
     SQLProces->Script.Add("insert into " + LedgerTable +
                           "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" +
                           VoucherDay + "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" +
-                          Quoted(account) + "','" + Quoted(explanation) + "'," + LedgerAmountText(debit) + "," +
+                          Escaped(account) + "','" + Escaped(explanation) + "'," + LedgerAmountText(debit) + "," +
                           LedgerAmountText(credit) + "," + LedgerAmountText(total) + ",'" + kind + "');");
     ++lineNo_;
 }
