@@ -9,6 +9,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_yazdir.h"
@@ -793,31 +794,53 @@ void TFatGir::SaveDocument()
     const std::string dvz = sql.Quoted(ComDvz->Text());
     const std::string rate = SqlNumberText(static_cast<double>(EdKur->GetValue()));
     // An empty withholding box is written as the 0 the totals read from it.
-    const std::string tvk = IntToStr(Tvk_a->GetInt()) + "," + IntToStr(Tvk_b->GetInt());
+    const std::string tvkA = IntToStr(Tvk_a->GetInt());
+    const std::string tvkB = IntToStr(Tvk_b->GetInt());
 
     std::vector<std::string> script;
     script.push_back("delete from kvrtn where Fatura=" + number + " and Ftp=" + ftp + ";");
-    script.push_back(
-        "insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Y, K, Dvz, DvKur, "
-        "Referans, Dipnot3, Dipnot4,tvk_a,tvk_b) VALUES(" +
-        number + "," + ftp + "," + date + "," + firm + "," + sql.Quoted(Izh1->Text()) + "," +
-        sql.Quoted(Izh2->Text()) + "," + sql.Quoted(Izh3->Text()) + "," + sql.Quoted(Edit_ilgi->Text()) + "," + y +
-        "," + k + "," + dvz + "," + rate + "," + sql.Quoted(Edit_Ref->Text()) + "," + sql.Quoted(Izh4->Text()) +
-        "," + sql.Quoted(Izh5->Text()) + "," + tvk + ");");
+    script.push_back(velmo::db::InsertStatement(
+                         "kvrtn", {{"Fatura", number},
+                                   {"Ftp", ftp},
+                                   {"Tarih", date},
+                                   {"Firma", firm},
+                                   {"Irsaliye", sql.Quoted(Izh1->Text())},
+                                   {"Dipnot1", sql.Quoted(Izh2->Text())},
+                                   {"Dipnot2", sql.Quoted(Izh3->Text())},
+                                   {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
+                                   {"Y", y},
+                                   {"K", k},
+                                   {"Dvz", dvz},
+                                   {"DvKur", rate},
+                                   {"Referans", sql.Quoted(Edit_Ref->Text())},
+                                   {"Dipnot3", sql.Quoted(Izh4->Text())},
+                                   {"Dipnot4", sql.Quoted(Izh5->Text())},
+                                   {"tvk_a", tvkA},
+                                   {"tvk_b", tvkB}}) +
+                     ";");
     script.push_back("delete from kvrtm where Fatno=" + number + " and Ftp=" + ftp + ";");
     {
         ScopedDisableControls quiet(MTb);
-        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, "
-                             "EkBilgi, Y, K, DvKur,tvk_a,tvk_b) VALUES",
-                             StatementBytesFor(DM->ADOC1));
+        MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            lines.Add(
-                "(" + sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) +
-                "," + SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
-                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + "," + firm + "," +
-                SqlNumberText(MTbisk->AsFloat()) + "," + sql.Quoted(MTbEkBil->AsString()) + "," + y + "," + k + "," +
-                rate + "," + tvk + ")");
+            lines.AddRow({{"Cins", sql.Quoted(MTbCins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", ftp},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", SqlNumberText(MTbKdv->AsFloat())},
+                          {"Dvz", sql.Quoted(MTbDvz->AsString())},
+                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Firma", firm},
+                          {"isk", SqlNumberText(MTbisk->AsFloat())},
+                          {"EkBilgi", sql.Quoted(MTbEkBil->AsString())},
+                          {"Y", y},
+                          {"K", k},
+                          {"DvKur", rate},
+                          {"tvk_a", tvkA},
+                          {"tvk_b", tvkB}});
         }
         lines.AppendTo(script);
     }

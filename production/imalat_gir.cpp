@@ -9,6 +9,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/deknoku.h"
 #include "business/column_checks.h"
 #include "business/document_codes.h"
@@ -479,31 +480,44 @@ void TImalatGir::SaveDocument()
     const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
 
     std::vector<std::string> script = DeleteStatements(number);
-    script.push_back("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Dvz, DvKur) "
-                     "VALUES(" +
-                     number + ",17," + date + ",'Imalat'," + sql.Quoted(Izh1->Text()) + "," +
-                     sql.Quoted(Izh2->Text()) + "," + sql.Quoted(Izh3->Text()) + "," +
-                     sql.Quoted(Edit_ilgi->Text()) + ",'TL',1.0000);");
+    script.push_back(velmo::db::InsertStatement("kvrtn", {{"Fatura", number},
+                                                          {"Ftp", IntToStr(StoredCode(DocumentType::Production))},
+                                                          {"Tarih", date},
+                                                          {"Firma", "'Imalat'"},
+                                                          {"Irsaliye", sql.Quoted(Izh1->Text())},
+                                                          {"Dipnot1", sql.Quoted(Izh2->Text())},
+                                                          {"Dipnot2", sql.Quoted(Izh3->Text())},
+                                                          {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
+                                                          {"Dvz", "'TL'"},
+                                                          {"DvKur", "1.0000"}}) +
+                     ";");
     struct Side {
         TwynMemTable* lines;
         TStringField* cins;
         TFloatField* miktar;
         TFloatField* fiyat;
-        int ftp;
+        DocumentType type;
         int firstSr;
     };
     // Both sides' lines go in together: one statement for the table.
-    MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, DvKur) "
-                         "VALUES",
-                         StatementBytesFor(DM->ADOC1));
-    for (const Side& side : {Side{MTb, MTbCins, MTbMiktar, MTbFiyat, 7, 1001},
-                             Side{MTb2, MTb2Cins, MTb2Miktar, MTb2Fiyat, 1, 1}}) {
+    MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
+    for (const Side& side : {Side{MTb, MTbCins, MTbMiktar, MTbFiyat, DocumentType::ProductionInput, 1001},
+                             Side{MTb2, MTb2Cins, MTb2Miktar, MTb2Fiyat, DocumentType::ProductionOutput, 1}}) {
         ScopedDisableControls quiet(side.lines);
         side.lines->First();
         for (int sr = side.firstSr; !side.lines->Eof(); ++sr, side.lines->Next())
-            lines.Add("(" + sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," + number +
-                      "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
-                      SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000)");
+            lines.AddRow({{"Cins", sql.Quoted(side.cins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", IntToStr(StoredCode(side.type))},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", "0"},
+                          {"Dvz", "'TL'"},
+                          {"Miktar", SqlNumberText(side.miktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(side.fiyat->AsFloat())},
+                          {"Firma", "'Imalat'"},
+                          {"isk", "0"},
+                          {"DvKur", "1.0000"}});
         side.lines->First();
     }
     lines.AppendTo(script);

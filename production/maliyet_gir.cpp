@@ -7,6 +7,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/deknoku.h"
 #include "business/document_codes.h"
 #include "business/sql_text.h"
@@ -286,20 +287,33 @@ void TMaliyetGir::SaveDocument()
     const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
     std::vector<std::string> script;
     script.push_back(DeleteHeaderStatement());
-    script.push_back("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi) VALUES(" +
-                     number + ",9," + date + ",'Maliyet'," + Quoted(Izh1->Text()) + "," + Quoted(Izh2->Text()) +
-                     "," + Quoted(Izh3->Text()) + ",'');");
+    const std::string ftp = IntToStr(StoredCode(DocumentType::CostTransfer));
+    script.push_back(velmo::db::InsertStatement("kvrtn", {{"Fatura", number},
+                                                          {"Ftp", ftp},
+                                                          {"Tarih", date},
+                                                          {"Firma", "'Maliyet'"},
+                                                          {"Irsaliye", Quoted(Izh1->Text())},
+                                                          {"Dipnot1", Quoted(Izh2->Text())},
+                                                          {"Dipnot2", Quoted(Izh3->Text())},
+                                                          {"Ilgi", "''"}}) +
+                     ";");
     script.push_back(DeleteLinesStatement());
     {
         ScopedDisableControls quiet(MTb);
-        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) "
-                             "VALUES",
-                             StatementBytesFor(DM->ADOC1));
+        MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            lines.Add(
-                "(" + Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
-                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0)");
+            lines.AddRow({{"Cins", Quoted(MTbCins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", ftp},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", "0"},
+                          {"Dvz", "'TL'"},
+                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Firma", "'Maliyet'"},
+                          {"isk", "0"}});
         }
         lines.AppendTo(script);
         MTb->First();
