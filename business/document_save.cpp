@@ -1,6 +1,9 @@
+// What the document windows' saves share: refusals, escaped texts, the one transaction, the
+// lines' multi-row inserts and the checks made before the first statement.
 #include "business/document_save.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "app/dbaccess/connection.h"
 #include "app/dbaccess/sql_processor.h"
@@ -41,6 +44,30 @@ void MultiRowInsert::Add(const std::string& row)
     else
         statements_.back() += ",";
     statements_.back() += row;
+}
+
+MultiRowInsert MultiRowInsert::Into(std::string table, std::size_t maxBytes)
+{
+    MultiRowInsert insert({}, maxBytes);
+    insert.table_ = std::move(table);
+    return insert;
+}
+
+void MultiRowInsert::AddRow(const std::vector<velmo::db::ColumnLiteral>& row)
+{
+    if (columns_.empty()) {
+        for (const velmo::db::ColumnLiteral& value : row)
+            columns_.push_back(value.column);
+        // The head as the windows have always written it ("insert into kvrtm(Cins, Tarih, ...)
+        // VALUES"): what watches a save's statements knows its lines by that text.
+        head_ = "insert into " + velmo::db::SqlName(table_) + "(";
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            head_ += (i ? ", " : "") + velmo::db::SqlIdentifier(columns_[i]);
+        head_ += ") VALUES";
+    } else if (!velmo::db::RowNamesColumns(row, columns_)) {
+        throw std::invalid_argument("INSERT of " + table_ + ": a row names other columns than the first");
+    }
+    Add(velmo::db::InsertRowValues(row));
 }
 
 void MultiRowInsert::AppendTo(std::vector<std::string>& script)

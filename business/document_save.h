@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dbaccess/row_statements.h"
 #include "platform/data/dataset.h"
 #include "platform/rtl/datetime.h"
 
@@ -44,7 +45,13 @@ void ExecuteAsOneTransaction(TDbSQLProcessor& script);
 class MultiRowInsert {
 public:
     MultiRowInsert(std::string head, std::size_t maxBytes) : head_(std::move(head)), maxBytes_(maxBytes) {}
+    // The rows of an INSERT into `table` given by AddRow: the head names the first row's
+    // columns, and the layer writes each row's values.
+    static MultiRowInsert Into(std::string table, std::size_t maxBytes);
     void Add(const std::string& row);
+    // A row as column/literal pairs. Every row names the first one's columns in their order,
+    // else std::invalid_argument: the values would land under another column's name.
+    void AddRow(const std::vector<velmo::db::ColumnLiteral>& row);
     // The statements, appended to `script`.
     void AppendTo(std::vector<std::string>& script);
 
@@ -52,6 +59,8 @@ private:
     std::string head_;
     std::size_t maxBytes_;
     std::vector<std::string> statements_;
+    std::string table_;
+    std::vector<std::string> columns_;
 };
 
 // The longest statement a save sends on `link`: the server's limit less room for the packet's

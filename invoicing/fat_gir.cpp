@@ -9,12 +9,14 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_yazdir_adapter.h"
 #include "business/rules/amount_words.h"
 #include "business/column_checks.h"
 #include "business/document_lock.h"
+#include "business/rules/document_codes.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
 #include "business/rules/moving_average.h"
@@ -48,6 +50,14 @@ double FloatOf(TField* f)
     return f ? f->AsFloat() : 0.0;
 }
 
+// Ev_Sec's type choice lists the invoice types in their stored order; Satış is its default.
+constexpr int kSalesChoice = StoredCode(DocumentType::Sales) - FirstInvoiceTypeCode;
+
+int ChosenInvoiceType(int itemIndex)
+{
+    return (itemIndex < 0 ? kSalesChoice : itemIndex) + FirstInvoiceTypeCode;
+}
+
 // A VAT percent the buckets hold: its whole part in 0..99.
 bool RateHasBucket(double kdv)
 {
@@ -77,7 +87,12 @@ void TFatGir::InBulk(F&& f)
 int TFatGir::VatMode() const
 {
     const int mode = KDVCheck->ItemIndex();
-    return mode < 0 ? 0 : mode;
+    return mode < 0 ? StoredCode(VatMode::Excluded) : mode;
+}
+
+bool TFatGir::InVatMode(::VatMode mode) const
+{
+    return VatMode() == StoredCode(mode);
 }
 
 // ---------------------------------------------------------------- show and close
@@ -94,7 +109,7 @@ void TFatGir::FormShow(TObject*)
     LabTipi->SetCaption("");
     InBulkEdit = 0;
     StockProblem = 0;
-    KDVCheck->SetItemIndex(0);
+    KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
     YurtCheck->SetChecked(false);
     // The pending values are spent whatever the load does.
     const std::string pendingNo = std::exchange(PendingEvNo, std::string());
@@ -134,7 +149,7 @@ void TFatGir::FormClose(TObject*, TCloseAction&)
     Ev_Tip->SetText("");
     Ev_Nosu->SetText("");
     CurFtp = 0;
-    KDVCheck->SetItemIndex(0);
+    KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
     if (MTb->State() == dsEdit || MTb->State() == dsInsert)
         MTb->Cancel();
     MTb->Close();
@@ -144,14 +159,14 @@ void TFatGir::FormClose(TObject*, TCloseAction&)
 
 void TFatGir::LabFTNDblClick(TObject*)
 {
-    Ev_Sec->E_Tipi->SetItemIndex(3);
+    Ev_Sec->E_Tipi->SetItemIndex(kSalesChoice);
     if (Ev_Sec->ShowModal() != mrOk)
         return;
     if (Ev_Sec->Ev_No->Text().empty()) {
         Refuse("Bu İşlem için girilen bilgiler eksik !");
         return;
     }
-    const int ftp = (Ev_Sec->E_Tipi->ItemIndex() < 0 ? 3 : Ev_Sec->E_Tipi->ItemIndex()) + 2;
+    const int ftp = ChosenInvoiceType(Ev_Sec->E_Tipi->ItemIndex());
     Ev_Tip->SetText(IntToStr(ftp));
     Ev_Nosu->SetText(Ev_Sec->Ev_No->Text());
     CurFtp = ftp;
@@ -161,7 +176,7 @@ void TFatGir::LabFTNDblClick(TObject*)
         LoadDocument();
         TableAna->Close();
         TableStk->Close();
-        if (SalesW4 == 0 && CurFtp == 5)
+        if (SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales))
             ComputeAllStockCosts();
     }, [this] { ForgetDocument(); });
 }
@@ -321,7 +336,7 @@ void TFatGir::CalcTotals()
         MTb->First();
         GrossTotal = VatTotal = DiscountTotal = InvoiceTotal = WithholdingTotal = 0;
         StockProblem = 0;
-        const bool stockControl = SalesW4 == 0 && CurFtp == 5;
+        const bool stockControl = SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales);
         while (!MTb->Eof()) {
             // A line left out of the buckets still takes its goods out of the stock.
             if (stockControl && MTbHTip->AsInteger() < 4) {
@@ -342,7 +357,7 @@ void TFatGir::CalcTotals()
             MTb->Next();
         }
 
-        const int mode = VatMode();
+        const ::VatMode mode = VatModeOfCode(VatMode());
         const int tvkA = Tvk_a->GetInt();
         const int tvkB = Tvk_b->GetInt();
         for (int r = 0; r < 100; ++r) {
@@ -354,21 +369,21 @@ void TFatGir::CalcTotals()
             const long double base = static_cast<long double>(RateSum[i]) - RateDiscount[i];
             const long double vat = base * r * 0.01L;
             switch (mode) {
-            case 1:
+            case VatMode::None:
                 RateVat[i] = 0;
                 break;
-            case 2: {
+            case VatMode::Included: {
                 const long double net = RoundFixed(base / ((r + 100) * 0.01L), 2);
                 RateSum[i] = static_cast<double>(net);
                 RateVat[i] = static_cast<double>(base - net);
                 break;
             }
-            case 3:
+            case VatMode::Withholding:
                 RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
                 if (tvkA > 0 && tvkB > 0)
                     RateWithholding[i] = static_cast<double>(RoundFixed(tvkA * vat / tvkB, 2));
                 break;
-            default:
+            case VatMode::Excluded:
                 RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
                 break;
             }
@@ -376,8 +391,8 @@ void TFatGir::CalcTotals()
             VatTotal += RateVat[i];
         }
         VatTotal -= WithholdingTotal;
-        Lab_KdvTop->SetCaption(mode == 2 ? "D A H İ L" : TwoDecimals(VatTotal));
-        InvoiceTotal = mode == 2 ? GrossTotal - DiscountTotal : GrossTotal + VatTotal - DiscountTotal;
+        Lab_KdvTop->SetCaption(mode == VatMode::Included ? "D A H İ L" : TwoDecimals(VatTotal));
+        InvoiceTotal = mode == VatMode::Included ? GrossTotal - DiscountTotal : GrossTotal + VatTotal - DiscountTotal;
         Lab_Toplam->SetCaption(TwoDecimals(GrossTotal));
         Lab_iskTop->SetCaption(TwoDecimals(DiscountTotal));
         Lab_Bakiye->SetCaption(TwoDecimals(GrossTotal - DiscountTotal));
@@ -411,7 +426,7 @@ void TFatGir::AmountToWordsEn()
 
 void TFatGir::KDVCheckClick(TObject*)
 {
-    if (VatMode() != 3) {
+    if (!InVatMode(VatMode::Withholding)) {
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
     }
@@ -454,10 +469,10 @@ void TFatGir::PricesToNet()
 
 void TFatGir::But_DahilClick(TObject*)
 {
-    if (VatMode() == 1 || VatMode() == 2)
+    if (InVatMode(VatMode::None) || InVatMode(VatMode::Included))
         return;
     InBulk([this] { PricesToGross(); });
-    KDVCheck->SetItemIndex(2);
+    KDVCheck->SetItemIndex(StoredCode(VatMode::Included));
     CalcTotals();
     if (FatGrid->CanFocus())
         FatGrid->SetFocus();
@@ -466,10 +481,10 @@ void TFatGir::But_DahilClick(TObject*)
 void TFatGir::But_HaricClick(TObject*)
 {
     // Only mode 2 prices hold VAT: those of mode 3 are net, as in modes 0 and 1.
-    if (VatMode() != 2)
+    if (!InVatMode(VatMode::Included))
         return;
     InBulk([this] { PricesToNet(); });
-    KDVCheck->SetItemIndex(0);
+    KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
     CalcTotals();
     if (FatGrid->CanFocus())
         FatGrid->SetFocus();
@@ -487,7 +502,7 @@ void TFatGir::Tvk_aChange(TObject*)
 {
     if (!MTb->Active() || MTb->IsEmpty())
         return;
-    if (VatMode() == 3 && Tvk_a->GetInt() > 0 && Tvk_b->GetInt() > 0)
+    if (InVatMode(VatMode::Withholding) && Tvk_a->GetInt() > 0 && Tvk_b->GetInt() > 0)
         CalcTotals();
 }
 
@@ -528,7 +543,7 @@ void TFatGir::ClearShownDocument()
     MTb->EmptyTable();
     for (TLabel* label : {Lab_Toplam, Lab_iskTop, Lab_KdvTop, Lab_FatTop})
         label->SetCaption("");
-    KDVCheck->SetItemIndex(0);
+    KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
     YurtCheck->SetChecked(false);
 }
 
@@ -564,11 +579,10 @@ void TFatGir::LoadDocument()
         ShowFirmFrom(h);
         Tvk_a->SetInt(h.FieldByName("tvk_a")->AsInteger());
         Tvk_b->SetInt(h.FieldByName("tvk_b")->AsInteger());
-        KDVCheck->SetItemIndex(0);
+        KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
         const std::string k = text("K");
         if (!k.empty()) {
-            const int mode = StrToIntDef(k, 0);
-            KDVCheck->SetItemIndex(mode >= 0 && mode <= 3 ? mode : 0);
+            KDVCheck->SetItemIndex(StoredCode(VatModeOfCode(StrToIntDef(k, 0))));
         }
         YurtCheck->SetChecked(text("Y") == "1");
         // A stored document is priced with the euro rate of its own date.
@@ -719,7 +733,7 @@ bool TFatGir::DocumentHoldsWhatItsColumnsKeep()
 {
     // The figures as the save writes them: "TL" at a rate of 1, no withholding outside mode 3.
     const double rate = ComDvz->Text() == "TL" ? 1.0 : static_cast<double>(EdKur->GetValue());
-    const bool withholding = VatMode() == 3;
+    const bool withholding = InVatMode(VatMode::Withholding);
     return TextsHoldOnlyLatin5({{"Fatura No", Ev_Nosu->Text()}, {"Firma", FrKodu->Text()}, {"Döviz", ComDvz->Text()},
                                 {"İrs. 1", Izh1->Text()}, {"Not 2", Izh2->Text()}, {"Not 3", Izh3->Text()},
                                 {"Not 4", Izh4->Text()}, {"Not 5", Izh5->Text()}, {"İlgi", Edit_ilgi->Text()},
@@ -743,7 +757,7 @@ void TFatGir::But_KaydetClick(TObject*)
         Refuse("Ürün Girişi yapılmadan Kayıt yapılamaz !");
         return;
     }
-    if (SalesW4 == 0 && CurFtp == 5) {
+    if (SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales)) {
         ComputeAllStockCosts();
         CalcTotals();
         if (StockProblem == 1) {
@@ -755,7 +769,7 @@ void TFatGir::But_KaydetClick(TObject*)
         return;
     if (ComDvz->Text() == "TL")
         EdKur->SetFloat(1);
-    if (VatMode() != 3) {
+    if (!InVatMode(VatMode::Withholding)) {
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
     }
@@ -776,35 +790,57 @@ void TFatGir::SaveDocument()
     const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
     const std::string firm = sql.Quoted(FrKodu->Text());
     const std::string y = sql.Quoted(YurtCheck->Checked() ? "1" : "");
-    const std::string k = IntToStr(KDVCheck->ItemIndex() < 0 ? 0 : KDVCheck->ItemIndex());
+    const std::string k = IntToStr(VatMode());
     const std::string dvz = sql.Quoted(ComDvz->Text());
     const std::string rate = SqlNumberText(static_cast<double>(EdKur->GetValue()));
     // An empty withholding box is written as the 0 the totals read from it.
-    const std::string tvk = IntToStr(Tvk_a->GetInt()) + "," + IntToStr(Tvk_b->GetInt());
+    const std::string tvkA = IntToStr(Tvk_a->GetInt());
+    const std::string tvkB = IntToStr(Tvk_b->GetInt());
 
     std::vector<std::string> script;
     script.push_back("delete from kvrtn where Fatura=" + number + " and Ftp=" + ftp + ";");
-    script.push_back(
-        "insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Y, K, Dvz, DvKur, "
-        "Referans, Dipnot3, Dipnot4,tvk_a,tvk_b) VALUES(" +
-        number + "," + ftp + "," + date + "," + firm + "," + sql.Quoted(Izh1->Text()) + "," +
-        sql.Quoted(Izh2->Text()) + "," + sql.Quoted(Izh3->Text()) + "," + sql.Quoted(Edit_ilgi->Text()) + "," + y +
-        "," + k + "," + dvz + "," + rate + "," + sql.Quoted(Edit_Ref->Text()) + "," + sql.Quoted(Izh4->Text()) +
-        "," + sql.Quoted(Izh5->Text()) + "," + tvk + ");");
+    script.push_back(velmo::db::InsertStatement(
+                         "kvrtn", {{"Fatura", number},
+                                   {"Ftp", ftp},
+                                   {"Tarih", date},
+                                   {"Firma", firm},
+                                   {"Irsaliye", sql.Quoted(Izh1->Text())},
+                                   {"Dipnot1", sql.Quoted(Izh2->Text())},
+                                   {"Dipnot2", sql.Quoted(Izh3->Text())},
+                                   {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
+                                   {"Y", y},
+                                   {"K", k},
+                                   {"Dvz", dvz},
+                                   {"DvKur", rate},
+                                   {"Referans", sql.Quoted(Edit_Ref->Text())},
+                                   {"Dipnot3", sql.Quoted(Izh4->Text())},
+                                   {"Dipnot4", sql.Quoted(Izh5->Text())},
+                                   {"tvk_a", tvkA},
+                                   {"tvk_b", tvkB}}) +
+                     ";");
     script.push_back("delete from kvrtm where Fatno=" + number + " and Ftp=" + ftp + ";");
     {
         ScopedDisableControls quiet(MTb);
-        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, "
-                             "EkBilgi, Y, K, DvKur,tvk_a,tvk_b) VALUES",
-                             StatementBytesFor(DM->ADOC1));
+        MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            lines.Add(
-                "(" + sql.Quoted(MTbCins->AsString()) + "," + date + "," + ftp + "," + number + "," + IntToStr(sr) +
-                "," + SqlNumberText(MTbKdv->AsFloat()) + "," + sql.Quoted(MTbDvz->AsString()) + "," +
-                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + "," + firm + "," +
-                SqlNumberText(MTbisk->AsFloat()) + "," + sql.Quoted(MTbEkBil->AsString()) + "," + y + "," + k + "," +
-                rate + "," + tvk + ")");
+            lines.AddRow({{"Cins", sql.Quoted(MTbCins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", ftp},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", SqlNumberText(MTbKdv->AsFloat())},
+                          {"Dvz", sql.Quoted(MTbDvz->AsString())},
+                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Firma", firm},
+                          {"isk", SqlNumberText(MTbisk->AsFloat())},
+                          {"EkBilgi", sql.Quoted(MTbEkBil->AsString())},
+                          {"Y", y},
+                          {"K", k},
+                          {"DvKur", rate},
+                          {"tvk_a", tvkA},
+                          {"tvk_b", tvkB}});
         }
         lines.AppendTo(script);
     }
@@ -852,10 +888,10 @@ void TFatGir::But_AlClick(TObject*)
         Refuse("Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !");
         return;
     }
-    Ev_Sec->E_Tipi->SetItemIndex(3);
+    Ev_Sec->E_Tipi->SetItemIndex(kSalesChoice);
     if (Ev_Sec->ShowModal() != mrOk || Ev_Sec->Ev_No->Text().empty())
         return;
-    ImportType = IntToStr((Ev_Sec->E_Tipi->ItemIndex() < 0 ? 3 : Ev_Sec->E_Tipi->ItemIndex()) + 2);
+    ImportType = IntToStr(ChosenInvoiceType(Ev_Sec->E_Tipi->ItemIndex()));
     ImportNo = StrToFloat(Ev_Sec->Ev_No->Text());
     if (ImportNo >= 1) {
         ImportDocument();
@@ -865,7 +901,7 @@ void TFatGir::But_AlClick(TObject*)
 
 void TFatGir::ImportDocument()
 {
-    const bool salesSide = ImportType > "4";
+    const bool salesSide = ImportType > IntToStr(StoredCode(DocumentType::PurchaseReturn));
     LabEAd4->SetCaption(FloatToStr(ImportNo));
 
     TableC->Close();

@@ -10,6 +10,7 @@
 
 #include "app/dbaccess/datasets.h"
 #include "app/dbaccess/sql_processor.h"
+#include "business/rules/document_codes.h"
 #include "business/stored_document.h"
 #include "editctl/money_edit.h"
 #include "editctl/typed_edit.h"
@@ -201,6 +202,7 @@ public:
 
     // The VAT mode: KDVCheck's item index, -1 counting as 0.
     int VatMode() const;
+    bool InVatMode(::VatMode mode) const;
 
 private:
     struct LineAmounts {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/dbaccess/datasets.h"
+#include "business/rules/document_codes.h"
 #include "business/char_grid_print.h"
 #include "platform/rtl/numbers.h"
 #include "platform/ui/dialogs.h"
@@ -59,11 +60,12 @@ void PrintVatList(CharGridPrint& grid, const InvoiceLayout& layout, const Invoic
         if (!(doc.rateSum[rate] > 0.001))
             continue;
         // In mode 2 the calculation has already put the net after discount into the sum.
-        const double base = doc.vatMode == 2 ? doc.rateSum[rate] : doc.rateSum[rate] - doc.rateDiscount[rate];
+        const double base = doc.vatMode == StoredCode(VatMode::Included) ? doc.rateSum[rate]
+                                                                         : doc.rateSum[rate] - doc.rateDiscount[rate];
         grid.Left(g.row + k, g.column, "Kdv : " + IntToStr(rate));
         grid.Right(g.row + k, g.column + 24, ListAmount(base));
         grid.Right(g.row + k, g.column + 40, ListAmount(doc.rateVat[rate] - doc.rateWithholding[rate]));
-        if (doc.vatMode == 3)
+        if (doc.vatMode == StoredCode(VatMode::Withholding))
             grid.Right(g.row + k, g.column + 55, "Tvk: " + ListAmount(doc.rateWithholding[rate]));
         ++k;
     }
@@ -215,7 +217,7 @@ void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const Invoi
     }
     form.Put(liTaxOffice, doc.taxOffice);
     form.Put(liTaxNumber, doc.taxNumber);
-    if (withFigures && doc.vatMode != 1 && form.Visible(liVatList))
+    if (withFigures && doc.vatMode != StoredCode(VatMode::None) && form.Visible(liVatList))
         PrintVatList(grid, layout, doc);
     form.Put(liNote1, doc.notes[0]);
     form.Put(liNote2, doc.notes[1]);
@@ -239,7 +241,7 @@ void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ft
     const InvoiceLayout layout = ReadInvoiceLayout(tablePrm);
     tablePrm.Close();
     // A stock problem left by an earlier document's lines says nothing of an empty one.
-    if (layout.W4 == 0 && stockProblem == 1 && ftp == 5 && !document.lines.empty()) {
+    if (layout.W4 == 0 && stockProblem == 1 && IsType(ftp, DocumentType::Sales) && !document.lines.empty()) {
         MessageBox("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !", "D i k k a t  !", MB_OK);
         return;
     }

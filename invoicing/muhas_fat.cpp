@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/ado_fat.h"
+#include "business/rules/document_codes.h"
 #include "business/document_save.h"
 #include "business/rules/invoice_row_value.h"
 #include "business/rules/sql_text.h"
@@ -65,8 +66,8 @@ TMuhAktar::TMuhAktar(TComponent* AOwner) : TForm(AOwner)
 void TMuhAktar::FormShow(TObject*)
 {
     Label5->SetCaption("");
-    ETip->SetItemIndex(3);
-    VoucherFtp = 5;
+    ETip->SetItemIndex(StoredCode(DocumentType::Sales) - FirstInvoiceTypeCode);
+    VoucherFtp = StoredCode(DocumentType::Sales);
     Tarih2->SetDate(Date());
     RecalcVoucher();
 }
@@ -98,7 +99,7 @@ void TMuhAktar::RecalcVoucher()
     std::snprintf(text, sizeof text, "%02d%02d", month, day);
     VoucherDay = text;
     const int index = ETip->ItemIndex();
-    VoucherFtp = index + 2;
+    VoucherFtp = index + FirstInvoiceTypeCode;
     VoucherNo = index + 7102;
     FisBilgi->SetCaption(DateToStr(VoucherDate) + " / " + IntToStr(VoucherNo));
     ledgerCode_ = DM->FirmMuhasebe;
@@ -126,7 +127,7 @@ void TMuhAktar::ButAktarClick(TObject*)
     AccountWD = QPrm->FieldByName("WD")->AsString();
     QPrm->Close();
 
-    const bool salesSide = VoucherFtp > 4;
+    const bool salesSide = VoucherFtp > StoredCode(DocumentType::PurchaseReturn);
     if (Utf8Length(AccountWA) < 3)
         AccountWA = salesSide ? "600" : "150";
     if (Utf8Length(AccountWB) < 3)
@@ -141,7 +142,7 @@ void TMuhAktar::ButAktarClick(TObject*)
         return;
     }
     Label5->SetCaption("Aktarma İşlemi Başlatıldı.");
-    if (VoucherFtp > 3) {
+    if (VoucherFtp > StoredCode(DocumentType::SalesReturn)) {
         VoucherKind = "BS";
         WriteSalesVoucher();
     } else {
@@ -202,7 +203,7 @@ void TMuhAktar::BuildTransferRows()
     QRap->Close();
 }
 
-std::string TMuhAktar::Quoted(const std::string& text) const
+std::string TMuhAktar::Escaped(const std::string& text) const
 {
     return DM->ADOC1->EscapeString(text);
 }
@@ -249,7 +250,7 @@ void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& exp
     SQLProces->Script.Add("insert into " + LedgerTable +
                           "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" +
                           VoucherDay + "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" +
-                          Quoted(account) + "','" + Quoted(explanation) + "'," + LedgerAmountText(debit) + "," +
+                          Escaped(account) + "','" + Escaped(explanation) + "'," + LedgerAmountText(debit) + "," +
                           LedgerAmountText(credit) + "," + LedgerAmountText(total) + ",'" + kind + "');");
     ++lineNo_;
 }

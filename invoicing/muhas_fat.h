@@ -92,7 +92,7 @@ private:
     void AddLedgerLine(const std::string& account, const std::string& explanation, double debit, double credit,
                        double total, const std::string& kind);
     // A text spliced between quotes of the voucher, escaped on the open link.
-    std::string Quoted(const std::string& text) const;
+    std::string Escaped(const std::string& text) const;
     // The ranges of the ledger's amount columns as its table declares them, signed or unsigned,
     // decimal, integer or floating; a column that is missing or not numeric has none.
     void ReadLedgerAmountRanges();

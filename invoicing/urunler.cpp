@@ -45,7 +45,7 @@ void TUrunler::FormClose(TObject*, TCloseAction&)
     TableU->Close();
 }
 
-std::string TUrunler::Quoted(const std::string& text) const
+std::string TUrunler::Escaped(const std::string& text) const
 {
     return TableU->Connection()->EscapeString(text);
 }
@@ -54,7 +54,7 @@ void TUrunler::OpenProductOfCodeBox()
 {
     TableU->Close();
     TableU->SQL.Clear();
-    TableU->SQL.Add("select * from kvrtl where Kodu='" + Quoted(GrupKod->GetText()) + "'");
+    TableU->SQL.Add("select * from kvrtl where Kodu='" + Escaped(GrupKod->GetText()) + "'");
     TableU->Open();
 }
 
@@ -137,14 +137,14 @@ void TUrunler::ButKayClick(TObject*)
     const std::string price = ProductNumberText(static_cast<double>(Fiyat->GetFloat()));
     // An empty or non-numeric type stops the save here, before anything is written.
     const std::string type = IntToStr(StrToInt(Takip->Text()));
-    const std::string code = Quoted(GrupKod->GetText());
-    const std::string name = Quoted(GrupAdi->GetText());
-    const std::string unit = Quoted(Birim->Text());
-    const std::string currency = Quoted(Doviz->Text());
-    const std::string firm = Quoted(Firma->GetText());
-    const std::string detail1 = Quoted(Detay1->GetText());
-    const std::string detail2 = Quoted(Detay2->GetText());
-    const std::string detail3 = Quoted(Detay3->GetText());
+    const std::string code = Escaped(GrupKod->GetText());
+    const std::string name = Escaped(GrupAdi->GetText());
+    const std::string unit = Escaped(Birim->Text());
+    const std::string currency = Escaped(Doviz->Text());
+    const std::string firm = Escaped(Firma->GetText());
+    const std::string detail1 = Escaped(Detay1->GetText());
+    const std::string detail2 = Escaped(Detay2->GetText());
+    const std::string detail3 = Escaped(Detay3->GetText());
 
     std::string sql;
     if (exists) {

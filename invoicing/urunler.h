@@ -70,7 +70,7 @@ private:
     void LoadBoxesFromProduct();
     void ClearProductBoxes();
     // Text spliced between single quotes of a statement, escaped on the open link.
-    std::string Quoted(const std::string& text) const;
+    std::string Escaped(const std::string& text) const;
     void RunStatement(const std::string& sql);
     // False (after telling the user) when the VAT box holds a rate the tables cannot keep.
     bool VatRateAcceptable();

@@ -2,6 +2,7 @@
 #include "production/ev_panel.h"
 
 #include "app/ado_fat.h"
+#include "business/rules/document_codes.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "production/open_document.h"
@@ -51,9 +52,13 @@ void TEvPanel::RebuildQuery()
     } else {
         TableFts->SQL.Add("select kvrtn.*, kvrtf.ADI from kvrtn");
         TableFts->SQL.Add(" left join kvrtf on kvrtn.Firma = kvrtf.KARTON");
-        static const int types[] = {0, 17, 2, 3, 4, 5, 6, 9};
+        // The type of each of Secim's items: "Hepsi" names none, and "İmalat" has its own query above.
+        static const DocumentType types[] = {DocumentType::OpeningStock, DocumentType::Production,
+                                             DocumentType::Purchase,     DocumentType::SalesReturn,
+                                             DocumentType::PurchaseReturn, DocumentType::Sales,
+                                             DocumentType::Waybill,      DocumentType::CostTransfer};
         if (selection >= 2 && selection <= 7)
-            TableFts->SQL.Add(" where kvrtn.ftp = " + IntToStr(types[selection]));
+            TableFts->SQL.Add(" where kvrtn.ftp = " + IntToStr(StoredCode(types[selection])));
     }
     // Under "Hepsi" the first condition opens the where clause.
     bool whereOpen = selection >= 1 && selection <= 7;
@@ -83,10 +88,11 @@ void TEvPanel::RebuildQuery()
 
 void TEvPanel::DBGrid1DblClick(TObject*)
 {
-    const int ftp = TableFts->Active() && !TableFts->IsEmpty() ? TableFtsFtp->AsInteger() : 0;
-    if (ftp <= 0)
+    const int ftp = TableFts->Active() && !TableFts->IsEmpty() ? TableFtsFtp->AsInteger()
+                                                               : StoredCode(DocumentType::OpeningStock);
+    if (ftp <= StoredCode(DocumentType::OpeningStock))
         return;
     const std::string number = TableFtsFatura->AsString();
-    if (OpenStoredDocument(ftp, number) && ftp != 17)
+    if (OpenStoredDocument(ftp, number) && !IsType(ftp, DocumentType::Production))
         TableFts->Refresh();
 }

@@ -5,6 +5,7 @@
 #include "app/ado_fat.h"
 #include "app/dbaccess/sql_literals.h"
 #include "business/column_checks.h"
+#include "business/rules/document_codes.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
 #include "business/html_report.h"
@@ -58,10 +59,10 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
     const int ftp = TableFtrFtp->AsInteger();
     if (FilKon->Checked() && !EditFil->Text().empty()) {
         const std::string code = TableFtrCins->AsString();
-        Accept = !(code < FilterFrom || code > FilterTo || ftp > 0);
+        Accept = !(code < FilterFrom || code > FilterTo || ftp > StoredCode(DocumentType::OpeningStock));
         return;
     }
-    Accept = ftp == 0;
+    Accept = IsType(ftp, DocumentType::OpeningStock);
 }
 
 void TFatDevir::TableFtrBeforePost(TDataSet*)
@@ -79,12 +80,12 @@ void TFatDevir::TableFtrBeforePost(TDataSet*)
     TableFtrTarih->SetAsDateTime(StrToDate(Tarih->Text()));
     TableFtrFatNo->SetAsString("");
     TableFtrSr->SetAsInteger(0);
-    TableFtrFtp->SetAsInteger(0);
+    TableFtrFtp->SetAsInteger(StoredCode(DocumentType::OpeningStock));
     TableFtrDvz->SetAsString("TL");
     TableFtrisk->SetAsFloat(0);
     TableFtrKdv->SetAsFloat(0);
     TableFtrY->SetAsString("");
-    TableFtrK->SetAsString("1");
+    TableFtrK->SetAsString(StoredText(VatMode::None));
     TableFtrDvKur->SetAsFloat(1);
 }
 

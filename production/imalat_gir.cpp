@@ -9,8 +9,10 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/deknoku.h"
 #include "business/column_checks.h"
+#include "business/rules/document_codes.h"
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
@@ -24,9 +26,6 @@
 TImalatGir* ImalatGir = nullptr;
 
 namespace {
-
-// The header's type, whose lock covers the document's consumption and output lines too.
-constexpr int kProductionFtp = 17;
 
 std::string Amount(long double value)
 {
@@ -128,7 +127,8 @@ void TImalatGir::ForgetDocument()
 
 DocumentRows TImalatGir::StoredRows() const
 {
-    return {kProductionFtp, {7, 1}, Ev_Nosu->Text()};
+    return {StoredCode(DocumentType::Production),
+            {StoredCode(DocumentType::ProductionInput), StoredCode(DocumentType::ProductionOutput)}, Ev_Nosu->Text()};
 }
 
 void TImalatGir::TarihDblClick(TObject*)
@@ -208,7 +208,7 @@ void TImalatGir::LoadDocument()
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
     opened_ = StoredDocument();
-    const DocumentLock lock(DM->ADOC1, kProductionFtp, number);
+    const DocumentLock lock(DM->ADOC1, StoredCode(DocumentType::Production), number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
@@ -245,7 +245,7 @@ void TImalatGir::LoadDocument()
             ScopedDisableControls quietOutputs(MTb2);
             for (; !s.Eof(); s.Next()) {
                 const int type = ftp->AsInteger();
-                if (type == 7) {
+                if (IsType(type, DocumentType::ProductionInput)) {
                     MTb->Append();
                     MTbCins->SetAsString(cins->AsString());
                     MTbAdi->SetAsString(TextOf(adi));
@@ -254,7 +254,7 @@ void TImalatGir::LoadDocument()
                     MTbMiktar->SetAsFloat(miktar->AsFloat());
                     MTbFiyat->SetAsFloat(fiyat->AsFloat());
                     MTb->Post();
-                } else if (type == 1) {
+                } else if (IsType(type, DocumentType::ProductionOutput)) {
                     MTb2->Append();
                     MTb2Cins->SetAsString(cins->AsString());
                     MTb2Adi->SetAsString(TextOf(adi));
@@ -454,7 +454,7 @@ void TImalatGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    SaveDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
                           [this] { SaveDocument(); }, [] {});
 }
 
@@ -480,31 +480,44 @@ void TImalatGir::SaveDocument()
     const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
 
     std::vector<std::string> script = DeleteStatements(number);
-    script.push_back("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Dvz, DvKur) "
-                     "VALUES(" +
-                     number + ",17," + date + ",'Imalat'," + sql.Quoted(Izh1->Text()) + "," +
-                     sql.Quoted(Izh2->Text()) + "," + sql.Quoted(Izh3->Text()) + "," +
-                     sql.Quoted(Edit_ilgi->Text()) + ",'TL',1.0000);");
+    script.push_back(velmo::db::InsertStatement("kvrtn", {{"Fatura", number},
+                                                          {"Ftp", IntToStr(StoredCode(DocumentType::Production))},
+                                                          {"Tarih", date},
+                                                          {"Firma", "'Imalat'"},
+                                                          {"Irsaliye", sql.Quoted(Izh1->Text())},
+                                                          {"Dipnot1", sql.Quoted(Izh2->Text())},
+                                                          {"Dipnot2", sql.Quoted(Izh3->Text())},
+                                                          {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
+                                                          {"Dvz", "'TL'"},
+                                                          {"DvKur", "1.0000"}}) +
+                     ";");
     struct Side {
         TwynMemTable* lines;
         TStringField* cins;
         TFloatField* miktar;
         TFloatField* fiyat;
-        int ftp;
+        DocumentType type;
         int firstSr;
     };
     // Both sides' lines go in together: one statement for the table.
-    MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk, DvKur) "
-                         "VALUES",
-                         StatementBytesFor(DM->ADOC1));
-    for (const Side& side : {Side{MTb, MTbCins, MTbMiktar, MTbFiyat, 7, 1001},
-                             Side{MTb2, MTb2Cins, MTb2Miktar, MTb2Fiyat, 1, 1}}) {
+    MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
+    for (const Side& side : {Side{MTb, MTbCins, MTbMiktar, MTbFiyat, DocumentType::ProductionInput, 1001},
+                             Side{MTb2, MTb2Cins, MTb2Miktar, MTb2Fiyat, DocumentType::ProductionOutput, 1}}) {
         ScopedDisableControls quiet(side.lines);
         side.lines->First();
         for (int sr = side.firstSr; !side.lines->Eof(); ++sr, side.lines->Next())
-            lines.Add("(" + sql.Quoted(side.cins->AsString()) + "," + date + "," + IntToStr(side.ftp) + "," + number +
-                      "," + IntToStr(sr) + ",0,'TL'," + SqlNumberText(side.miktar->AsFloat()) + "," +
-                      SqlNumberText(side.fiyat->AsFloat()) + ",'Imalat',0,1.0000)");
+            lines.AddRow({{"Cins", sql.Quoted(side.cins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", IntToStr(StoredCode(side.type))},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", "0"},
+                          {"Dvz", "'TL'"},
+                          {"Miktar", SqlNumberText(side.miktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(side.fiyat->AsFloat())},
+                          {"Firma", "'Imalat'"},
+                          {"isk", "0"},
+                          {"DvKur", "1.0000"}});
         side.lines->First();
     }
     lines.AppendTo(script);
@@ -523,7 +536,7 @@ void TImalatGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
         return;
-    DeleteDocumentUnderLock({DM->ADOC1, kProductionFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
                             [this] { DeleteDocument(); }, [this] {
                                 ClearDocument();
                                 TableStk->Close();

@@ -7,6 +7,7 @@
 
 #include "app/ado_fat.h"
 #include "business/column_checks.h"
+#include "business/rules/document_codes.h"
 #include "business/document_lock.h"
 #include "business/document_store.h"
 #include "business/document_save.h"
@@ -18,7 +19,6 @@ TImGuncel* ImGuncel = nullptr;
 
 namespace {
 
-constexpr int kProductionDocumentFtp = 17;
 // The run's error number for a document another user was saving or deleting.
 constexpr int kDocumentBusy = 12;
 
@@ -79,7 +79,7 @@ void TImGuncel::But_YapClick(TObject*)
         // A save of this document by another user between the read and the writes would get
         // prices meant for lines that are no longer there: the document is worked under the
         // lock its windows save it under.
-        const DocumentLock lock(DM->ADOC1, kProductionDocumentFtp, CurDocNo);
+        const DocumentLock lock(DM->ADOC1, StoredCode(DocumentType::Production), CurDocNo);
         PriceRefusal.clear();
         if (lock.Held()) {
             LoadDocument();
@@ -127,7 +127,7 @@ void TImGuncel::LoadDocument()
     TField* fiyat = TableFtr->FieldByName("Fiyat");
     for (; !TableFtr->Eof(); TableFtr->Next()) {
         const int type = ftp->AsInteger();
-        if (type == 7) {
+        if (IsType(type, DocumentType::ProductionInput)) {
             MTb->Append();
             MTbCins->SetAsString(cins->AsString());
             MTbAdi->SetAsString("");
@@ -137,7 +137,7 @@ void TImGuncel::LoadDocument()
             MTbFiyat->SetAsFloat(fiyat->AsFloat());
             MTbSr->SetAsInteger(sr->AsInteger());
             MTb->Post();
-        } else if (type == 1) {
+        } else if (IsType(type, DocumentType::ProductionOutput)) {
             MTb2->Append();
             MTb2Cins->SetAsString(cins->AsString());
             MTb2Adi->SetAsString("");

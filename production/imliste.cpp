@@ -2,14 +2,16 @@
 #include "production/imliste.h"
 
 #include "app/ado_fat.h"
+#include "business/rules/document_codes.h"
 #include "platform/rtl/numbers.h"
 
 TImGList* ImGList = nullptr;
 TImList* ImList = nullptr;
 
-const ProductionListKind kConsumptionList{"ImGList", 7, "Imalat Giriş Raporu", "İmalata Verilenler",
-                                          "imgirlistesi.xls"};
-const ProductionListKind kOutputList{"ImList", 1, "Imalat Raporu", "Üretim Listesi", "imalatlistesi.xls"};
+const ProductionListKind kConsumptionList{"ImGList", StoredCode(DocumentType::ProductionInput),
+                                          "Imalat Giriş Raporu", "İmalata Verilenler", "imgirlistesi.xls"};
+const ProductionListKind kOutputList{"ImList", StoredCode(DocumentType::ProductionOutput), "Imalat Raporu",
+                                     "Üretim Listesi", "imalatlistesi.xls"};
 
 TImList::TImList(TComponent* AOwner, const ProductionListKind& kind) : TForm(AOwner), kind_(kind)
 {

@@ -7,7 +7,9 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "app/dbaccess/row_statements.h"
 #include "app/deknoku.h"
+#include "business/rules/document_codes.h"
 #include "business/rules/sql_text.h"
 #include "invoicing/urunplan.h"
 #include "platform/rtl/datetime.h"
@@ -25,8 +27,6 @@ TMaliyetGir* MaliyetGir = nullptr;
 namespace {
 
 constexpr const char* kWarning = kDocumentWarning;
-
-constexpr int kCostTransferFtp = 9;
 
 void Refuse(const std::string& text)
 {
@@ -102,7 +102,7 @@ void TMaliyetGir::LoadDocument()
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
     opened_ = StoredDocument();
-    const DocumentLock lock(DM->ADOC1, kCostTransferFtp, number);
+    const DocumentLock lock(DM->ADOC1, StoredCode(DocumentType::CostTransfer), number);
     if (!lock.HeldOrRefuse(DocumentAction::Open)) {
         Ev_Nosu->SetText("");
         return;
@@ -203,7 +203,7 @@ void TMaliyetGir::ForgetDocument()
 
 DocumentRows TMaliyetGir::StoredRows() const
 {
-    return {kCostTransferFtp, {kCostTransferFtp}, Ev_Nosu->Text()};
+    return {StoredCode(DocumentType::CostTransfer), {StoredCode(DocumentType::CostTransfer)}, Ev_Nosu->Text()};
 }
 
 void TMaliyetGir::TarihDblClick(TObject*)
@@ -262,7 +262,7 @@ void TMaliyetGir::But_KaydetClick(TObject*)
     }
     if (!DocumentFitsItsColumns())
         return;
-    SaveDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
                           [this] { SaveDocument(); }, [this] {
                               TableAna->Close();
                               TableStk->Close();
@@ -287,20 +287,33 @@ void TMaliyetGir::SaveDocument()
     const std::string date = SqlDateLiteral(StrToDate(Tarih->Text()));
     std::vector<std::string> script;
     script.push_back(DeleteHeaderStatement());
-    script.push_back("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi) VALUES(" +
-                     number + ",9," + date + ",'Maliyet'," + Quoted(Izh1->Text()) + "," + Quoted(Izh2->Text()) +
-                     "," + Quoted(Izh3->Text()) + ",'');");
+    const std::string ftp = IntToStr(StoredCode(DocumentType::CostTransfer));
+    script.push_back(velmo::db::InsertStatement("kvrtn", {{"Fatura", number},
+                                                          {"Ftp", ftp},
+                                                          {"Tarih", date},
+                                                          {"Firma", "'Maliyet'"},
+                                                          {"Irsaliye", Quoted(Izh1->Text())},
+                                                          {"Dipnot1", Quoted(Izh2->Text())},
+                                                          {"Dipnot2", Quoted(Izh3->Text())},
+                                                          {"Ilgi", "''"}}) +
+                     ";");
     script.push_back(DeleteLinesStatement());
     {
         ScopedDisableControls quiet(MTb);
-        MultiRowInsert lines("insert into kvrtm(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fiyat, Firma, isk) "
-                             "VALUES",
-                             StatementBytesFor(DM->ADOC1));
+        MultiRowInsert lines = MultiRowInsert::Into("kvrtm", StatementBytesFor(DM->ADOC1));
         MTb->First();
         for (int sr = 1; !MTb->Eof(); ++sr, MTb->Next()) {
-            lines.Add(
-                "(" + Quoted(MTbCins->AsString()) + "," + date + ",9," + number + "," + IntToStr(sr) + ",0,'TL'," +
-                SqlNumberText(MTbMiktar->AsFloat()) + "," + SqlNumberText(MTbFiyat->AsFloat()) + ",'Maliyet',0)");
+            lines.AddRow({{"Cins", Quoted(MTbCins->AsString())},
+                          {"Tarih", date},
+                          {"Ftp", ftp},
+                          {"FatNo", number},
+                          {"Sr", IntToStr(sr)},
+                          {"Kdv", "0"},
+                          {"Dvz", "'TL'"},
+                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
+                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Firma", "'Maliyet'"},
+                          {"isk", "0"}});
         }
         lines.AppendTo(script);
         MTb->First();
@@ -319,7 +332,7 @@ void TMaliyetGir::But_SilClick(TObject*)
     }
     if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
         return;
-    DeleteDocumentUnderLock({DM->ADOC1, kCostTransferFtp, Ev_Nosu->Text(), StoredRows()}, opened_,
+    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
                             [this] { DeleteDocument(); }, [this] {
                                 ClearDocument();
                                 TableAna->Close();

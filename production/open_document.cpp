@@ -1,6 +1,7 @@
 // Which window a stored document opens in, by its type.
 #include "production/open_document.h"
 
+#include "business/rules/document_codes.h"
 #include "invoicing/fat_gir.h"
 #include "production/imalat_gir.h"
 #include "production/maliyet_gir.h"
@@ -18,9 +19,10 @@ Window* SystemWindow(const char* name)
 
 bool OpenStoredDocument(int ftp, const std::string& number)
 {
-    if (ftp <= 0)
+    if (ftp <= StoredCode(DocumentType::OpeningStock))
         return false;
-    if (ftp == 17 || ftp == 1 || ftp == 7) {
+    if (IsType(ftp, DocumentType::Production) || IsType(ftp, DocumentType::ProductionOutput) ||
+        IsType(ftp, DocumentType::ProductionInput)) {
         auto* window = SystemWindow<TImalatGir>("ImalatGir");
         if (!window)
             return false;
@@ -28,7 +30,7 @@ bool OpenStoredDocument(int ftp, const std::string& number)
         window->ShowModal();
         return true;
     }
-    if (ftp == 9) {
+    if (IsType(ftp, DocumentType::CostTransfer)) {
         auto* window = SystemWindow<TMaliyetGir>("MaliyetGir");
         if (!window)
             return false;

@@ -3,6 +3,7 @@
 #include "production/stokenvan.h"
 
 #include "app/ado_fat.h"
+#include "business/rules/document_codes.h"
 #include "business/html_report.h"
 #include "business/rules/moving_average.h"
 #include "platform/rtl/numbers.h"
@@ -119,10 +120,12 @@ void TStkEnvan::BuildInventory()
             }
             const StockMovement line = reader.Read();
             run.walk.Apply(line);
-            if (tarih->AsDateTime() < FirstDate || line.Ftp == 0) {
-                if (line.Ftp >= 0 && line.Ftp <= 3)
+            if (tarih->AsDateTime() < FirstDate || IsType(line.Ftp, DocumentType::OpeningStock)) {
+                if (line.Ftp >= StoredCode(DocumentType::OpeningStock) &&
+                    line.Ftp <= StoredCode(DocumentType::SalesReturn))
                     run.openingIn += line.Miktar;
-                else if (line.Ftp == 4 || line.Ftp == 5 || line.Ftp == 7)
+                else if (IsType(line.Ftp, DocumentType::PurchaseReturn) || IsType(line.Ftp, DocumentType::Sales) ||
+                         IsType(line.Ftp, DocumentType::ProductionInput))
                     run.openingOut += line.Miktar;
             }
         }

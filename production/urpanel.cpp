@@ -4,6 +4,7 @@
 
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
+#include "business/rules/document_codes.h"
 #include "business/rules/moving_average.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
@@ -104,8 +105,9 @@ void TUrunPanel::EdTarihDblClick(TObject*)
 
 void TUrunPanel::DBGrid2DblClick(TObject*)
 {
-    const int ftp = TableFtr->IsEmpty() ? 0 : TableFtr->FieldByName("Ftp")->AsInteger();
-    if (ftp <= 0)
+    const int ftp =
+        TableFtr->IsEmpty() ? StoredCode(DocumentType::OpeningStock) : TableFtr->FieldByName("Ftp")->AsInteger();
+    if (ftp <= StoredCode(DocumentType::OpeningStock))
         return;
     const std::string number = TableFtr->FieldByName("FatNo")->AsString();
     // Reading the movements again draws new rows, so the line is found again by its place.

@@ -1,5 +1,7 @@
-// Builders of the statements that save one row.
+// Builders of the statements that save rows: one row, or many in one INSERT.
 #include "app/dbaccess/row_statements.h"
+
+#include <stdexcept>
 
 namespace velmo::db {
 namespace {
@@ -53,13 +55,17 @@ std::string SqlIdentifier(const std::string& part) {
     return quoted + "`";
 }
 
-std::string InsertHead(const std::string& table, const std::vector<std::string>& columns) {
+std::string InsertRowsHead(const std::string& table, const std::vector<std::string>& columns) {
     std::string head = "INSERT INTO " + SqlName(table) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i) head += ',';
         head += SqlIdentifier(columns[i]);
     }
-    return head + ") VALUES (";
+    return head + ") VALUES ";
+}
+
+std::string InsertHead(const std::string& table, const std::vector<std::string>& columns) {
+    return InsertRowsHead(table, columns) + "(";
 }
 
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
@@ -72,6 +78,39 @@ std::string InsertStatement(const std::string& table, const std::vector<ColumnLi
         sql += values[i].literal;
     }
     return sql + ")";
+}
+
+std::string InsertRowValues(const std::vector<ColumnLiteral>& row) {
+    std::string values = "(";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i) values += ',';
+        values += row[i].literal;
+    }
+    return values + ")";
+}
+
+bool RowNamesColumns(const std::vector<ColumnLiteral>& row, const std::vector<std::string>& columns) {
+    if (row.size() != columns.size()) return false;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (row[i].column != columns[i]) return false;
+    return true;
+}
+
+std::string InsertRowsStatement(const std::string& table, const std::vector<std::vector<ColumnLiteral>>& rows) {
+    if (rows.empty()) return {};
+    std::vector<std::string> columns;
+    columns.reserve(rows.front().size());
+    for (const auto& v : rows.front()) columns.push_back(v.column);
+    std::string sql = InsertRowsHead(table, columns);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // A row of other columns would put its values under the first row's names.
+        if (!RowNamesColumns(rows[i], columns))
+            throw std::invalid_argument("INSERT of " + table + ": row " + std::to_string(i + 1) +
+                                        " names other columns than the first");
+        if (i) sql += ',';
+        sql += InsertRowValues(rows[i]);
+    }
+    return sql;
 }
 
 std::string UpdateHead(const std::string& table) { return "UPDATE " + SqlName(table) + " SET "; }

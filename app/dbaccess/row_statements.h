@@ -1,5 +1,5 @@
-// The texts of the statements that save one row: INSERT, UPDATE and DELETE, built from
-// column names and literals that the caller has already written.
+// The texts of the statements that save rows: INSERT (of one row or of many), UPDATE and
+// DELETE, built from column names and literals that the caller has already written.
 #pragma once
 
 #include <optional>
@@ -43,6 +43,18 @@ void AppendIsNull(std::string& out);
 
 // "INSERT INTO t (a,b) VALUES (1,'x')"
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values);
+// Several rows in one statement: "INSERT INTO t (a,b) VALUES (1,'x'),(2,'y')". The columns are
+// written once, from the first row; every row names the same columns in the same order, else
+// std::invalid_argument. No rows give "".
+std::string InsertRowsStatement(const std::string& table, const std::vector<std::vector<ColumnLiteral>>& rows);
+// The parts of InsertRowsStatement, for a caller that cuts many rows into statements of a
+// bounded size: the head "INSERT INTO t (a,b) VALUES ", then the rows' values "(1,'x')",
+// separated by ",".
+std::string InsertRowsHead(const std::string& table, const std::vector<std::string>& columns);
+std::string InsertRowValues(const std::vector<ColumnLiteral>& row);
+// Whether `row` names exactly `columns`, in their order.
+bool RowNamesColumns(const std::vector<ColumnLiteral>& row, const std::vector<std::string>& columns);
+
 // "UPDATE t SET a=1,b='x' WHERE k=5 AND d IS NULL "; "" when nothing changed.
 std::string UpdateStatement(const std::string& table, const std::vector<ColumnLiteral>& changes,
                             const std::vector<KeyCondition>& key);

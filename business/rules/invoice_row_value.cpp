@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "business/rules/document_codes.h"
 #include "platform/rtl/numbers.h"
 
 namespace {
@@ -19,22 +20,22 @@ int BucketOf(double rate)
 InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB)
 {
     InvoiceRowAmounts row;
-    if (mode.empty() || mode == "0" || mode == "3") {
+    if (mode.empty() || mode == StoredText(VatMode::Excluded) || mode == StoredText(VatMode::Withholding)) {
         row.valued = true;
         row.base = RoundFixed(sum, 2);
         row.vat = RoundFixed(row.base * rate * 0.01, 2);
-        if (mode == "3" && tvkA >= 1 && tvkB >= 1) {
+        if (mode == StoredText(VatMode::Withholding) && tvkA >= 1 && tvkB >= 1) {
             row.withholding = RoundFixed(tvkA * row.vat / tvkB, 2);
             row.vat -= row.withholding;
         }
         row.total = row.base + row.vat;
         row.bucketRate = BucketOf(rate);
-    } else if (mode == "1") {
+    } else if (mode == StoredText(VatMode::None)) {
         row.valued = true;
         row.base = RoundFixed(sum, 2);
         row.total = row.base;
         row.bucketRate = 0;
-    } else if (mode == "2") {
+    } else if (mode == StoredText(VatMode::Included)) {
         row.valued = true;
         row.total = RoundFixed(sum, 2);
         const double net = RoundFixed(row.total / ((rate + 100) * 0.01), 2);

@@ -2,6 +2,8 @@
 // were, and only the results are narrowed to double.
 #include "business/rules/moving_average.h"
 
+#include "business/rules/document_codes.h"
+
 MovingAverageRules ReferenceWalkRules()
 {
     return MovingAverageRules{};
@@ -82,26 +84,27 @@ void MovingAverageWalk::ApplyOut(const StockMovement& line, bool atOwnValue)
 void MovingAverageWalk::Apply(const StockMovement& line)
 {
     namedLast_ = false;
-    switch (line.Ftp) {
-    case 0:
-    case 1:
-    case 2:
+    // Waybills, production headers and unknown types move nothing.
+    switch (static_cast<DocumentType>(line.Ftp)) {
+    case DocumentType::OpeningStock:
+    case DocumentType::ProductionOutput:
+    case DocumentType::Purchase:
         ApplyIn(line.Miktar, LineValue(line));
         break;
-    case 3:
+    case DocumentType::SalesReturn:
         ApplyIn(line.Miktar,
                 average_ > rules_.returnAtAverageAbove ? line.Miktar * average_ : LineValue(line));
         break;
-    case 9:
+    case DocumentType::CostTransfer:
         worth_ += LineValue(line);
         if (quantity_ > 0 && worth_ > 0)
             average_ = worth_ / quantity_;
         break;
-    case 5:
+    case DocumentType::Sales:
         ApplyOut(line, false);
         break;
-    case 4:
-    case 7:
+    case DocumentType::PurchaseReturn:
+    case DocumentType::ProductionInput:
         ApplyOut(line, true);
         break;
     default:
