@@ -308,7 +308,7 @@ bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string
 {
     if (!std::isfinite(value))
         return false;
-    if (RangeHoldsNumberText(range, (text ? text : SqlNumberText)(value)))
+    if (RangeHoldsNumberText(range, (text ? text : velmo::db::FloatLiteral)(value)))
         return true;
     // A floating column's bound as it reads back (a float's in single precision, or written
     // with fewer digits) is stored as the bound again.

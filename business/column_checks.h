@@ -38,11 +38,11 @@ NumericColumnRange NumericRangeOf(std::string_view table, std::string_view colum
 NumericColumnRange NumericRangeOfType(std::string_view type);
 
 // Whether the server keeps the number a statement writes as `text` (digits with "." as the
-// separator and an optional exponent, as SqlNumberText writes them) without cutting it down:
+// separator and an optional exponent, as db::FloatLiteral writes them) without cutting it down:
 // decided on the text itself, rounded half away from zero as the server rounds it.
 bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text);
 
-// Whether the column keeps `value` as a statement writes it through `text` (SqlNumberText when
+// Whether the column keeps `value` as a statement writes it through `text` (db::FloatLiteral when
 // null). Every value the column holds, read back through a double, is kept: a bound with more
 // digits than a double carries reads back as the next figure up (99.999.999.999.999,9999 as
 // 1E14), and the server stores that figure as the bound again, so an unchanged document saves.
@@ -57,7 +57,7 @@ std::string LowestText(const NumericColumnRange& range);
 std::string RangeRefusal(const std::string& label, const NumericColumnRange& range);
 
 // A number a save writes, the column it goes into and the name the window gives it. `text`
-// writes it as the statement does (SqlNumberText unless the window writes its own form).
+// writes it as the statement does (db::FloatLiteral unless the window writes its own form).
 struct NumberForColumn {
     std::string label;
     double value;

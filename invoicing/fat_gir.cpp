@@ -10,6 +10,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/dbaccess/row_statements.h"
+#include "app/dbaccess/sql_literals.h"
 #include "app/firma_bul.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_yazdir_adapter.h"
@@ -792,7 +793,7 @@ void TFatGir::SaveDocument()
     const std::string y = sql.Quoted(YurtCheck->Checked() ? "1" : "");
     const std::string k = IntToStr(VatMode());
     const std::string dvz = sql.Quoted(ComDvz->Text());
-    const std::string rate = SqlNumberText(static_cast<double>(EdKur->GetValue()));
+    const std::string rate = velmo::db::FloatLiteral(static_cast<double>(EdKur->GetValue()));
     // An empty withholding box is written as the 0 the totals read from it.
     const std::string tvkA = IntToStr(Tvk_a->GetInt());
     const std::string tvkB = IntToStr(Tvk_b->GetInt());
@@ -829,12 +830,12 @@ void TFatGir::SaveDocument()
                           {"Ftp", ftp},
                           {"FatNo", number},
                           {"Sr", IntToStr(sr)},
-                          {"Kdv", SqlNumberText(MTbKdv->AsFloat())},
+                          {"Kdv", velmo::db::FloatLiteral(MTbKdv->AsFloat())},
                           {"Dvz", sql.Quoted(MTbDvz->AsString())},
-                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
-                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Miktar", velmo::db::FloatLiteral(MTbMiktar->AsFloat())},
+                          {"Fiyat", velmo::db::FloatLiteral(MTbFiyat->AsFloat())},
                           {"Firma", firm},
-                          {"isk", SqlNumberText(MTbisk->AsFloat())},
+                          {"isk", velmo::db::FloatLiteral(MTbisk->AsFloat())},
                           {"EkBilgi", sql.Quoted(MTbEkBil->AsString())},
                           {"Y", y},
                           {"K", k},

@@ -10,6 +10,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/dbaccess/row_statements.h"
+#include "app/dbaccess/sql_literals.h"
 #include "app/deknoku.h"
 #include "business/column_checks.h"
 #include "business/rules/document_codes.h"
@@ -513,8 +514,8 @@ void TImalatGir::SaveDocument()
                           {"Sr", IntToStr(sr)},
                           {"Kdv", "0"},
                           {"Dvz", "'TL'"},
-                          {"Miktar", SqlNumberText(side.miktar->AsFloat())},
-                          {"Fiyat", SqlNumberText(side.fiyat->AsFloat())},
+                          {"Miktar", velmo::db::FloatLiteral(side.miktar->AsFloat())},
+                          {"Fiyat", velmo::db::FloatLiteral(side.fiyat->AsFloat())},
                           {"Firma", "'Imalat'"},
                           {"isk", "0"},
                           {"DvKur", "1.0000"}});

@@ -6,12 +6,12 @@
 #include <tuple>
 
 #include "app/ado_fat.h"
+#include "app/dbaccess/sql_literals.h"
 #include "business/column_checks.h"
 #include "business/rules/document_codes.h"
 #include "business/document_lock.h"
 #include "business/document_store.h"
 #include "business/document_save.h"
-#include "business/rules/sql_text.h"
 #include "platform/rtl/numbers.h"
 #include "production/production_lines.h"
 
@@ -309,7 +309,7 @@ void TImGuncel::WritePrices()
             ScopedDisableControls quiet(side.lines);
             for (side.lines->First(); !side.lines->Eof(); side.lines->Next()) {
                 // Keyed by the line's own Sr: two lines of one product keep their own prices.
-                const std::string statement = "UPDATE kvrtm SET Fiyat=" + SqlNumberText(side.fiyat->AsFloat()) +
+                const std::string statement = "UPDATE kvrtm SET Fiyat=" + velmo::db::FloatLiteral(side.fiyat->AsFloat()) +
                                               " where Cins=" + sql.Quoted(side.cins->AsString()) + " and FatNo=" +
                                               number + " and Ftp=" + side.ftp + " and Sr=" +
                                               IntToStr(side.sr->AsInteger());

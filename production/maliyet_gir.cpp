@@ -8,6 +8,7 @@
 #include "app/Takvim.h"
 #include "app/ado_fat.h"
 #include "app/dbaccess/row_statements.h"
+#include "app/dbaccess/sql_literals.h"
 #include "app/deknoku.h"
 #include "business/rules/document_codes.h"
 #include "business/rules/sql_text.h"
@@ -310,8 +311,8 @@ void TMaliyetGir::SaveDocument()
                           {"Sr", IntToStr(sr)},
                           {"Kdv", "0"},
                           {"Dvz", "'TL'"},
-                          {"Miktar", SqlNumberText(MTbMiktar->AsFloat())},
-                          {"Fiyat", SqlNumberText(MTbFiyat->AsFloat())},
+                          {"Miktar", velmo::db::FloatLiteral(MTbMiktar->AsFloat())},
+                          {"Fiyat", velmo::db::FloatLiteral(MTbFiyat->AsFloat())},
                           {"Firma", "'Maliyet'"},
                           {"isk", "0"}});
         }

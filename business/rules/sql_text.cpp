@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/numbers.h"
 
 std::string SqlDateLiteral(TDateTime date)
 {
@@ -17,16 +16,5 @@ std::string SqlDateLiteral(TDateTime date)
         throw EConvertError("Geçersiz tarih");
     char text[32];
     std::snprintf(text, sizeof text, "'%04d-%02d-%02d 00:00:00'", year, month, day);
-    return text;
-}
-
-std::string SqlNumberText(double value)
-{
-    if (!std::isfinite(value))
-        throw EConvertError("Geçersiz sayı");
-    std::string text = FloatToStr(value);
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
     return text;
 }

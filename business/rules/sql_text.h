@@ -1,4 +1,5 @@
-// The two text helpers with which the document windows build the statements they write.
+// The date literal with which the document windows build the statements they write; numbers
+// go through the database layer's FloatLiteral.
 #pragma once
 
 #include <string>
@@ -9,8 +10,3 @@
 // outside the years 1 to 9999 raises EConvertError rather than writing a literal the server
 // would read as another day.
 std::string SqlDateLiteral(TDateTime date);
-
-// A float's general text in the user's locale (15 significant digits, no thousands
-// separators) with every "," turned into ".": 1.5 gives "1.5", 18 gives "18". A value that is
-// not finite raises EConvertError: it has no text the server reads as a number.
-std::string SqlNumberText(double value);

@@ -1,5 +1,4 @@
-// The statement text helpers: date literals and numbers as the server reads them, whatever
-// the user's decimal separator.
+// The statement text helper: a date as the server reads it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,19 +16,6 @@ TEST(SqlText, DateLiteralIsMidnightWithLeadingZeros)
     EXPECT_EQ(SqlDateLiteral(EncodeDate(2014, 12, 31) + 0.75), "'2014-12-31 00:00:00'");
     EXPECT_THROW(SqlDateLiteral(std::nan("")), EConvertError);
     EXPECT_THROW(SqlDateLiteral(1e9), EConvertError);
-}
-
-TEST(SqlText, NumbersUseAPointWhateverTheLocale)
-{
-    for (const char* locale : {"tr_TR", "en_US"}) {
-        const ScopedFormatSettings settings{std::string(locale)};
-        EXPECT_EQ(SqlNumberText(1.5), "1.5") << locale;
-        EXPECT_EQ(SqlNumberText(18), "18") << locale;
-        EXPECT_EQ(SqlNumberText(0.1234), "0.1234") << locale;
-        EXPECT_EQ(SqlNumberText(-1234567.25), "-1234567.25") << locale;
-    }
-    EXPECT_THROW(SqlNumberText(std::numeric_limits<double>::infinity()), EConvertError);
-    EXPECT_THROW(SqlNumberText(std::nan("")), EConvertError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -21,6 +22,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
+#include "platform/rtl/numbers.h"
 
 namespace db = velmo::db;
 
@@ -35,6 +37,23 @@ void TestEscape(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+// The document windows write their numbers through the same literal: a point whatever the
+// locale's decimal sign, the Arabic one included.
+TEST(FloatLiteral, NumbersUseAPointWhateverTheLocale) {
+    for (const char* locale : {"tr_TR", "en_US", "ar_EG"}) {
+        const ScopedFormatSettings settings{std::string(locale)};
+        EXPECT_EQ(db::FloatLiteral(1.5), "1.5") << locale;
+        EXPECT_EQ(db::FloatLiteral(18), "18") << locale;
+        EXPECT_EQ(db::FloatLiteral(0.1234), "0.1234") << locale;
+        EXPECT_EQ(db::FloatLiteral(-1234567.25), "-1234567.25") << locale;
+        EXPECT_EQ(db::FloatLiteral(1.0 / 3), "0.333333333333333") << locale;
+    }
+    const ScopedFormatSettings arabic{std::string("ar_EG")};
+    EXPECT_EQ(FloatToStr(1.5), "1\u066B5");
+    EXPECT_THROW(db::FloatLiteral(std::numeric_limits<double>::infinity()), EInvalidOp);
+    EXPECT_THROW(db::FloatLiteral(std::nan("")), EInvalidOp);
+}
 
 TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
