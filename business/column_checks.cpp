@@ -1,3 +1,5 @@
+// The column ranges read from a firm's schema and the pre-save checks of numbers and texts
+// against them; the bounds are compared on the statement's text, digit by digit.
 #include "business/column_checks.h"
 
 #include <charconv>

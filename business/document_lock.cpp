@@ -1,3 +1,5 @@
+// The document's named lock on the server, taken before a save, a delete or an open: named by
+// the document type and a hash of the firm's database and the number as the server compares it.
 #include "business/document_lock.h"
 
 #include <string>

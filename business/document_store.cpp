@@ -1,3 +1,5 @@
+// The save and the delete under the document's lock as one transaction, run again after a
+// deadlock or a lock wait, and the check of the stored document when the link drops at COMMIT.
 #include "business/document_store.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The fingerprint of a document's stored rows taken at the open, and its comparison at the save
+// or the delete with what the server holds then.
 #include "business/stored_document.h"
 
 #include <mysql.h>

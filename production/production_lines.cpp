@@ -1,3 +1,5 @@
+// The line fields, amounts and moving-average costing that the production window and the batch
+// re-costing share.
 #include "production/production_lines.h"
 
 #include "business/rules/moving_average.h"

@@ -1,3 +1,5 @@
+// The second user of the lock tests: its own link and a save written as the windows write
+// theirs, run in this process or in a process of its own.
 #include "tests/business/second_user.h"
 
 #include <sys/wait.h>
