@@ -462,6 +462,7 @@ bool TMaskEdit::AbandonChanges() {
 bool TMaskEdit::EditingKey(QKeyEvent* event) {
     using K = QKeySequence;
     // Caret moves, selections and copying stay the line edit's own: they change no text.
+    // clang-format off
     static const K::StandardKey kUnchanging[] = {
         K::MoveToNextChar,    K::MoveToPreviousChar,    K::MoveToNextWord,      K::MoveToPreviousWord,
         K::MoveToStartOfLine, K::MoveToEndOfLine,       K::MoveToStartOfBlock,  K::MoveToEndOfBlock,
@@ -469,6 +470,7 @@ bool TMaskEdit::EditingKey(QKeyEvent* event) {
         K::SelectNextWord,    K::SelectPreviousWord,    K::SelectStartOfLine,   K::SelectEndOfLine,
         K::SelectStartOfBlock, K::SelectEndOfBlock,     K::SelectStartOfDocument, K::SelectEndOfDocument,
         K::SelectAll,         K::Copy};
+    // clang-format on
     for (K::StandardKey key : kUnchanging)
         if (event->matches(key)) return false;
     switch (event->key()) {
