@@ -32,12 +32,14 @@ struct ButtonPlace {
 };
 
 // Tags, places and captions (a trailing blank, as the captions are drawn).
+// clang-format off
 constexpr ButtonPlace kButtons[] = {
     {7, 1, 1, "7 "},  {8, 1, 2, "8 "},   {9, 1, 3, "9 "},   {10, 1, 4, "+ "},
     {4, 2, 1, "4 "},  {5, 2, 2, "5 "},   {6, 2, 3, "6 "},   {11, 2, 4, "- "}, {18, 2, 5, "% "},
     {1, 3, 1, "1 "},  {2, 3, 2, "2 "},   {3, 3, 3, "3 "},   {12, 3, 4, "* "}, {16, 3, 5, "C "},
     {0, 4, 1, "0 "},  {14, 4, 2, "+/- "}, {15, 4, 3, ". "}, {13, 4, 4, "/ "}, {17, 4, 5, "= "},
 };
+// clang-format on
 
 }  // namespace
 

@@ -671,20 +671,22 @@ template <class Step, uint8_t Read, int OpIndex, bool Whole>
   if (slot[0] > kDirectSlotInPlaceMax) return -1;
   if (slot[0] == 0) return 0;  // a null compares with nothing
   switch (s.inlineCode) {
+    // clang-format off
 #define VELMO_INLINE_CASE(R, O) \
-  case R * 12 + O: return InlineBody<StoredStep, R, O, false>(s, slot); \
-  case R * 12 + 6 + O: return InlineBody<StoredStep, R, O, true>(s, slot);
+    case R * 12 + O: return InlineBody<StoredStep, R, O, false>(s, slot); \
+    case R * 12 + 6 + O: return InlineBody<StoredStep, R, O, true>(s, slot);
 #define VELMO_INLINE_READ(R) \
-  VELMO_INLINE_CASE(R, 0) VELMO_INLINE_CASE(R, 1) VELMO_INLINE_CASE(R, 2) \
-  VELMO_INLINE_CASE(R, 3) VELMO_INLINE_CASE(R, 4) VELMO_INLINE_CASE(R, 5)
-    VELMO_INLINE_READ(frFloat)
-    VELMO_INLINE_READ(frSmallint)
-    VELMO_INLINE_READ(frWord)
-    VELMO_INLINE_READ(frInteger)
-    VELMO_INLINE_READ(frLargeint)
-    VELMO_INLINE_READ(frBoolean)
+    VELMO_INLINE_CASE(R, 0) VELMO_INLINE_CASE(R, 1) VELMO_INLINE_CASE(R, 2) \
+    VELMO_INLINE_CASE(R, 3) VELMO_INLINE_CASE(R, 4) VELMO_INLINE_CASE(R, 5)
+        VELMO_INLINE_READ(frFloat)
+        VELMO_INLINE_READ(frSmallint)
+        VELMO_INLINE_READ(frWord)
+        VELMO_INLINE_READ(frInteger)
+        VELMO_INLINE_READ(frLargeint)
+        VELMO_INLINE_READ(frBoolean)
 #undef VELMO_INLINE_READ
 #undef VELMO_INLINE_CASE
+    // clang-format on
     default: return -1;
   }
 }

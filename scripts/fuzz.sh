@@ -22,7 +22,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_BENCH=OFF >/dev/null
+  -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target velmo_fuzzers
 
 if [ $# -gt 0 ]; then

@@ -12,7 +12,9 @@ build=${VELMO_BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 4)
 
 export QT_QPA_PLATFORM=offscreen
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors here and in the two passes below, so that the count stays at zero; a
+# build directory configured by hand, without the flag, keeps them as warnings.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 dbdir=$(mktemp -d /tmp/velmo-testdb.XXXXXX)
@@ -34,7 +36,7 @@ status=0
 if [ "${VELMO_SANITIZE:-0}" = "1" ] && [ $status -eq 0 ]; then
   sbuild=${VELMO_SANITIZE_BUILD_DIR:-$root/build-asan}
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON \
-    -DVELMO_BUILD_BENCH=OFF >/dev/null
+    -DVELMO_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cmake --build "$sbuild" -j "$jobs"

@@ -39,6 +39,7 @@ std::string FromU32(const std::u32string& s) {
 MaskKey PlainKey(const QKeyEvent& event) {
     using K = QKeySequence;
     using B = MaskKeyBinding;
+    // clang-format off
     static const std::pair<K::StandardKey, B> kBindings[] = {
         {K::MoveToNextChar, B::MoveOrSelect},        {K::MoveToPreviousChar, B::MoveOrSelect},
         {K::MoveToNextWord, B::MoveOrSelect},        {K::MoveToPreviousWord, B::MoveOrSelect},
@@ -56,6 +57,7 @@ MaskKey PlainKey(const QKeyEvent& event) {
         {K::Delete, B::Delete},                      {K::Backspace, B::Backspace},
         {K::DeleteStartOfWord, B::DeleteStartOfWord}, {K::DeleteEndOfWord, B::DeleteEndOfWord},
         {K::DeleteEndOfLine, B::DeleteEndOfLine},    {K::DeleteCompleteLine, B::DeleteCompleteLine}};
+    // clang-format on
     MaskKey key;
     for (const auto& [standard, binding] : kBindings)
         if (event.matches(standard)) key.Bind(binding);

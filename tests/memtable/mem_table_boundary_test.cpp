@@ -67,10 +67,12 @@ TEST(MemTableErrors, EveryErrorOfTheFamilyIsADatasetError) {
 
 // Bytes that are not UTF-8 (a latin5 file read as it is, a cut multi-byte character, an
 // overlong form, a lone continuation byte) with ordinary text around them.
+// clang-format off
 const std::vector<std::string> kBrokenTexts = {
     "\xFD",         "a\xFD" "b",   "\xDE" "EKER", "\xC3",        "\xC3(",   "\x80x",
     "\xC0\xAF",     "\xED\xA0\x80", "\xF4\x90\x80\x80", "ZZ\xF0\x9F", "I\xDD",   "\xE7" "ay",
 };
+// clang-format on
 
 // Each stray byte is read as the database link reads latin5 (0x80 is the euro sign there).
 TEST(MemTableText, InvalidBytesBecomeTheirLatin5Characters) {
@@ -78,12 +80,14 @@ TEST(MemTableText, InvalidBytesBecomeTheirLatin5Characters) {
     std::string in;
     std::string stored;
   };
-  const std::vector<Case> cases = {
-      {"\xFD", "ı"},        {"a\xFD" "b", "aıb"},   {"\xDE" "EKER", "ŞEKER"},
-      {"\xC3", "Ã"},        {"\xC3(", "Ã("},        {"\xE7" "ay", "çay"},
-      {"ğüş", "ğüş"},       {"\xC0\xAF", "À¯"},    {"I\xDD", "Iİ"},
-      {"\xF4\x90\x80\x80", "ô\u0090€€"}, {"\xED\xA0\x80", "í\u00A0€"},
-  };
+  // clang-format off
+    const std::vector<Case> cases = {
+        {"\xFD", "ı"},        {"a\xFD" "b", "aıb"},   {"\xDE" "EKER", "ŞEKER"},
+        {"\xC3", "Ã"},        {"\xC3(", "Ã("},        {"\xE7" "ay", "çay"},
+        {"ğüş", "ğüş"},       {"\xC0\xAF", "À¯"},    {"I\xDD", "Iİ"},
+        {"\xF4\x90\x80\x80", "ô\u0090€€"}, {"\xED\xA0\x80", "í\u00A0€"},
+    };
+  // clang-format on
   LineTable t;
   t.table->Open();
   for (const Case& c : cases) {
