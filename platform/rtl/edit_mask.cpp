@@ -61,14 +61,26 @@ EditMask::EditMask(const std::string& maskText) {
             case U'\\':
                 if (i + 1 < mask.size()) slot.literal = mask[++i];
                 break;
-            case U'0': slot.cls = Class::Digit; slot.required = true; break;
+            case U'0':
+                slot.cls = Class::Digit;
+                slot.required = true;
+                break;
             case U'9': slot.cls = Class::Digit; break;
             case U'#': slot.cls = Class::DigitOrSign; break;
-            case U'L': slot.cls = Class::Letter; slot.required = true; break;
+            case U'L':
+                slot.cls = Class::Letter;
+                slot.required = true;
+                break;
             case U'l': slot.cls = Class::Letter; break;
-            case U'A': slot.cls = Class::AlphaNum; slot.required = true; break;
+            case U'A':
+                slot.cls = Class::AlphaNum;
+                slot.required = true;
+                break;
             case U'a': slot.cls = Class::AlphaNum; break;
-            case U'C': slot.cls = Class::Any; slot.required = true; break;
+            case U'C':
+                slot.cls = Class::Any;
+                slot.required = true;
+                break;
             case U'c': slot.cls = Class::Any; break;
             case U':': slot.literal = FormatSettings.TimeSeparator; break;
             case U'/': slot.literal = FormatSettings.DateSeparator; break;
@@ -96,14 +108,14 @@ bool EditMask::Accepts(int p, char32_t ch, char32_t& stored) const {
         case Class::Any: ok = ch >= 32; break;
     }
     if (!ok) return false;
-    stored = s.charCase == Case::Upper ? AnsiUpperChar(ch)
-             : s.charCase == Case::Lower ? AnsiLowerChar(ch) : ch;
+    stored = s.charCase == Case::Upper ? AnsiUpperChar(ch) : s.charCase == Case::Lower ? AnsiLowerChar(ch) : ch;
     return true;
 }
 
 std::u32string EditMask::EmptyDisplay() const {
     std::u32string out;
-    for (const Slot& s : slots_) out += s.cls == Class::Literal ? s.literal : blank_;
+    for (const Slot& s : slots_)
+        out += s.cls == Class::Literal ? s.literal : blank_;
     return out;
 }
 
@@ -167,7 +179,8 @@ bool EditMask::Filled(const std::u32string& display) const {
 
 namespace {
 int NextEditPosition(const EditMask& mask, int p) {
-    while (p < mask.Length() && mask.IsLiteral(p)) ++p;
+    while (p < mask.Length() && mask.IsLiteral(p))
+        ++p;
     return p;
 }
 
@@ -218,8 +231,7 @@ std::optional<MaskEditChange> MaskEraseSelection(const EditMask& mask, const Mas
 }
 
 std::optional<MaskEditChange> MaskEraseAt(const EditMask& mask, const std::u32string& display, int p) {
-    if (p < 0 || p >= mask.Length() || p >= static_cast<int>(display.size()) || mask.IsLiteral(p))
-        return std::nullopt;
+    if (p < 0 || p >= mask.Length() || p >= static_cast<int>(display.size()) || mask.IsLiteral(p)) return std::nullopt;
     std::u32string d = display;
     d[static_cast<size_t>(p)] = mask.Blank();
     return MaskEditChange{d, p};
@@ -228,7 +240,8 @@ std::optional<MaskEditChange> MaskEraseAt(const EditMask& mask, const std::u32st
 std::optional<MaskEditChange> MaskBackspace(const EditMask& mask, const MaskEditState& state) {
     if (state.selLength > 0) return MaskEraseSelection(mask, state);
     int p = std::min(state.selStart, mask.Length()) - 1;
-    while (p >= 0 && mask.IsLiteral(p)) --p;
+    while (p >= 0 && mask.IsLiteral(p))
+        --p;
     if (p < 0) return std::nullopt;
     return MaskEraseAt(mask, state.display, p);
 }
@@ -244,10 +257,8 @@ MaskKeyDecision DecideMaskKey(const MaskKey& key, bool selected) {
         case MaskKey::Code::Backtab:
         case MaskKey::Code::Return:
         case MaskKey::Code::Enter:
-        case MaskKey::Code::Escape:
-            return {};
-        default:
-            break;
+        case MaskKey::Code::Escape: return {};
+        default: break;
     }
     const auto box = [](MaskKeyCommand command, MaskKeySelect select = MaskKeySelect::None) {
         return MaskKeyDecision{MaskKeyRoute::Box, select, command};
@@ -258,8 +269,7 @@ MaskKeyDecision DecideMaskKey(const MaskKey& key, bool selected) {
     if (key.Matches(B::Paste)) return box(MaskKeyCommand::Paste);
     if (key.Matches(B::Undo)) return box(MaskKeyCommand::Undo);
     if (key.Matches(B::Redo)) return box(MaskKeyCommand::Redo);
-    if (key.Matches(B::Delete))
-        return box(selected ? MaskKeyCommand::EraseSelection : MaskKeyCommand::EraseAtCaret);
+    if (key.Matches(B::Delete)) return box(selected ? MaskKeyCommand::EraseSelection : MaskKeyCommand::EraseAtCaret);
     if (key.Matches(B::Backspace) || key.code == MaskKey::Code::Backspace) return box(MaskKeyCommand::Backspace);
     if (key.Matches(B::DeleteStartOfWord))
         return box(MaskKeyCommand::EraseSelection, unlessSelected(MaskKeySelect::WordBackward));

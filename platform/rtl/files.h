@@ -3,10 +3,10 @@
 
 #include <string>
 
-std::string ExtractFileName(const std::string& path);   // after the last "/"
-std::string ExtractFilePath(const std::string& path);   // up to and including the last "/"
-std::string ExtractFileDir(const std::string& path);    // without the trailing "/"
-std::string ExtractFileExt(const std::string& path);    // ".xls", or "" without one
+std::string ExtractFileName(const std::string& path);  // after the last "/"
+std::string ExtractFilePath(const std::string& path);  // up to and including the last "/"
+std::string ExtractFileDir(const std::string& path);   // without the trailing "/"
+std::string ExtractFileExt(const std::string& path);   // ".xls", or "" without one
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::string FromUtf16(const UChar* text, int32_t length)
-{
+std::string FromUtf16(const UChar* text, int32_t length) {
     std::u32string out;
     for (int32_t i = 0; i < length;) {
         UChar32 c;
@@ -26,11 +25,9 @@ std::string FromUtf16(const UChar* text, int32_t length)
 }
 
 // "en_US.UTF-8@euro" → "en_US"; "" for the C locale.
-std::string IcuLocaleId(std::string_view name)
-{
+std::string IcuLocaleId(std::string_view name) {
     const std::string_view id = name.substr(0, name.find_first_of(".@"));
-    if (id == "C" || id == "POSIX")
-        return std::string();
+    if (id == "C" || id == "POSIX") return std::string();
     return std::string(id);
 }
 
@@ -43,44 +40,36 @@ struct DateFormatCloser {
 using NumberFormatPtr = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
 using DateFormatPtr = std::unique_ptr<UDateFormat, DateFormatCloser>;
 
-std::string NumberSymbol(UNumberFormat* format, UNumberFormatSymbol symbol)
-{
+std::string NumberSymbol(UNumberFormat* format, UNumberFormatSymbol symbol) {
     UChar buffer[64];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = unum_getSymbol(format, symbol, buffer, 64, &status);
-    if (U_FAILURE(status) || length <= 0)
-        return {};
+    if (U_FAILURE(status) || length <= 0) return {};
     return FromUtf16(buffer, std::min(length, 64));
 }
 
-std::string DateSymbol(UDateFormat* format, UDateFormatSymbolType type, int32_t index)
-{
+std::string DateSymbol(UDateFormat* format, UDateFormatSymbolType type, int32_t index) {
     UChar buffer[128];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = udat_getSymbols(format, type, index, buffer, 128, &status);
-    if (U_FAILURE(status) || length <= 0)
-        return {};
+    if (U_FAILURE(status) || length <= 0) return {};
     return FromUtf16(buffer, std::min(length, 128));
 }
 
-std::u32string DatePattern(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const char* locale)
-{
+std::u32string DatePattern(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const char* locale) {
     UErrorCode status = U_ZERO_ERROR;
     DateFormatPtr format(udat_open(timeStyle, dateStyle, locale, nullptr, 0, nullptr, 0, &status));
-    if (U_FAILURE(status))
-        return {};
+    if (U_FAILURE(status)) return {};
     UChar buffer[128];
     status = U_ZERO_ERROR;
     const int32_t length = udat_toPattern(format.get(), false, buffer, 128, &status);
-    if (U_FAILURE(status))
-        return {};
+    if (U_FAILURE(status)) return {};
     return Utf8ToUtf32(FromUtf16(buffer, std::min(length, 128)));
 }
 
 // An ICU date pattern in our FormatDateTime tokens, with four-digit years; also reports the
 // first separator between fields.
-std::string ConvertDatePattern(const std::u32string& pattern, char32_t& separator)
-{
+std::string ConvertDatePattern(const std::u32string& pattern, char32_t& separator) {
     std::string out;
     separator = 0;
     size_t i = 0;
@@ -106,8 +95,7 @@ std::string ConvertDatePattern(const std::u32string& pattern, char32_t& separato
         } else if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
             // Eras and other fields the class library has no token for.
         } else {
-            if (separator == 0 && c != U' ' && c != U',')
-                separator = c;
+            if (separator == 0 && c != U' ' && c != U',') separator = c;
             out += Utf32ToUtf8(pattern.substr(i, run));
         }
         i += run;
@@ -115,8 +103,7 @@ std::string ConvertDatePattern(const std::u32string& pattern, char32_t& separato
     return Trim(out);
 }
 
-TFormatSettings FromIcu(const std::string& locale)
-{
+TFormatSettings FromIcu(const std::string& locale) {
     TFormatSettings fs = TurkishFormatSettings();
     fs.LocaleName = locale;
     UErrorCode status = U_ZERO_ERROR;
@@ -124,10 +111,8 @@ TFormatSettings FromIcu(const std::string& locale)
     if (U_SUCCESS(status)) {
         const std::string decimal = NumberSymbol(number.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL);
         const std::string grouping = NumberSymbol(number.get(), UNUM_GROUPING_SEPARATOR_SYMBOL);
-        if (!decimal.empty())
-            fs.DecimalSeparator = Utf8CharAt(decimal, 1);
-        if (!grouping.empty())
-            fs.ThousandSeparator = Utf8CharAt(grouping, 1);
+        if (!decimal.empty()) fs.DecimalSeparator = Utf8CharAt(decimal, 1);
+        if (!grouping.empty()) fs.ThousandSeparator = Utf8CharAt(grouping, 1);
     }
     status = U_ZERO_ERROR;
     NumberFormatPtr currency(unum_open(UNUM_CURRENCY, nullptr, 0, locale.c_str(), nullptr, &status));
@@ -154,13 +139,11 @@ TFormatSettings FromIcu(const std::string& locale)
     const std::u32string shortDate = DatePattern(UDAT_NONE, UDAT_SHORT, locale.c_str());
     if (!shortDate.empty()) {
         fs.ShortDateFormat = ConvertDatePattern(shortDate, separator);
-        if (separator != 0)
-            fs.DateSeparator = separator;
+        if (separator != 0) fs.DateSeparator = separator;
     }
     char32_t unused = 0;
     const std::u32string longDate = DatePattern(UDAT_NONE, UDAT_FULL, locale.c_str());
-    if (!longDate.empty())
-        fs.LongDateFormat = ConvertDatePattern(longDate, unused);
+    if (!longDate.empty()) fs.LongDateFormat = ConvertDatePattern(longDate, unused);
     const std::u32string time = DatePattern(UDAT_MEDIUM, UDAT_NONE, locale.c_str());
     const bool twelveHour = time.find(U'a') != std::u32string::npos;
     fs.LongTimeFormat = twelveHour ? "h:nn:ss AMPM" : "hh:nn:ss";
@@ -172,19 +155,15 @@ TFormatSettings FromIcu(const std::string& locale)
         for (int i = 0; i < 12; ++i) {
             std::string longName = DateSymbol(symbols.get(), UDAT_STANDALONE_MONTHS, i);
             std::string shortName = DateSymbol(symbols.get(), UDAT_STANDALONE_SHORT_MONTHS, i);
-            if (!longName.empty())
-                fs.LongMonthNames[static_cast<size_t>(i)] = longName;
-            if (!shortName.empty())
-                fs.ShortMonthNames[static_cast<size_t>(i)] = shortName;
+            if (!longName.empty()) fs.LongMonthNames[static_cast<size_t>(i)] = longName;
+            if (!shortName.empty()) fs.ShortMonthNames[static_cast<size_t>(i)] = shortName;
         }
         for (int i = 0; i < 7; ++i) {
             // ICU counts weekdays from 1 = Sunday.
             std::string longName = DateSymbol(symbols.get(), UDAT_STANDALONE_WEEKDAYS, i + 1);
             std::string shortName = DateSymbol(symbols.get(), UDAT_STANDALONE_SHORT_WEEKDAYS, i + 1);
-            if (!longName.empty())
-                fs.LongDayNames[static_cast<size_t>(i)] = longName;
-            if (!shortName.empty())
-                fs.ShortDayNames[static_cast<size_t>(i)] = shortName;
+            if (!longName.empty()) fs.LongDayNames[static_cast<size_t>(i)] = longName;
+            if (!shortName.empty()) fs.ShortDayNames[static_cast<size_t>(i)] = shortName;
         }
         fs.TimeAMString = DateSymbol(symbols.get(), UDAT_AM_PMS, 0);
         fs.TimePMString = DateSymbol(symbols.get(), UDAT_AM_PMS, 1);
@@ -194,8 +173,7 @@ TFormatSettings FromIcu(const std::string& locale)
 
 }  // namespace
 
-TFormatSettings TurkishFormatSettings()
-{
+TFormatSettings TurkishFormatSettings() {
     TFormatSettings fs;
     fs.LocaleName = "tr_TR";
     fs.DecimalSeparator = U',';
@@ -212,28 +190,24 @@ TFormatSettings TurkishFormatSettings()
     fs.CurrencyFormat = 3;
     fs.NegCurrFormat = 8;
     fs.CurrencyDecimals = 2;
-    fs.LongMonthNames = {"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran",
-                         "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+    fs.LongMonthNames = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                         "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
     fs.ShortMonthNames = {"Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
     fs.LongDayNames = {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"};
     fs.ShortDayNames = {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"};
     return fs;
 }
 
-TFormatSettings FormatSettingsForLocale(const std::string& localeName)
-{
+TFormatSettings FormatSettingsForLocale(const std::string& localeName) {
     const std::string id = IcuLocaleId(localeName);
-    if (id.empty() || id == "tr" || id.rfind("tr_", 0) == 0)
-        return TurkishFormatSettings();
+    if (id.empty() || id == "tr" || id.rfind("tr_", 0) == 0) return TurkishFormatSettings();
     return FromIcu(id);
 }
 
-std::string EnvironmentLocaleName()
-{
+std::string EnvironmentLocaleName() {
     for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value)
-            return value;
+        if (value && *value) return value;
     }
     return {};
 }
@@ -242,13 +216,11 @@ TFormatSettings FormatSettings = FormatSettingsForLocale(EnvironmentLocaleName()
 
 void InitFormatSettingsFromEnvironment() { FormatSettings = FormatSettingsForLocale(EnvironmentLocaleName()); }
 
-ScopedFormatSettings::ScopedFormatSettings(const TFormatSettings& settings) : saved_(FormatSettings)
-{
+ScopedFormatSettings::ScopedFormatSettings(const TFormatSettings& settings) : saved_(FormatSettings) {
     FormatSettings = settings;
 }
 
-ScopedFormatSettings::ScopedFormatSettings(const std::string& localeName) : saved_(FormatSettings)
-{
+ScopedFormatSettings::ScopedFormatSettings(const std::string& localeName) : saved_(FormatSettings) {
     FormatSettings = FormatSettingsForLocale(localeName);
 }
 

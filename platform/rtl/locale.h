@@ -29,7 +29,7 @@ struct TFormatSettings {
     int TwoDigitYearCenturyWindow = 50;
     std::array<std::string, 12> ShortMonthNames;  // [0] is January
     std::array<std::string, 12> LongMonthNames;
-    std::array<std::string, 7> ShortDayNames;     // [0] is Sunday
+    std::array<std::string, 7> ShortDayNames;  // [0] is Sunday
     std::array<std::string, 7> LongDayNames;
 };
 

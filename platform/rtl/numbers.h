@@ -62,13 +62,11 @@ std::string ExtendedToStrF(long double value, TFloatFormat format, int precision
 std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits,
                            const TFormatSettings& settings);
 template <std::same_as<long double> Extended>
-std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits)
-{
+std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits) {
     return ExtendedToStrF(value, format, precision, digits);
 }
 template <std::same_as<long double> Extended>
-std::string FloatToStr(Extended value)
-{
+std::string FloatToStr(Extended value) {
     return ExtendedToStrF(value, ffGeneral, 15, 0);
 }
 
@@ -134,11 +132,11 @@ double RoundFixedExact(double value, int decimals);
 long double RoundFixedExact(long double value, int decimals);
 std::string FormatFloatExact(std::string_view pattern, double value);  // first section only
 bool TryStrToFloatExact(std::string_view text, double& value, const TFormatSettings& settings);
-std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
+std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits,
+                             const TFormatSettings& settings);
 }  // namespace rtl_detail
 template <std::integral Integer>
-double RoundFixed(Integer value, int decimals)
-{
+double RoundFixed(Integer value, int decimals) {
     return RoundFixed(static_cast<double>(value), decimals);
 }
 

@@ -10,15 +10,12 @@
 
 using namespace numbers_internal;
 
-std::string BoolToStr(bool value, bool useBoolStrs)
-{
-    if (useBoolStrs)
-        return value ? "True" : "False";
+std::string BoolToStr(bool value, bool useBoolStrs) {
+    if (useBoolStrs) return value ? "True" : "False";
     return value ? "-1" : "0";
 }
 
-bool TryStrToBool(std::string_view text, bool& value)
-{
+bool TryStrToBool(std::string_view text, bool& value) {
     const std::string_view body = Stripped(text);
     if (SameText(body, "True")) {
         value = true;
@@ -29,22 +26,18 @@ bool TryStrToBool(std::string_view text, bool& value)
         return true;
     }
     double number;
-    if (!TryStrToFloat(body, number))
-        return false;
+    if (!TryStrToFloat(body, number)) return false;
     value = number != 0;
     return true;
 }
 
-bool StrToBool(std::string_view text)
-{
+bool StrToBool(std::string_view text) {
     bool value;
-    if (!TryStrToBool(text, value))
-        throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
+    if (!TryStrToBool(text, value)) throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
     return value;
 }
 
-bool StrToBoolDef(std::string_view text, bool fallback)
-{
+bool StrToBoolDef(std::string_view text, bool fallback) {
     bool value;
     return TryStrToBool(text, value) ? value : fallback;
 }

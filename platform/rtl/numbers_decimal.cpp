@@ -17,16 +17,14 @@ namespace {
 // Unsigned big integer in base 1e9, least significant limb first; only what the expansion needs.
 class BigDecimalInt {
 public:
-    explicit BigDecimalInt(std::uint64_t v)
-    {
+    explicit BigDecimalInt(std::uint64_t v) {
         do {
             limbs_.push_back(static_cast<std::uint32_t>(v % kBase));
             v /= kBase;
         } while (v != 0);
     }
 
-    void MultiplySmall(std::uint32_t factor)
-    {
+    void MultiplySmall(std::uint32_t factor) {
         std::uint64_t carry = 0;
         for (auto& limb : limbs_) {
             const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
@@ -39,27 +37,22 @@ public:
         }
     }
 
-    void MultiplyPow2(int n)
-    {
+    void MultiplyPow2(int n) {
         for (; n >= 29; n -= 29)
             MultiplySmall(1u << 29);
-        if (n > 0)
-            MultiplySmall(1u << n);
+        if (n > 0) MultiplySmall(1u << n);
     }
 
-    void MultiplyPow5(int n)
-    {
+    void MultiplyPow5(int n) {
         for (; n >= 13; n -= 13)
             MultiplySmall(1220703125u);  // 5^13
         std::uint32_t rest = 1;
         for (; n > 0; --n)
             rest *= 5;
-        if (rest != 1)
-            MultiplySmall(rest);
+        if (rest != 1) MultiplySmall(rest);
     }
 
-    std::string ToString() const
-    {
+    std::string ToString() const {
         std::string out = std::to_string(limbs_.back());
         char buffer[16];
         for (size_t i = limbs_.size() - 1; i-- > 0;) {
@@ -77,15 +70,13 @@ private:
 // The exact decimal value of a finite double or long double (every binary float is a finite
 // decimal fraction).
 template <typename Float>
-Decimal ExactDecimalOf(Float value)
-{
+Decimal ExactDecimalOf(Float value) {
     constexpr int kMantissaBits = std::numeric_limits<Float>::digits;
     static_assert(kMantissaBits <= 64, "the mantissa must fit 64 bits");
     Decimal d;
     d.negative = std::signbit(value);
     const Float magnitude = std::fabs(value);
-    if (magnitude == 0)
-        return d;
+    if (magnitude == 0) return d;
     int binaryExponent;
     const Float fraction = std::frexp(magnitude, &binaryExponent);  // magnitude = fraction × 2^e
     auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
@@ -117,10 +108,8 @@ Decimal ExactDecimal(double value) { return ExactDecimalOf(value); }
 
 Decimal ExactDecimal(long double value) { return ExactDecimalOf(value); }
 
-void RoundDigits(Decimal& d, int keep)
-{
-    if (d.IsZero() || keep >= static_cast<int>(d.digits.size()))
-        return;
+void RoundDigits(Decimal& d, int keep) {
+    if (d.IsZero() || keep >= static_cast<int>(d.digits.size())) return;
     if (keep < 0) {
         d.digits.clear();
         return;

@@ -18,31 +18,26 @@ namespace {
 
 // Rounds to `decimals` places after the point, but never to more than `precision` significant
 // digits; one rounding only, on the exact value.
-Decimal RoundedDecimal(Decimal d, int precision, int decimals)
-{
-    if (!d.IsZero())
-        RoundDigits(d, std::min(precision, d.exponent + decimals));
+Decimal RoundedDecimal(Decimal d, int precision, int decimals) {
+    if (!d.IsZero()) RoundDigits(d, std::min(precision, d.exponent + decimals));
     return d;
 }
 
-std::string Grouped(const std::string& integerDigits, const TFormatSettings& fs)
-{
+std::string Grouped(const std::string& integerDigits, const TFormatSettings& fs) {
     const std::string separator = CharToUtf8(fs.ThousandSeparator);
     std::string out;
     const size_t n = integerDigits.size();
     for (size_t i = 0; i < n; ++i) {
         out += integerDigits[i];
         const size_t left = n - 1 - i;
-        if (left > 0 && left % 3 == 0)
-            out += separator;
+        if (left > 0 && left % 3 == 0) out += separator;
     }
     return out;
 }
 
 // "d,ddd" + "E" + exponent, from a decimal already rounded to its digits.
 std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits, bool plusSign,
-                       const TFormatSettings& fs)
-{
+                       const TFormatSettings& fs) {
     std::string out = d.negative && !d.IsZero() ? "-" : "";
     out += DigitAt(d, 0);
     if (mantissaDigits > 1) {
@@ -55,81 +50,72 @@ std::string Scientific(const Decimal& d, int mantissaDigits, int exponentDigits,
     return out;
 }
 
-std::string GeneralFormat(Decimal d, int precision, int exponentDigits, const TFormatSettings& fs)
-{
+std::string GeneralFormat(Decimal d, int precision, int exponentDigits, const TFormatSettings& fs) {
     RoundDigits(d, precision);
-    if (d.IsZero())
-        return "0";
+    if (d.IsZero()) return "0";
     if (d.exponent > precision || d.exponent < -3)
         return Scientific(d, static_cast<int>(d.digits.size()), exponentDigits, false, fs);
     std::string out = d.negative ? "-" : "";
     out += IntegerDigits(d);
     const int decimals = static_cast<int>(d.digits.size()) - d.exponent;
-    if (decimals > 0)
-        out += Decimals(fs) + FractionDigits(d, decimals);
+    if (decimals > 0) out += Decimals(fs) + FractionDigits(d, decimals);
     return out;
 }
 
-std::string CurrencyPlaced(const std::string& number, bool negative, const TFormatSettings& fs)
-{
+std::string CurrencyPlaced(const std::string& number, bool negative, const TFormatSettings& fs) {
     const std::string& c = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
-        case 0: return c + number;
-        case 1: return number + c;
-        case 2: return c + " " + number;
-        default: return number + " " + c;
+            case 0: return c + number;
+            case 1: return number + c;
+            case 2: return c + " " + number;
+            default: return number + " " + c;
         }
     }
     switch (fs.NegCurrFormat) {
-    case 0: return "(" + c + number + ")";
-    case 1: return "-" + c + number;
-    case 2: return c + "-" + number;
-    case 3: return c + number + "-";
-    case 4: return "(" + number + c + ")";
-    case 5: return "-" + number + c;
-    case 6: return number + "-" + c;
-    case 7: return number + c + "-";
-    case 8: return "-" + number + " " + c;
-    case 9: return "-" + c + " " + number;
-    case 10: return number + " " + c + "-";
-    case 11: return c + " " + number + "-";
-    case 12: return c + " -" + number;
-    case 13: return number + "- " + c;
-    case 14: return "(" + c + " " + number + ")";
-    default: return "(" + number + " " + c + ")";
+        case 0: return "(" + c + number + ")";
+        case 1: return "-" + c + number;
+        case 2: return c + "-" + number;
+        case 3: return c + number + "-";
+        case 4: return "(" + number + c + ")";
+        case 5: return "-" + number + c;
+        case 6: return number + "-" + c;
+        case 7: return number + c + "-";
+        case 8: return "-" + number + " " + c;
+        case 9: return "-" + c + " " + number;
+        case 10: return number + " " + c + "-";
+        case 11: return c + " " + number + "-";
+        case 12: return c + " -" + number;
+        case 13: return number + "- " + c;
+        case 14: return "(" + c + " " + number + ")";
+        default: return "(" + number + " " + c + ")";
     }
 }
 
 // The formats over a decimal expansion (exact for a double, the 18-digit text for an extended).
-std::string FormatDecimal(const Decimal& exact, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
-{
+std::string FormatDecimal(const Decimal& exact, TFloatFormat format, int precision, int digits,
+                          const TFormatSettings& fs) {
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 18);
     switch (format) {
-    case ffGeneral:
-        return GeneralFormat(exact, precision, std::min(digits, 4), fs);
-    case ffExponent: {
-        Decimal d = exact;
-        RoundDigits(d, precision);
-        return Scientific(d, precision, std::min(digits, 4), true, fs);
-    }
-    case ffFixed:
-    case ffNumber:
-    case ffCurrency: {
-        Decimal d = RoundedDecimal(exact, precision, digits);
-        if (!d.IsZero() && d.exponent > precision)
-            return GeneralFormat(exact, precision, 0, fs);
-        std::string number = IntegerDigits(d);
-        if (format != ffFixed)
-            number = Grouped(number, fs);
-        if (digits > 0)
-            number += Decimals(fs) + FractionDigits(d, digits);
-        const bool negative = d.negative && !d.IsZero();
-        if (format == ffCurrency)
-            return CurrencyPlaced(number, negative, fs);
-        return negative ? "-" + number : number;
-    }
+        case ffGeneral: return GeneralFormat(exact, precision, std::min(digits, 4), fs);
+        case ffExponent: {
+            Decimal d = exact;
+            RoundDigits(d, precision);
+            return Scientific(d, precision, std::min(digits, 4), true, fs);
+        }
+        case ffFixed:
+        case ffNumber:
+        case ffCurrency: {
+            Decimal d = RoundedDecimal(exact, precision, digits);
+            if (!d.IsZero() && d.exponent > precision) return GeneralFormat(exact, precision, 0, fs);
+            std::string number = IntegerDigits(d);
+            if (format != ffFixed) number = Grouped(number, fs);
+            if (digits > 0) number += Decimals(fs) + FractionDigits(d, digits);
+            const bool negative = d.negative && !d.IsZero();
+            if (format == ffCurrency) return CurrencyPlaced(number, negative, fs);
+            return negative ? "-" + number : number;
+        }
     }
     return GeneralFormat(exact, precision, 0, fs);
 }
@@ -137,8 +123,7 @@ std::string FormatDecimal(const Decimal& exact, TFloatFormat format, int precisi
 // An extended value as its text conversion sees it: 18 significant digits, rounded half away
 // from zero. Everything asked of it afterwards rounds that text again, so 2.675L (really
 // 2.67499999999999999996) is "2.675" here and shows 2,68 with two decimals.
-Decimal EighteenDigitDecimal(long double value)
-{
+Decimal EighteenDigitDecimal(long double value) {
     Decimal d = ExactDecimal(value);
     RoundDigits(d, 18);
     return d;
@@ -153,10 +138,8 @@ Decimal EighteenDigitDecimal(long double value)
 // one rounded half away from zero only on an exact half, whose next digit is a 5: such values
 // are left to the exact path. A whole number below 2^53 is its own digits. False when the
 // exact path must decide.
-bool GeneralFormatQuick(double value, int precision, int exponentDigits, const TFormatSettings& fs, std::string& out)
-{
-    if (precision > 15 || !std::isfinite(value))
-        return false;
+bool GeneralFormatQuick(double value, int precision, int exponentDigits, const TFormatSettings& fs, std::string& out) {
+    if (precision > 15 || !std::isfinite(value)) return false;
     if (value == 0) {
         out = "0";
         return true;
@@ -172,8 +155,7 @@ bool GeneralFormatQuick(double value, int precision, int exponentDigits, const T
         // "d.dddde±xx" into digits and the point's place.
         const char* p = text;
         digits[count++] = *p++;
-        if (*p == '.')
-            ++p;
+        if (*p == '.') ++p;
         while (p < end && *p != 'e')
             digits[count++] = *p++;
         int exponent = 0;
@@ -193,8 +175,7 @@ bool GeneralFormatQuick(double value, int precision, int exponentDigits, const T
             *--first = static_cast<char>('0' + whole % 10);
         const int n = static_cast<int>(end - first);
         if (n <= precision) {
-            if (value < 0)
-                *--first = '-';
+            if (value < 0) *--first = '-';
             out.assign(first, static_cast<size_t>(end - first));
             return true;
         }
@@ -209,16 +190,15 @@ bool GeneralFormatQuick(double value, int precision, int exponentDigits, const T
     if (count == 0 || count > precision) {
         // One digit more than kept, correctly rounded: a 5 there may stand for an exact half.
         std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision);
-        if (text[precision + 1] == '5')
-            return false;
+        if (text[precision + 1] == '5') return false;
         count = 0;
-        readScientific(std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision - 1).ptr);
+        readScientific(
+            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision - 1).ptr);
     }
     while (count > 1 && digits[count - 1] == '0')
         --count;
     out.clear();
-    if (value < 0)
-        out += '-';
+    if (value < 0) out += '-';
     if (pointAt > precision || pointAt < -3) {
         out += digits[0];
         if (count > 1) {
@@ -249,15 +229,12 @@ bool GeneralFormatQuick(double value, int precision, int exponentDigits, const T
 
 }  // namespace
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits)
-{
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
     return FloatToStrF(value, format, precision, digits, FormatSettings);
 }
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
-{
-    if (!std::isfinite(value))
-        return NonFinite(value);
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return NonFinite(value);
     if (format == ffGeneral) {
         std::string out;
         if (GeneralFormatQuick(value, std::clamp(precision, 1, 18), std::min(std::clamp(digits, 0, 18), 4), fs, out))
@@ -266,15 +243,13 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
     return FormatDecimal(ExactDecimal(value), format, precision, digits, fs);
 }
 
-std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
-{
-    if (!std::isfinite(value))
-        return NonFinite(static_cast<double>(value));
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits,
+                           const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return NonFinite(static_cast<double>(value));
     return FormatDecimal(EighteenDigitDecimal(value), format, precision, digits, fs);
 }
 
-std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits)
-{
+std::string ExtendedToStrF(long double value, TFloatFormat format, int precision, int digits) {
     return ExtendedToStrF(value, format, precision, digits, FormatSettings);
 }
 
@@ -285,10 +260,8 @@ std::string FloatToStr(double value, const TFormatSettings& fs) { return FloatTo
 std::string CurrToStr(double value) { return FloatToStrF(value, ffGeneral, 18, 0); }
 
 namespace rtl_detail {
-std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
-{
-    if (!std::isfinite(value))
-        return NonFinite(value);
+std::string FloatToStrFExact(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return NonFinite(value);
     return FormatDecimal(ExactDecimal(value), format, precision, digits, fs);
 }
 }  // namespace rtl_detail

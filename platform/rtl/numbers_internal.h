@@ -41,8 +41,7 @@ inline constexpr double kTwoTo53 = 9007199254740992.0;
 // fused multiply-add; otherwise Dekker's product of halves, exact while no partial product
 // underflows or overflows (a below 2^52, b at most 10^22, a × b from a quarter up). Not the
 // library's fma: its call costs more than the whole rounding.
-inline double ProductError(double a, double b, double hi)
-{
+inline double ProductError(double a, double b, double hi) {
 #if defined(__FMA__)
     return __builtin_fma(a, b, -hi);
 #else
@@ -62,14 +61,12 @@ inline double ProductError(double a, double b, double hi)
 // 2^52, where the fraction is still representable) and the caller takes the exact path.
 // The product is hi + lo exactly (lo its rounding error); its fraction is compared
 // with one half exactly, so a value a hair under the half stays under it.
-[[gnu::always_inline]] inline bool RoundScaledQuick(double magnitude, int decimals, double limit, std::uint64_t& whole)
-{
-    if (decimals < 0 || decimals > 22 || !(magnitude >= 0))
-        return false;
+[[gnu::always_inline]] inline bool RoundScaledQuick(double magnitude, int decimals, double limit,
+                                                    std::uint64_t& whole) {
+    if (decimals < 0 || decimals > 22 || !(magnitude >= 0)) return false;
     const double scale = kExactPow10[decimals];
     const double hi = magnitude * scale;
-    if (!(hi < limit))
-        return false;
+    if (!(hi < limit)) return false;
     // Away from a half by more than a few units of hi's last place, the rounding error lo
     // (at most half such a unit, 2^-53 hi) can change neither the side of the half nor the
     // test below: hi alone decides, without working lo out.
@@ -93,31 +90,26 @@ inline double ProductError(double a, double b, double hi)
     const double fromHalf = (hi - floorHi) - 0.5;
     // Within an 18th significant digit of a half, the value's 18-digit text may be the half
     // itself: the exact path decides.
-    if (std::fabs(fromHalf + lo) <= hi * 1e-16)
-        return false;
+    if (std::fabs(fromHalf + lo) <= hi * 1e-16) return false;
     whole = static_cast<std::uint64_t>(floorHi) + (fromHalf + lo >= 0 ? 1 : 0);
     return true;
 }
 
 // ---- the digits of a decimal, and the pieces of number text ----
 
-inline char DigitAt(const Decimal& d, int index)
-{
+inline char DigitAt(const Decimal& d, int index) {
     return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
 }
 
-inline std::string IntegerDigits(const Decimal& d)
-{
-    if (d.IsZero() || d.exponent <= 0)
-        return "0";
+inline std::string IntegerDigits(const Decimal& d) {
+    if (d.IsZero() || d.exponent <= 0) return "0";
     std::string out;
     for (int i = 0; i < d.exponent; ++i)
         out += DigitAt(d, i);
     return out;
 }
 
-inline std::string FractionDigits(const Decimal& d, int count)
-{
+inline std::string FractionDigits(const Decimal& d, int count) {
     std::string out;
     for (int i = 0; i < count; ++i)
         out += DigitAt(d, d.exponent + i);
@@ -126,20 +118,16 @@ inline std::string FractionDigits(const Decimal& d, int count)
 
 inline std::string Decimals(const TFormatSettings& fs) { return CharToUtf8(fs.DecimalSeparator); }
 
-inline std::string PaddedExponent(int exponent, int minDigits, bool plusSign)
-{
+inline std::string PaddedExponent(int exponent, int minDigits, bool plusSign) {
     std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
     while (static_cast<int>(digits.size()) < minDigits)
         digits.insert(digits.begin(), '0');
-    if (exponent < 0)
-        return "-" + digits;
+    if (exponent < 0) return "-" + digits;
     return plusSign ? "+" + digits : digits;
 }
 
-inline std::string NonFinite(double value)
-{
-    if (std::isnan(value))
-        return "NAN";
+inline std::string NonFinite(double value) {
+    if (std::isnan(value)) return "NAN";
     return value < 0 ? "-INF" : "INF";
 }
 
@@ -147,7 +135,7 @@ inline std::string NonFinite(double value)
 
 struct PatternToken {
     enum Kind { Literal, IntDigit, FracDigit, Point, Exponent } kind;
-    std::string text;   // literal text, or "0"/"#" for digits
+    std::string text;  // literal text, or "0"/"#" for digits
     bool plusSign = false;
     int exponentDigits = 0;
 };
@@ -177,8 +165,7 @@ const ParsedFormat& ParsedFormatOf(std::string_view pattern);
 
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-inline std::string_view Stripped(std::string_view text)
-{
+inline std::string_view Stripped(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))

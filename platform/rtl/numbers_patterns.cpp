@@ -20,16 +20,14 @@ using namespace numbers_internal;
 
 namespace {
 
-std::vector<std::string_view> SplitSections(std::string_view pattern)
-{
+std::vector<std::string_view> SplitSections(std::string_view pattern) {
     std::vector<std::string_view> sections;
     size_t start = 0;
     char quote = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (quote) {
-            if (c == quote)
-                quote = 0;
+            if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == ';') {
@@ -41,8 +39,7 @@ std::vector<std::string_view> SplitSections(std::string_view pattern)
     return sections;
 }
 
-Pattern ParsePattern(std::string_view section)
-{
+Pattern ParsePattern(std::string_view section) {
     Pattern p;
     bool afterPoint = false;
     int firstIntZero = -1;
@@ -51,8 +48,7 @@ Pattern ParsePattern(std::string_view section)
         const char c = section[i];
         if (c == '"' || c == '\'') {
             size_t close = section.find(c, i + 1);
-            if (close == std::string_view::npos)
-                close = section.size();
+            if (close == std::string_view::npos) close = section.size();
             p.tokens.push_back({PatternToken::Literal, std::string(section.substr(i + 1, close - i - 1))});
             i = close + 1;
             continue;
@@ -60,12 +56,10 @@ Pattern ParsePattern(std::string_view section)
         if ((c == '0' || c == '#') && !p.scientific) {
             if (afterPoint) {
                 ++p.fracCount;
-                if (c == '0')
-                    p.minFrac = p.fracCount;
+                if (c == '0') p.minFrac = p.fracCount;
                 p.tokens.push_back({PatternToken::FracDigit, std::string(1, c)});
             } else {
-                if (c == '0' && firstIntZero < 0)
-                    firstIntZero = p.intCount;
+                if (c == '0' && firstIntZero < 0) firstIntZero = p.intCount;
                 ++p.intCount;
                 p.tokens.push_back({PatternToken::IntDigit, std::string(1, c)});
             }
@@ -100,15 +94,13 @@ constexpr int kPatternPrecision = 15;
 
 Decimal RoundForPatternExact(const Pattern& p, double magnitude);
 
-Decimal RoundForPattern(const Pattern& p, double magnitude)
-{
+Decimal RoundForPattern(const Pattern& p, double magnitude) {
     // Below 10^15 after scaling the precision cap cannot bite: one rounding at the last
     // decimal, as the exact path does.
     std::uint64_t whole = 0;
     if (!p.scientific && RoundScaledQuick(magnitude, p.fracCount, 1e15, whole)) {
         Decimal quick;
-        if (whole == 0)
-            return quick;
+        if (whole == 0) return quick;
         char buffer[24];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
         quick.digits.assign(buffer, end);
@@ -120,11 +112,9 @@ Decimal RoundForPattern(const Pattern& p, double magnitude)
     return RoundForPatternExact(p, magnitude);
 }
 
-Decimal RoundForPatternExact(const Pattern& p, double magnitude)
-{
+Decimal RoundForPatternExact(const Pattern& p, double magnitude) {
     Decimal d = ExactDecimal(magnitude);
-    if (d.IsZero())
-        return d;
+    if (d.IsZero()) return d;
     if (p.scientific)
         RoundDigits(d, std::min(kPatternPrecision, std::max(p.intCount, 1) + p.fracCount));
     else
@@ -132,8 +122,7 @@ Decimal RoundForPatternExact(const Pattern& p, double magnitude)
     return d;
 }
 
-std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, const TFormatSettings& fs)
-{
+std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, const TFormatSettings& fs) {
     std::string intDigits;
     std::string fracDigits;
     int exponent = 0;
@@ -141,8 +130,7 @@ std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, con
         const int intCount = std::max(p.intCount, 1);
         for (int i = 0; i < intCount; ++i)
             intDigits += DigitAt(d, i);
-        if (d.IsZero())
-            intDigits = std::string(static_cast<size_t>(std::max(p.minInt, 1)), '0');
+        if (d.IsZero()) intDigits = std::string(static_cast<size_t>(std::max(p.minInt, 1)), '0');
         for (int i = 0; i < p.fracCount; ++i)
             fracDigits += DigitAt(d, intCount + i);
         exponent = d.IsZero() ? 0 : d.exponent - intCount;
@@ -160,8 +148,7 @@ std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, con
     const int intLength = static_cast<int>(intDigits.size());
     auto emitIntDigit = [&](std::string& out, int fromRight) {
         out += intDigits[static_cast<size_t>(intLength - 1 - fromRight)];
-        if (grouping && fromRight > 0 && fromRight % 3 == 0)
-            out += thousand;
+        if (grouping && fromRight > 0 && fromRight % 3 == 0) out += thousand;
     };
 
     std::string out = withMinus ? "-" : "";
@@ -176,35 +163,27 @@ std::string ApplyPattern(const Pattern& p, const Decimal& d, bool withMinus, con
     };
     for (const PatternToken& t : p.tokens) {
         switch (t.kind) {
-        case PatternToken::Literal:
-            out += t.text;
-            break;
-        case PatternToken::IntDigit: {
-            if (!intDone)
-                flushLeadingDigits(out);
-            const int fromRight = p.intCount - 1 - intSeen;
-            if (fromRight < intLength)
-                emitIntDigit(out, fromRight);
-            ++intSeen;
-            break;
-        }
-        case PatternToken::Point:
-            if (!intDone)
-                flushLeadingDigits(out);
-            if (!fracDigits.empty())
-                out += Decimals(fs);
-            break;
-        case PatternToken::FracDigit:
-            if (fracSeen < static_cast<int>(fracDigits.size()))
-                out += fracDigits[static_cast<size_t>(fracSeen)];
-            ++fracSeen;
-            break;
-        case PatternToken::Exponent:
-            if (!intDone)
-                flushLeadingDigits(out);
-            out += t.text;
-            out += PaddedExponent(exponent, t.exponentDigits, t.plusSign);
-            break;
+            case PatternToken::Literal: out += t.text; break;
+            case PatternToken::IntDigit: {
+                if (!intDone) flushLeadingDigits(out);
+                const int fromRight = p.intCount - 1 - intSeen;
+                if (fromRight < intLength) emitIntDigit(out, fromRight);
+                ++intSeen;
+                break;
+            }
+            case PatternToken::Point:
+                if (!intDone) flushLeadingDigits(out);
+                if (!fracDigits.empty()) out += Decimals(fs);
+                break;
+            case PatternToken::FracDigit:
+                if (fracSeen < static_cast<int>(fracDigits.size())) out += fracDigits[static_cast<size_t>(fracSeen)];
+                ++fracSeen;
+                break;
+            case PatternToken::Exponent:
+                if (!intDone) flushLeadingDigits(out);
+                out += t.text;
+                out += PaddedExponent(exponent, t.exponentDigits, t.plusSign);
+                break;
         }
     }
     if (!intDone && intLength > 0 && p.intCount == 0 && p.fracCount == 0) {
@@ -221,25 +200,20 @@ struct PatternHash {
 
 // File-local, so that the compiler may inline it into FormatFloat, its hot caller; the
 // prepared formats reach it through ParsedFormatOf.
-const ParsedFormat& CachedParsedFormat(std::string_view pattern)
-{
+const ParsedFormat& CachedParsedFormat(std::string_view pattern) {
     thread_local std::unordered_map<std::string, ParsedFormat, PatternHash, std::equal_to<>> cache;
-    if (const auto it = cache.find(pattern); it != cache.end())
-        return it->second;
-    if (cache.size() >= 256)
-        cache.clear();  // patterns built from data: keep the cache bounded
+    if (const auto it = cache.find(pattern); it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();  // patterns built from data: keep the cache bounded
     const std::vector<std::string_view> sections = SplitSections(pattern);
     auto sectionAt = [&](size_t index) -> std::string_view {
-        if (index < sections.size() && !sections[index].empty())
-            return sections[index];
+        if (index < sections.size() && !sections[index].empty()) return sections[index];
         return sections[0];
     };
     ParsedFormat f;
     f.positive = ParsePattern(sections[0]);
     f.zero = sections.size() >= 3 ? ParsePattern(sectionAt(2)) : f.positive;
     f.ownNegative = sections.size() >= 2 && !sections[1].empty();
-    if (f.ownNegative)
-        f.negative = ParsePattern(sections[1]);
+    if (f.ownNegative) f.negative = ParsePattern(sections[1]);
     return cache.emplace(std::string(pattern), std::move(f)).first->second;
 }
 
@@ -249,20 +223,15 @@ const ParsedFormat& numbers_internal::ParsedFormatOf(std::string_view pattern) {
 
 std::string FormatFloat(std::string_view pattern, double value) { return FormatFloat(pattern, value, FormatSettings); }
 
-std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& fs)
-{
-    if (!std::isfinite(value))
-        return NonFinite(value);
-    if (pattern.empty())
-        return FloatToStr(value, fs);
+std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    if (pattern.empty()) return FloatToStr(value, fs);
     const ParsedFormat& f = CachedParsedFormat(pattern);
     const double magnitude = std::fabs(value);
     const Decimal rounded = RoundForPattern(f.positive, magnitude);
-    if (rounded.IsZero() || value == 0)
-        return ApplyPattern(f.zero, Decimal{}, false, fs);
+    if (rounded.IsZero() || value == 0) return ApplyPattern(f.zero, Decimal{}, false, fs);
     if (value < 0) {
-        if (f.ownNegative)
-            return ApplyPattern(f.negative, RoundForPattern(f.negative, magnitude), false, fs);
+        if (f.ownNegative) return ApplyPattern(f.negative, RoundForPattern(f.negative, magnitude), false, fs);
         return ApplyPattern(f.positive, rounded, true, fs);
     }
     return ApplyPattern(f.positive, rounded, false, fs);
@@ -271,8 +240,7 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 std::string FormatCurr(std::string_view pattern, double value) { return FormatFloat(pattern, value); }
 
 namespace rtl_detail {
-std::string FormatFloatExact(std::string_view pattern, double value)
-{
+std::string FormatFloatExact(std::string_view pattern, double value) {
     // The rounding of the decimal expansion alone, for checking the quick path against.
     const std::vector<std::string_view> sections = SplitSections(pattern);
     const Pattern p = ParsePattern(sections[0]);

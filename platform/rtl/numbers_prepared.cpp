@@ -17,8 +17,7 @@ using namespace numbers_internal;
 
 namespace {
 // The three digits of 0 to 999, each in four bytes.
-constexpr std::array<char, 4000> MakeDigitTriples()
-{
+constexpr std::array<char, 4000> MakeDigitTriples() {
     std::array<char, 4000> triples{};
     for (int i = 0; i < 1000; ++i) {
         triples[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 100);
@@ -37,8 +36,7 @@ constexpr char kDigitPairs[] =
 // The decimal digits of `n` written by pairs so that they end at `last`; their first. Zero
 // writes none: the caller knows how many places it shows.
 template <class Unsigned>
-[[gnu::always_inline]] inline char* DigitsEndingAt(char* last, Unsigned n)
-{
+[[gnu::always_inline]] inline char* DigitsEndingAt(char* last, Unsigned n) {
     char* first = last;
     for (; n >= 100; n /= 100) {
         first -= 2;
@@ -55,10 +53,8 @@ template <class Unsigned>
 }  // namespace
 
 PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormatSettings& settings)
-    : pattern_(pattern), settings_(std::make_shared<const TFormatSettings>(settings))
-{
-    if (pattern_.empty())
-        return;
+    : pattern_(pattern), settings_(std::make_shared<const TFormatSettings>(settings)) {
+    if (pattern_.empty()) return;
     const ParsedFormat& f = ParsedFormatOf(pattern_);
     const Pattern& p = f.positive;
     // Digit places, then at most a point and its decimals: nothing else stands between the
@@ -91,13 +87,11 @@ PreparedFloatFormat::PreparedFloatFormat(std::string_view pattern, const TFormat
     zeroText_ = FormatFloat(pattern_, 0.0, *settings_);
 }
 
-void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const
-{
+void PreparedFloatFormat::AppendGeneral(std::string& out, double value) const {
     out += FormatFloat(pattern_, value, *settings_);
 }
 
-void PreparedFloatFormat::AppendTo(std::string& out, double value) const
-{
+void PreparedFloatFormat::AppendTo(std::string& out, double value) const {
     char text[kQuickMost];
     if (const char* end = WriteQuick(text, value))
         out.append(text, static_cast<std::size_t>(end - text));
@@ -105,34 +99,28 @@ void PreparedFloatFormat::AppendTo(std::string& out, double value) const
         AppendGeneral(out, value);
 }
 
-std::string PreparedFloatFormat::QuickLiteralBytes() const
-{
-    if (!plain_)
-        return {};
+std::string PreparedFloatFormat::QuickLiteralBytes() const {
+    if (!plain_) return {};
     return std::string(decimalBytes_, static_cast<std::size_t>(decimalLength_)) +
            std::string(thousandBytes_, static_cast<std::size_t>(thousandLength_)) + zeroText_;
 }
 
-char* PreparedFloatFormat::WriteQuick(char* at, double value) const
-{
+char* PreparedFloatFormat::WriteQuick(char* at, double value) const {
     std::uint64_t whole = 0;
     if (!plain_ || !std::isfinite(value) || !RoundScaledQuick(std::fabs(value), fracCount_, 1e15, whole))
         return nullptr;
     // A value of zero rounds to zero.
     if (whole == 0) {
-        if (zeroText_.size() > kQuickMost)
-            return nullptr;
+        if (zeroText_.size() > kQuickMost) return nullptr;
         std::memcpy(at, zeroText_.data(), zeroText_.size());
         return at + zeroText_.size();
     }
-    if (value < 0 && ownNegative_)
-        return nullptr;
+    if (value < 0 && ownNegative_) return nullptr;
 
     // At most a minus, 24 digits with 7 separators of up to 4 bytes, a decimal separator and
     // 15 decimals: within kQuickMost. Pieces are moved in fixed sizes and the end then set back
     // to where the piece really ends, which the room of kQuickMost allows.
-    if (value < 0)
-        *at++ = '-';
+    if (value < 0) *at++ = '-';
     if (short_) {
         // The commonest shape: up to four decimals, split off by divisions by constants, and a
         // whole part below 10^9 written in 32-bit steps, grouped by threes as it goes.
@@ -140,31 +128,29 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
         std::uint32_t fraction = 0;
         char fractionDigits[8] = {};
         switch (fracCount_) {
-        case 0:
-            wholePart = whole;
-            break;
-        case 1:
-            wholePart = whole / 10;
-            fraction = static_cast<std::uint32_t>(whole % 10);
-            fractionDigits[0] = static_cast<char>('0' + fraction);
-            break;
-        case 2:
-            wholePart = whole / 100;
-            fraction = static_cast<std::uint32_t>(whole % 100);
-            std::memcpy(fractionDigits, kDigitPairs + 2 * fraction, 2);
-            break;
-        case 3:
-            wholePart = whole / 1000;
-            fraction = static_cast<std::uint32_t>(whole % 1000);
-            std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 10), 2);
-            fractionDigits[2] = static_cast<char>('0' + fraction % 10);
-            break;
-        default:
-            wholePart = whole / 10000;
-            fraction = static_cast<std::uint32_t>(whole % 10000);
-            std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 100), 2);
-            std::memcpy(fractionDigits + 2, kDigitPairs + 2 * (fraction % 100), 2);
-            break;
+            case 0: wholePart = whole; break;
+            case 1:
+                wholePart = whole / 10;
+                fraction = static_cast<std::uint32_t>(whole % 10);
+                fractionDigits[0] = static_cast<char>('0' + fraction);
+                break;
+            case 2:
+                wholePart = whole / 100;
+                fraction = static_cast<std::uint32_t>(whole % 100);
+                std::memcpy(fractionDigits, kDigitPairs + 2 * fraction, 2);
+                break;
+            case 3:
+                wholePart = whole / 1000;
+                fraction = static_cast<std::uint32_t>(whole % 1000);
+                std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 10), 2);
+                fractionDigits[2] = static_cast<char>('0' + fraction % 10);
+                break;
+            default:
+                wholePart = whole / 10000;
+                fraction = static_cast<std::uint32_t>(whole % 10000);
+                std::memcpy(fractionDigits, kDigitPairs + 2 * (fraction / 100), 2);
+                std::memcpy(fractionDigits + 2, kDigitPairs + 2 * (fraction % 100), 2);
+                break;
         }
         if (wholePart < 1000000000) {
             const auto n = static_cast<std::uint32_t>(wholePart);
@@ -194,8 +180,7 @@ char* PreparedFloatFormat::WriteQuick(char* at, double value) const
                 char digits[24];
                 char* const last = digits + 12;
                 char* first = DigitsEndingAt(last, n);
-                if (first == last && minInt_ == 1)
-                    *--first = '0';
+                if (first == last && minInt_ == 1) *--first = '0';
                 std::memcpy(at, first, 12);
                 at += last - first;
             }

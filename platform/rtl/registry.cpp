@@ -15,33 +15,29 @@ namespace {
 
 std::mutex fileMutex;
 
-const char* RootName(HKEY root)
-{
+const char* RootName(HKEY root) {
     switch (root) {
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case HKEY_USERS: return "HKEY_USERS";
-    default: return "HKEY_CURRENT_USER";
+        case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+        case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+        case HKEY_USERS: return "HKEY_USERS";
+        default: return "HKEY_CURRENT_USER";
     }
 }
 
-std::string Hex2(unsigned char c)
-{
+std::string Hex2(unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
     return std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
 }
 
 // Value names may hold any character; those the INI syntax gives a meaning are escaped.
-std::string EncodeName(const std::string& name)
-{
-    if (name.empty())
-        return "@";
+std::string EncodeName(const std::string& name) {
+    if (name.empty()) return "@";
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         const bool edgeBlank = c == ' ' && (i == 0 || i + 1 == name.size());
-        if (c < 0x20 || c == '=' || c == '\\' || c == '"' || c == '[' || c == ']' || c == ';' || c == '#' ||
-            c == '@' || edgeBlank)
+        if (c < 0x20 || c == '=' || c == '\\' || c == '"' || c == '[' || c == ']' || c == ';' || c == '#' || c == '@' ||
+            edgeBlank)
             out += Hex2(c);
         else
             out += static_cast<char>(c);
@@ -49,8 +45,7 @@ std::string EncodeName(const std::string& name)
     return out;
 }
 
-std::string EscapeText(const std::string& text)
-{
+std::string EscapeText(const std::string& text) {
     std::string out;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -62,26 +57,20 @@ std::string EscapeText(const std::string& text)
     return out;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Undoes the \xHH escapes (and \\ and \" written by hand); stops at an unescaped quote when
 // `quoted`.
-std::string Unescape(const std::string& text, size_t start, bool quoted)
-{
+std::string Unescape(const std::string& text, size_t start, bool quoted) {
     std::string out;
     for (size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
-        if (quoted && c == '"')
-            break;
+        if (quoted && c == '"') break;
         if (c == '\\' && i + 3 < text.size() + 0 && text[i + 1] == 'x' && HexValue(text[i + 2]) >= 0 &&
             HexValue(text[i + 3]) >= 0) {
             out += static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
@@ -101,8 +90,7 @@ struct TypedValue {
     std::uint32_t number = 0;
 };
 
-TypedValue DecodeValue(const std::string& raw)
-{
+TypedValue DecodeValue(const std::string& raw) {
     TypedValue v;
     if (!raw.empty() && raw[0] == '"') {
         v.type = rdString;
@@ -130,14 +118,12 @@ TypedValue DecodeValue(const std::string& raw)
     return v;
 }
 
-IniDocument LoadRegistry()
-{
+IniDocument LoadRegistry() {
     IniDocument doc;
     const std::string path = RegistryFilePath();
     std::string text;
     try {
-        if (FileExists(path))
-            text = ReadWholeFile(path);
+        if (FileExists(path)) text = ReadWholeFile(path);
     } catch (const EStreamError& e) {
         throw ERegistryException(e.Message);
     }
@@ -145,20 +131,17 @@ IniDocument LoadRegistry()
     return doc;
 }
 
-void SaveRegistry(const IniDocument& doc)
-{
+void SaveRegistry(const IniDocument& doc) {
     const std::filesystem::path path(RegistryFilePath());
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     WriteFileAtomically(path.string(), doc.Render());
 }
 
-std::string NormalizePath(const std::string& path)
-{
+std::string NormalizePath(const std::string& path) {
     std::string out;
     for (char c : path) {
-        if (c == '\\' && (out.empty() || out.back() == '\\'))
-            continue;
+        if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
         out += c;
     }
     while (!out.empty() && out.back() == '\\')
@@ -168,8 +151,7 @@ std::string NormalizePath(const std::string& path)
 
 }  // namespace
 
-std::string RegistryFilePath()
-{
+std::string RegistryFilePath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string base;
     if (config && *config) {
@@ -181,33 +163,25 @@ std::string RegistryFilePath()
     return base + "/velmo-fatura/registry.ini";
 }
 
-std::string TRegistry::ResolvePath(const std::string& key) const
-{
-    if (!key.empty() && key[0] == '\\')
-        return NormalizePath(key);
-    if (open_ && !currentPath_.empty())
-        return NormalizePath(currentPath_ + "\\" + key);
+std::string TRegistry::ResolvePath(const std::string& key) const {
+    if (!key.empty() && key[0] == '\\') return NormalizePath(key);
+    if (open_ && !currentPath_.empty()) return NormalizePath(currentPath_ + "\\" + key);
     return NormalizePath(key);
 }
 
-std::string TRegistry::Section(const std::string& path) const
-{
+std::string TRegistry::Section(const std::string& path) const {
     std::string section = RootName(RootKey);
-    if (!path.empty())
-        section += "\\" + path;
+    if (!path.empty()) section += "\\" + path;
     return section;
 }
 
-bool TRegistry::KeyExists(const std::string& key)
-{
+bool TRegistry::KeyExists(const std::string& key) {
     const std::string path = ResolvePath(key);
-    if (path.empty())
-        return true;
+    if (path.empty()) return true;
     std::lock_guard lock(fileMutex);
     const IniDocument doc = LoadRegistry();
     const std::string section = Section(path);
-    if (doc.SectionExists(section))
-        return true;
+    if (doc.SectionExists(section)) return true;
     // A key exists when a key below it does.
     for (const auto& name : doc.Sections())
         if (name.size() > section.size() && name[section.size()] == '\\' &&
@@ -216,11 +190,9 @@ bool TRegistry::KeyExists(const std::string& key)
     return false;
 }
 
-bool TRegistry::CreateKey(const std::string& key)
-{
+bool TRegistry::CreateKey(const std::string& key) {
     const std::string path = ResolvePath(key);
-    if (KeyExists(key))
-        return true;
+    if (KeyExists(key)) return true;
     std::lock_guard lock(fileMutex);
     IniDocument doc = LoadRegistry();
     // A section with no entries marks the key; writing a value and deleting it keeps it.
@@ -234,12 +206,10 @@ bool TRegistry::CreateKey(const std::string& key)
     return true;
 }
 
-bool TRegistry::OpenKey(const std::string& key, bool canCreate)
-{
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     const std::string path = ResolvePath(key);
     if (!KeyExists(key)) {
-        if (!canCreate || !CreateKey(key))
-            return false;
+        if (!canCreate || !CreateKey(key)) return false;
     }
     CloseKey();
     currentPath_ = path;
@@ -248,26 +218,21 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     return true;
 }
 
-bool TRegistry::OpenKeyReadOnly(const std::string& key)
-{
-    if (!OpenKey(key, false))
-        return false;
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+    if (!OpenKey(key, false)) return false;
     readOnly_ = true;
     return true;
 }
 
-void TRegistry::CloseKey()
-{
+void TRegistry::CloseKey() {
     open_ = false;
     readOnly_ = false;
     currentPath_.clear();
 }
 
-bool TRegistry::DeleteKey(const std::string& key)
-{
+bool TRegistry::DeleteKey(const std::string& key) {
     const std::string path = ResolvePath(key);
-    if (path.empty() || !KeyExists(key))
-        return false;
+    if (path.empty() || !KeyExists(key)) return false;
     std::lock_guard lock(fileMutex);
     IniDocument doc = LoadRegistry();
     const std::string section = Section(path);
@@ -283,23 +248,18 @@ bool TRegistry::DeleteKey(const std::string& key)
     return true;
 }
 
-bool TRegistry::RawValue(const std::string& name, std::string& raw)
-{
-    if (!open_)
-        return false;
+bool TRegistry::RawValue(const std::string& name, std::string& raw) {
+    if (!open_) return false;
     std::lock_guard lock(fileMutex);
     const IniDocument doc = LoadRegistry();
     const std::string* value = doc.Find(Section(currentPath_), EncodeName(name));
-    if (!value)
-        return false;
+    if (!value) return false;
     raw = *value;
     return true;
 }
 
-void TRegistry::WriteRaw(const std::string& name, const std::string& raw)
-{
-    if (!open_ || readOnly_)
-        throw ERegistryException("Failed to set data for '" + name + "'");
+void TRegistry::WriteRaw(const std::string& name, const std::string& raw) {
+    if (!open_ || readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
     std::lock_guard lock(fileMutex);
     IniDocument doc = LoadRegistry();
     doc.Set(Section(currentPath_), EncodeName(name), raw);
@@ -310,16 +270,13 @@ void TRegistry::WriteRaw(const std::string& name, const std::string& raw)
     }
 }
 
-bool TRegistry::ValueExists(const std::string& name)
-{
+bool TRegistry::ValueExists(const std::string& name) {
     std::string raw;
     return RawValue(name, raw);
 }
 
-bool TRegistry::DeleteValue(const std::string& name)
-{
-    if (!open_ || readOnly_ || !ValueExists(name))
-        return false;
+bool TRegistry::DeleteValue(const std::string& name) {
+    if (!open_ || readOnly_ || !ValueExists(name)) return false;
     std::lock_guard lock(fileMutex);
     IniDocument doc = LoadRegistry();
     doc.DeleteKey(Section(currentPath_), EncodeName(name));
@@ -331,25 +288,21 @@ bool TRegistry::DeleteValue(const std::string& name)
     return true;
 }
 
-TRegDataType TRegistry::GetDataType(const std::string& name)
-{
+TRegDataType TRegistry::GetDataType(const std::string& name) {
     std::string raw;
     return RawValue(name, raw) ? DecodeValue(raw).type : rdUnknown;
 }
 
-void TRegistry::GetValueNames(TStrings& names)
-{
+void TRegistry::GetValueNames(TStrings& names) {
     names.Clear();
-    if (!open_)
-        return;
+    if (!open_) return;
     std::lock_guard lock(fileMutex);
     const IniDocument doc = LoadRegistry();
     for (const auto& encoded : doc.Names(Section(currentPath_)))
         names.Add(encoded == "@" ? std::string() : Unescape(encoded, 0, false));
 }
 
-void TRegistry::GetKeyNames(TStrings& names)
-{
+void TRegistry::GetKeyNames(TStrings& names) {
     names.Clear();
     std::lock_guard lock(fileMutex);
     const IniDocument doc = LoadRegistry();
@@ -360,47 +313,38 @@ void TRegistry::GetKeyNames(TStrings& names)
             continue;
         std::string child = name.substr(section.size() + 1);
         child = child.substr(0, child.find('\\'));
-        if (names.IndexOf(child) < 0)
-            names.Add(child);
+        if (names.IndexOf(child) < 0) names.Add(child);
     }
 }
 
-std::string TRegistry::ReadString(const std::string& name)
-{
+std::string TRegistry::ReadString(const std::string& name) {
     std::string raw;
-    if (!RawValue(name, raw))
-        return {};
+    if (!RawValue(name, raw)) return {};
     const TypedValue v = DecodeValue(raw);
     if (v.type != rdString && v.type != rdExpandString)
         throw ERegistryException("Invalid data type for '" + name + "'");
     return v.text;
 }
 
-int TRegistry::ReadInteger(const std::string& name)
-{
+int TRegistry::ReadInteger(const std::string& name) {
     std::string raw;
-    if (!RawValue(name, raw))
-        throw ERegistryException("Failed to get data for '" + name + "'");
+    if (!RawValue(name, raw)) throw ERegistryException("Failed to get data for '" + name + "'");
     const TypedValue v = DecodeValue(raw);
-    if (v.type != rdInteger)
-        throw ERegistryException("Invalid data type for '" + name + "'");
+    if (v.type != rdInteger) throw ERegistryException("Invalid data type for '" + name + "'");
     return static_cast<int>(v.number);
 }
 
 bool TRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
 
-void TRegistry::WriteString(const std::string& name, const std::string& value)
-{
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
     WriteRaw(name, "\"" + EscapeText(value) + "\"");
 }
 
-void TRegistry::WriteExpandString(const std::string& name, const std::string& value)
-{
+void TRegistry::WriteExpandString(const std::string& name, const std::string& value) {
     WriteRaw(name, "expand:\"" + EscapeText(value) + "\"");
 }
 
-void TRegistry::WriteInteger(const std::string& name, int value)
-{
+void TRegistry::WriteInteger(const std::string& name, int value) {
     static constexpr char kHex[] = "0123456789abcdef";
     auto n = static_cast<std::uint32_t>(value);
     std::string digits(8, '0');

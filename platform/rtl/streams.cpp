@@ -18,8 +18,7 @@ std::string Reason() { return std::strerror(errno); }
 
 }  // namespace
 
-std::int64_t TStream::Size()
-{
+std::int64_t TStream::Size() {
     const std::int64_t here = Seek(0, soCurrent);
     const std::int64_t end = Seek(0, soEnd);
     Seek(here, soBeginning);
@@ -28,20 +27,15 @@ std::int64_t TStream::Size()
 
 void TStream::SetSize(std::int64_t) { throw EStreamError("Stream size cannot be changed"); }
 
-void TStream::ReadBuffer(void* buffer, std::int64_t count)
-{
-    if (count < 0 || (count > 0 && Read(buffer, count) != count))
-        throw EReadError("Stream read error");
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    if (count < 0 || (count > 0 && Read(buffer, count) != count)) throw EReadError("Stream read error");
 }
 
-void TStream::WriteBuffer(const void* buffer, std::int64_t count)
-{
-    if (count < 0 || (count > 0 && Write(buffer, count) != count))
-        throw EWriteError("Stream write error");
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count < 0 || (count > 0 && Write(buffer, count) != count)) throw EWriteError("Stream write error");
 }
 
-std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count)
-{
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
     if (count == 0) {
         source.SetPosition(0);
         count = source.Size();
@@ -57,110 +51,89 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count)
     return count;
 }
 
-std::string TStream::ReadAll()
-{
+std::string TStream::ReadAll() {
     std::string out;
     char chunk[8192];
     while (true) {
         const std::int64_t n = Read(chunk, sizeof chunk);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         out.append(chunk, static_cast<size_t>(n));
     }
     return out;
 }
 
-std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count)
-{
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
     const std::int64_t size = Size();
-    if (count <= 0 || position_ >= size)
-        return 0;
+    if (count <= 0 || position_ >= size) return 0;
     const std::int64_t n = std::min(count, size - position_);
     std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
 }
 
-std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count)
-{
-    if (count <= 0)
-        return 0;
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+    if (count <= 0) return 0;
     const std::int64_t end = position_ + count;
-    if (end > Size())
-        data_.resize(static_cast<size_t>(end));
+    if (end > Size()) data_.resize(static_cast<size_t>(end));
     std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
     position_ = end;
     return count;
 }
 
-std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin)
-{
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = origin == soBeginning ? 0 : (origin == soCurrent ? position_ : Size());
     const std::int64_t target = base + offset;
-    if (target < 0)
-        throw EStreamError("Invalid stream position");
+    if (target < 0) throw EStreamError("Invalid stream position");
     // Past the end is allowed; a later write fills the gap with zeros.
     position_ = target;
     return position_;
 }
 
-void TMemoryStream::SetSize(std::int64_t size)
-{
-    if (size < 0)
-        throw EStreamError("Invalid stream size");
+void TMemoryStream::SetSize(std::int64_t size) {
+    if (size < 0) throw EStreamError("Invalid stream size");
     data_.resize(static_cast<size_t>(size));
     position_ = std::min(position_, size);
 }
 
-void TMemoryStream::Clear()
-{
+void TMemoryStream::Clear() {
     data_.clear();
     position_ = 0;
 }
 
-void TMemoryStream::LoadFromStream(TStream& source)
-{
+void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     const std::int64_t size = source.Size();
     data_.assign(static_cast<size_t>(size), '\0');
-    if (size > 0)
-        source.ReadBuffer(data_.data(), size);
+    if (size > 0) source.ReadBuffer(data_.data(), size);
     position_ = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& target) const
-{
-    if (!data_.empty())
-        target.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
+void TMemoryStream::SaveToStream(TStream& target) const {
+    if (!data_.empty()) target.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
 }
 
-void TMemoryStream::LoadFromFile(const std::string& fileName)
-{
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
     const std::string bytes = ReadWholeFile(fileName);
     data_.assign(bytes.begin(), bytes.end());
     position_ = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& fileName) const
-{
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
     TFileStream file(fileName, fmCreate);
     SaveToStream(file);
 }
 
-TStringStream::TStringStream(const std::string& data)
-{
+TStringStream::TStringStream(const std::string& data) {
     WriteString(data);
     SetPosition(0);
 }
 
 std::string TStringStream::DataString() const { return std::string(Bytes().begin(), Bytes().end()); }
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName)
-{
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName) {
     if ((mode & 0xFF00) == fmCreate) {
         fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd_ < 0)
-            throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason());
+        if (fd_ < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason());
         return;
     }
     const unsigned access = mode & 0x3;
@@ -174,84 +147,66 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
             errno = EISDIR;
         }
     }
-    if (fd_ < 0)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + Reason());
+    if (fd_ < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + Reason());
 }
 
-TFileStream::~TFileStream()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-std::int64_t TFileStream::Read(void* buffer, std::int64_t count)
-{
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     std::int64_t total = 0;
     auto* out = static_cast<char*>(buffer);
     while (total < count) {
         const ssize_t n = ::read(fd_, out + total, static_cast<size_t>(count - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         total += n;
     }
     return total;
 }
 
-std::int64_t TFileStream::Write(const void* buffer, std::int64_t count)
-{
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     std::int64_t total = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (total < count) {
         const ssize_t n = ::write(fd_, in + total, static_cast<size_t>(count - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         total += n;
     }
     return total;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
-{
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     const int whence = origin == soBeginning ? SEEK_SET : (origin == soCurrent ? SEEK_CUR : SEEK_END);
     const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (result < 0)
-        throw EStreamError("Invalid stream position");
+    if (result < 0) throw EStreamError("Invalid stream position");
     return result;
 }
 
-void TFileStream::SetSize(std::int64_t size)
-{
+void TFileStream::SetSize(std::int64_t size) {
     if (size < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw EStreamError("Stream size cannot be changed");
-    if (Position() > size)
-        SetPosition(size);
+    if (Position() > size) SetPosition(size);
 }
 
-bool FileExists(const std::string& fileName)
-{
+bool FileExists(const std::string& fileName) {
     struct stat info {};
     return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool DeleteFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }
 
-void WriteFileAtomically(const std::string& fileName, const std::string& bytes)
-{
+void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
     const std::string temporary = fileName + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason());
+    if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason());
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
     const bool ok = written == bytes.size() && ::fsync(fd) == 0;
@@ -264,8 +219,7 @@ void WriteFileAtomically(const std::string& fileName, const std::string& bytes)
     }
 }
 
-std::string ReadWholeFile(const std::string& fileName)
-{
+std::string ReadWholeFile(const std::string& fileName) {
     TFileStream file(fileName, fmOpenRead);
     return file.ReadAll();
 }

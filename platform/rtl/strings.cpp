@@ -11,37 +11,32 @@
 
 TStringsItem::operator std::string() const { return owner_->Get(index_); }
 
-TStringsItem& TStringsItem::operator=(const std::string& value)
-{
+TStringsItem& TStringsItem::operator=(const std::string& value) {
     owner_->Put(index_, value);
     return *this;
 }
 
 TStringsValue::operator std::string() const { return owner_->GetValue(name_); }
 
-TStringsValue& TStringsValue::operator=(const std::string& value)
-{
+TStringsValue& TStringsValue::operator=(const std::string& value) {
     owner_->SetValue(name_, value);
     return *this;
 }
 
 TStringsObject::operator TObject*() const { return owner_->GetObject(index_); }
 
-TStringsObject& TStringsObject::operator=(TObject* object)
-{
+TStringsObject& TStringsObject::operator=(TObject* object) {
     owner_->PutObject(index_, object);
     return *this;
 }
 
 // ---- TStrings ----
 
-void TStrings::Error(const std::string& message, int index) const
-{
+void TStrings::Error(const std::string& message, int index) const {
     throw EStringListError(message + " (" + std::to_string(index) + ")");
 }
 
-void TStrings::Put(int index, const std::string& s)
-{
+void TStrings::Put(int index, const std::string& s) {
     TObject* object = GetObject(index);
     Delete(index);
     InsertObject(index, s, object);
@@ -53,28 +48,24 @@ void TStrings::PutObject(int, TObject*) {}
 
 int TStrings::CompareStrings(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b); }
 
-int TStrings::Add(const std::string& s)
-{
+int TStrings::Add(const std::string& s) {
     const int index = Count();
     Insert(index, s);
     return index;
 }
 
-int TStrings::AddObject(const std::string& s, TObject* object)
-{
+int TStrings::AddObject(const std::string& s, TObject* object) {
     const int index = Add(s);
     PutObject(index, object);
     return index;
 }
 
-void TStrings::InsertObject(int index, const std::string& s, TObject* object)
-{
+void TStrings::InsertObject(int index, const std::string& s, TObject* object) {
     Insert(index, s);
     PutObject(index, object);
 }
 
-void TStrings::AddStrings(const TStrings& other)
-{
+void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
     try {
         for (int i = 0; i < other.Count(); ++i)
@@ -86,8 +77,7 @@ void TStrings::AddStrings(const TStrings& other)
     EndUpdate();
 }
 
-void TStrings::AddStrings(const std::vector<std::string>& lines)
-{
+void TStrings::AddStrings(const std::vector<std::string>& lines) {
     BeginUpdate();
     try {
         for (const auto& line : lines)
@@ -99,10 +89,8 @@ void TStrings::AddStrings(const std::vector<std::string>& lines)
     EndUpdate();
 }
 
-void TStrings::Assign(const TStrings& other)
-{
-    if (&other == this)
-        return;
+void TStrings::Assign(const TStrings& other) {
+    if (&other == this) return;
     BeginUpdate();
     try {
         Clear();
@@ -119,37 +107,29 @@ void TStrings::Assign(const TStrings& other)
     EndUpdate();
 }
 
-int TStrings::IndexOf(const std::string& s) const
-{
+int TStrings::IndexOf(const std::string& s) const {
     for (int i = 0; i < Count(); ++i)
-        if (CompareStrings(Get(i), s) == 0)
-            return i;
+        if (CompareStrings(Get(i), s) == 0) return i;
     return -1;
 }
 
-int TStrings::IndexOfName(const std::string& name) const
-{
+int TStrings::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i) {
         const std::string line = Get(i);
         const size_t at = line.find(NameValueSeparator);
-        if (at != std::string::npos && CompareStrings(line.substr(0, at), name) == 0)
-            return i;
+        if (at != std::string::npos && CompareStrings(line.substr(0, at), name) == 0) return i;
     }
     return -1;
 }
 
-int TStrings::IndexOfObject(const TObject* object) const
-{
+int TStrings::IndexOfObject(const TObject* object) const {
     for (int i = 0; i < Count(); ++i)
-        if (GetObject(i) == object)
-            return i;
+        if (GetObject(i) == object) return i;
     return -1;
 }
 
-void TStrings::Move(int from, int to)
-{
-    if (from == to)
-        return;
+void TStrings::Move(int from, int to) {
+    if (from == to) return;
     BeginUpdate();
     try {
         const std::string s = Get(from);
@@ -163,8 +143,7 @@ void TStrings::Move(int from, int to)
     EndUpdate();
 }
 
-void TStrings::Exchange(int a, int b)
-{
+void TStrings::Exchange(int a, int b) {
     BeginUpdate();
     try {
         const std::string sa = Get(a);
@@ -180,18 +159,14 @@ void TStrings::Exchange(int a, int b)
     EndUpdate();
 }
 
-bool TStrings::Equals(const TStrings& other) const
-{
-    if (Count() != other.Count())
-        return false;
+bool TStrings::Equals(const TStrings& other) const {
+    if (Count() != other.Count()) return false;
     for (int i = 0; i < Count(); ++i)
-        if (Get(i) != other.Get(i))
-            return false;
+        if (Get(i) != other.Get(i)) return false;
     return true;
 }
 
-std::string TStrings::Text() const
-{
+std::string TStrings::Text() const {
     std::string out;
     for (int i = 0; i < Count(); ++i) {
         out += Get(i);
@@ -200,8 +175,7 @@ std::string TStrings::Text() const
     return out;
 }
 
-void TStrings::SetText(std::string_view text)
-{
+void TStrings::SetText(std::string_view text) {
     BeginUpdate();
     try {
         Clear();
@@ -210,15 +184,13 @@ void TStrings::SetText(std::string_view text)
         while (i < text.size()) {
             if (text[i] == '\r' || text[i] == '\n') {
                 Add(std::string(text.substr(start, i - start)));
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                    ++i;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
                 start = ++i;
             } else {
                 ++i;
             }
         }
-        if (start < text.size())
-            Add(std::string(text.substr(start)));
+        if (start < text.size()) Add(std::string(text.substr(start)));
     } catch (...) {
         EndUpdate();
         throw;
@@ -235,10 +207,8 @@ std::string TStrings::CommaText() const { return JoinDelimited(',', '"', false);
 
 void TStrings::SetCommaText(std::string_view text) { SplitDelimited(text, ',', '"', false); }
 
-std::string TStrings::JoinDelimited(char delimiter, char quoteChar, bool strict) const
-{
-    if (Count() == 1 && Get(0).empty())
-        return std::string(2, quoteChar);
+std::string TStrings::JoinDelimited(char delimiter, char quoteChar, bool strict) const {
+    if (Count() == 1 && Get(0).empty()) return std::string(2, quoteChar);
     std::string out;
     for (int i = 0; i < Count(); ++i) {
         const std::string s = Get(i);
@@ -250,15 +220,13 @@ std::string TStrings::JoinDelimited(char delimiter, char quoteChar, bool strict)
                 break;
             }
         }
-        if (i > 0)
-            out += delimiter;
+        if (i > 0) out += delimiter;
         out += quote ? AnsiQuotedStr(s, quoteChar) : s;
     }
     return out;
 }
 
-void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteChar, bool strict)
-{
+void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteChar, bool strict) {
     auto isBlank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
     BeginUpdate();
     try {
@@ -295,8 +263,7 @@ void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteC
                 while (p < text.size() && isBlank(text[p]))
                     ++p;
             if (p < text.size() && text[p] == delimiter) {
-                if (p + 1 == text.size())
-                    Add("");
+                if (p + 1 == text.size()) Add("");
                 ++p;
                 if (!strict)
                     while (p < text.size() && isBlank(text[p]))
@@ -310,17 +277,14 @@ void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteC
     EndUpdate();
 }
 
-std::string TStrings::Names(int index) const
-{
+std::string TStrings::Names(int index) const {
     const std::string line = Get(index);
     const size_t at = line.find(NameValueSeparator);
     return at == std::string::npos ? std::string() : line.substr(0, at);
 }
 
-std::string TStrings::ValueFromIndex(int index) const
-{
-    if (index < 0)
-        return {};
+std::string TStrings::ValueFromIndex(int index) const {
+    if (index < 0) return {};
     const std::string line = Get(index);
     const size_t at = line.find(NameValueSeparator);
     return at == std::string::npos ? std::string() : line.substr(at + 1);
@@ -328,12 +292,10 @@ std::string TStrings::ValueFromIndex(int index) const
 
 std::string TStrings::GetValue(const std::string& name) const { return ValueFromIndex(IndexOfName(name)); }
 
-void TStrings::SetValue(const std::string& name, const std::string& value)
-{
+void TStrings::SetValue(const std::string& name, const std::string& value) {
     const int index = IndexOfName(name);
     if (value.empty()) {
-        if (index >= 0)
-            Delete(index);
+        if (index >= 0) Delete(index);
         return;
     }
     const std::string line = name + NameValueSeparator + value;
@@ -343,32 +305,25 @@ void TStrings::SetValue(const std::string& name, const std::string& value)
         Add(line);
 }
 
-void TStrings::BeginUpdate()
-{
-    if (updateCount_++ == 0)
-        SetUpdateState(true);
+void TStrings::BeginUpdate() {
+    if (updateCount_++ == 0) SetUpdateState(true);
 }
 
-void TStrings::EndUpdate()
-{
-    if (updateCount_ > 0 && --updateCount_ == 0)
-        SetUpdateState(false);
+void TStrings::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
 }
 
-void TStrings::LoadFromFile(const std::string& fileName)
-{
+void TStrings::LoadFromFile(const std::string& fileName) {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(file);
 }
 
-void TStrings::SaveToFile(const std::string& fileName) const
-{
+void TStrings::SaveToFile(const std::string& fileName) const {
     TFileStream file(fileName, fmCreate);
     SaveToStream(file);
 }
 
-void TStrings::LoadFromStream(TStream& stream)
-{
+void TStrings::LoadFromStream(TStream& stream) {
     std::string bytes = stream.ReadAll();
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
@@ -379,8 +334,7 @@ void TStrings::LoadFromStream(TStream& stream)
 
 void TStrings::SaveToStream(TStream& stream) const { stream.WriteString(Text()); }
 
-std::vector<std::string> TStrings::ToVector() const
-{
+std::vector<std::string> TStrings::ToVector() const {
     std::vector<std::string> out;
     out.reserve(static_cast<size_t>(Count()));
     for (int i = 0; i < Count(); ++i)
@@ -390,8 +344,7 @@ std::vector<std::string> TStrings::ToVector() const
 
 // ---- TStringList ----
 
-TStringList::~TStringList()
-{
+TStringList::~TStringList() {
     OnChange = nullptr;
     OnChanging = nullptr;
     if (OwnsObjects)
@@ -399,63 +352,50 @@ TStringList::~TStringList()
             delete item.object;
 }
 
-void TStringList::CheckIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        Error("List index out of bounds", index);
+void TStringList::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) Error("List index out of bounds", index);
 }
 
-std::string TStringList::Get(int index) const
-{
+std::string TStringList::Get(int index) const {
     CheckIndex(index);
     return items_[static_cast<size_t>(index)].text;
 }
 
-void TStringList::Put(int index, const std::string& s)
-{
-    if (sorted_)
-        throw EStringListError("Operation not allowed on sorted list");
+void TStringList::Put(int index, const std::string& s) {
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     CheckIndex(index);
     Changing();
     items_[static_cast<size_t>(index)].text = s;
     Changed();
 }
 
-TObject* TStringList::GetObject(int index) const
-{
+TObject* TStringList::GetObject(int index) const {
     CheckIndex(index);
     return items_[static_cast<size_t>(index)].object;
 }
 
-void TStringList::PutObject(int index, TObject* object)
-{
+void TStringList::PutObject(int index, TObject* object) {
     CheckIndex(index);
     Changing();
     TObject*& slot = items_[static_cast<size_t>(index)].object;
-    if (OwnsObjects && slot != object)
-        delete slot;
+    if (OwnsObjects && slot != object) delete slot;
     slot = object;
     Changed();
 }
 
-void TStringList::InsertItem(int index, const std::string& s, TObject* object)
-{
+void TStringList::InsertItem(int index, const std::string& s, TObject* object) {
     Changing();
     items_.insert(items_.begin() + index, Item{s, object});
     Changed();
 }
 
-void TStringList::Insert(int index, const std::string& s)
-{
-    if (sorted_)
-        throw EStringListError("Operation not allowed on sorted list");
-    if (index < 0 || index > Count())
-        Error("List index out of bounds", index);
+void TStringList::Insert(int index, const std::string& s) {
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+    if (index < 0 || index > Count()) Error("List index out of bounds", index);
     InsertItem(index, s, nullptr);
 }
 
-int TStringList::Add(const std::string& s)
-{
+int TStringList::Add(const std::string& s) {
     if (!sorted_) {
         const int index = Count();
         InsertItem(index, s, nullptr);
@@ -463,30 +403,24 @@ int TStringList::Add(const std::string& s)
     }
     int index;
     if (Find(s, index)) {
-        if (Duplicates == dupIgnore)
-            return index;
-        if (Duplicates == dupError)
-            throw EStringListError("String list does not allow duplicates");
+        if (Duplicates == dupIgnore) return index;
+        if (Duplicates == dupError) throw EStringListError("String list does not allow duplicates");
     }
     InsertItem(index, s, nullptr);
     return index;
 }
 
-void TStringList::Delete(int index)
-{
+void TStringList::Delete(int index) {
     CheckIndex(index);
     Changing();
     TObject* object = items_[static_cast<size_t>(index)].object;
     items_.erase(items_.begin() + index);
-    if (OwnsObjects)
-        delete object;
+    if (OwnsObjects) delete object;
     Changed();
 }
 
-void TStringList::Clear()
-{
-    if (items_.empty())
-        return;
+void TStringList::Clear() {
+    if (items_.empty()) return;
     Changing();
     std::vector<Item> old;
     old.swap(items_);
@@ -496,13 +430,11 @@ void TStringList::Clear()
     Changed();
 }
 
-int TStringList::CompareStrings(const std::string& a, const std::string& b) const
-{
+int TStringList::CompareStrings(const std::string& a, const std::string& b) const {
     return caseSensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
-bool TStringList::Find(const std::string& s, int& index) const
-{
+bool TStringList::Find(const std::string& s, int& index) const {
     int low = 0, high = Count() - 1;
     bool found = false;
     while (low <= high) {
@@ -514,8 +446,7 @@ bool TStringList::Find(const std::string& s, int& index) const
             high = mid - 1;
             if (c == 0) {
                 found = true;
-                if (Duplicates != dupAccept)
-                    low = mid;
+                if (Duplicates != dupAccept) low = mid;
             }
         }
     }
@@ -523,16 +454,13 @@ bool TStringList::Find(const std::string& s, int& index) const
     return found;
 }
 
-int TStringList::IndexOf(const std::string& s) const
-{
-    if (!sorted_)
-        return TStrings::IndexOf(s);
+int TStringList::IndexOf(const std::string& s) const {
+    if (!sorted_) return TStrings::IndexOf(s);
     int index;
     return Find(s, index) ? index : -1;
 }
 
-void TStringList::Exchange(int a, int b)
-{
+void TStringList::Exchange(int a, int b) {
     CheckIndex(a);
     CheckIndex(b);
     Changing();
@@ -540,16 +468,14 @@ void TStringList::Exchange(int a, int b)
     Changed();
 }
 
-void TStringList::Sort()
-{
+void TStringList::Sort() {
     Changing();
     std::stable_sort(items_.begin(), items_.end(),
                      [this](const Item& a, const Item& b) { return CompareStrings(a.text, b.text) < 0; });
     Changed();
 }
 
-void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& compare)
-{
+void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& compare) {
     // Sorting a permutation keeps the comparison's view of the list stable while it runs.
     std::vector<int> order(static_cast<size_t>(Count()));
     for (size_t i = 0; i < order.size(); ++i)
@@ -564,43 +490,31 @@ void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& c
     Changed();
 }
 
-void TStringList::SetSorted(bool sorted)
-{
-    if (sorted == sorted_)
-        return;
-    if (sorted)
-        Sort();
+void TStringList::SetSorted(bool sorted) {
+    if (sorted == sorted_) return;
+    if (sorted) Sort();
     sorted_ = sorted;
 }
 
-void TStringList::SetCaseSensitive(bool caseSensitive)
-{
-    if (caseSensitive == caseSensitive_)
-        return;
+void TStringList::SetCaseSensitive(bool caseSensitive) {
+    if (caseSensitive == caseSensitive_) return;
     caseSensitive_ = caseSensitive;
-    if (sorted_)
-        Sort();
+    if (sorted_) Sort();
 }
 
-void TStringList::SetUpdateState(bool updating)
-{
+void TStringList::SetUpdateState(bool updating) {
     // Called with the update count already raised (or just back to zero).
     if (updating) {
-        if (OnChanging)
-            OnChanging(this);
+        if (OnChanging) OnChanging(this);
     } else if (OnChange) {
         OnChange(this);
     }
 }
 
-void TStringList::Changing()
-{
-    if (UpdateCount() == 0 && OnChanging)
-        OnChanging(this);
+void TStringList::Changing() {
+    if (UpdateCount() == 0 && OnChanging) OnChanging(this);
 }
 
-void TStringList::Changed()
-{
-    if (UpdateCount() == 0 && OnChange)
-        OnChange(this);
+void TStringList::Changed() {
+    if (UpdateCount() == 0 && OnChange) OnChange(this);
 }

@@ -19,7 +19,7 @@ size_t Utf8ByteOffset(std::string_view s, int charIndex);
 
 // The class library's 1-based Copy and Pos, in characters; out-of-range arguments clip, never throw.
 std::string Copy(std::string_view s, int index, int count);
-std::string Copy(std::string_view s, int index);  // to the end
+std::string Copy(std::string_view s, int index);    // to the end
 int Pos(std::string_view sub, std::string_view s);  // 0 when absent or sub is empty
 int PosEx(std::string_view sub, std::string_view s, int offset);
 std::string Utf8Left(std::string_view s, int count);
