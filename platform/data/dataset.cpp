@@ -27,9 +27,11 @@ TDataSet::~TDataSet() {
     tearingDown_ = true;
     buffers_.clear();
     WindowChanged();
-    while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
+    while (!dataSources_.empty())
+        dataSources_.back()->SetDataSet(nullptr);
     std::vector<TField*> persistent;
-    for (TField* f : Fields) persistent.push_back(f);
+    for (TField* f : Fields)
+        persistent.push_back(f);
     for (TField* f : persistent) {
         if (f->Owner() == nullptr) {
             delete f;  // leaves Fields through its destructor
@@ -99,14 +101,11 @@ void TDataSet::CheckFieldWrite(const TField* field) const {
         case dsCalcFields:
         case dsFilter:
         case dsNewValue:
-        case dsInternalCalc:
-            break;
-        default:
-            DatabaseError(DataMessages::NotEditMode, this);
+        case dsInternalCalc: break;
+        default: DatabaseError(DataMessages::NotEditMode, this);
     }
     if (state_ == dsSetKey || state_ == dsCalcFields || state_ == dsInternalCalc) return;
-    if (field->ReadOnly || !GetCanModify())
-        DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
+    if (field->ReadOnly || !GetCanModify()) DatabaseErrorFmt(DataMessages::FieldReadOnly, {field->DisplayName()});
 }
 
 void TDataSet::CloseForDestroy() {
@@ -134,7 +133,8 @@ void TDataSet::DestroyFields() {
     std::vector<TField*> own;
     for (TField* f : Fields)
         if (f->Owner() == nullptr) own.push_back(f);
-    for (TField* f : own) delete f;
+    for (TField* f : own)
+        delete f;
 }
 
 void TDataSet::BindFields(bool binding) {
@@ -194,16 +194,17 @@ void TDataSet::UpdateBufferCount() {
     if (!IsCursorOpen() && state_ != dsOpening) return;
     int wanted = 1;
     for (TDataSource* source : dataSources_)
-        for (TDataLink* link : source->links_) wanted = std::max(wanted, link->BufferCount());
+        for (TDataLink* link : source->links_)
+            wanted = std::max(wanted, link->BufferCount());
     SetBufferCount(wanted);
 }
 
 void TDataSet::SetBufferCount(int value) {
-    if (value == bufferCount_ && buffers_.size() == static_cast<size_t>(value + (value > 0 ? 1 : 0)))
-        return;
+    if (value == bufferCount_ && buffers_.size() == static_cast<size_t>(value + (value > 0 ? 1 : 0))) return;
     FillDeferredWindow();
     if (value <= 0) {
-        for (TRecordBuffer& b : buffers_) FreeRecordBuffer(b);
+        for (TRecordBuffer& b : buffers_)
+            FreeRecordBuffer(b);
         buffers_.clear();
         WindowChanged();
         bufferCount_ = 0;
@@ -215,7 +216,8 @@ void TDataSet::SetBufferCount(int value) {
     int oldCount = bufferCount_;
     // The work buffer at index bufferCount_ moves to the end with the window.
     if (static_cast<int>(buffers_.size()) < value + 1) {
-        while (static_cast<int>(buffers_.size()) < value + 1) buffers_.push_back(AllocRecordBuffer());
+        while (static_cast<int>(buffers_.size()) < value + 1)
+            buffers_.push_back(AllocRecordBuffer());
         WindowChanged();
     } else {
         // Shrinking: keep the active record inside the window, drop records from the far end.
@@ -237,7 +239,8 @@ void TDataSet::SetBufferCount(int value) {
     }
     bufferCount_ = value;
     for (TDataSource* source : dataSources_)
-        for (TDataLink* link : source->links_) link->UpdateRange();
+        for (TDataLink* link : source->links_)
+            link->UpdateRange();
     if (value > oldCount && recordCount_ > 0 && Active()) {
         GetNextRecords();
         if (recordCount_ < bufferCount_) GetPriorRecords();
@@ -272,9 +275,11 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     }
     TRecordBuffer moved = buffers_[static_cast<size_t>(curIndex)];
     if (curIndex < newIndex) {
-        for (int i = curIndex; i < newIndex; ++i) buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i + 1)];
+        for (int i = curIndex; i < newIndex; ++i)
+            buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i + 1)];
     } else {
-        for (int i = curIndex; i > newIndex; --i) buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i - 1)];
+        for (int i = curIndex; i > newIndex; --i)
+            buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i - 1)];
     }
     buffers_[static_cast<size_t>(newIndex)] = moved;
     WindowChanged();
@@ -284,15 +289,9 @@ void TDataSet::MoveCursorToRecord(int index) {
     TRecordBuffer buffer = buffers_[static_cast<size_t>(index)];
     switch (GetBookmarkFlag(buffer)) {
         case bfCurrent:
-        case bfInserted:
-            InternalSetToRecord(buffer);
-            break;
-        case bfBOF:
-            InternalFirst();
-            break;
-        case bfEOF:
-            InternalLast();
-            break;
+        case bfInserted: InternalSetToRecord(buffer); break;
+        case bfBOF: InternalFirst(); break;
+        case bfEOF: InternalLast(); break;
     }
     currentRecord_ = index;
 }
@@ -308,8 +307,7 @@ bool TDataSet::GetNextRecord() {
     if (recordCount_ > 0) {
         SetCurrentRecord(recordCount_ - 1);
         // A new record not yet stored stands in front of the cursor's record: fetch that one.
-        if (state_ == dsInsert && currentRecord_ == activeRecord_ &&
-            GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
+        if (state_ == dsInsert && currentRecord_ == activeRecord_ && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
             mode = gmCurrent;
     }
     bool ok = GetRecord(buffers_[static_cast<size_t>(recordCount_)], mode, true) == grOK;
@@ -350,13 +348,15 @@ bool TDataSet::GetPriorRecord() {
 
 int TDataSet::GetNextRecords() {
     int n = 0;
-    while (recordCount_ < bufferCount_ && GetNextRecord()) ++n;
+    while (recordCount_ < bufferCount_ && GetNextRecord())
+        ++n;
     return n;
 }
 
 int TDataSet::GetPriorRecords() {
     int n = 0;
-    while (recordCount_ < bufferCount_ && GetPriorRecord()) ++n;
+    while (recordCount_ < bufferCount_ && GetPriorRecord())
+        ++n;
     return n;
 }
 
@@ -386,7 +386,8 @@ void TDataSet::Resync(TResyncMode mode) {
 }
 
 void TDataSet::FillWindowAround(int priors) {
-    while (priors > 0 && GetPriorRecord()) --priors;
+    while (priors > 0 && GetPriorRecord())
+        --priors;
     GetNextRecords();
     GetPriorRecords();
 }
@@ -575,7 +576,8 @@ int TDataSet::GetRecordCount() const {
     try {
         self->CursorPosChanged();
         self->InternalFirst();
-        while (self->GetRecord(work, gmNext, true) == grOK) ++count;
+        while (self->GetRecord(work, gmNext, true) == grOK)
+            ++count;
         self->CursorPosChanged();
         self->UpdateCursorPos();
     } catch (...) {
@@ -830,19 +832,15 @@ void TDataSet::CheckBrowseMode() {
             else
                 Cancel();
             break;
-        case dsSetKey:
-            Post();
-            break;
-        default:
-            break;
+        case dsSetKey: Post(); break;
+        default: break;
     }
     // The post's re-read may have deferred the window again; what follows works on it whole.
     if (keepWindowDeferred_ == 0) FillDeferredWindow();
 }
 
 void TDataSet::UpdateRecord() {
-    if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey)
-        DatabaseError(DataMessages::NotEditing, this);
+    if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey) DatabaseError(DataMessages::NotEditing, this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -876,7 +874,8 @@ Variant TDataSet::FieldValues(const std::string& names) const {
     auto list = SplitFieldNames(names);
     if (list.size() == 1) return FieldByName(list[0])->AsVariant();
     std::vector<Variant> items;
-    for (const auto& n : list) items.push_back(FieldByName(n)->AsVariant());
+    for (const auto& n : list)
+        items.push_back(FieldByName(n)->AsVariant());
     return Variant::ArrayOf(std::move(items));
 }
 
@@ -886,15 +885,18 @@ void TDataSet::SetFieldValues(const std::string& names, const Variant& values) {
         FieldByName(list[0])->SetAsVariant(values);
         return;
     }
-    for (size_t i = 0; i < list.size(); ++i) FieldByName(list[i])->SetAsVariant(values[static_cast<int>(i)]);
+    for (size_t i = 0; i < list.size(); ++i)
+        FieldByName(list[i])->SetAsVariant(values[static_cast<int>(i)]);
 }
 
 void TDataSet::GetFieldNames(std::vector<std::string>& names) const {
     names.clear();
     if (FieldCount() > 0) {
-        for (TField* f : Fields) names.push_back(f->FieldName());
+        for (TField* f : Fields)
+            names.push_back(f->FieldName());
     } else {
-        for (const auto& d : FieldDefs) names.push_back(d->Name);
+        for (const auto& d : FieldDefs)
+            names.push_back(d->Name);
     }
 }
 
@@ -930,7 +932,8 @@ void TDataSet::GetCalcFieldsNow(TRecordBuffer buffer) {
 void TDataSet::CalculateFields(TRecordBuffer buffer) {
     ClearCalcFields(buffer);
     if (!fieldSummaryValid_) UpdateFieldSummary();
-    for (TField* f : lookupFields_) f->CalcLookupValue();
+    for (TField* f : lookupFields_)
+        f->CalcLookupValue();
     DoOnCalcFields();
 }
 
@@ -982,8 +985,7 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
         std::memcpy(&value, source, sizeof value);
         // NaN or a date millions of days away has no day number to store (the integer casts
         // below would be undefined); refuse it as the date routines refuse to decode it.
-        if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
-            throw EConvertError("Invalid floating point operation");
+        if (!std::isfinite(value) || std::fabs(value) > 3.0e6) throw EConvertError("Invalid floating point operation");
         // Milliseconds of the day, rounded, so that 23:59:59.9995 does not become a new day.
         double days = value < 0 ? -static_cast<double>(static_cast<std::int64_t>(-value))
                                 : static_cast<double>(static_cast<std::int64_t>(value));
@@ -1014,8 +1016,7 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
 // ---------------------------------------------------------------------------------------------
 // Searching
 
-bool TDataSet::RecordMatches(const std::vector<TField*>& fields, const Variant& values,
-                             TLocateOptions options) const {
+bool TDataSet::RecordMatches(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options) const {
     for (size_t i = 0; i < fields.size(); ++i) {
         const Variant& wanted = fields.size() == 1 && !values.IsArray() ? values : values[static_cast<int>(i)];
         TField* f = fields[i];
@@ -1046,9 +1047,8 @@ bool TDataSet::RecordMatches(const std::vector<TField*>& fields, const Variant& 
     return true;
 }
 
-bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values,
-                       TLocateOptions options, TBookmark& hit, const std::string& resultFields,
-                       Variant* result) {
+bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options,
+                       TBookmark& hit, const std::string& resultFields, Variant* result) {
     // Walks the records through the window's first buffer without events, then puts the window
     // back as it was; the caller moves to the hit itself.
     TBookmark start = GetBookmark();
@@ -1092,7 +1092,8 @@ bool TDataSet::ScanFor(const std::vector<TField*>& fields, const Variant& values
 bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
-    for (const auto& n : SplitFieldNames(keyFields)) fields.push_back(FieldByName(n));
+    for (const auto& n : SplitFieldNames(keyFields))
+        fields.push_back(FieldByName(n));
     DoBeforeScroll();
     if (fields.empty() || IsEmpty()) return false;
     TBookmark hit;
@@ -1103,11 +1104,11 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
     return true;
 }
 
-Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
-                         const std::string& resultFields) {
+Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
     CheckBrowseMode();
     std::vector<TField*> fields;
-    for (const auto& n : SplitFieldNames(keyFields)) fields.push_back(FieldByName(n));
+    for (const auto& n : SplitFieldNames(keyFields))
+        fields.push_back(FieldByName(n));
     if (fields.empty() || IsEmpty()) return Variant::Null();
     TBookmark hit;
     Variant result = Variant::Null();
@@ -1131,7 +1132,8 @@ bool TDataSet::FindRecord(bool restart, bool goForward) {
 
 void TDataSet::GetFieldList(std::vector<TField*>& list, const std::string& names) const {
     list.clear();
-    for (const auto& name : SplitFieldNames(names)) list.push_back(FieldByName(name));
+    for (const auto& name : SplitFieldNames(names))
+        list.push_back(FieldByName(name));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1261,8 +1263,7 @@ void TDataSet::EnableControls() {
     if (disableCount_ != 0) return;
     // The controls see the window from here on: it must be whole.
     FillDeferredWindow();
-    if (state_ != disableState_)
-        NotifyDataSources(deUpdateState, 0);
+    if (state_ != disableState_) NotifyDataSources(deUpdateState, 0);
     if (state_ != dsInactive && disableState_ != dsInactive) NotifyDataSources(enableEvent_, 0);
 }
 

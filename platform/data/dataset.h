@@ -22,8 +22,7 @@ class TDataLink;
 class TDataSet;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
-using TDataSetErrorEvent =
-    std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
+using TDataSetErrorEvent = std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
 // ================================================================================================
@@ -254,11 +253,9 @@ public:
     // ---- searching ----
     // Field names separated by ";"; values one variant or an array. True when found (then the
     // record is current).
-    virtual bool Locate(const std::string& keyFields, const Variant& keyValues,
-                        TLocateOptions options);
+    virtual bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
     // The resultFields values of the first record matching; Null when none. Does not move.
-    virtual Variant Lookup(const std::string& keyFields, const Variant& keyValues,
-                           const std::string& resultFields);
+    virtual Variant Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields);
 
     // The next/prior record the filter accepts; true when there was one (Found()).
     bool FindFirst() { return FindRecord(true, true); }
@@ -405,7 +402,8 @@ protected:
     // successful GetRecord.
     void GetCalcFields(TRecordBuffer buffer) {
         // Every fetch asks: a table without calculated fields or OnCalcFields answers inline.
-        if (buffer == nullptr || (fieldSummaryValid_ && calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields))
+        if (buffer == nullptr ||
+            (fieldSummaryValid_ && calcFieldsSize_ <= 0 && !hasInternalCalcFields_ && !OnCalcFields))
             return;
         GetCalcFieldsNow(buffer);
     }
@@ -421,18 +419,14 @@ protected:
         if (state_ == dsBrowse) return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
         switch (state_) {
             case dsBrowse:
-            case dsBlockRead:
-                return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+            case dsBlockRead: return recordCount_ == 0 ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
             case dsEdit:
             case dsInsert:
             case dsNewValue:
-            case dsCurValue:
-                return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+            case dsCurValue: return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
             case dsCalcFields:
-            case dsInternalCalc:
-                return calcBuffer_;
-            default:
-                return nullptr;
+            case dsInternalCalc: return calcBuffer_;
+            default: return nullptr;
         }
     }
     // The record buffer fields with a direct slot (TField::SetDirectSlot) read from, or null
@@ -562,10 +556,9 @@ private:
         if (!dataSources_.empty()) NotifyEachDataSource(event, info);
     }
     void NotifyEachDataSource(TDataEvent event, std::intptr_t info);
-    bool ScanFor(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options,
-                 TBookmark& hit, const std::string& resultFields, Variant* result);
-    bool RecordMatches(const std::vector<TField*>& fields, const Variant& values,
-                       TLocateOptions options) const;
+    bool ScanFor(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options, TBookmark& hit,
+                 const std::string& resultFields, Variant* result);
+    bool RecordMatches(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options) const;
     // What the calculation of a record needs to know about the field list, worked out once
     // after each change of the list instead of on every fetch and field write.
     void FieldListTouched() { fieldSummaryValid_ = false; }
@@ -576,8 +569,7 @@ private:
         if (!directAccess_) return nullptr;
         switch (state_) {
             case dsCalcFields:
-            case dsInternalCalc:
-                return calcBuffer_;
+            case dsInternalCalc: return calcBuffer_;
             case dsBrowse:
                 if (recordCount_ == 0) return nullptr;
                 [[fallthrough]];
@@ -585,10 +577,10 @@ private:
             case dsInsert:
             case dsNewValue:
             case dsCurValue:
-                return static_cast<size_t>(activeRecord_) < buffers_.size() ? buffers_[static_cast<size_t>(activeRecord_)]
-                                                                             : nullptr;
-            default:
-                return nullptr;
+                return static_cast<size_t>(activeRecord_) < buffers_.size()
+                           ? buffers_[static_cast<size_t>(activeRecord_)]
+                           : nullptr;
+            default: return nullptr;
         }
     }
     // The one place the kept direct buffer follows a change: every write of state_,
@@ -661,9 +653,7 @@ private:
 // DisableControls for the life of the guard; EnableControls on every way out.
 class ScopedDisableControls {
 public:
-    explicit ScopedDisableControls(TDataSet* dataSet) : dataSet_(dataSet) {
-        dataSet_->DisableControls();
-    }
+    explicit ScopedDisableControls(TDataSet* dataSet) : dataSet_(dataSet) { dataSet_->DisableControls(); }
     ~ScopedDisableControls() { dataSet_->EnableControls(); }
     ScopedDisableControls(const ScopedDisableControls&) = delete;
     ScopedDisableControls& operator=(const ScopedDisableControls&) = delete;

@@ -12,7 +12,8 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
     SetDataSet(nullptr);
-    while (!links_.empty()) links_.back()->SetDataSource(nullptr);
+    while (!links_.empty())
+        links_.back()->SetDataSource(nullptr);
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
@@ -57,9 +58,7 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
     if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
-void TDataSource::UpdateState() {
-    SetState(enabled_ && dataSet_ != nullptr ? dataSet_->State() : dsInactive);
-}
+void TDataSource::UpdateState() { SetState(enabled_ && dataSet_ != nullptr ? dataSet_->State() : dsInactive); }
 
 void TDataSource::SetState(TDataSetState value) {
     if (state_ == value) return;
@@ -97,14 +96,12 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
         case deDataSetChange:
         case deDataSetScroll:
         case deLayoutChange:
-            if (OnDataChange)
-                OnDataChange(this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
+            if (OnDataChange) OnDataChange(this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
             break;
         case deUpdateRecord:
             if (OnUpdateData) OnUpdateData(this);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -240,17 +237,10 @@ void TDataLink::DataEvent(TDataEvent event, std::intptr_t info) {
                 LayoutChanged();
             break;
         }
-        case deUpdateRecord:
-            UpdateRecord();
-            break;
-        case deCheckBrowseMode:
-            CheckBrowseMode();
-            break;
-        case deFocusControl:
-            FocusControl(reinterpret_cast<TField**>(info));
-            break;
-        default:
-            break;
+        case deUpdateRecord: UpdateRecord(); break;
+        case deCheckBrowseMode: CheckBrowseMode(); break;
+        case deFocusControl: FocusControl(reinterpret_cast<TField**>(info)); break;
+        default: break;
     }
 }
 
@@ -269,7 +259,8 @@ void TMasterDataLink::ActiveChanged() {
     fields_.clear();
     TDataSet* master = DataSet();
     if (Active() && master != nullptr) {
-        for (const auto& name : SplitFieldNames(fieldNames_)) fields_.push_back(master->FieldByName(name));
+        for (const auto& name : SplitFieldNames(fieldNames_))
+            fields_.push_back(master->FieldByName(name));
         if (OnMasterChange) OnMasterChange(this);
     } else if (OnMasterDisable) {
         OnMasterDisable(this);

@@ -20,7 +20,8 @@ class EnumSet {
 public:
     constexpr EnumSet() = default;
     constexpr EnumSet(std::initializer_list<Enum> items) {
-        for (Enum e : items) bits_ |= Bit(e);
+        for (Enum e : items)
+            bits_ |= Bit(e);
     }
     constexpr bool Contains(Enum e) const { return (bits_ & Bit(e)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
@@ -50,11 +51,44 @@ private:
 
 // Field types in the class library's order (ordinals matter to code that reports "%d").
 enum TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-    ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-    ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
-    ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-    ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant,
+    ftInterface,
+    ftIDispatch,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd
 };
 
 // The class library's name of a type ("String", "Integer", "Float", "DateTime"...).
@@ -63,8 +97,19 @@ std::string FieldTypeName(TFieldType type);
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
 enum TDataSetState {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
-    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 
 // What GetRecord is asked for, and what it answers.
@@ -90,9 +135,21 @@ using TFilterOptions = EnumSet<TFilterOption>;
 
 // Notifications a dataset sends to its data sources and data links.
 enum TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
-    deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    dePropertyChange,
+    deFieldListChange,
+    deFocusControl,
+    deParentScroll,
+    deConnectChange,
+    deReconcileError,
+    deDisabledStateChange
 };
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -105,9 +162,7 @@ struct TBookmark {
     std::int64_t DataId = -1;
     bool Null = true;
 
-    static TBookmark Make(std::int64_t recordId, std::int64_t dataId) {
-        return TBookmark{recordId, dataId, false};
-    }
+    static TBookmark Make(std::int64_t recordId, std::int64_t dataId) { return TBookmark{recordId, dataId, false}; }
     bool IsNull() const { return Null; }
     bool operator==(const TBookmark&) const = default;
 };
@@ -130,8 +185,7 @@ inline constexpr const char* FieldNotFound = "Field '%s' not found";
 inline constexpr const char* FieldRequired = "Field %s is required, but not supplied.";
 inline constexpr const char* FieldReadOnly = "Field %s is read only";
 inline constexpr const char* FieldAccessError = "Cannot access field '%s' as type %s";
-inline constexpr const char* FieldRangeError =
-    "%s is not a valid value for field '%s'. The allowed range is %s to %s";
+inline constexpr const char* FieldRangeError = "%s is not a valid value for field '%s'. The allowed range is %s to %s";
 inline constexpr const char* DuplicateFieldName = "Duplicate field name '%s'";
 inline constexpr const char* FieldIndexError = "Field index out of range";
 inline constexpr const char* RecordNotFound = "Record not found";

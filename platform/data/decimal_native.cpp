@@ -5,7 +5,8 @@
 
 TDecimalMagnitude DecimalPow10(int n) {
     TDecimalMagnitude p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
     return p;
 }
 
@@ -30,7 +31,8 @@ void WriteNativeDecimal(void* native, const TNativeDecimal& value) {
     auto* bytes = static_cast<std::uint8_t*>(native);
     std::memset(bytes, 0, kDecimalNativeSize);
     if (value.scale <= 4) {
-        const auto units = static_cast<std::int64_t>(value.units * static_cast<TDecimalUnits>(DecimalPow10(4 - value.scale)));
+        const auto units = static_cast<std::int64_t>(value.units *
+                                                     static_cast<TDecimalUnits>(DecimalPow10(4 - value.scale)));
         std::memcpy(bytes, &units, sizeof units);
         bytes[8] = kDecimalFormTenThousandths;
         return;

@@ -33,15 +33,42 @@
 #include "platform/data/dbtypes.h"
 
 enum TExprNodeClass : uint8_t {
-  nodeUNARY = 1, nodeBINARY = 2, nodeCOMPARE = 3, nodeFIELD = 4, nodeCONST = 5, nodeFUNC = 10,
-  nodeLISTELEM = 11,
+    nodeUNARY = 1,
+    nodeBINARY = 2,
+    nodeCOMPARE = 3,
+    nodeFIELD = 4,
+    nodeCONST = 5,
+    nodeFUNC = 10,
+    nodeLISTELEM = 11,
 };
 
 enum TExprOperator : uint8_t {
-  coISBLANK = 1, coNOTBLANK = 2, coEQ = 3, coNE = 4, coGT = 5, coLT = 6, coGE = 7, coLE = 8, coNOT = 9,
-  coAND = 10, coOR = 11, coFIELD2 = 13, coCONST2 = 14, coMINUS = 15, coADD = 16, coSUB = 17, coMUL = 18,
-  coDIV = 19, coMOD = 20, coREM = 21, coLIKE = 30, coIN = 31, coUPPER = 33, coLOWER = 34, coFUNC2 = 35,
-  coLISTELEM2 = 36,
+    coISBLANK = 1,
+    coNOTBLANK = 2,
+    coEQ = 3,
+    coNE = 4,
+    coGT = 5,
+    coLT = 6,
+    coGE = 7,
+    coLE = 8,
+    coNOT = 9,
+    coAND = 10,
+    coOR = 11,
+    coFIELD2 = 13,
+    coCONST2 = 14,
+    coMINUS = 15,
+    coADD = 16,
+    coSUB = 17,
+    coMUL = 18,
+    coDIV = 19,
+    coMOD = 20,
+    coREM = 21,
+    coLIKE = 30,
+    coIN = 31,
+    coUPPER = 33,
+    coLOWER = 34,
+    coFUNC2 = 35,
+    coLISTELEM2 = 36,
 };
 
 constexpr uint16_t kExprNoNode = 0xFFFF;
@@ -49,10 +76,10 @@ constexpr int kExprHeaderSize = 10;
 
 class TExprParser {
 public:
-  TExprParser(const std::string& text, TFilterOptions options);
-  const std::vector<uint8_t>& FilterData() const { return data_; }
-  int DataSize() const { return static_cast<int>(data_.size()); }
+    TExprParser(const std::string& text, TFilterOptions options);
+    const std::vector<uint8_t>& FilterData() const { return data_; }
+    int DataSize() const { return static_cast<int>(data_.size()); }
 
 private:
-  std::vector<uint8_t> data_;
+    std::vector<uint8_t> data_;
 };

@@ -16,35 +16,25 @@ int NativeDataSize(TFieldType type, int size) {
     switch (type) {
         case ftString:
         case ftFixedChar:
-        case ftWideString:
-            return size * 4 + 1;
-        case ftGuid:
-            return 39;
+        case ftWideString: return size * 4 + 1;
+        case ftGuid: return 39;
         case ftSmallint:
         case ftWord:
-        case ftBoolean:
-            return 2;
+        case ftBoolean: return 2;
         case ftInteger:
         case ftAutoInc:
         case ftDate:
-        case ftTime:
-            return 4;
+        case ftTime: return 4;
         case ftLargeint:
         case ftFloat:
         case ftCurrency:
-        case ftDateTime:
-            return 8;
+        case ftDateTime: return 8;
         case ftBCD:
-        case ftFMTBcd:
-            return 34;
-        case ftBytes:
-            return size;
-        case ftVarBytes:
-            return size + 2;
-        case ftTimeStamp:
-            return 16;
-        default:
-            return 0;
+        case ftFMTBcd: return 34;
+        case ftBytes: return size;
+        case ftVarBytes: return size + 2;
+        case ftTimeStamp: return 16;
+        default: return 0;
     }
 }
 
@@ -80,8 +70,7 @@ void TField::SetFieldName(const std::string& name) {
     if (dataSet_ != nullptr) {
         dataSet_->CheckInactive();
         TField* other = dataSet_->FindField(name);
-        if (other != nullptr && other != this)
-            DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
+        if (other != nullptr && other != this) DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
     }
     fieldName_ = name;
     if (dataSet_ != nullptr) dataSet_->Fields.NamesChanged();
@@ -340,66 +329,42 @@ void TField::SetVarValue(const Variant&) { AccessError("Variant"); }
 
 TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
     switch (type) {
-        case ftString:
-            return new TStringField(owner);
+        case ftString: return new TStringField(owner);
         case ftFixedChar: {
             auto* f = new TStringField(owner);
             f->SetFixedChar(true);
             return f;
         }
-        case ftWideString:
-            return new TWideStringField(owner);
-        case ftGuid:
-            return new TGuidField(owner);
-        case ftSmallint:
-            return new TSmallintField(owner);
-        case ftInteger:
-            return new TIntegerField(owner);
-        case ftWord:
-            return new TWordField(owner);
-        case ftAutoInc:
-            return new TAutoIncField(owner);
-        case ftLargeint:
-            return new TLargeintField(owner);
-        case ftBoolean:
-            return new TBooleanField(owner);
-        case ftFloat:
-            return new TFloatField(owner);
-        case ftCurrency:
-            return new TCurrencyField(owner);
-        case ftDate:
-            return new TDateField(owner);
-        case ftTime:
-            return new TTimeField(owner);
-        case ftDateTime:
-            return new TDateTimeField(owner);
-        case ftBCD:
-            return new TBCDField(owner);
-        case ftFMTBcd:
-            return new TFMTBCDField(owner);
-        case ftTimeStamp:
-            return new TSQLTimeStampField(owner);
-        case ftBytes:
-            return new TBytesField(owner);
-        case ftADT:
-            return new TADTField(owner);
-        case ftArray:
-            return new TArrayField(owner);
-        case ftVarBytes:
-            return new TVarBytesField(owner);
+        case ftWideString: return new TWideStringField(owner);
+        case ftGuid: return new TGuidField(owner);
+        case ftSmallint: return new TSmallintField(owner);
+        case ftInteger: return new TIntegerField(owner);
+        case ftWord: return new TWordField(owner);
+        case ftAutoInc: return new TAutoIncField(owner);
+        case ftLargeint: return new TLargeintField(owner);
+        case ftBoolean: return new TBooleanField(owner);
+        case ftFloat: return new TFloatField(owner);
+        case ftCurrency: return new TCurrencyField(owner);
+        case ftDate: return new TDateField(owner);
+        case ftTime: return new TTimeField(owner);
+        case ftDateTime: return new TDateTimeField(owner);
+        case ftBCD: return new TBCDField(owner);
+        case ftFMTBcd: return new TFMTBCDField(owner);
+        case ftTimeStamp: return new TSQLTimeStampField(owner);
+        case ftBytes: return new TBytesField(owner);
+        case ftADT: return new TADTField(owner);
+        case ftArray: return new TArrayField(owner);
+        case ftVarBytes: return new TVarBytesField(owner);
         case ftMemo:
         case ftFmtMemo:
-        case ftOraClob:
-            return new TMemoField(owner);
+        case ftOraClob: return new TMemoField(owner);
         case ftBlob:
         case ftGraphic:
         case ftParadoxOle:
         case ftDBaseOle:
         case ftTypedBinary:
-        case ftOraBlob:
-            return new TBlobField(owner);
-        default:
-            return nullptr;
+        case ftOraBlob: return new TBlobField(owner);
+        default: return nullptr;
     }
 }
 
@@ -407,8 +372,7 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
 // TFields
 
 TField* TFields::operator[](int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return list_[static_cast<size_t>(index)];
 }
 
@@ -418,7 +382,8 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32
 
 std::size_t TFields::NameHash::operator()(std::string_view name) const {
     std::size_t h = 1469598103934665603ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
     return h;
 }
 
@@ -433,7 +398,8 @@ TField* TFields::FindField(const std::string& name) const {
     if (!byNameValid_) {
         byName_.clear();
         // The first of equal names wins, as a walk of the list finds it.
-        for (TField* f : list_) byName_.emplace(f->FieldName(), f);
+        for (TField* f : list_)
+            byName_.emplace(f->FieldName(), f);
         byNameValid_ = true;
     }
     const auto it = byName_.find(std::string_view(name));

@@ -277,8 +277,7 @@ protected:
     // Raises EDatabaseError "Cannot access field '%s' as type %s".
     [[noreturn]] void AccessError(const std::string& typeName) const;
     // Raises EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
-    [[noreturn]] void RangeError(const std::string& value, const std::string& min,
-                                 const std::string& max) const;
+    [[noreturn]] void RangeError(const std::string& value, const std::string& min, const std::string& max) const;
 
 private:
     friend class TDataSet;

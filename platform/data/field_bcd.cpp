@@ -23,7 +23,8 @@ namespace {
 constexpr std::int64_t kUnitsPerOne = 10000;
 
 TDecimalMagnitude MagnitudeOf(TDecimalUnits units) {
-    return units < 0 ? TDecimalMagnitude(0) - static_cast<TDecimalMagnitude>(units) : static_cast<TDecimalMagnitude>(units);
+    return units < 0 ? TDecimalMagnitude(0) - static_cast<TDecimalMagnitude>(units)
+                     : static_cast<TDecimalMagnitude>(units);
 }
 
 std::string MagnitudeDigits(TDecimalMagnitude m) {
@@ -46,7 +47,8 @@ std::string DecimalText(TDecimalUnits units, int scale, std::string_view separat
     if (const TDecimalMagnitude fraction = magnitude % one; fraction != 0) {
         std::string digits = MagnitudeDigits(fraction);
         digits.insert(0, static_cast<size_t>(scale) - digits.size(), '0');
-        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
         text += separator;
         text += digits;
     }
@@ -85,8 +87,10 @@ enum class UnitsRead { ok, notDecimal, outOfRange };
 // from zero), as units of 10^-scale (scale >= decimals).
 UnitsRead TextToUnits(std::string_view text, std::string_view separator, int decimals, int scale,
                       const UnitsLimits& limits, TDecimalUnits& units) {
-    while (!text.empty() && (text.front() == ' ')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' '))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' '))
+        text.remove_suffix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -112,7 +116,8 @@ UnitsRead TextToUnits(std::string_view text, std::string_view separator, int dec
     TDecimalMagnitude kept = 0;
     for (int i = 0; i < scale; ++i) {
         kept *= 10;
-        if (i < decimals && static_cast<size_t>(i) < fraction.size()) kept += static_cast<unsigned>(fraction[static_cast<size_t>(i)] - '0');
+        if (i < decimals && static_cast<size_t>(i) < fraction.size())
+            kept += static_cast<unsigned>(fraction[static_cast<size_t>(i)] - '0');
     }
     value = value * one + kept;
     // The first dropped digit decides the rounding.
@@ -129,7 +134,8 @@ std::string PrecisionLimitText(int precision, int decimals) {
     if (precision <= 0 || precision - decimals >= 15) return {};
     std::string text(static_cast<size_t>(std::max(precision - decimals, 1)), '9');
     if (precision - decimals <= 0) text = "0";
-    if (decimals > 0) text += CharToUtf8(FormatSettings.DecimalSeparator) + std::string(static_cast<size_t>(decimals), '9');
+    if (decimals > 0)
+        text += CharToUtf8(FormatSettings.DecimalSeparator) + std::string(static_cast<size_t>(decimals), '9');
     return text;
 }
 
@@ -164,7 +170,8 @@ void TBCDField::WriteUnits(TDecimalUnits units) {
         const std::string limit = PrecisionLimitText(Precision, Decimals());
         if (!limit.empty()) {
             std::int64_t most = 1;
-            for (int i = 0; i < Precision - Decimals(); ++i) most *= 10;
+            for (int i = 0; i < Precision - Decimals(); ++i)
+                most *= 10;
             most *= kUnitsPerOne;
             if (units >= most || units <= -most) RangeError(LocaleDecimalText(units, scale), "-" + limit, limit);
         }
@@ -189,9 +196,8 @@ void TBCDField::SetAsFloatValue(double value) {
         char text[1200];
         const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1100);
         TDecimalUnits units = 0;
-        if (written.ec != std::errc() ||
-            TextToUnits(std::string_view(text, static_cast<size_t>(written.ptr - text)), ".", Decimals(), Scale(),
-                        LimitsOf(true), units) != UnitsRead::ok)
+        if (written.ec != std::errc() || TextToUnits(std::string_view(text, static_cast<size_t>(written.ptr - text)),
+                                                     ".", Decimals(), Scale(), LimitsOf(true), units) != UnitsRead::ok)
             CurrencyRangeError(FloatToStr(value));
         WriteUnits(units);
         return;

@@ -56,7 +56,8 @@ void TBinaryField::SetVarValue(const Variant& value) {
     }
     // A byte array (StreamToVariant's form).
     std::string bytes;
-    for (const Variant& item : value.Items()) bytes += static_cast<char>(item.AsInteger() & 0xFF);
+    for (const Variant& item : value.Items())
+        bytes += static_cast<char>(item.AsInteger() & 0xFF);
     SetAsStringValue(bytes);
 }
 
@@ -100,7 +101,8 @@ TADTField::TADTField(TComponent* owner) : TObjectField(owner, ftADT) {}
 TArrayField::TArrayField(TComponent* owner) : TObjectField(owner, ftArray) { SetSize(10); }
 
 TObjectField::~TObjectField() {
-    for (TField* part : children_) part->parentField_ = nullptr;
+    for (TField* part : children_)
+        part->parentField_ = nullptr;
 }
 
 TField* TObjectField::Fields(int index) const {
@@ -131,20 +133,23 @@ std::string TObjectField::GetAsString() const {
 Variant TObjectField::GetAsVariant() const {
     if (AllPartsNull()) return Variant::Null();
     std::vector<Variant> values;
-    for (const TField* part : children_) values.push_back(part->AsVariant());
+    for (const TField* part : children_)
+        values.push_back(part->AsVariant());
     return Variant::ArrayOf(std::move(values));
 }
 
 void TObjectField::SetVarValue(const Variant& value) {
     if (!value.IsArray()) AccessError("Variant");
     const int n = std::min(value.ArrayCount(), FieldCount());
-    for (int i = 0; i < n; ++i) children_[static_cast<size_t>(i)]->SetAsVariant(value[i]);
+    for (int i = 0; i < n; ++i)
+        children_[static_cast<size_t>(i)]->SetAsVariant(value[i]);
 }
 
 void TObjectField::GetText(std::string& text, bool) const { text = DataType() == ftADT ? "(ADT)" : "(Array)"; }
 
 void TObjectField::ClearValue() {
-    for (TField* part : children_) part->Clear();
+    for (TField* part : children_)
+        part->Clear();
 }
 
 // =============================================================================================

@@ -21,8 +21,8 @@ TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
 
 TDateTime TDateTimeField::GetAsDateTime() const {
     // The slot holds the native form (a day number, milliseconds): decoded as DataConvert does.
-    if (const std::uint8_t* slot = DirectValueSlot(); slot != nullptr &&
-        DirectSize() == (DataType() == ftDateTime ? 8 : 4)) {
+    if (const std::uint8_t* slot = DirectValueSlot();
+        slot != nullptr && DirectSize() == (DataType() == ftDateTime ? 8 : 4)) {
         if (slot[0] == 0) return 0;
         return NativeToDateTime(DataType(), slot + 1);
     }
@@ -46,15 +46,9 @@ void TDateTimeField::SetAsStringValue(const std::string& value) {
         return;
     }
     switch (DataType()) {
-        case ftDate:
-            SetAsDateTimeValue(StrToDate(value));
-            break;
-        case ftTime:
-            SetAsDateTimeValue(StrToTime(value));
-            break;
-        default:
-            SetAsDateTimeValue(StrToDateTime(value));
-            break;
+        case ftDate: SetAsDateTimeValue(StrToDate(value)); break;
+        case ftTime: SetAsDateTimeValue(StrToTime(value)); break;
+        default: SetAsDateTimeValue(StrToDateTime(value)); break;
     }
 }
 
@@ -82,15 +76,9 @@ void TDateTimeField::GetText(std::string& text, bool displayText) const {
         return;
     }
     switch (DataType()) {
-        case ftDate:
-            text = DateToStr(v);
-            break;
-        case ftTime:
-            text = TimeToStr(v);
-            break;
-        default:
-            text = DateTimeToStr(v);
-            break;
+        case ftDate: text = DateToStr(v); break;
+        case ftTime: text = TimeToStr(v); break;
+        default: text = DateTimeToStr(v); break;
     }
 }
 

@@ -20,9 +20,7 @@ using field_detail::RoundToInt64;
 // =============================================================================================
 // Numbers
 
-TNumericField::TNumericField(TComponent* owner, TFieldType type) : TField(owner, type) {
-    Alignment = taRightJustify;
-}
+TNumericField::TNumericField(TComponent* owner, TFieldType type) : TField(owner, type) { Alignment = taRightJustify; }
 
 bool TNumericField::IsValidChar(char32_t ch) const {
     return (ch >= U'0' && ch <= U'9') || ch == U'+' || ch == U'-' || ch == U'E' || ch == U'e' ||

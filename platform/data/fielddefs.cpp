@@ -35,9 +35,12 @@ std::vector<std::string> SplitFieldNames(const std::string& names) {
 
 // ---- TFieldDef ----
 
-TFieldDef::TFieldDef(TFieldDefs* collection, std::string name, TFieldType type, int size, bool required,
-                     int fieldNo)
-    : Name(std::move(name)), DataType(type), Size(size), Required(required), collection_(collection),
+TFieldDef::TFieldDef(TFieldDefs* collection, std::string name, TFieldType type, int size, bool required, int fieldNo)
+    : Name(std::move(name)),
+      DataType(type),
+      Size(size),
+      Required(required),
+      collection_(collection),
       fieldNo_(fieldNo) {}
 
 int TFieldDef::Index() const {
@@ -60,7 +63,8 @@ TFieldDef* TFieldDef::ParentDef() const { return collection_ != nullptr ? collec
 int TFieldDef::NumberSpan() const {
     int parts = 0;
     if (childDefs_)
-        for (const auto& child : *childDefs_) parts += child->NumberSpan();
+        for (const auto& child : *childDefs_)
+            parts += child->NumberSpan();
     return 1 + (DataType == ftArray ? std::max(Size, 0) : 1) * parts;
 }
 
@@ -89,22 +93,22 @@ TField* TFieldDef::CreateFieldNamed(TComponent* owner, const std::string& name) 
     TField* field = CreateFieldOfType(DataType, owner);
     if (field == nullptr) DatabaseErrorFmt("Field '%s' is of an unknown type", {Name});
     try {
-        if (DataType == ftString || DataType == ftFixedChar || DataType == ftWideString ||
-            DataType == ftBytes || DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob ||
-            DataType == ftBCD || DataType == ftFMTBcd || DataType == ftArray)
+        if (DataType == ftString || DataType == ftFixedChar || DataType == ftWideString || DataType == ftBytes ||
+            DataType == ftVarBytes || DataType == ftMemo || DataType == ftBlob || DataType == ftBCD ||
+            DataType == ftFMTBcd || DataType == ftArray)
             field->SetSize(Size);
         if (auto* bcd = dynamic_cast<TBCDField*>(field)) bcd->Precision = Precision;
         field->SetFieldName(name);
         field->Required = Required || Attributes.Contains(faRequired);
         field->ReadOnly = Attributes.Contains(faReadonly);
         if (InternalCalcField) field->SetFieldKind(fkInternalCalc);
-        if (collection_ != nullptr && collection_->DataSet() != nullptr)
-            field->SetDataSet(collection_->DataSet());
+        if (collection_ != nullptr && collection_->DataSet() != nullptr) field->SetDataSet(collection_->DataSet());
         // The parts follow their object field in the dataset's fields.
         if (auto* object = dynamic_cast<TObjectField*>(field)) CreateParts(*this, object, name, owner);
     } catch (...) {
         if (auto* object = dynamic_cast<TObjectField*>(field)) {
-            while (object->FieldCount() > 0) delete object->Fields(object->FieldCount() - 1);
+            while (object->FieldCount() > 0)
+                delete object->Fields(object->FieldCount() - 1);
         }
         delete field;
         throw;
@@ -143,7 +147,8 @@ void TFieldDefs::Delete(int index) {
 
 void TFieldDefs::Renumber() {
     TFieldDefs* top = this;
-    while (top->parentDef_ != nullptr && top->parentDef_->collection_ != nullptr) top = top->parentDef_->collection_;
+    while (top->parentDef_ != nullptr && top->parentDef_->collection_ != nullptr)
+        top = top->parentDef_->collection_;
     int next = 1;
     top->NumberFrom(next);
 }
@@ -163,7 +168,7 @@ void TFieldDefs::NumberFrom(int& next) {
 int TFieldDefs::FieldNoOf(const std::string& fullName) const {
     // Walks the parts with the names their fields get.
     std::function<int(const TFieldDefs&, const std::string&, int)> walk = [&](const TFieldDefs& defs,
-                                                                             const std::string& prefix, int start) {
+                                                                              const std::string& prefix, int start) {
         int no = start;
         for (const auto& d : defs.items_) {
             const std::string name = prefix + d->Name;
@@ -269,7 +274,8 @@ TIndexDef* TIndexDefs::GetIndexForFields(const std::string& fields, bool caseIns
         auto have = SplitFieldNames(def->Fields);
         if (have.size() < wanted.size()) continue;
         bool match = true;
-        for (size_t i = 0; i < wanted.size() && match; ++i) match = SameText(have[i], wanted[i]);
+        for (size_t i = 0; i < wanted.size() && match; ++i)
+            match = SameText(have[i], wanted[i]);
         if (match) return def.get();
     }
     return nullptr;

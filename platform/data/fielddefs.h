@@ -19,8 +19,7 @@ class TFieldDefs;
 
 class TFieldDef {
 public:
-    TFieldDef(TFieldDefs* collection, std::string name, TFieldType type, int size, bool required,
-              int fieldNo);
+    TFieldDef(TFieldDefs* collection, std::string name, TFieldType type, int size, bool required, int fieldNo);
 
     std::string Name;
     TFieldType DataType = ftUnknown;
@@ -104,9 +103,7 @@ private:
     std::vector<std::unique_ptr<TFieldDef>> items_;
 };
 
-enum TIndexOption {
-    ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained
-};
+enum TIndexOption { ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained };
 using TIndexOptions = EnumSet<TIndexOption>;
 
 class TIndexDef {

@@ -13,11 +13,11 @@ VELMO_DECLARE_EXCEPTION(EMaskException, Exception);
 
 class TMask {
 public:
-  explicit TMask(std::string_view mask);
-  bool Matches(std::string_view text) const;
+    explicit TMask(std::string_view mask);
+    bool Matches(std::string_view text) const;
 
 private:
-  std::u32string mask_;
+    std::u32string mask_;
 };
 
 // One-off matching: TMask(mask).Matches(text).

@@ -111,8 +111,7 @@ int TParam::Index() const {
 // ---- TParams ----
 
 TParam* TParams::operator[](int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return items_[static_cast<size_t>(index)].get();
 }
 
@@ -176,6 +175,7 @@ Variant TParams::ParamValues(const std::string& names) const {
     }
     if (list.size() == 1) return ParamByName(list[0])->Value();
     std::vector<Variant> values;
-    for (const auto& n : list) values.push_back(ParamByName(n)->Value());
+    for (const auto& n : list)
+        values.push_back(ParamByName(n)->Value());
     return Variant::ArrayOf(std::move(values));
 }

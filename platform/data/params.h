@@ -17,8 +17,7 @@ class TParams;
 
 class TParam {
 public:
-    explicit TParam(TParams* collection = nullptr, std::string name = {},
-                    TParamType paramType = ptUnknown);
+    explicit TParam(TParams* collection = nullptr, std::string name = {}, TParamType paramType = ptUnknown);
 
     std::string Name;
     TParamType ParamType = ptUnknown;

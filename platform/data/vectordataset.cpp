@@ -123,9 +123,7 @@ TGetResult TVectorDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool d
     int pos = cursor_;
     TGetResult result = grOK;
     switch (mode) {
-        case gmNext:
-            do {
-                ++pos;
+        case gmNext: do { ++pos;
             } while (pos < count && !Accepts(pos));
             if (pos >= count) result = grEOF;
             break;
@@ -240,8 +238,7 @@ void TVectorDataSet::SetRecNo(int value) {
 
 TRecordBuffer TVectorDataSet::BufferForRead() const {
     switch (State()) {
-        case dsFilter:
-            return FilterBuffer();
+        case dsFilter: return FilterBuffer();
         case dsOldValue: {
             TRecordBuffer active = ActiveBuffer();
             if (active == nullptr) return nullptr;
@@ -255,8 +252,7 @@ TRecordBuffer TVectorDataSet::BufferForRead() const {
                         static_cast<size_t>(dataSize_));
             return self->oldValueBuffer_.data();
         }
-        default:
-            return ActiveRecordBuffer();
+        default: return ActiveRecordBuffer();
     }
 }
 
@@ -297,8 +293,7 @@ void TVectorDataSet::SetFieldData(TField* field, const void* buffer) {
     TRecordBuffer record = State() == dsFilter ? FilterBuffer() : ActiveRecordBuffer();
     std::uint8_t* slot = FieldSlot(record, field);
     if (slot == nullptr) return;
-    if (field->FieldKind() == fkData || field->FieldKind() == fkCalculated ||
-        field->FieldKind() == fkInternalCalc)
+    if (field->FieldKind() == fkData || field->FieldKind() == fkCalculated || field->FieldKind() == fkInternalCalc)
         field->Validate(buffer);
     auto size = static_cast<size_t>(field->DataSize());
     if (buffer == nullptr) {

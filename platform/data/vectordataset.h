@@ -72,8 +72,8 @@ private:
     int BlobSlot(const TField* field) const;
 
     std::vector<Row> rows_;
-    std::vector<int> offsets_;      // by FieldNo - 1: offset in the data area
-    std::vector<int> blobSlots_;    // by FieldNo - 1: index among the blob fields, -1 otherwise
+    std::vector<int> offsets_;    // by FieldNo - 1: offset in the data area
+    std::vector<int> blobSlots_;  // by FieldNo - 1: index among the blob fields, -1 otherwise
     int dataSize_ = 0;
     int blobCount_ = 0;
     int recordSize_ = 0;
