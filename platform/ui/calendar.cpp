@@ -56,25 +56,25 @@ TDateTime StepYear(TDateTime date, int years) {
     return EncodeDate(ny, m, d) + (date - std::floor(date));
 }
 
-QDate ToQDate(TDateTime value) {
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
-}
-TDateTime FromQDate(const QDate& date) {
-    return static_cast<TDateTime>(QDate(1899, 12, 30).daysTo(date));
-}
+QDate ToQDate(TDateTime value) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value))); }
+TDateTime FromQDate(const QDate& date) { return static_cast<TDateTime>(QDate(1899, 12, 30).daysTo(date)); }
 
 std::string QtShortDateFormat() {
     // Day, month and year letters are alike in both syntaxes but for the month's case; the
     // "/" stands for the date separator.
     std::string out;
     for (char c : FormatSettings.ShortDateFormat) {
-        if (c == 'm' || c == 'M') out += 'M';
-        else if (c == 'D') out += 'd';
-        else if (c == 'Y') out += 'y';
+        if (c == 'm' || c == 'M')
+            out += 'M';
+        else if (c == 'D')
+            out += 'd';
+        else if (c == 'Y')
+            out += 'y';
         else if (c == '/') {
             char32_t sep = FormatSettings.DateSeparator;
             out += sep < 128 ? static_cast<char>(sep) : '.';
-        } else out += c;
+        } else
+            out += c;
     }
     return out;
 }
@@ -94,13 +94,12 @@ TCCalendar::TCCalendar(TComponent* AOwner) : TWinControl(AOwner), date_(std::flo
     table_->resize(320, 120);
     AttachWidget(table_);
     Fill();
-    QObject::connect(table_, &QTableWidget::currentCellChanged, table_,
-                     [this](int row, int col, int, int) {
-                         if (filling_) return;
-                         GuardedCall([&] {
-                             if (!SelectCell(col, row)) Fill();
-                         });
-                     });
+    QObject::connect(table_, &QTableWidget::currentCellChanged, table_, [this](int row, int col, int, int) {
+        if (filling_) return;
+        GuardedCall([&] {
+            if (!SelectCell(col, row)) Fill();
+        });
+    });
 }
 
 int TCCalendar::Year() const { return YearOf(date_); }
@@ -121,9 +120,7 @@ void TCCalendar::SetCalendarDate(TDateTime date) {
     if (OnChange) OnChange(this);
 }
 
-std::string TCCalendar::CellText(int col, int row) const {
-    return MonthGridCellText(Year(), Month(), col, row);
-}
+std::string TCCalendar::CellText(int col, int row) const { return MonthGridCellText(Year(), Month(), col, row); }
 
 bool TCCalendar::SelectCell(int col, int row) {
     int day = MonthGridDayAt(Year(), Month(), col, row);

@@ -125,8 +125,7 @@ bool AlreadyDispatched(QEvent* event, QWidget* watched) {
     // position mapped); the same input reaching an ancestor of the widget that had it is that
     // propagation. Anything else is a new event.
     InputSignature now = SignatureOf(event);
-    if (now == last && lastReceiver && watched != lastReceiver && watched->isAncestorOf(lastReceiver))
-        return true;
+    if (now == last && lastReceiver && watched != lastReceiver && watched->isAncestorOf(lastReceiver)) return true;
     last = now;
     lastReceiver = watched;
     return false;
@@ -145,12 +144,10 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
             // A replayed key press is a new event and must pass whatever came before.
             if (!replaying && AlreadyDispatched(event, widget)) return false;
             break;
-        default:
-            break;
+        default: break;
     }
     switch (event->type()) {
-        case QEvent::KeyPress:
-            return KeyPressed(widget, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyPress: return KeyPressed(widget, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease: {
             auto* win = dynamic_cast<TWinControl*>(control_);
             auto* ke = static_cast<QKeyEvent*>(event);
@@ -159,44 +156,37 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
             if (!key) return false;
             TShiftState shift = ShiftOf(ke->modifiers());
             TForm* form = win->ParentForm();
-            if (form && form != win && form->KeyPreview())
-                GuardedCall([&] { form->KeyUp(key, shift); });
+            if (form && form != win && form->KeyPreview()) GuardedCall([&] { form->KeyUp(key, shift); });
             if (key) GuardedCall([&] { win->KeyUp(key, shift); });
             return key == 0;
         }
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
-            TMouseButton b = me->button() == Qt::RightButton ? mbRight
-                             : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            TMouseButton b = me->button() == Qt::RightButton    ? mbRight
+                             : me->button() == Qt::MiddleButton ? mbMiddle
+                                                                : mbLeft;
             auto pos = me->position().toPoint();
-            GuardedCall([&] {
-                control_->MouseDown(b, ShiftOf(me->modifiers(), me->buttons()), pos.x(), pos.y());
-            });
+            GuardedCall([&] { control_->MouseDown(b, ShiftOf(me->modifiers(), me->buttons()), pos.x(), pos.y()); });
             return false;
         }
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(event);
-            TMouseButton b = me->button() == Qt::RightButton ? mbRight
-                             : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            TMouseButton b = me->button() == Qt::RightButton    ? mbRight
+                             : me->button() == Qt::MiddleButton ? mbMiddle
+                                                                : mbLeft;
             auto pos = me->position().toPoint();
             QPointer<QWidget> guard(widget);
-            GuardedCall([&] {
-                control_->MouseUp(b, ShiftOf(me->modifiers(), me->buttons()), pos.x(), pos.y());
-            });
-            if (guard && b == mbLeft && control_->ClickOnMouseRelease() &&
-                widget->rect().contains(pos)) {
+            GuardedCall([&] { control_->MouseUp(b, ShiftOf(me->modifiers(), me->buttons()), pos.x(), pos.y()); });
+            if (guard && b == mbLeft && control_->ClickOnMouseRelease() && widget->rect().contains(pos)) {
                 GuardedCall([&] { control_->Click(); });
             }
             return false;
         }
-        case QEvent::MouseButtonDblClick:
-            GuardedCall([&] { control_->DblClick(); });
-            return false;
+        case QEvent::MouseButtonDblClick: GuardedCall([&] { control_->DblClick(); }); return false;
         case QEvent::Enter:
             if (Application) Application->SetHint(control_->Hint());
             return false;
-        case QEvent::ToolTip:
-            return !control_->HintShown() || (Application && !Application->ShowHint());
+        case QEvent::ToolTip: return !control_->HintShown() || (Application && !Application->ShowHint());
         case QEvent::Leave:
             if (Application) Application->SetHint("");
             return false;
@@ -204,8 +194,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
             if (auto* win = dynamic_cast<TWinControl*>(control_); win && widget == win->ClientWidget())
                 win->AlignControls();
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -214,9 +203,7 @@ bool ControlEventFilter::KeyPressed(QWidget* target, QKeyEvent* event) {
     if (!win || replaying) return false;
     const int qtKey = event->key();
     // Tab and Backtab are the window's navigation, as in the class library's dialogs.
-    if ((qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) &&
-        !(event->modifiers() & Qt::ControlModifier))
-        return false;
+    if ((qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)) return false;
 
     TForm* form = win->ParentForm();
     QPointer<QWidget> alive(target);
@@ -225,8 +212,7 @@ bool ControlEventFilter::KeyPressed(QWidget* target, QKeyEvent* event) {
     bool keyDownDropped = false;
     if (vk) {
         Word key = vk;
-        if (form && form != win && form->KeyPreview())
-            GuardedCall([&] { form->KeyDown(key, shift); });
+        if (form && form != win && form->KeyPreview()) GuardedCall([&] { form->KeyDown(key, shift); });
         if (key && alive) GuardedCall([&] { win->KeyDown(key, shift); });
         keyDownDropped = key == 0;
         if (!alive) return true;
@@ -235,8 +221,7 @@ bool ControlEventFilter::KeyPressed(QWidget* target, QKeyEvent* event) {
         TButton* focusedButton = dynamic_cast<TButton*>(win);
         TButton* button = nullptr;
         if (vk == VK_RETURN)
-            button = focusedButton ? focusedButton
-                                   : (win->WantsReturn() ? nullptr : form->DialogButton(true));
+            button = focusedButton ? focusedButton : (win->WantsReturn() ? nullptr : form->DialogButton(true));
         else
             button = form->DialogButton(false);
         if (button) {
@@ -247,16 +232,15 @@ bool ControlEventFilter::KeyPressed(QWidget* target, QKeyEvent* event) {
     char32_t ch = CharOf(*event);
     if (!ch) return keyDownDropped;
     char32_t key = ch;
-    if (form && form != win && form->KeyPreview())
-        GuardedCall([&] { form->KeyPress(key); });
+    if (form && form != win && form->KeyPreview()) GuardedCall([&] { form->KeyPress(key); });
     if (key && alive) GuardedCall([&] { win->KeyPress(key); });
     if (!alive) return true;
     if (key == 0) return true;
     if (key == ch && !keyDownDropped) return false;
     // A replaced character (or one whose key-down was taken) is typed as a new key press.
     char32_t text[1] = {key};
-    QKeyEvent replacement(QEvent::KeyPress, keyDownDropped ? Qt::Key_unknown : QtKeyForChar(key),
-                          event->modifiers(), QString::fromUcs4(text, 1));
+    QKeyEvent replacement(QEvent::KeyPress, keyDownDropped ? Qt::Key_unknown : QtKeyForChar(key), event->modifiers(),
+                          QString::fromUcs4(text, 1));
     replaying = true;
     QCoreApplication::sendEvent(target, &replacement);
     replaying = false;
@@ -271,8 +255,7 @@ namespace {
 constexpr int kMaxFocusHops = 8;
 
 // Runs one exit or entry handler; true when it raised (kept for showing after the move).
-bool RunFocusHandler(TWinControl* control, void (TWinControl::*handler)(),
-                     std::vector<std::exception_ptr>& failures) {
+bool RunFocusHandler(TWinControl* control, void (TWinControl::*handler)(), std::vector<std::exception_ptr>& failures) {
     try {
         (control->*handler)();
         return false;
@@ -400,7 +383,8 @@ void TControl::AttachWidget(QWidget* widget) {
     filter_ = new ControlEventFilter(this);
     widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     widget->installEventFilter(filter_);
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(filter_);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(filter_);
     if (!parentFont_) ApplyFont();
 }
 
@@ -438,7 +422,8 @@ void TControl::SetParent(TWinControl* parent) {
 
 TForm* TControl::ParentForm() const {
     const TControl* c = this;
-    while (c->parent_) c = c->parent_;
+    while (c->parent_)
+        c = c->parent_;
     return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
@@ -587,8 +572,7 @@ void TWinControl::SetTabStop(bool tabStop) {
     if (Widget()) {
         Qt::FocusPolicy policy = Widget()->focusPolicy();
         if (tabStop)
-            Widget()->setFocusPolicy(policy == Qt::NoFocus ? Qt::StrongFocus
-                                                           : Qt::FocusPolicy(policy | Qt::TabFocus));
+            Widget()->setFocusPolicy(policy == Qt::NoFocus ? Qt::StrongFocus : Qt::FocusPolicy(policy | Qt::TabFocus));
         else
             Widget()->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
     }
@@ -615,13 +599,13 @@ void TWinControl::ApplyTabOrder() {
             return oa < ob;
         });
         for (TWinControl* k : kids) {
-            if (k->Widget()) chain.push_back(k->Widget()->focusProxy() ? k->Widget()->focusProxy()
-                                                                       : k->Widget());
+            if (k->Widget()) chain.push_back(k->Widget()->focusProxy() ? k->Widget()->focusProxy() : k->Widget());
             walk(k);
         }
     };
     walk(form);
-    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TWinControl::SetFocus() {
@@ -648,8 +632,7 @@ bool TWinControl::Focused() const {
     if (!Widget()) return false;
     if (Widget()->hasFocus()) return true;
     TForm* form = ParentForm();
-    return form && form != this && form->activeControl_ == this &&
-           QApplication::focusWidget() == nullptr;
+    return form && form != this && form->activeControl_ == this && QApplication::focusWidget() == nullptr;
 }
 
 bool TWinControl::CanFocus() const {
@@ -684,8 +667,7 @@ void TWinControl::AlignControls() {
                     area.setTop(area.top() + w->height());
                     break;
                 case alBottom:
-                    w->setGeometry(area.left(), area.bottom() + 1 - w->height(), area.width(),
-                                   w->height());
+                    w->setGeometry(area.left(), area.bottom() + 1 - w->height(), area.width(), w->height());
                     area.setBottom(area.bottom() - w->height());
                     break;
                 case alLeft:
@@ -693,8 +675,7 @@ void TWinControl::AlignControls() {
                     area.setLeft(area.left() + w->width());
                     break;
                 case alRight:
-                    w->setGeometry(area.right() + 1 - w->width(), area.top(), w->width(),
-                                   area.height());
+                    w->setGeometry(area.right() + 1 - w->width(), area.top(), w->width(), area.height());
                     area.setRight(area.right() - w->width());
                     break;
                 case alClient: w->setGeometry(area); break;

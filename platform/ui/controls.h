@@ -60,8 +60,7 @@ void FireEvent(const Event& event, Args&&... args) {
 
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 // A font description; a control applies it to its widget whenever it changes. Height is the
 // class library's: negative means the character height in pixels, positive the cell height.

@@ -33,9 +33,7 @@ void FieldDataLink::Reset() {
     if (OnDataChange) OnDataChange();
 }
 
-bool FieldDataLink::CanModify() const {
-    return !ReadOnly && field_ && field_->CanModify();
-}
+bool FieldDataLink::CanModify() const { return !ReadOnly && field_ && field_->CanModify(); }
 
 bool FieldDataLink::EditForUser() {
     if (!CanModify()) return false;
@@ -150,8 +148,7 @@ void TDBEdit::Change() {
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomEdit::KeyDown(Key, Shift);
-    if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.count(ssShift))) && !link_.EditForUser())
-        Key = 0;
+    if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.count(ssShift))) && !link_.EditForUser()) Key = 0;
 }
 
 void TDBEdit::KeyPress(char32_t& Key) {
@@ -242,8 +239,10 @@ void TDBMemo::SetDataField(const std::string& name) { link_.SetFieldName(name); 
 void TDBMemo::KeyPress(char32_t& Key) {
     TMemo::KeyPress(Key);
     if (Key && TypingKey(Key)) {
-        if (!link_.EditForUser()) Key = 0;
-        else link_.SetModified();
+        if (!link_.EditForUser())
+            Key = 0;
+        else
+            link_.SetModified();
     }
 }
 
@@ -318,8 +317,10 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TCheckBox(AOwner), link_(this) {
         TCheckBoxState state = cbUnchecked;
         if (f && !f->IsNull()) {
             std::string text = f->DataType() == ftBoolean ? (f->AsBoolean() ? "True" : "False") : f->Text();
-            if (MatchesOneOf(text, ValueChecked)) state = cbChecked;
-            else if (!MatchesOneOf(text, ValueUnchecked)) state = cbGrayed;
+            if (MatchesOneOf(text, ValueChecked))
+                state = cbChecked;
+            else if (!MatchesOneOf(text, ValueUnchecked))
+                state = cbGrayed;
         } else if (f) {
             state = AllowGrayed() ? cbGrayed : cbUnchecked;
         }
@@ -329,9 +330,12 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TCheckBox(AOwner), link_(this) {
     link_.OnUpdateData = [this] {
         TField* f = link_.Field();
         if (!f) return;
-        if (State() == cbGrayed) f->Clear();
-        else if (f->DataType() == ftBoolean) f->SetAsBoolean(Checked());
-        else f->SetText(Checked() ? FirstOf(ValueChecked) : FirstOf(ValueUnchecked));
+        if (State() == cbGrayed)
+            f->Clear();
+        else if (f->DataType() == ftBoolean)
+            f->SetAsBoolean(Checked());
+        else
+            f->SetText(Checked() ? FirstOf(ValueChecked) : FirstOf(ValueUnchecked));
     };
 }
 TDBCheckBox::~TDBCheckBox() { link_.SetDataSource(nullptr); }
@@ -369,8 +373,10 @@ TDBRadioGroup::TDBRadioGroup(TComponent* AOwner) : TRadioGroup(AOwner), link_(th
     link_.OnUpdateData = [this] {
         TField* f = link_.Field();
         if (!f) return;
-        if (ItemIndex() >= 0) f->SetText(ValueOf(ItemIndex()));
-        else f->Clear();
+        if (ItemIndex() >= 0)
+            f->SetText(ValueOf(ItemIndex()));
+        else
+            f->Clear();
     };
 }
 TDBRadioGroup::~TDBRadioGroup() { link_.SetDataSource(nullptr); }
@@ -396,8 +402,8 @@ void TDBRadioGroup::ItemIndexChanged() {
 // ---------------------------------------------------------------- TDBNavigator
 
 namespace {
-constexpr TNavigateBtn kAllButtons[] = {nbFirst, nbPrior, nbNext,   nbLast,   nbInsert,
-                                        nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+constexpr TNavigateBtn kAllButtons[] = {nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
+                                        nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};
 
 QIcon NavigatorIcon(TNavigateBtn b) {
     QStyle* s = QApplication::style();
@@ -424,19 +430,18 @@ TDBNavigator::TDBNavigator(TComponent* AOwner) : TWinControl(AOwner), link_(this
         auto* button = new QToolButton(w);
         button->setIcon(NavigatorIcon(b));
         button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QToolButton::clicked, button, [this, b] {
-            GuardedCall([this, b] { BtnClick(b); });
-        });
+        QObject::connect(button, &QToolButton::clicked, button, [this, b] { GuardedCall([this, b] { BtnClick(b); }); });
         buttons_.push_back(button);
     }
     AttachWidget(w);
     SetTabStop(false);
     hints_.OnChange = [this] {
         for (size_t i = 0; i < buttons_.size(); ++i)
-            buttons_[i]->setToolTip(i < static_cast<size_t>(hints_.Count()) ? ToQString(hints_[static_cast<int>(i)]) : QString());
+            buttons_[i]->setToolTip(i < static_cast<size_t>(hints_.Count()) ? ToQString(hints_[static_cast<int>(i)])
+                                                                            : QString());
     };
-    hints_.Assign({"İlk kayıt", "Önceki kayıt", "Sonraki kayıt", "Son kayıt", "Kayıt ekle",
-                   "Kayıt sil", "Kayıt düzelt", "Kaydet", "Vazgeç", "Yenile"});
+    hints_.Assign({"İlk kayıt", "Önceki kayıt", "Sonraki kayıt", "Son kayıt", "Kayıt ekle", "Kayıt sil", "Kayıt düzelt",
+                   "Kaydet", "Vazgeç", "Yenile"});
     PlaceButtons();
     UpdateButtons();
 }
@@ -495,7 +500,8 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn b) const {
 }
 
 void TDBNavigator::UpdateButtons() {
-    for (TNavigateBtn b : kAllButtons) buttons_[static_cast<size_t>(b)]->setEnabled(ButtonEnabled(b));
+    for (TNavigateBtn b : kAllButtons)
+        buttons_[static_cast<size_t>(b)]->setEnabled(ButtonEnabled(b));
 }
 
 void TDBNavigator::BtnClick(TNavigateBtn b) {
@@ -513,8 +519,7 @@ void TDBNavigator::BtnClick(TNavigateBtn b) {
         case nbCancel: ds->Cancel(); break;
         case nbRefresh: ds->Refresh(); break;
         case nbDelete:
-            if (!ConfirmDelete ||
-                ::MessageBox("Kayıt silinsin mi?", "Onay", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+            if (!ConfirmDelete || ::MessageBox("Kayıt silinsin mi?", "Onay", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
                 ds->Delete();
             break;
     }

@@ -168,8 +168,7 @@ private:
     bool showing_ = false;
 };
 
-enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
-                    nbCancel, nbRefresh };
+enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
 using TButtonSet = std::set<TNavigateBtn>;
 using TNavClickEvent = std::function<void(TObject* Sender, TNavigateBtn Button)>;
 
@@ -209,8 +208,7 @@ private:
     void UpdateButtons();
     void PlaceButtons();
     NavLink link_;
-    TButtonSet visible_{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
-                        nbCancel, nbRefresh};
+    TButtonSet visible_{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
     ItemList hints_;
     std::vector<QToolButton*> buttons_;
 };

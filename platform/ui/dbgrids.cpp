@@ -53,12 +53,10 @@ public:
         hscroll_ = new QScrollBar(Qt::Horizontal, this);
         hscroll_->setFocusPolicy(Qt::NoFocus);
         hscroll_->hide();
-        QObject::connect(hscroll_, &QScrollBar::valueChanged, hscroll_, [this](int value) {
-            GuardedCall([this, value] { grid_->ScrollColumnsTo(value); });
-        });
-        QObject::connect(scroll_, &QScrollBar::actionTriggered, scroll_, [this](int action) {
-            GuardedCall([this, action] { Scrolled(action); });
-        });
+        QObject::connect(hscroll_, &QScrollBar::valueChanged, hscroll_,
+                         [this](int value) { GuardedCall([this, value] { grid_->ScrollColumnsTo(value); }); });
+        QObject::connect(scroll_, &QScrollBar::actionTriggered, scroll_,
+                         [this](int action) { GuardedCall([this, action] { Scrolled(action); }); });
     }
     QScrollBar* scrollBar() const { return scroll_; }
     QScrollBar* columnBar() const { return hscroll_; }
@@ -172,13 +170,14 @@ void GridWidget::paintEvent(QPaintEvent*) {
             int w = g.ColumnWidth(c);
             QRect cell(x, 0, w, titleH);
             p.setFont(c->Title.Font.Color() != clWindowText || c->Title.Font.Style() != TFontStyles{}
-                          ? ToQFont(c->Title.Font) : titleFont);
+                          ? ToQFont(c->Title.Font)
+                          : titleFont);
             p.setPen(pal.color(QPalette::ButtonText));
             TField* f = c->Field();
-            std::string caption = !c->Title.Caption.empty() ? c->Title.Caption
-                                  : f ? f->DisplayName() : c->FieldName;
+            std::string caption = !c->Title.Caption.empty() ? c->Title.Caption : f ? f->DisplayName() : c->FieldName;
             int align = c->Title.Alignment == taRightJustify ? Qt::AlignRight
-                        : c->Title.Alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+                        : c->Title.Alignment == taCenter     ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft;
             p.drawText(cell.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter, ToQString(caption));
             p.setPen(lines);
             p.drawLine(cell.topRight(), cell.bottomRight());
@@ -210,9 +209,9 @@ void GridWidget::paintEvent(QPaintEvent*) {
             int w = g.ColumnWidth(c);
             QRect cell(x, y, w, rowH);
             bool current = r == active;
-            bool selected = current && (g.options_.count(dgRowSelect) ||
-                                        (static_cast<int>(ci) == g.selectedIndex_ &&
-                                         (focused || g.options_.count(dgAlwaysShowSelection))));
+            bool selected = current &&
+                            (g.options_.count(dgRowSelect) || (static_cast<int>(ci) == g.selectedIndex_ &&
+                                                               (focused || g.options_.count(dgAlwaysShowSelection))));
             bool rowShown = current && g.options_.count(dgRowSelect) &&
                             (focused || g.options_.count(dgAlwaysShowSelection));
             QColor back = ToQColor(c->Color);
@@ -416,8 +415,10 @@ void TDBGrid::LinkLayout() {
 void TDBGrid::LinkChanged() {
     // The record under the editor changed (scroll, post, cancel): its text is stale.
     if (editorOpen_ && !writing_) {
-        if (!link_.Editing()) CloseEditor(false);
-        else if (!editorChanged_) OpenEditor(nullptr);
+        if (!link_.Editing())
+            CloseEditor(false);
+        else if (!editorChanged_)
+            OpenEditor(nullptr);
     }
     UpdateScrollBar();
     Invalidate();
@@ -433,10 +434,12 @@ void TDBGrid::ShowSelectedColumn() {
     if (selectedIndex_ < leftCol_) leftCol_ = selectedIndex_;
     auto right = [this] {
         int x = IndicatorWidth();
-        for (int i = leftCol_; i <= selectedIndex_; ++i) x += ColumnWidth(shown_[static_cast<size_t>(i)]);
+        for (int i = leftCol_; i <= selectedIndex_; ++i)
+            x += ColumnWidth(shown_[static_cast<size_t>(i)]);
         return x;
     };
-    while (leftCol_ < selectedIndex_ && right() > grid_->dataWidth()) ++leftCol_;
+    while (leftCol_ < selectedIndex_ && right() > grid_->dataWidth())
+        ++leftCol_;
     UpdateColumnBar();
     PlaceEditor();
     Invalidate();
@@ -454,7 +457,8 @@ void TDBGrid::ScrollColumnsTo(int first) {
 void TDBGrid::UpdateColumnBar() {
     QScrollBar* bar = grid_->columnBar();
     int total = IndicatorWidth();
-    for (TColumn* c : shown_) total += ColumnWidth(c);
+    for (TColumn* c : shown_)
+        total += ColumnWidth(c);
     bool needed = total > grid_->dataWidth() && shown_.size() > 1;
     if (leftCol_ >= static_cast<int>(shown_.size())) leftCol_ = 0;
     if (!needed) leftCol_ = 0;
@@ -472,8 +476,7 @@ int TDBGrid::VisibleRowCount() const { return link_.BufferCount(); }
 int TDBGrid::Row() const { return link_.Active() ? link_.ActiveRecord() : -1; }
 
 std::string TDBGrid::CellText(int row, int col) const {
-    if (!link_.Active() || row < 0 || row >= link_.RecordCount() || col < 0 ||
-        col >= static_cast<int>(shown_.size()))
+    if (!link_.Active() || row < 0 || row >= link_.RecordCount() || col < 0 || col >= static_cast<int>(shown_.size()))
         return "";
     TField* f = shown_[static_cast<size_t>(col)]->Field();
     if (!f) return "";
@@ -525,10 +528,11 @@ void TDBGrid::PlaceEditor() {
     int x = IndicatorWidth();
     for (int i = leftCol_; i < selectedIndex_ && i < static_cast<int>(shown_.size()); ++i)
         x += ColumnWidth(shown_[static_cast<size_t>(i)]);
-    QRect cell(x, TitleHeight() + row * RowHeight(),
-               ColumnWidth(shown_[static_cast<size_t>(selectedIndex_)]), RowHeight() - 1);
+    QRect cell(x, TitleHeight() + row * RowHeight(), ColumnWidth(shown_[static_cast<size_t>(selectedIndex_)]),
+               RowHeight() - 1);
     QWidget* editor = shown_[static_cast<size_t>(selectedIndex_)]->PickList.Count() > 0
-                          ? static_cast<QWidget*>(pickEditor_) : lineEditor_;
+                          ? static_cast<QWidget*>(pickEditor_)
+                          : lineEditor_;
     editor->setGeometry(cell);
 }
 
@@ -543,7 +547,8 @@ void TDBGrid::OpenEditor(const std::string* initial) {
     if (pick) {
         lineEditor_->hide();
         pickEditor_->clear();
-        for (const auto& item : c->PickList) pickEditor_->addItem(ToQString(item));
+        for (const auto& item : c->PickList)
+            pickEditor_->addItem(ToQString(item));
         pickEditor_->setEditText(text);
         pickEditor_->lineEdit()->setMaxLength(f->DataType() == ftString ? f->Size() : 32767);
     } else {
@@ -551,7 +556,9 @@ void TDBGrid::OpenEditor(const std::string* initial) {
         lineEditor_->setText(text);
         lineEditor_->setMaxLength(f->DataType() == ftString && f->Size() > 0 ? f->Size() : 32767);
         TAlignment a = c->Alignment();
-        lineEditor_->setAlignment((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
+        lineEditor_->setAlignment((a == taRightJustify ? Qt::AlignRight
+                                   : a == taCenter     ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft) |
                                   Qt::AlignVCenter);
         lineEditor_->setFont(ToQFont(c->Font));
     }
@@ -564,8 +571,10 @@ void TDBGrid::OpenEditor(const std::string* initial) {
     if (grid_->hasFocus() || grid_->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == nullptr)
         editor->setFocus();
     QLineEdit* line = pick ? pickEditor_->lineEdit() : lineEditor_;
-    if (initial) line->end(false);
-    else line->selectAll();
+    if (initial)
+        line->end(false);
+    else
+        line->selectAll();
     if (initial && !link_.Editing()) link_.Edit();
 }
 
@@ -599,8 +608,10 @@ void TDBGrid::CloseEditor(bool write) {
 }
 
 void TDBGrid::SetEditorMode(bool open) {
-    if (open) OpenEditor(nullptr);
-    else CloseEditor(true);
+    if (open)
+        OpenEditor(nullptr);
+    else
+        CloseEditor(true);
 }
 
 void TDBGrid::MoveRow(int delta) {
@@ -616,8 +627,7 @@ void TDBGrid::MoveRow(int delta) {
     // Leaving the row posts it, as every move of the dataset does; down from the last row
     // appends a new one below it.
     int moved = ds->MoveBy(delta);
-    if (delta > 0 && moved == 0 && ds->Eof() && !readOnly_ && options_.count(dgEditing) &&
-        ds->CanModify())
+    if (delta > 0 && moved == 0 && ds->Eof() && !readOnly_ && options_.count(dgEditing) && ds->CanModify())
         ds->Append();
     if (reopen && CanEditCell()) OpenEditor(nullptr);
 }
@@ -646,22 +656,38 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == 0 || !ds || !link_.Active()) return;
     bool ctrl = Shift.count(ssCtrl) > 0;
     switch (Key) {
-        case VK_UP: MoveRow(-1); Key = 0; break;
-        case VK_DOWN: MoveRow(1); Key = 0; break;
-        case VK_PRIOR: MoveRow(-VisibleRowCount()); Key = 0; break;
-        case VK_NEXT: MoveRow(VisibleRowCount()); Key = 0; break;
+        case VK_UP:
+            MoveRow(-1);
+            Key = 0;
+            break;
+        case VK_DOWN:
+            MoveRow(1);
+            Key = 0;
+            break;
+        case VK_PRIOR:
+            MoveRow(-VisibleRowCount());
+            Key = 0;
+            break;
+        case VK_NEXT:
+            MoveRow(VisibleRowCount());
+            Key = 0;
+            break;
         case VK_HOME:
             if (editorOpen_ && !ctrl) return;
             CloseEditor(true);
-            if (ctrl) ds->First();
-            else SetSelectedIndex(0);
+            if (ctrl)
+                ds->First();
+            else
+                SetSelectedIndex(0);
             Key = 0;
             break;
         case VK_END:
             if (editorOpen_ && !ctrl) return;
             CloseEditor(true);
-            if (ctrl) ds->Last();
-            else SetSelectedIndex(static_cast<int>(shown_.size()) - 1);
+            if (ctrl)
+                ds->Last();
+            else
+                SetSelectedIndex(static_cast<int>(shown_.size()) - 1);
             Key = 0;
             break;
         case VK_LEFT:
@@ -675,14 +701,19 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
             break;
         case VK_F2:
-            if (editorOpen_) CloseEditor(true);
-            else OpenEditor(nullptr);
+            if (editorOpen_)
+                CloseEditor(true);
+            else
+                OpenEditor(nullptr);
             Key = 0;
             break;
         case VK_RETURN:
-            if (editorOpen_) CloseEditor(true);
-            else if (CanEditCell()) OpenEditor(nullptr);
-            else return;  // the window's default button, or OnKeyPress with #13
+            if (editorOpen_)
+                CloseEditor(true);
+            else if (CanEditCell())
+                OpenEditor(nullptr);
+            else
+                return;  // the window's default button, or OnKeyPress with #13
             Key = 0;
             break;
         case VK_ESCAPE:
@@ -747,8 +778,7 @@ void TDBGrid::DoExit() {
     TWinControl::DoExit();
 }
 
-std::vector<TColumn*> AddGridColumns(TDBGrid* grid, std::initializer_list<TGridColumnLayout> columns)
-{
+std::vector<TColumn*> AddGridColumns(TDBGrid* grid, std::initializer_list<TGridColumnLayout> columns) {
     std::vector<TColumn*> added;
     for (const TGridColumnLayout& layout : columns) {
         TColumn* column = grid->Columns().Add();

@@ -76,9 +76,21 @@ private:
     std::vector<std::unique_ptr<TColumn>> items_;
 };
 
-enum TDBGridOption { dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
-                     dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection,
-                     dgConfirmDelete, dgCancelOnExit, dgMultiSelect };
+enum TDBGridOption {
+    dgEditing,
+    dgAlwaysShowEditor,
+    dgTitles,
+    dgIndicator,
+    dgColumnResize,
+    dgColLines,
+    dgRowLines,
+    dgTabs,
+    dgRowSelect,
+    dgAlwaysShowSelection,
+    dgConfirmDelete,
+    dgCancelOnExit,
+    dgMultiSelect
+};
 using TDBGridOptions = std::set<TDBGridOption>;
 
 using TColumnEvent = std::function<void(TColumn* Column)>;
@@ -181,8 +193,8 @@ private:
     TDBGridColumns columns_;
     std::vector<std::unique_ptr<TColumn>> defaultColumns_;
     std::vector<TColumn*> shown_;
-    TDBGridOptions options_{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
-                            dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+    TDBGridOptions options_{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                            dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
     bool readOnly_ = false;
     TFont titleFont_;
     int selectedIndex_ = 0;

@@ -26,8 +26,7 @@ PrintDialogHook& PrintHook() {
 }
 
 QWidget* TopWindow() {
-    if (Application && !Application->ModalStack().empty())
-        return Application->ModalStack().back()->Widget();
+    if (Application && !Application->ModalStack().empty()) return Application->ModalStack().back()->Widget();
     return QApplication::activeWindow();
 }
 
@@ -50,8 +49,7 @@ int ShowRealBox(const MessageBoxRequest& request) {
     switch (request.flags & MB_TYPEMASK) {
         case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
         case MB_ABORTRETRYIGNORE:
-            choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY},
-                       {QMessageBox::Ignore, IDIGNORE}};
+            choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
             break;
         case MB_YESNOCANCEL:
             choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
@@ -61,7 +59,8 @@ int ShowRealBox(const MessageBoxRequest& request) {
         default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
     QMessageBox::StandardButtons buttons;
-    for (auto c : choices) buttons |= c.button;
+    for (auto c : choices)
+        buttons |= c.button;
     box.setStandardButtons(buttons);
     size_t defaultIndex = ((request.flags >> 8) & 0x3);
     if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
@@ -135,12 +134,12 @@ bool TOpenDialog::Execute() {
     } else {
         QString filters = QtFilter(Filter);
         QStringList filterList = filters.split(";;");
-        QString selected = FilterIndex >= 1 && FilterIndex <= filterList.size()
-                               ? filterList[FilterIndex - 1] : QString();
-        QString start = ToQString(InitialDir.empty() ? FileName
-                                                     : (std::filesystem::path(InitialDir) /
-                                                        std::filesystem::path(FileName).filename())
-                                                           .string());
+        QString selected = FilterIndex >= 1 && FilterIndex <= filterList.size() ? filterList[FilterIndex - 1]
+                                                                                : QString();
+        QString start = ToQString(
+            InitialDir.empty()
+                ? FileName
+                : (std::filesystem::path(InitialDir) / std::filesystem::path(FileName).filename()).string());
         QString path;
         QFileDialog::Options opts;
         if (!Options.count(ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;

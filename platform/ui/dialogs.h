@@ -59,17 +59,26 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // ---- file dialogs ----
 
-enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofPathMustExist,
-                   ofFileMustExist, ofCreatePrompt, ofNoReadOnlyReturn, ofEnableSizing };
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofNoReadOnlyReturn,
+    ofEnableSizing
+};
 using TOpenOptions = std::set<TOpenOption>;
 
 struct FileDialogRequest {
     bool save = false;
     std::string title;
-    std::string fileName;      // the name proposed
-    std::string filter;        // "Excel (*.xls)|*.xls|Tümü|*.*"
+    std::string fileName;  // the name proposed
+    std::string filter;    // "Excel (*.xls)|*.xls|Tümü|*.*"
     int filterIndex = 1;
-    std::string defaultExt;    // without the dot
+    std::string defaultExt;  // without the dot
     std::string initialDir;
 };
 

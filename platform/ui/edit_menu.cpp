@@ -7,8 +7,7 @@
 
 #include "platform/ui/controls.h"
 
-QMenu* NewEditMenu(QWidget* owner, const EditMenuEntries& entries)
-{
+QMenu* NewEditMenu(QWidget* owner, const EditMenuEntries& entries) {
     auto* menu = new QMenu(owner);
     auto add = [&](const char* name, const char* caption, QKeySequence::StandardKey key, const EditMenuEntry& entry) {
         QAction* action = menu->addAction(QString::fromUtf8(caption));

@@ -83,8 +83,10 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         bool closed = true;
         GuardedCall([&] { closed = form_->CloseFromWindowSystem(); });
-        if (closed) event->accept();
-        else event->ignore();
+        if (closed)
+            event->accept();
+        else
+            event->ignore();
     }
 
 private:
@@ -161,7 +163,8 @@ void TForm::ApplyFrame() {
     w->setWindowFlags(flags);
     bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsNone ||
                  borderStyle_ == bsToolWindow;
-    if (fixed) w->setFixedSize(w->size());
+    if (fixed)
+        w->setFixedSize(w->size());
     else {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -190,28 +193,29 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     int cw = std::max(0, width - FrameWidth());
     int ch = std::max(0, height - (FrameHeight() - MenuHeight()));
     bool fixed = w->minimumSize() == w->maximumSize();
-    if (fixed) w->setFixedSize(cw, ch);
-    else w->resize(cw, ch);
+    if (fixed)
+        w->setFixedSize(cw, ch);
+    else
+        w->resize(cw, ch);
     w->move(left, top);
     if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->layoutInside();
     AlignControls();
 }
 
-void TForm::SetClientWidth(int width) {
-    SetBounds(Left(), Top(), width + FrameWidth(), Height());
-}
-void TForm::SetClientHeight(int height) {
-    SetBounds(Left(), Top(), Width(), height + FrameHeight());
-}
+void TForm::SetClientWidth(int width) { SetBounds(Left(), Top(), width + FrameWidth(), Height()); }
+void TForm::SetClientHeight(int height) { SetBounds(Left(), Top(), Width(), height + FrameHeight()); }
 
 void TForm::SetPosition(TPosition position) { position_ = position; }
 
 void TForm::SetWindowState(TWindowState state) {
     windowState_ = state;
     if (!Widget()->isVisible()) return;
-    if (state == wsMaximized) Widget()->showMaximized();
-    else if (state == wsMinimized) Widget()->showMinimized();
-    else Widget()->showNormal();
+    if (state == wsMaximized)
+        Widget()->showMaximized();
+    else if (state == wsMinimized)
+        Widget()->showMinimized();
+    else
+        Widget()->showNormal();
 }
 
 void TForm::PlaceOnScreen() {
@@ -220,13 +224,11 @@ void TForm::PlaceOnScreen() {
         return;
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    if ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && Application &&
-        Application->MainForm() && Application->MainForm() != this &&
-        Application->MainForm()->Widget()->isVisible())
+    if ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && Application && Application->MainForm() &&
+        Application->MainForm() != this && Application->MainForm()->Widget()->isVisible())
         area = Application->MainForm()->Widget()->frameGeometry();
     QSize size(Width(), Height());
-    Widget()->move(area.left() + (area.width() - size.width()) / 2,
-                   area.top() + (area.height() - size.height()) / 2);
+    Widget()->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
 }
 
 namespace {
@@ -241,10 +243,9 @@ void ScaleControls(TWinControl& parent, int ppi) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         TControl* control = parent.Controls(i);
         if (!control->ParentFont()) control->Font().SetPixelsPerInch(ppi);
-        control->SetBounds(MulDiv(control->Left(), ppi, kDesignPixelsPerInch),
-                           MulDiv(control->Top(), ppi, kDesignPixelsPerInch),
-                           MulDiv(control->Width(), ppi, kDesignPixelsPerInch),
-                           MulDiv(control->Height(), ppi, kDesignPixelsPerInch));
+        control->SetBounds(
+            MulDiv(control->Left(), ppi, kDesignPixelsPerInch), MulDiv(control->Top(), ppi, kDesignPixelsPerInch),
+            MulDiv(control->Width(), ppi, kDesignPixelsPerInch), MulDiv(control->Height(), ppi, kDesignPixelsPerInch));
         if (auto* label = dynamic_cast<TLabel*>(control); label && label->AutoSize())
             label->SetCaption(label->Caption());
         if (auto* inner = dynamic_cast<TWinControl*>(control)) ScaleControls(*inner, ppi);
@@ -286,8 +287,7 @@ void TForm::ApplyFocusOnShow() {
         // The first control in tab order that can take the focus, as a new window does.
         QWidget* w = ClientWidget()->nextInFocusChain();
         for (int guard = 0; w && w != ClientWidget() && guard < 1000; ++guard, w = w->nextInFocusChain()) {
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                w->window() == Widget()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == Widget()) {
                 target = dynamic_cast<TWinControl*>(TControl::FromWidget(w));
                 if (target) break;
             }
@@ -313,8 +313,10 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
 }
 
 void TForm::SetVisible(bool visible) {
-    if (visible) Show();
-    else Hide();
+    if (visible)
+        Show();
+    else
+        Hide();
 }
 
 void TForm::Show() {
@@ -390,8 +392,10 @@ void TForm::Close() {
         return;
     }
     Hide();
-    if (Application && Application->MainForm() == this) Application->Terminate();
-    else if (action == caFree) QTimer::singleShot(0, Widget(), [this] { delete this; });
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else if (action == caFree)
+        QTimer::singleShot(0, Widget(), [this] { delete this; });
 }
 
 bool TForm::CloseFromWindowSystem() {
@@ -431,8 +435,7 @@ bool TForm::CloseIfModalResultSet() {
 }
 
 TModalResult TForm::ShowModal() {
-    if (Widget()->isVisible() || modal_)
-        throw EInvalidOperation("Cannot make a visible window modal");
+    if (Widget()->isVisible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
     modalResult_ = mrNone;
     modal_ = true;
     Application->modalStack_.push_back(this);
@@ -649,8 +652,10 @@ void TScreen::SetCursor(TCursor cursor) {
     cursor_ = cursor;
     if (!qApp) return;
     if (wasBusy) QApplication::restoreOverrideCursor();
-    if (cursor == crHourGlass || cursor == crSQLWait) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (cursor != crDefault) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (cursor == crHourGlass || cursor == crSQLWait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (cursor != crDefault)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 int TScreen::Width() const {

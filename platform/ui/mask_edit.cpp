@@ -118,8 +118,7 @@ bool MaskEditGuard::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::InputMethod: {
             const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
-            if (!commit.isEmpty() && !owner->ReadOnly())
-                GuardedCall([&] { owner->TypeText(ToU32(commit)); });
+            if (!commit.isEmpty() && !owner->ReadOnly()) GuardedCall([&] { owner->TypeText(ToU32(commit)); });
             event->accept();
             return true;
         }
@@ -164,8 +163,7 @@ bool MaskEditGuard::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -212,9 +210,7 @@ void TMaskEdit::SetDisplay(const std::u32string& display, int cursor) {
 }
 
 std::string TMaskEdit::EditText() const { return Text(); }
-std::string TMaskEdit::MaskedText() const {
-    return IsMasked() ? FromU32(mask_.TextOf(Display())) : Text();
-}
+std::string TMaskEdit::MaskedText() const { return IsMasked() ? FromU32(mask_.TextOf(Display())) : Text(); }
 void TMaskEdit::SetMaskedText(const std::string& text) {
     if (!IsMasked()) {
         SetText(text);
@@ -260,8 +256,7 @@ void TMaskEdit::ClearSelection() {
 void TMaskEdit::CutToClipboard() {
     if (!IsMasked() || ReadOnly() || SelLength() == 0) return;
     // A password box gives nothing away, as its copy does not either.
-    if (LineEdit()->echoMode() == QLineEdit::Normal)
-        QGuiApplication::clipboard()->setText(LineEdit()->selectedText());
+    if (LineEdit()->echoMode() == QLineEdit::Normal) QGuiApplication::clipboard()->setText(LineEdit()->selectedText());
     ClearSelection();
 }
 
@@ -274,7 +269,8 @@ void TMaskEdit::Undo() {
     const std::u32string now = Display();
     const std::u32string back = undoDisplay_;
     size_t first = 0;
-    while (first < now.size() && first < back.size() && now[first] == back[first]) ++first;
+    while (first < now.size() && first < back.size() && now[first] == back[first])
+        ++first;
     committing_ = true;
     SetDisplay(back, static_cast<int>(first));
     committing_ = false;
@@ -301,13 +297,9 @@ bool TMaskEdit::AbandonChanges() {
 bool TMaskEdit::EditingKey(QKeyEvent* event) {
     const MaskKeyDecision decision = DecideMaskKey(PlainKey(*event), SelLength() > 0);
     switch (decision.route) {
-        case MaskKeyRoute::LineEdit:
-            return false;
-        case MaskKeyRoute::Window:
-            event->ignore();
-            return true;
-        case MaskKeyRoute::Box:
-            break;
+        case MaskKeyRoute::LineEdit: return false;
+        case MaskKeyRoute::Window: event->ignore(); return true;
+        case MaskKeyRoute::Box: break;
     }
     event->accept();
     if (!ReadOnly()) RunKey(decision, 0);

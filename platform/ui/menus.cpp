@@ -29,7 +29,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 TMenuItem::~TMenuItem() {
     // Qt's actions call back into the items; a menu that outlives an item drops its action.
     TMainMenu* menu = Menu();
-    for (TMenuItem* child : items_) child->parent_ = nullptr;
+    for (TMenuItem* child : items_)
+        child->parent_ = nullptr;
     if (parent_) {
         auto& siblings = parent_->items_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -45,7 +46,8 @@ TMenuItem::~TMenuItem() {
 
 TMainMenu* TMenuItem::Menu() const {
     const TMenuItem* item = this;
-    while (item->parent_) item = item->parent_;
+    while (item->parent_)
+        item = item->parent_;
     return item->menu_;
 }
 
@@ -116,7 +118,8 @@ TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TMainMenu::~TMainMenu() {
-    for (TMenuItem* item : items_) item->menu_ = nullptr;
+    for (TMenuItem* item : items_)
+        item->menu_ = nullptr;
     auto* form = dynamic_cast<TForm*>(Owner());
     if (form && form->Widget()) AttachMenuBar(form, nullptr);
     delete bar_.data();

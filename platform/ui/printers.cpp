@@ -98,12 +98,8 @@ public:
     QPrinter& printer() { return printer_; }
 
     int PixelsPerInch() const override { return printer_.resolution(); }
-    int PageWidth() const override {
-        return printer_.pageLayout().paintRectPixels(printer_.resolution()).width();
-    }
-    int PageHeight() const override {
-        return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
-    }
+    int PageWidth() const override { return printer_.pageLayout().paintRectPixels(printer_.resolution()).width(); }
+    int PageHeight() const override { return printer_.pageLayout().paintRectPixels(printer_.resolution()).height(); }
     void BeginDoc(const std::string& title) override {
         printer_.setDocName(ToQString(title));
         if (!painter_.begin(&printer_)) throw EInvalidOperation("Printer selected is not valid");

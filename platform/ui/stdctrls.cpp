@@ -179,8 +179,7 @@ void TLabel::Render() {
         }
         label_->setText(showAccelChar_ ? WithoutAccelerators(caption_) : ToQString(caption_));
     }
-    Qt::Alignment v = layout_ == tlCenter   ? Qt::AlignVCenter
-                      : layout_ == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+    Qt::Alignment v = layout_ == tlCenter ? Qt::AlignVCenter : layout_ == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
     label_->setAlignment(ToQtAlignment(alignment_) | v);
     label_->setWordWrap(wordWrap_);
     if (autoSize_ && !wordWrap_) {
@@ -245,9 +244,7 @@ void TLabel::Notification(TComponent* component, TOperation operation) {
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {}
 
-TCustomEdit::TCustomEdit(TComponent* AOwner, QLineEdit* edit) : TWinControl(AOwner), edit_(edit) {
-    Setup();
-}
+TCustomEdit::TCustomEdit(TComponent* AOwner, QLineEdit* edit) : TWinControl(AOwner), edit_(edit) { Setup(); }
 
 void TCustomEdit::Setup() {
     auto* validator = new LengthValidator(edit_, &maxLength_);
@@ -331,12 +328,8 @@ int Utf16Index(const QString& text, int chars) {
 }
 }  // namespace
 
-void TCustomEdit::SetSelStart(int start) {
-    edit_->setCursorPosition(Utf16Index(edit_->text(), std::max(0, start)));
-}
-int TCustomEdit::SelLength() const {
-    return static_cast<int>(edit_->selectedText().toUcs4().size());
-}
+void TCustomEdit::SetSelStart(int start) { edit_->setCursorPosition(Utf16Index(edit_->text(), std::max(0, start))); }
+int TCustomEdit::SelLength() const { return static_cast<int>(edit_->selectedText().toUcs4().size()); }
 void TCustomEdit::SetSelLength(int length) {
     int start = Utf16Index(edit_->text(), SelStart());
     int end = Utf16Index(edit_->text(), SelStart() + std::max(0, length));
@@ -409,7 +402,8 @@ void TMemo::PullFromWidget() {
     QStringList parts = memo_->toPlainText().split('\n');
     if (!parts.isEmpty() && parts.back().isEmpty()) parts.pop_back();
     std::vector<std::string> items;
-    for (const auto& p : parts) items.push_back(FromQString(p));
+    for (const auto& p : parts)
+        items.push_back(FromQString(p));
     lines_.Assign(items);
     syncing_ = false;
 }
@@ -436,8 +430,7 @@ void TMemo::SetWordWrap(bool wrap) {
 }
 
 void TMemo::KeyPress(char32_t& Key) {
-    if (maxLength_ > 0 && Key >= 32 &&
-        memo_->toPlainText().toUcs4().size() >= static_cast<qsizetype>(maxLength_))
+    if (maxLength_ > 0 && Key >= 32 && memo_->toPlainText().toUcs4().size() >= static_cast<qsizetype>(maxLength_))
         Key = 0;
     TWinControl::KeyPress(Key);
 }
@@ -449,8 +442,7 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
     button_->setAutoDefault(false);
     button_->resize(75, 25);
     AttachWidget(button_);
-    QObject::connect(button_, &QPushButton::clicked, button_,
-                     [this] { GuardedCall([this] { Click(); }); });
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { GuardedCall([this] { Click(); }); });
 }
 
 void TButton::SetCaption(const std::string& caption) {
@@ -465,8 +457,7 @@ void TButton::SetDefault(bool value) {
 }
 
 void TButton::Click() {
-    if (TForm* form = ParentForm(); form && modalResult_ != mrNone)
-        form->SetModalResult(modalResult_);
+    if (TForm* form = ParentForm(); form && modalResult_ != mrNone) form->SetModalResult(modalResult_);
     TWinControl::Click();
 }
 
@@ -488,10 +479,22 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
         button_->setIcon(style->standardIcon(icon));
     };
     switch (kind) {
-        case bkOK: setup("OK", "OK", mrOk, QStyle::SP_DialogOkButton); SetDefault(true); break;
-        case bkCancel: setup("Cancel", "Cancel", mrCancel, QStyle::SP_DialogCancelButton); SetCancel(true); break;
-        case bkYes: setup("&Yes", "&Yes", mrYes, QStyle::SP_DialogYesButton); SetDefault(true); break;
-        case bkNo: setup("&No", "&No", mrNo, QStyle::SP_DialogNoButton); SetCancel(true); break;
+        case bkOK:
+            setup("OK", "OK", mrOk, QStyle::SP_DialogOkButton);
+            SetDefault(true);
+            break;
+        case bkCancel:
+            setup("Cancel", "Cancel", mrCancel, QStyle::SP_DialogCancelButton);
+            SetCancel(true);
+            break;
+        case bkYes:
+            setup("&Yes", "&Yes", mrYes, QStyle::SP_DialogYesButton);
+            SetDefault(true);
+            break;
+        case bkNo:
+            setup("&No", "&No", mrNo, QStyle::SP_DialogNoButton);
+            SetCancel(true);
+            break;
         case bkClose: setup("Close", "&Close", mrNone, QStyle::SP_DialogCloseButton); break;
         case bkAbort: setup("Abort", "Abort", mrAbort, QStyle::SP_DialogCancelButton); break;
         case bkRetry: setup("Retry", "&Retry", mrRetry, QStyle::SP_BrowserReload); break;
@@ -544,8 +547,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button_->resize(23, 22);
     AttachWidget(button_);
-    QObject::connect(button_, &QToolButton::clicked, button_,
-                     [this] { GuardedCall([this] { Click(); }); });
+    QObject::connect(button_, &QToolButton::clicked, button_, [this] { GuardedCall([this] { Click(); }); });
 }
 
 void TSpeedButton::SetCaption(const std::string& caption) {
@@ -581,9 +583,12 @@ void TSpeedButton::SetDown(bool down) {
 
 void TSpeedButton::Click() {
     if (groupIndex_ > 0) {
-        if (!down_) SetDown(true);
-        else if (allowAllUp_) SetDown(false);
-        else button_->setChecked(true);
+        if (!down_)
+            SetDown(true);
+        else if (allowAllUp_)
+            SetDown(false);
+        else
+            button_->setChecked(true);
     }
     TControl::Click();
 }
@@ -596,8 +601,7 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
     AttachWidget(box_);
     QObject::connect(box_, &QCheckBox::stateChanged, box_, [this](int s) {
         if (syncing_) return;
-        TCheckBoxState next = s == Qt::Checked ? cbChecked
-                              : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+        TCheckBoxState next = s == Qt::Checked ? cbChecked : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
         GuardedCall([&] { SetState(next); });
     });
 }
@@ -611,8 +615,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
     if (state == state_) return;
     state_ = state;
     syncing_ = true;
-    box_->setCheckState(state == cbChecked ? Qt::Checked
-                        : state == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    box_->setCheckState(state == cbChecked ? Qt::Checked : state == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
     syncing_ = false;
     TWinControl::Click();
 }
@@ -645,7 +648,8 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
     QObject::connect(button_, &QRadioButton::toggled, button_, [this](bool on) {
         if (syncing_) return;
         GuardedCall([&] {
-            if (on) SetChecked(true);
+            if (on)
+                SetChecked(true);
             else {
                 // A user cannot uncheck a radio button by clicking it.
                 syncing_ = true;
@@ -743,8 +747,8 @@ void TRadioGroup::PlaceButtons() {
     for (size_t i = 0; i < buttons_.size(); ++i) {
         int col = static_cast<int>(i) / rows;
         int row = static_cast<int>(i) % rows;
-        buttons_[i]->setGeometry(area.left() + col * colWidth, area.top() + row * rowHeight,
-                                 colWidth, std::min(rowHeight, 20));
+        buttons_[i]->setGeometry(area.left() + col * colWidth, area.top() + row * rowHeight, colWidth,
+                                 std::min(rowHeight, 20));
     }
 }
 
@@ -757,7 +761,8 @@ void TRadioGroup::SetItemIndex(int index) {
         buttons_[static_cast<size_t>(index)]->setChecked(true);
     } else {
         group_->setExclusive(false);
-        for (auto* b : buttons_) b->setChecked(false);
+        for (auto* b : buttons_)
+            b->setChecked(false);
         group_->setExclusive(true);
     }
     syncing_ = false;
@@ -802,9 +807,12 @@ void TComboBox::RefillItems() {
     combo_->clear();
     std::vector<std::string> items = items_.Items();
     if (sorted_) std::sort(items.begin(), items.end());
-    for (const auto& item : items) combo_->addItem(ToQString(item));
-    if (style_ == csDropDownList) combo_->setCurrentIndex(-1);
-    else combo_->setEditText(text);
+    for (const auto& item : items)
+        combo_->addItem(ToQString(item));
+    if (style_ == csDropDownList)
+        combo_->setCurrentIndex(-1);
+    else
+        combo_->setEditText(text);
     programWrite_ = false;
 }
 
@@ -882,8 +890,7 @@ void TComboBox::SetDroppedDown(bool down) {
 }
 
 void TComboBox::KeyPress(char32_t& Key) {
-    if (maxLength_ > 0 && Key >= 32 && combo_->isEditable() &&
-        !combo_->lineEdit()->hasSelectedText() &&
+    if (maxLength_ > 0 && Key >= 32 && combo_->isEditable() && !combo_->lineEdit()->hasSelectedText() &&
         combo_->currentText().toUcs4().size() >= static_cast<qsizetype>(maxLength_))
         Key = 0;
     TWinControl::KeyPress(Key);
@@ -918,8 +925,7 @@ protected:
         drawCut(panel_->bevelInner_, r.adjusted(inset, inset, -1 - inset, -1 - inset));
         if (!panel_->caption_.empty()) {
             p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(r.adjusted(4, 2, -4, -2),
-                       int(ToQtAlignment(panel_->alignment_) | Qt::AlignVCenter),
+            p.drawText(r.adjusted(4, 2, -4, -2), int(ToQtAlignment(panel_->alignment_) | Qt::AlignVCenter),
                        WithoutAccelerators(panel_->caption_));
         }
     }
@@ -984,13 +990,9 @@ protected:
                 p.drawRect(r.adjusted(1, 1, 0, 0));
                 break;
             case bsTopLine: line(r.topLeft(), r.topRight(), {0, 1}); break;
-            case bsBottomLine:
-                line(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1});
-                break;
+            case bsBottomLine: line(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1}); break;
             case bsLeftLine: line(r.topLeft(), r.bottomLeft(), {1, 0}); break;
-            case bsRightLine:
-                line(r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0});
-                break;
+            case bsRightLine: line(r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0}); break;
             case bsSpacer: break;
         }
     }
@@ -1050,10 +1052,18 @@ TControl* TSplitter::ResizedControl() const {
         TControl* c = Parent()->Controls(i);
         if (c == this || c->Align() != Align() || !c->Visible()) continue;
         switch (Align()) {
-            case alLeft: if (c->Left() + c->Width() == Left()) return c; break;
-            case alRight: if (Left() + Width() == c->Left()) return c; break;
-            case alTop: if (c->Top() + c->Height() == Top()) return c; break;
-            case alBottom: if (Top() + Height() == c->Top()) return c; break;
+            case alLeft:
+                if (c->Left() + c->Width() == Left()) return c;
+                break;
+            case alRight:
+                if (Left() + Width() == c->Left()) return c;
+                break;
+            case alTop:
+                if (c->Top() + c->Height() == Top()) return c;
+                break;
+            case alBottom:
+                if (Top() + Height() == c->Top()) return c;
+                break;
             default: break;
         }
     }
@@ -1140,8 +1150,7 @@ void TImage::LoadFromFile(const std::string& fileName) {
 
 void TImage::LoadFromData(const std::string& bytes) {
     auto pm = std::make_unique<QPixmap>();
-    if (!pm->loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                          static_cast<uint>(bytes.size())))
+    if (!pm->loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size())))
         throw EInvalidOperation("Cannot read picture data");
     picture_ = std::move(pm);
     Invalidate();
@@ -1184,9 +1193,8 @@ void TStatusBar::SetSimpleText(const std::string& text) {
     label_->setText(ToQString(text));
 }
 
-TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
-                 int width, int height)
-{
+TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top, int width,
+                 int height) {
     auto* label = new TLabel(form);
     label->Name = name;
     label->SetParent(form);
@@ -1195,8 +1203,7 @@ TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& 
     return label;
 }
 
-TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width, int height)
-{
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width, int height) {
     auto* label = new TLabel(form);
     label->Name = name;
     label->SetParent(form);
@@ -1209,14 +1216,11 @@ TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int
     return label;
 }
 
-TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength,
-               int height)
-{
+TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength, int height) {
     auto* edit = new TEdit(form);
     edit->Name = name;
     edit->SetParent(form);
     edit->SetBounds(left, top, width, height);
-    if (maxLength > 0)
-        edit->SetMaxLength(maxLength);
+    if (maxLength > 0) edit->SetMaxLength(maxLength);
     return edit;
 }

@@ -173,8 +173,7 @@ private:
     bool syncing_ = false;
 };
 
-enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry,
-                   bkIgnore, bkAll };
+enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 
 class TButton : public TWinControl {
 public:
@@ -341,8 +340,7 @@ private:
     bool syncing_ = false;
 };
 
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
-                      csOwnerDrawVariable };
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 class TComboBox : public TWinControl {
 public:
@@ -501,21 +499,19 @@ private:
 
 // A label and an edit box placed on a window as its layout places them: owned by and shown
 // on `form`. A maxLength of 0 leaves the box unlimited.
-TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
-                 int width, int height = 16);
+TLabel* NewLabel(TWinControl* form, const std::string& name, const std::string& caption, int left, int top, int width,
+                 int height = 16);
 // A right-aligned, auto-sized label for a figure or a text the program writes into it (shown as
 // it stands, "&" included), empty at first: its right edge stays at left + width and the
 // text grows leftwards from there.
-TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width,
-                       int height = 16);
+TLabel* NewFigureLabel(TWinControl* form, const std::string& name, int left, int top, int width, int height = 16);
 TEdit* NewEdit(TWinControl* form, const std::string& name, int left, int top, int width, int maxLength = 0,
                int height = 24);
 
 // A button (TButton or TBitBtn) placed the same way, with its caption.
 template <class Button = TButton>
-Button* NewButton(TWinControl* form, const std::string& name, const std::string& caption, int left, int top,
-                  int width, int height)
-{
+Button* NewButton(TWinControl* form, const std::string& name, const std::string& caption, int left, int top, int width,
+                  int height) {
     auto* button = new Button(form);
     button->Name = name;
     button->SetParent(form);

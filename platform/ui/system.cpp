@@ -51,9 +51,7 @@ bool SetCurrentDir(const std::string& dir) {
 }
 
 std::string TClipboard::AsText() const { return FromQString(QGuiApplication::clipboard()->text()); }
-void TClipboard::SetAsText(const std::string& text) {
-    QGuiApplication::clipboard()->setText(ToQString(text));
-}
+void TClipboard::SetAsText(const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 bool TClipboard::HasText() const { return !QGuiApplication::clipboard()->text().isEmpty(); }
 void TClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
 
