@@ -1,8 +1,7 @@
 // Layout of the date picker.
 #include "app/Takvim.h"
 
-void TBrDateForm::CreateLayout()
-{
+void TBrDateForm::CreateLayout() {
     Name = "BrDateForm";
     SetCaption("Tarih");
     SetBorderStyle(bsDialog);

@@ -7,16 +7,14 @@ TDM* DM = nullptr;
 
 namespace {
 
-std::vector<std::function<void(TDM&)>>& PendingBindings()
-{
+std::vector<std::function<void(TDM&)>>& PendingBindings() {
     static std::vector<std::function<void(TDM&)>> bindings;
     return bindings;
 }
 
 }  // namespace
 
-void WhenDataModuleExists(std::function<void(TDM&)> bind)
-{
+void WhenDataModuleExists(std::function<void(TDM&)> bind) {
     if (DM)
         bind(*DM);
     else
@@ -24,8 +22,7 @@ void WhenDataModuleExists(std::function<void(TDM&)> bind)
 }
 
 TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
-                                     std::initializer_list<const char*> lines)
-{
+                                     std::initializer_list<const char*> lines) {
     auto* query = new TDbReadOnlyQuery(owner);
     query->Name = name;
     for (const char* line : lines)
@@ -34,8 +31,7 @@ TDbReadOnlyQuery* NewDataModuleQuery(TComponent* owner, const std::string& name,
     return query;
 }
 
-TDM::TDM(TComponent* AOwner) : TDataModule(AOwner)
-{
+TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
     CreateLayout();
     // The global instance is set by CreateForm only after the constructor; the windows made
     // before the module wait for it here.
@@ -46,14 +42,12 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner)
         bind(*this);
 }
 
-void TDM::SetDecimals(int priceDecimals, int quantityDecimals)
-{
+void TDM::SetDecimals(int priceDecimals, int quantityDecimals) {
     KsTutar = ClampNumFormatIndex(priceDecimals);
     KsMiktar = ClampNumFormatIndex(quantityDecimals);
 }
 
-void TDM::DataModuleCreate(TObject*)
-{
+void TDM::DataModuleCreate(TObject*) {
     std::string format = "###,###,###,###,##0";
     NumFormats[0] = format;
     format += ".";
@@ -63,7 +57,4 @@ void TDM::DataModuleCreate(TObject*)
     }
 }
 
-void TDM::TblPerFilterRecord(TDataSet*, bool& Accept)
-{
-    Accept = TblPerUser_Name->AsString() == LoginName;
-}
+void TDM::TblPerFilterRecord(TDataSet*, bool& Accept) { Accept = TblPerUser_Name->AsString() == LoginName; }

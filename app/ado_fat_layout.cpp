@@ -1,8 +1,7 @@
 // Layout of the data module: the connection, its datasets and their persistent fields.
 #include "app/ado_fat.h"
 
-void TDM::CreateLayout()
-{
+void TDM::CreateLayout() {
     Name = "DM";
     OnCreate = [this](TObject* s) { DataModuleCreate(s); };
 

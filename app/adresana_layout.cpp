@@ -4,9 +4,8 @@
 
 namespace {
 
-TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const char* column,
-                     const char* caption, int left, int top, int width)
-{
+TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const char* column, const char* caption,
+                     int left, int top, int width) {
     auto* label = new TLabel(form);
     label->Name = std::string("Label") + name;
     label->SetParent(form);
@@ -23,8 +22,7 @@ TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const c
 
 }  // namespace
 
-void TAdrAna::CreateLayout()
-{
+void TAdrAna::CreateLayout() {
     Name = "AdrAna";
     SetCaption("VELMO2000 / Adresler");
     SetBorderStyle(bsSingle);
@@ -58,9 +56,9 @@ void TAdrAna::CreateLayout()
     DBNavigator1->SetBounds(48, 8, 300, 32);
     DBNavigator1->SetDataSource(DSA1);
     DBNavigator1->SetHint("Kontrol Panosu");
-    DBNavigator1->Hints().Assign(std::vector<std::string>{
-        " İlk Kayıt ", " Önceki Kayıt ", " Sonraki Kayıt ", " Son Kayıt ", " Kayıt Ekle ",
-        " Kayıt Sil ", " Kayıt Düzelt ", " Kaydet ", " Vazgeç ", " Yenile "});
+    DBNavigator1->Hints().Assign(std::vector<std::string>{" İlk Kayıt ", " Önceki Kayıt ", " Sonraki Kayıt ",
+                                                          " Son Kayıt ", " Kayıt Ekle ", " Kayıt Sil ",
+                                                          " Kayıt Düzelt ", " Kaydet ", " Vazgeç ", " Yenile "});
 
     ButAra = new TBitBtn(this);
     ButAra->Name = "ButAra";

@@ -3,14 +3,9 @@
 
 TEvrak_No* Evrak_No = nullptr;
 
-TEvrak_No::TEvrak_No(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TEvrak_No::TEvrak_No(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-std::string AskDocumentNumber()
-{
-    if (Evrak_No->ShowModal() != mrOk)
-        return "";
+std::string AskDocumentNumber() {
+    if (Evrak_No->ShowModal() != mrOk) return "";
     return Evrak_No->Ev_No->Text();
 }

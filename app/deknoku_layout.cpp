@@ -1,8 +1,7 @@
 // Layout of the number dialog.
 #include "app/deknoku.h"
 
-void TEvrak_No::CreateLayout()
-{
+void TEvrak_No::CreateLayout() {
     Name = "Evrak_No";
     SetCaption("Evrak");
     SetBorderStyle(bsDialog);

@@ -6,45 +6,25 @@
 
 TDokTarih* DokTarih = nullptr;
 
-TDokTarih::TDokTarih(TComponent* AOwner) : TForm(AOwner)
-{
+TDokTarih::TDokTarih(TComponent* AOwner) : TForm(AOwner) {
     CreateLayout();
     SetFromDate(EncodeDate(1999, 1, 1));
     SetToDate(Date());
 }
 
-void TDokTarih::SetFromDate(TDateTime date)
-{
-    FromEdit->SetText(DateToStr(date));
-}
+void TDokTarih::SetFromDate(TDateTime date) { FromEdit->SetText(DateToStr(date)); }
 
-void TDokTarih::SetToDate(TDateTime date)
-{
-    ToEdit->SetText(DateToStr(date));
-}
+void TDokTarih::SetToDate(TDateTime date) { ToEdit->SetText(DateToStr(date)); }
 
-TDateTime TDokTarih::GetFromDate() const
-{
-    return StrToDate(FromEdit->Text());
-}
+TDateTime TDokTarih::GetFromDate() const { return StrToDate(FromEdit->Text()); }
 
-TDateTime TDokTarih::GetToDate() const
-{
-    return StrToDate(ToEdit->Text());
-}
+TDateTime TDokTarih::GetToDate() const { return StrToDate(ToEdit->Text()); }
 
-void TDokTarih::PopupCalBtnFromClick(TObject*)
-{
-    PickDateInto(FromEdit);
-}
+void TDokTarih::PopupCalBtnFromClick(TObject*) { PickDateInto(FromEdit); }
 
-void TDokTarih::PopupCalToBtnClick(TObject*)
-{
-    PickDateInto(ToEdit);
-}
+void TDokTarih::PopupCalToBtnClick(TObject*) { PickDateInto(ToEdit); }
 
-void TDokTarih::OkBtnClick(TObject*)
-{
+void TDokTarih::OkBtnClick(TObject*) {
     TDateTime first = 0;
     TDateTime last = 0;
     if (!TryStrToDate(FromEdit->Text(), first) || !TryStrToDate(ToEdit->Text(), last)) {
@@ -58,7 +38,4 @@ void TDokTarih::OkBtnClick(TObject*)
     }
 }
 
-void TDokTarih::FormShow(TObject*)
-{
-    FromEdit->SetFocus();
-}
+void TDokTarih::FormShow(TObject*) { FromEdit->SetFocus(); }

@@ -1,8 +1,7 @@
 // Layout of the date-range dialog.
 #include "app/doktar.h"
 
-void TDokTarih::CreateLayout()
-{
+void TDokTarih::CreateLayout() {
     Name = "DokTarih";
     SetCaption("Tarih Filitresi");
     SetBorderStyle(bsDialog);

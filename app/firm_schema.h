@@ -27,8 +27,7 @@ inline constexpr const char* kAdminPasswordParam = "ASifre";
 
 // The company row. The decimals must lie in 0..4 and the currency be "EUR", "USD" or "TL"
 // (std::invalid_argument otherwise): they are spliced as text, so only known values pass.
-std::vector<std::string> CompanyRowInsertLines(int priceDecimals, int quantityDecimals,
-                                               std::string_view stockCurrency);
+std::vector<std::string> CompanyRowInsertLines(int priceDecimals, int quantityDecimals, std::string_view stockCurrency);
 
 // The administrator row, holding every permission ("3333333333333333").
 std::vector<std::string> AdministratorRowInsertLines();

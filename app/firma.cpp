@@ -3,13 +3,9 @@
 
 TFormFirma* FormFirma = nullptr;
 
-TFormFirma::TFormFirma(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFormFirma::TFormFirma(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TFormFirma::FormShow(TObject*)
-{
+void TFormFirma::FormShow(TObject*) {
     TableFirma->Open();
     TableFirma->First();
     if (TableFirma->IsEmpty())
@@ -19,16 +15,13 @@ void TFormFirma::FormShow(TObject*)
     EditFIRMAADI->SetFocus();
 }
 
-void TFormFirma::FormClose(TObject*, TCloseAction&)
-{
+void TFormFirma::FormClose(TObject*, TCloseAction&) {
     // An edit that was not confirmed goes with the window.
-    if (TableFirma->Active())
-        TableFirma->Cancel();
+    if (TableFirma->Active()) TableFirma->Cancel();
     TableFirma->Close();
 }
 
-void TFormFirma::ButOkClick(TObject*)
-{
+void TFormFirma::ButOkClick(TObject*) {
     try {
         TableFirma->Post();
     } catch (...) {

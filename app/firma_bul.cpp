@@ -3,20 +3,14 @@
 
 TFirmaBul* FirmaBul = nullptr;
 
-TFirmaBul::TFirmaBul(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFirmaBul::TFirmaBul(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TFirmaBul::FormShow(TObject*)
-{
+void TFirmaBul::FormShow(TObject*) {
     // The first showing names the column without sorting: the cards keep the server's order.
-    if (ComboBox1->Text() < " ")
-        ComboBox1->SetItemIndex(0);
+    if (ComboBox1->Text() < " ") ComboBox1->SetItemIndex(0);
 }
 
-void TFirmaBul::ComboBox1Change(TObject*)
-{
+void TFirmaBul::ComboBox1Change(TObject*) {
     TableFir->Close();
     TableFir->SetIndexFieldNames(ComboBox1->Text());
     TableFir->Open();
@@ -24,16 +18,12 @@ void TFirmaBul::ComboBox1Change(TObject*)
     Edit1->SetFocus();
 }
 
-void TFirmaBul::Edit1Change(TObject*)
-{
-    if (!TableFir->Active() || ComboBox1->Text().empty())
-        return;
-    TableFir->Locate(ComboBox1->Text(), Variant(Edit1->Text()),
-                     TLocateOptions{loCaseInsensitive, loPartialKey});
+void TFirmaBul::Edit1Change(TObject*) {
+    if (!TableFir->Active() || ComboBox1->Text().empty()) return;
+    TableFir->Locate(ComboBox1->Text(), Variant(Edit1->Text()), TLocateOptions{loCaseInsensitive, loPartialKey});
 }
 
-std::optional<PickedFirmCard> PickFirmCard()
-{
+std::optional<PickedFirmCard> PickFirmCard() {
     TFirmaBul& w = *FirmaBul;
     w.TableFir->Open();
     std::optional<PickedFirmCard> picked;

@@ -2,8 +2,7 @@
 #include "app/ado_fat.h"
 #include "app/firma_bul.h"
 
-void TFirmaBul::CreateLayout()
-{
+void TFirmaBul::CreateLayout() {
     Name = "FirmaBul";
     SetCaption("Firma Arama");
     SetBorderStyle(bsDialog);
@@ -74,8 +73,8 @@ void TFirmaBul::CreateLayout()
     DBGrid1->SetBounds(12, 48, 616, 320);
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->SetReadOnly(true);
-    DBGrid1->SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                         dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+    DBGrid1->SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                         dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
     const std::pair<const char*, const char*> columns[] = {
         {"ADI", " FiRMA ADI"}, {"YETKILI", " YETKiLi"}, {"KARTON", " KARTON ( KODU )"}};
     for (const auto& [field, title] : columns) {

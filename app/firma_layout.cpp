@@ -4,14 +4,12 @@
 
 namespace {
 
-void AddLabel(TForm* form, const std::string& name, const char* caption, int left, int top)
-{
+void AddLabel(TForm* form, const std::string& name, const char* caption, int left, int top) {
     NewLabel(form, name, caption, left, top + 4, 130);
 }
 
-TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const char* column,
-                     const char* caption, int left, int top, int width)
-{
+TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const char* column, const char* caption,
+                     int left, int top, int width) {
     AddLabel(form, std::string("Label") + name, caption, left, top);
     auto* edit = new TDBEdit(form);
     edit->Name = name;
@@ -22,9 +20,8 @@ TDBEdit* AddDataEdit(TForm* form, TDataSource* source, const char* name, const c
     return edit;
 }
 
-TDBComboBox* AddDecimalsBox(TForm* form, TDataSource* source, const char* name, const char* column,
-                            const char* caption, int left, int top)
-{
+TDBComboBox* AddDecimalsBox(TForm* form, TDataSource* source, const char* name, const char* column, const char* caption,
+                            int left, int top) {
     AddLabel(form, std::string("Label") + name, caption, left, top);
     auto* box = new TDBComboBox(form);
     box->Name = name;
@@ -40,8 +37,7 @@ TDBComboBox* AddDecimalsBox(TForm* form, TDataSource* source, const char* name, 
 
 }  // namespace
 
-void TFormFirma::CreateLayout()
-{
+void TFormFirma::CreateLayout() {
     Name = "FormFirma";
     SetCaption("Firma Bilgileri");
     SetBorderStyle(bsSingle);

@@ -13,13 +13,9 @@
 
 TFormAc* FormAc = nullptr;
 
-TFormAc::TFormAc(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFormAc::TFormAc(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TFormAc::FormShow(TObject*)
-{
+void TFormAc::FormShow(TObject*) {
     savedDatabase_ = DM->ADOC1->Database;
     DvzSec->SetItemIndex(0);
     EdKod->SetText("");
@@ -29,24 +25,16 @@ void TFormAc::FormShow(TObject*)
     Bilgi->Clear();
 }
 
-void TFormAc::FormClose(TObject*, TCloseAction&)
-{
+void TFormAc::FormClose(TObject*, TCloseAction&) {
     DM->ADOC1->SetConnected(false);
     DM->ADOC1->Database = savedDatabase_;
 }
 
-void TFormAc::EdKodKeyPress(TObject*, char32_t& Key)
-{
-    Key = FilterCompanyCodeKey(Key);
-}
+void TFormAc::EdKodKeyPress(TObject*, char32_t& Key) { Key = FilterCompanyCodeKey(Key); }
 
-void TFormAc::EdTarDblClick(TObject*)
-{
-    PickDateInto(EdTar);
-}
+void TFormAc::EdTarDblClick(TObject*) { PickDateInto(EdTar); }
 
-void TFormAc::ButAcClick(TObject*)
-{
+void TFormAc::ButAcClick(TObject*) {
     Bilgi->Clear();
     // The code and the period name the database, spliced into statements as they are:
     // only letters, digits and a four-digit period may reach them.
@@ -72,25 +60,19 @@ void TFormAc::ButAcClick(TObject*)
         return;
     }
     stop_ = CreateFirmDatabase();
-    if (stop_ == 0)
-        CreateFirmTables();
+    if (stop_ == 0) CreateFirmTables();
 }
 
-void TFormAc::Log(const std::string& line)
-{
-    Bilgi->Lines().Add(line);
-}
+void TFormAc::Log(const std::string& line) { Bilgi->Lines().Add(line); }
 
-void TFormAc::SetStatement(const std::vector<std::string>& lines)
-{
+void TFormAc::SetStatement(const std::vector<std::string>& lines) {
     DataAc->Close();
     DataAc->SQL.Clear();
     for (const auto& line : lines)
         DataAc->SQL.Add(line);
 }
 
-int TFormAc::CreateFirmDatabase()
-{
+int TFormAc::CreateFirmDatabase() {
     newDatabase_ = FirmDatabaseName(EdDonem->MaskedText(), EdKod->Text());
     // Asked with no database selected: the period of the last login may not exist yet.
     DM->ADOC1->SetConnected(false);
@@ -114,8 +96,7 @@ int TFormAc::CreateFirmDatabase()
     return 0;
 }
 
-void TFormAc::CreateFirmTables()
-{
+void TFormAc::CreateFirmTables() {
     const int currencyIndex = DvzSec->ItemIndex();
     const std::string stockCurrency = currencyIndex == 1 ? "USD" : currencyIndex == 2 ? "TL" : "EUR";
     DM->ADOC1->SetConnected(false);
@@ -123,15 +104,12 @@ void TFormAc::CreateFirmTables()
     SetStatement({"USE " + newDatabase_});
     DataAc->ExecSQL();
     for (const auto& table : FirmTableNames()) {
-        if (stop_ == 0)
-            RunTableStep(table, stockCurrency);
-        if (table == "kvrtz")
-            Log(" ");
+        if (stop_ == 0) RunTableStep(table, stockCurrency);
+        if (table == "kvrtz") Log(" ");
     }
 }
 
-void TFormAc::RunTableStep(const std::string& table, const std::string& stockCurrency)
-{
+void TFormAc::RunTableStep(const std::string& table, const std::string& stockCurrency) {
     try {
         SetStatement(FirmTableCreateLines(table));
         DataAc->ExecSQL();
@@ -160,8 +138,7 @@ void TFormAc::RunTableStep(const std::string& table, const std::string& stockCur
             Log("Evrak Numara Dosyası Güncellendi.");
         }
     } catch (const Exception& e) {
-        if (table == "kvrta")
-            Log("SQL Exception: " + e.Message);
+        if (table == "kvrta") Log("SQL Exception: " + e.Message);
         Log("Yeni Dosya " + newDatabase_ + " " + table + " Yaratılırken HATA OLUŞTU !");
         stop_ = 1;
     } catch (const std::exception&) {

@@ -55,7 +55,7 @@ private:
 
     std::string savedDatabase_;  // the connection's database when the window was shown
     std::string newDatabase_;
-    int stop_ = 0;               // 1 once the database existed or a step failed
+    int stop_ = 0;  // 1 once the database existed or a step failed
 };
 
 extern TFormAc* FormAc;

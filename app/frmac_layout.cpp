@@ -5,18 +5,15 @@
 
 namespace {
 
-TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
-{
+TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top) {
     return NewLabel(form, name, caption, 16, top + 4, 110);
 }
 
-TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength)
-{
+TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength) {
     return NewEdit(form, name, 130, top, width, maxLength);
 }
 
-TComboBox* AddDecimalsBox(TForm* form, const char* name, int top)
-{
+TComboBox* AddDecimalsBox(TForm* form, const char* name, int top) {
     auto* box = new TComboBox(form);
     box->Name = name;
     box->SetParent(form);
@@ -30,8 +27,7 @@ TComboBox* AddDecimalsBox(TForm* form, const char* name, int top)
 
 }  // namespace
 
-void TFormAc::CreateLayout()
-{
+void TFormAc::CreateLayout() {
     Name = "FormAc";
     SetCaption("Yeni Firma - Dönem");
     SetBorderStyle(bsSingle);

@@ -5,20 +5,13 @@
 
 TKimlikGir* KimlikGir = nullptr;
 
-TKimlikGir::TKimlikGir(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TKimlikGir::TKimlikGir(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TKimlikGir::FormShow(TObject*)
-{
+void TKimlikGir::FormShow(TObject*) {
     if (EditAd->Text().empty())
         EditAd->SetFocus();
     else
         EditPas1->SetFocus();
 }
 
-void TKimlikGir::EKoduKeyPress(TObject*, char32_t& Key)
-{
-    Key = FilterLoginCodeKey(Key);
-}
+void TKimlikGir::EKoduKeyPress(TObject*, char32_t& Key) { Key = FilterLoginCodeKey(Key); }

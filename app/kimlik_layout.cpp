@@ -6,20 +6,17 @@ namespace {
 // The masking character of the password boxes.
 constexpr char32_t kPasswordMask = 20;
 
-TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
-{
+TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top) {
     return NewLabel(form, name, caption, 16, top + 4, 100);
 }
 
-TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength)
-{
+TEdit* AddEdit(TForm* form, const char* name, int top, int width, int maxLength) {
     return NewEdit(form, name, 120, top, width, maxLength);
 }
 
 }  // namespace
 
-void TKimlikGir::CreateLayout()
-{
+void TKimlikGir::CreateLayout() {
     Name = "KimlikGir";
     SetCaption("Giris Parametreleri");
     SetBorderStyle(bsDialog);

@@ -16,57 +16,41 @@ constexpr const char* kDeleteQuestion = "Mevcut Personel Kayıdı SİLİNECEK ?"
 
 }  // namespace
 
-TPYetki::TPYetki(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TPYetki::TPYetki(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-std::array<TRadioGroup*, 10> TPYetki::RightGroups() const
-{
+std::array<TRadioGroup*, 10> TPYetki::RightGroups() const {
     return {UserTip, Alislar, Imalat, Satis, Dekontlar, StokPlan, Fihrist, Hesapplani, Kurlar, Fatura};
 }
 
-std::string TPYetki::ChosenUserWorks() const
-{
+std::string TPYetki::ChosenUserWorks() const {
     std::string works;
     for (const TRadioGroup* group : RightGroups())
         works += static_cast<char>('0' + std::max(0, group->ItemIndex()));
     return works + "000000";
 }
 
-void TPYetki::FormShow(TObject*)
-{
+void TPYetki::FormShow(TObject*) {
     Busy = 0;
     ZTPer->Open();
 }
 
-void TPYetki::FormClose(TObject*, TCloseAction&)
-{
-    if (ZTPer->Active())
-        ZTPer->Cancel();
+void TPYetki::FormClose(TObject*, TCloseAction&) {
+    if (ZTPer->Active()) ZTPer->Cancel();
     ZTPer->Close();
 }
 
-void TPYetki::ZTPerAfterScroll(TDataSet*)
-{
-    if (Busy == 0)
-        ShowUserRights();
+void TPYetki::ZTPerAfterScroll(TDataSet*) {
+    if (Busy == 0) ShowUserRights();
 }
 
-void TPYetki::ZTPerAfterDelete(TDataSet*)
-{
+void TPYetki::ZTPerAfterDelete(TDataSet*) { CopyRowIntoBoxes(); }
+
+void TPYetki::ShowUserRights() {
+    if (Busy == 1) return;
     CopyRowIntoBoxes();
 }
 
-void TPYetki::ShowUserRights()
-{
-    if (Busy == 1)
-        return;
-    CopyRowIntoBoxes();
-}
-
-void TPYetki::CopyRowIntoBoxes()
-{
+void TPYetki::CopyRowIntoBoxes() {
     EditPer->SetText(ZTPerUser_Name->AsString());
     EditSif->SetText(ZTPerUser_Pass->AsString());
     MusKodu->SetText(ZTPerUser_Account->AsString());
@@ -75,13 +59,11 @@ void TPYetki::CopyRowIntoBoxes()
     const std::string works = ZTPerUser_Works->AsString();
     const auto groups = RightGroups();
     for (size_t p = 0; p < groups.size() && p < works.size(); ++p) {
-        if (works[p] >= '0' && works[p] <= '3')
-            groups[p]->SetItemIndex(works[p] - '0');
+        if (works[p] >= '0' && works[p] <= '3') groups[p]->SetItemIndex(works[p] - '0');
     }
 }
 
-void TPYetki::ButKayitClick(TObject*)
-{
+void TPYetki::ButKayitClick(TObject*) {
     if (PasswordEndsInBlank(EditSif->Text())) {
         MessageBox(kPasswordEndsInBlankText, kWarningCaption, MB_OK);
         return;
@@ -107,8 +89,7 @@ void TPYetki::ButKayitClick(TObject*)
     } catch (...) {
         // A refused save leaves no pending row behind and lets the boxes follow the grid
         // again; the error itself is shown by the application's handler.
-        if (ZTPer->Active())
-            ZTPer->Cancel();
+        if (ZTPer->Active()) ZTPer->Cancel();
         Busy = 0;
         throw;
     }
@@ -117,8 +98,7 @@ void TPYetki::ButKayitClick(TObject*)
     ShowUserRights();
 }
 
-bool TPYetki::AnotherAdministratorExists()
-{
+bool TPYetki::AnotherAdministratorExists() {
     const std::string current = ZTPerUser_Name->AsString();
     TDbReadOnlyQuery* q = DM->ZRQ;
     q->Close();
@@ -134,26 +114,20 @@ bool TPYetki::AnotherAdministratorExists()
     return found;
 }
 
-void TPYetki::ButSilClick(TObject*)
-{
+void TPYetki::ButSilClick(TObject*) {
     ZTPer->Refresh();
     if (UserTip->ItemIndex() <= 1) {
         MessageBox(kDeleteQuestion, kWarningCaption, MB_OK);
         return;
     }
-    if (ZTPer->IsEmpty() || ZTPerUser_Name->AsString() != EditPer->Text())
-        return;
+    if (ZTPer->IsEmpty() || ZTPerUser_Name->AsString() != EditPer->Text()) return;
     // Without an administrator nobody could manage the users of this database any more.
     if (IsAdministrator(ZTPerUser_Works->AsString()) && !AnotherAdministratorExists()) {
         MessageBox("Son yönetici kaydı silinemez !", kWarningCaption, MB_OK);
         return;
     }
-    if (MessageBox(kDeleteQuestion, kWarningCaption, MB_YESNO) != IDYES)
-        return;
+    if (MessageBox(kDeleteQuestion, kWarningCaption, MB_YESNO) != IDYES) return;
     ZTPer->Delete();
 }
 
-void TPYetki::Label3DblClick(TObject*)
-{
-    EditSif->SetPasswordChar(EditSif->PasswordChar() == U'*' ? 0 : U'*');
-}
+void TPYetki::Label3DblClick(TObject*) { EditSif->SetPasswordChar(EditSif->PasswordChar() == U'*' ? 0 : U'*'); }

@@ -5,8 +5,7 @@
 namespace {
 
 TRadioGroup* AddGroup(TForm* form, const char* name, const char* caption, int left, int top,
-                      const std::vector<std::string>& items)
-{
+                      const std::vector<std::string>& items) {
     auto* group = new TRadioGroup(form);
     group->Name = name;
     group->SetParent(form);
@@ -19,8 +18,7 @@ TRadioGroup* AddGroup(TForm* form, const char* name, const char* caption, int le
 
 }  // namespace
 
-void TPYetki::CreateLayout()
-{
+void TPYetki::CreateLayout() {
     Name = "PYetki";
     SetCaption("Personel Yetki Belirleme");
     SetBorderStyle(bsSingle);
@@ -50,8 +48,8 @@ void TPYetki::CreateLayout()
     DBGrid1->SetBounds(8, 8, 170, 414);
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->SetReadOnly(true);
-    DBGrid1->SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect,
-                         dgAlwaysShowSelection, dgCancelOnExit});
+    DBGrid1->SetOptions(
+        {dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit});
     TColumn* column = DBGrid1->Columns().Add();
     column->FieldName = "User_Name";
     column->Title.Caption = "Personel";

@@ -6,10 +6,8 @@
 
 #include "platform/ui/controls.h"
 
-bool SaveWindowPicture(TControl& window, const std::string& pngPath)
-{
+bool SaveWindowPicture(TControl& window, const std::string& pngPath) {
     QWidget* widget = window.Widget();
-    if (!widget)
-        return false;
+    if (!widget) return false;
     return widget->grab().save(QString::fromStdString(pngPath), "PNG");
 }

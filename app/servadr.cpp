@@ -3,13 +3,8 @@
 
 TServerAdres* ServerAdres = nullptr;
 
-TServerAdres::TServerAdres(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TServerAdres::TServerAdres(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TServerAdres::EdTipiKeyPress(TObject*, char32_t& Key)
-{
-    if (Key != 8 && (Key < U'0' || Key > U'9'))
-        Key = 0;
+void TServerAdres::EdTipiKeyPress(TObject*, char32_t& Key) {
+    if (Key != 8 && (Key < U'0' || Key > U'9')) Key = 0;
 }

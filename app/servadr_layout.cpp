@@ -3,20 +3,15 @@
 
 namespace {
 
-TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top)
-{
+TLabel* AddLabel(TForm* form, const char* name, const char* caption, int top) {
     return NewLabel(form, name, caption, 16, top + 4, 100);
 }
 
-TEdit* AddEdit(TForm* form, const char* name, int top, int width)
-{
-    return NewEdit(form, name, 120, top, width);
-}
+TEdit* AddEdit(TForm* form, const char* name, int top, int width) { return NewEdit(form, name, 120, top, width); }
 
 }  // namespace
 
-void TServerAdres::CreateLayout()
-{
+void TServerAdres::CreateLayout() {
     Name = "ServerAdres";
     SetCaption("Database Ayarlar");
     SetBorderStyle(bsDialog);

@@ -3,8 +3,7 @@
 
 TSplashForm* SplashForm = nullptr;
 
-TSplashForm::TSplashForm(TComponent* AOwner) : TForm(AOwner)
-{
+TSplashForm::TSplashForm(TComponent* AOwner) : TForm(AOwner) {
     CreateLayout();
     Image1->LoadFromFile(":/pictures/splash.png");
 }

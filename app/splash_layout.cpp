@@ -1,8 +1,7 @@
 // Layout of the splash window.
 #include "app/splash.h"
 
-void TSplashForm::CreateLayout()
-{
+void TSplashForm::CreateLayout() {
     Name = "SplashForm";
     SetCaption("");
     SetBorderStyle(bsNone);

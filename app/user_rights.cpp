@@ -3,18 +3,11 @@
 
 #include <algorithm>
 
-bool IsAdministrator(std::string_view userWorks)
-{
+bool IsAdministrator(std::string_view userWorks) {
     // Only a digit names a type: a letter or sign written by other means is no administrator.
     return !userWorks.empty() && userWorks.front() >= '3' && userWorks.front() <= '9';
 }
 
-int ClampNumFormatIndex(int decimals)
-{
-    return std::clamp(decimals, 0, 8);
-}
+int ClampNumFormatIndex(int decimals) { return std::clamp(decimals, 0, 8); }
 
-bool PasswordEndsInBlank(std::string_view password)
-{
-    return !password.empty() && password.back() == ' ';
-}
+bool PasswordEndsInBlank(std::string_view password) { return !password.empty() && password.back() == ' '; }

@@ -10,31 +10,23 @@ namespace velmo::db {
 ColumnKind ColumnKindOf(const ColumnDescription& c) {
     const bool isUnsigned = (c.flags & UNSIGNED_FLAG) != 0;
     switch (static_cast<enum_field_types>(c.type)) {
-        case MYSQL_TYPE_TINY:
-            return {ftSmallint};
+        case MYSQL_TYPE_TINY: return {ftSmallint};
         case MYSQL_TYPE_SHORT:
-        case MYSQL_TYPE_YEAR:
-            return {isUnsigned ? ftInteger : ftSmallint};
+        case MYSQL_TYPE_YEAR: return {isUnsigned ? ftInteger : ftSmallint};
         case MYSQL_TYPE_LONG:
-        case MYSQL_TYPE_INT24:
-            return {isUnsigned ? ftLargeint : ftInteger};
-        case MYSQL_TYPE_LONGLONG:
-            return {isUnsigned ? ftFloat : ftLargeint};
+        case MYSQL_TYPE_INT24: return {isUnsigned ? ftLargeint : ftInteger};
+        case MYSQL_TYPE_LONGLONG: return {isUnsigned ? ftFloat : ftLargeint};
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
             if (c.decimals > 0) return {ftFloat};
             return {c.length <= 10 ? ftInteger : ftLargeint};
         case MYSQL_TYPE_FLOAT:
-        case MYSQL_TYPE_DOUBLE:
-            return {ftFloat};
+        case MYSQL_TYPE_DOUBLE: return {ftFloat};
         case MYSQL_TYPE_DATE:
-        case MYSQL_TYPE_NEWDATE:
-            return {ftDate};
-        case MYSQL_TYPE_TIME:
-            return {ftTime};
+        case MYSQL_TYPE_NEWDATE: return {ftDate};
+        case MYSQL_TYPE_TIME: return {ftTime};
         case MYSQL_TYPE_DATETIME:
-        case MYSQL_TYPE_TIMESTAMP:
-            return {ftDateTime};
+        case MYSQL_TYPE_TIMESTAMP: return {ftDateTime};
         case MYSQL_TYPE_STRING:
         case MYSQL_TYPE_VAR_STRING:
         case MYSQL_TYPE_VARCHAR:
@@ -47,13 +39,10 @@ ColumnKind ColumnKindOf(const ColumnDescription& c) {
         case MYSQL_TYPE_TINY_BLOB:
         case MYSQL_TYPE_MEDIUM_BLOB:
         case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB:
-            return {c.binaryCharset ? ftBlob : ftMemo};
+        case MYSQL_TYPE_BLOB: return {c.binaryCharset ? ftBlob : ftMemo};
         case MYSQL_TYPE_BIT:
-        case MYSQL_TYPE_GEOMETRY:
-            return {ftBlob};
-        default:
-            throw EDatabaseError("Unknown MySQL data type!");
+        case MYSQL_TYPE_GEOMETRY: return {ftBlob};
+        default: throw EDatabaseError("Unknown MySQL data type!");
     }
 }
 
@@ -75,16 +64,29 @@ namespace {
 
 int GroupOf(TFieldType t) {
     switch (t) {
-        case ftString: case ftFixedChar: case ftWideString: return 1;
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return 2;
+        case ftString:
+        case ftFixedChar:
+        case ftWideString: return 1;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: return 2;
         case ftLargeint: return 3;
-        case ftFloat: case ftCurrency: return 4;
-        case ftDate: case ftTime: case ftDateTime: return 5;
+        case ftFloat:
+        case ftCurrency: return 4;
+        case ftDate:
+        case ftTime:
+        case ftDateTime: return 5;
         case ftBoolean: return 6;
         // Bytes kept inside a record are no blob: a field of theirs over a blob column
         // would read the blob's slot as its own bytes.
-        case ftMemo: case ftBlob: case ftGraphic: case ftFmtMemo: case ftTypedBinary:
-        case ftOraBlob: case ftOraClob: return 7;
+        case ftMemo:
+        case ftBlob:
+        case ftGraphic:
+        case ftFmtMemo:
+        case ftTypedBinary:
+        case ftOraBlob:
+        case ftOraClob: return 7;
         default: return 100 + static_cast<int>(t);
     }
 }

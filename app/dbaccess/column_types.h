@@ -10,11 +10,11 @@ namespace velmo::db {
 
 // The server's description of one result column, as Connector/C gives it.
 struct ColumnDescription {
-    int type = 0;               // enum_field_types
-    unsigned flags = 0;         // UNSIGNED_FLAG and friends
-    unsigned long length = 0;   // display length in characters of the link's character set
+    int type = 0;              // enum_field_types
+    unsigned flags = 0;        // UNSIGNED_FLAG and friends
+    unsigned long length = 0;  // display length in characters of the link's character set
     unsigned decimals = 0;
-    bool binaryCharset = false; // the column's character set is "binary"
+    bool binaryCharset = false;  // the column's character set is "binary"
 };
 
 struct ColumnKind {

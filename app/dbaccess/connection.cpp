@@ -74,7 +74,8 @@ TDbConnection::TDbConnection(TComponent* owner) : TComponent(owner) {}
 
 TDbConnection::~TDbConnection() {
     // Datasets may outlive the connection's destruction order; they must not call back.
-    for (auto* client : clients_) client->CloseForDisconnect();
+    for (auto* client : clients_)
+        client->CloseForDisconnect();
     clients_.clear();
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
@@ -101,7 +102,8 @@ std::string TDbConnection::PropertyValue(std::string_view name) const {
     for (const auto& line : Properties) {
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (SameText(Trim(std::string_view(line).substr(0, eq)), name)) return Trim(std::string_view(line).substr(eq + 1));
+        if (SameText(Trim(std::string_view(line).substr(0, eq)), name))
+            return Trim(std::string_view(line).substr(eq + 1));
     }
     return {};
 }
@@ -155,8 +157,7 @@ void TDbConnection::Connect() {
 void TDbConnection::SetUpSession() {
     // One question for what the link must know of the server: the statement size it takes, and
     // whether its binary log is statement-based (which refuses InnoDB writes at READ COMMITTED).
-    static constexpr char kAsk[] =
-        "SELECT @@max_allowed_packet, @@log_bin AND @@binlog_format = 'STATEMENT'";
+    static constexpr char kAsk[] = "SELECT @@max_allowed_packet, @@log_bin AND @@binlog_format = 'STATEMENT'";
     // The layer's own statements, as its questions about tables, are not reported.
     const bool wasQuiet = quiet_;
     quiet_ = true;
@@ -216,7 +217,8 @@ void TDbConnection::MarkLinkLost() {
 }
 
 void TDbConnection::CloseDroppedHandles() {
-    for (MYSQL* dropped : droppedHandles_) mysql_close(dropped);
+    for (MYSQL* dropped : droppedHandles_)
+        mysql_close(dropped);
     droppedHandles_.clear();
 }
 
@@ -322,7 +324,8 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
         bare = table.substr(dot + 1);
     }
     {
-        auto keys = OpenResult("SHOW KEYS FROM " + velmo::db::SqlIdentifier(schema) + "." + velmo::db::SqlIdentifier(bare));
+        auto keys = OpenResult("SHOW KEYS FROM " + velmo::db::SqlIdentifier(schema) + "." +
+                               velmo::db::SqlIdentifier(bare));
         const unsigned n = mysql_num_fields(keys.get());
         int keyNameCol = -1, columnCol = -1;
         MYSQL_FIELD* fields = mysql_fetch_fields(keys.get());
@@ -335,7 +338,8 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
             const unsigned long* lengths = mysql_fetch_lengths(keys.get());
             if (keyNameCol < 0 || columnCol < 0) break;
             const std::string keyName = CellText(row, lengths, static_cast<unsigned>(keyNameCol));
-            if (keyName.rfind("PRI", 0) == 0) info.primaryKey.push_back(CellText(row, lengths, static_cast<unsigned>(columnCol)));
+            if (keyName.rfind("PRI", 0) == 0)
+                info.primaryKey.push_back(CellText(row, lengths, static_cast<unsigned>(columnCol)));
         }
     }
     std::vector<std::pair<std::string, std::string>> defaultExpressions;

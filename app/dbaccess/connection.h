@@ -167,8 +167,7 @@ private:
 inline constexpr const char* kTransactionLinkLost =
     "Connection lost inside a transaction: the transaction was not committed";
 // The error of a commit after an inner scope of the same transaction ended without its own.
-inline constexpr const char* kTransactionAbandoned =
-    "Transaction was not committed: a part of it failed";
+inline constexpr const char* kTransactionAbandoned = "Transaction was not committed: a part of it failed";
 
 // The statements run on `link` while the scope lives form one transaction: START TRANSACTION
 // when it begins, COMMIT from Commit(), ROLLBACK on every other way out (an exception included);

@@ -32,7 +32,8 @@ const std::array<char32_t, 256>& Latin5UpperCase() {
     static const std::array<char32_t, 256> table = [] {
         std::array<char32_t, 256> t{};
         for (int b = 1; b < 256; ++b)
-            t[static_cast<std::size_t>(b)] = AnsiUpperChar(Utf8ToUtf32(Latin5ToUtf8(std::string(1, static_cast<char>(b))))[0]);
+            t[static_cast<std::size_t>(b)] = AnsiUpperChar(
+                Utf8ToUtf32(Latin5ToUtf8(std::string(1, static_cast<char>(b))))[0]);
         return t;
     }();
     return table;
@@ -112,8 +113,9 @@ void TDbAbstractRODataset::RebuildVisible(std::int64_t keepRowId) {
         positionOf_[static_cast<std::size_t>(keepRowId)] >= 0)
         cursor_ = positionOf_[static_cast<std::size_t>(keepRowId)];
     else
-        cursor_ = visible_.empty() ? -1 : std::min<std::int64_t>(std::max<std::int64_t>(cursor_, 0),
-                                                                  static_cast<std::int64_t>(visible_.size()) - 1);
+        cursor_ = visible_.empty() ? -1
+                                   : std::min<std::int64_t>(std::max<std::int64_t>(cursor_, 0),
+                                                            static_cast<std::int64_t>(visible_.size()) - 1);
 }
 
 void TDbAbstractRODataset::ReindexVisible() {
@@ -131,8 +133,8 @@ namespace {
 
 // A row's value under one column of the view's order.
 template <class ColumnT, class RowT, class LengthsT>
-SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const LengthsT& lengths,
-                      std::uint8_t* scratch, velmo::db::CollationKeyMaker& collation) {
+SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const LengthsT& lengths, std::uint8_t* scratch,
+                      velmo::db::CollationKeyMaker& collation) {
     SortValue v;
     const auto& s = *k.slot;
     const std::uint8_t* data = nullptr;
@@ -149,9 +151,12 @@ SortValue SortValueOf(const ColumnT& k, const RowT& row, int dataOffset, const L
         data = out;
     }
     v.null = false;
-    if (k.text) v.key = collation.Key(reinterpret_cast<const char*>(data));
-    else if (velmo::db::NativeToInt64(s.field->DataType(), data, v.integer)) v.integral = true;
-    else v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
+    if (k.text)
+        v.key = collation.Key(reinterpret_cast<const char*>(data));
+    else if (velmo::db::NativeToInt64(s.field->DataType(), data, v.integer))
+        v.integral = true;
+    else
+        v.number = velmo::db::NativeToDouble(s.field->DataType(), data);
     return v;
 }
 
@@ -160,9 +165,12 @@ template <class ColumnT>
 int CompareSortValues(const std::vector<ColumnT>& keys, const SortValue* x, const SortValue* y) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         int c = 0;
-        if (x[i].null || y[i].null) c = x[i].null == y[i].null ? 0 : (x[i].null ? -1 : 1);
-        else if (keys[i].text) c = x[i].key.compare(y[i].key);
-        else c = CompareNumbers(x[i], y[i]);
+        if (x[i].null || y[i].null)
+            c = x[i].null == y[i].null ? 0 : (x[i].null ? -1 : 1);
+        else if (keys[i].text)
+            c = x[i].key.compare(y[i].key);
+        else
+            c = CompareNumbers(x[i], y[i]);
         if (c != 0) return keys[i].descending ? -c : c;
     }
     return 0;
@@ -197,12 +205,14 @@ void TDbAbstractRODataset::SortVisible() {
             values[pos * width + k] = SortValueOf(keys[k], row, dataOffset_, lengths_, scratch, collation);
     }
     std::vector<std::uint32_t> order(visible_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return CompareSortValues(keys, &values[a * width], &values[b * width]) < 0;
     });
     std::vector<std::int64_t> sorted(visible_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = visible_[order[i]];
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = visible_[order[i]];
     visible_.swap(sorted);
 }
 
@@ -224,22 +234,28 @@ void TDbAbstractRODataset::PlaceSorted(std::int64_t rowId, std::int64_t at) {
         TRecordBuffer scratch = ScratchBuffer();
         const auto valuesOf = [&](std::int64_t id) {
             std::vector<SortValue> v;
-            for (const auto& k : keys) v.push_back(SortValueOf(k, rows_[static_cast<std::size_t>(id)], dataOffset_, lengths_, scratch, collation));
+            for (const auto& k : keys)
+                v.push_back(
+                    SortValueOf(k, rows_[static_cast<std::size_t>(id)], dataOffset_, lengths_, scratch, collation));
             return v;
         };
         const std::vector<SortValue> mine = valuesOf(rowId);
         std::int64_t lo = 0, hi = static_cast<std::int64_t>(visible_.size());
         while (lo < hi) {  // first row not before it
             const std::int64_t mid = lo + (hi - lo) / 2;
-            if (CompareSortValues(keys, valuesOf(visible_[static_cast<std::size_t>(mid)]).data(), mine.data()) < 0) lo = mid + 1;
-            else hi = mid;
+            if (CompareSortValues(keys, valuesOf(visible_[static_cast<std::size_t>(mid)]).data(), mine.data()) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         const std::int64_t first = lo;
         hi = static_cast<std::int64_t>(visible_.size());
         while (lo < hi) {  // first row after it
             const std::int64_t mid = lo + (hi - lo) / 2;
-            if (CompareSortValues(keys, mine.data(), valuesOf(visible_[static_cast<std::size_t>(mid)]).data()) < 0) hi = mid;
-            else lo = mid + 1;
+            if (CompareSortValues(keys, mine.data(), valuesOf(visible_[static_cast<std::size_t>(mid)]).data()) < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         at = std::clamp(at, first, lo);
     }
@@ -253,7 +269,8 @@ void TDbAbstractRODataset::PlaceSorted(std::int64_t rowId, std::int64_t at) {
 void TDbAbstractRODataset::ApplyOrderChange(const std::vector<velmo::db::SortColumn>& order) {
     // An unknown name is refused before anything changes, so the rows keep their order.
     if (Active()) {
-        for (const auto& column : order) FieldByName(column.field);
+        for (const auto& column : order)
+            FieldByName(column.field);
     }
     sortOrder_ = order;
     if (!Active()) return;
@@ -357,7 +374,8 @@ bool TDbAbstractRODataset::Locate(const std::string& keyFields, const Variant& k
                              velmo::db::IsStringType(slots[0]->field->DataType()) && !VarIsClear(wanted[0]) &&
                              IsValidUtf8(wantedRaw[0]) && wantedRaw[0].find('\0') == std::string::npos;
     if (quickReject) {
-        for (char32_t c : Utf8ToUtf32(wantedRaw[0])) quickKey.push_back(AnsiUpperChar(c));
+        for (char32_t c : Utf8ToUtf32(wantedRaw[0]))
+            quickKey.push_back(AnsiUpperChar(c));
     }
     const std::array<char32_t, 256>& upper = Latin5UpperCase();
     const std::size_t fieldChars = slots.empty() ? 0 : static_cast<std::size_t>(std::max(slots[0]->field->Size(), 0));

@@ -105,7 +105,8 @@ void TDbAbstractRODataset::StatementChanged() {
     TParams old;
     old.Assign(params_);
     params_.Clear();
-    for (const auto& name : names) params_.AddParam(name);
+    for (const auto& name : names)
+        params_.AddParam(name);
     params_.AssignValues(old);
 }
 
@@ -127,8 +128,8 @@ std::string TDbAbstractRODataset::StatementText() {
             literals.emplace_back("NULL");
             continue;
         }
-        const TFieldType type =
-            param->DataType != ftUnknown ? param->DataType : velmo::db::FieldTypeOfValue(param->Value());
+        const TFieldType type = param->DataType != ftUnknown ? param->DataType
+                                                             : velmo::db::FieldTypeOfValue(param->Value());
         literals.push_back(velmo::db::SqlLiteral(param->Value(), type, escape));
     }
     return scanned.Render(literals);
@@ -186,7 +187,8 @@ void TDbAbstractRODataset::KeepFetchedRows(MYSQL_RES* res) {
             to[i + 2] = static_cast<std::uint32_t>(lens[i + 2]);
             to[i + 3] = static_cast<std::uint32_t>(lens[i + 3]);
         }
-        for (; i < n; ++i) to[i] = static_cast<std::uint32_t>(lens[i]);
+        for (; i < n; ++i)
+            to[i] = static_cast<std::uint32_t>(lens[i]);
         ++count;
     }
     rows_.resize(count);
@@ -237,7 +239,8 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
     // named with "_1" (then "_2"...), so that every column has a field of its own.
     for (const auto& c : columns_) {
         std::string name = c.name;
-        for (int n = 1; FieldDefs.IndexOf(name) >= 0; ++n) name = c.name + "_" + std::to_string(n);
+        for (int n = 1; FieldDefs.IndexOf(name) >= 0; ++n)
+            name = c.name + "_" + std::to_string(n);
         FieldDefs.Add(name, c.type, c.size, c.required);
     }
     FieldDefs.Updated = true;
@@ -276,7 +279,8 @@ void TDbAbstractRODataset::BuildLayout() {
         s.cellConverts = s.blobIndex < 0 && velmo::db::ConvertsLatin5Cell(s.type);
         offset += 1 + s.dataSize;
         const auto column = static_cast<std::size_t>(s.column);
-        if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0) slotOfColumn_[column] = static_cast<int>(slots_.size());
+        if (column < slotOfColumn_.size() && slotOfColumn_[column] < 0)
+            slotOfColumn_[column] = static_cast<int>(slots_.size());
         slots_.push_back(s);
     }
     dataSize_ = offset - dataOffset_;
@@ -296,19 +300,27 @@ void TDbAbstractRODataset::AssignDirectSlots() {
     // which this dataset keeps, decodes them); blobs live outside the buffer and always ask.
     const bool direct = convertingOnRead_ && !slots_.empty();
     SetDirectAccess(direct);
-    for (TField* f : Fields) f->SetDirectSlot(-1, 0);
+    for (TField* f : Fields)
+        f->SetDirectSlot(-1, 0);
     if (!direct) return;
     for (const Slot& s : slots_) {
         bool text = false;
         switch (s.field->DataType()) {
-            case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-            case ftLargeint: case ftAutoInc: case ftDate: case ftTime: case ftDateTime:
-                break;
-            case ftString: case ftFixedChar: case ftWideString:
-                text = true;
-                break;
-            default:
-                continue;
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftBoolean:
+            case ftFloat:
+            case ftCurrency:
+            case ftLargeint:
+            case ftAutoInc:
+            case ftDate:
+            case ftTime:
+            case ftDateTime: break;
+            case ftString:
+            case ftFixedChar:
+            case ftWideString: text = true; break;
+            default: continue;
         }
         if (s.blobIndex < 0 && s.dataSize == s.field->DataSize()) s.field->SetDirectSlot(s.offset, s.dataSize, text);
     }
@@ -381,7 +393,8 @@ void TDbAbstractRODataset::FillBuffer(TRecordBuffer buffer, std::int64_t rowId, 
         const bool readAsNull = DecodeSlot(buffer, row, slots_[i], blobs);
         if (readAsNull && unread) {
             const Slot& s = slots_[i];
-            (*unread)[i] = Latin5ToUtf8(std::string_view(row.raw[s.column], lengths_[row.rawIndex + static_cast<std::size_t>(s.column)]));
+            (*unread)[i] = Latin5ToUtf8(
+                std::string_view(row.raw[s.column], lengths_[row.rawIndex + static_cast<std::size_t>(s.column)]));
         }
     }
 }
@@ -443,7 +456,8 @@ void TDbAbstractRODataset::FillBufferForReading(TRecordBuffer buffer, std::int64
         }
         fillPlanStale_ = false;
     }
-    for (const int offset : markOffsets_) buffer[offset] = SlotToConvert;
+    for (const int offset : markOffsets_)
+        buffer[offset] = SlotToConvert;
     // DecodeSlot's commonest way, one loop over the row for the walk.
     velmo::db::ConvertLatin5Cells(convertCells_.data(), convertCells_.size(), row.raw, lengths_.data() + row.rawIndex,
                                   buffer);
@@ -523,8 +537,10 @@ bool TDbAbstractRODataset::DecodeSlot(TRecordBuffer buffer, const StoredRow& row
         return !present;
     }
     std::string& value = (*blobs)[static_cast<std::size_t>(s.blobIndex)];
-    if (s.type == ftMemo || s.type == ftFmtMemo) AppendLatin5AsUtf8(value, std::string_view(text, length));
-    else value.assign(text, length);
+    if (s.type == ftMemo || s.type == ftFmtMemo)
+        AppendLatin5AsUtf8(value, std::string_view(text, length));
+    else
+        value.assign(text, length);
     p[0] = 1;
     return false;
 }
@@ -642,12 +658,9 @@ void TDbAbstractRODataset::SetRecNo(int value) {
 
 TRecordBuffer TDbAbstractRODataset::FieldRecordBuffer() const {
     switch (State()) {
-        case dsFilter:
-            return filtering_ ? filtering_ : FilterBuffer();
-        case dsOldValue:
-            return oldValues_;
-        default:
-            return ActiveRecordBuffer();
+        case dsFilter: return filtering_ ? filtering_ : FilterBuffer();
+        case dsOldValue: return oldValues_;
+        default: return ActiveRecordBuffer();
     }
 }
 
@@ -711,7 +724,8 @@ void TDbAbstractRODataset::SetFieldData(TField* field, const void* buffer) {
         DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
 }
 
-void TDbAbstractRODataset::WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data, const std::string* blob) {
+void TDbAbstractRODataset::WriteSlot(TRecordBuffer buffer, const Slot& slot, const void* data,
+                                     const std::string* blob) {
     std::uint8_t* p = buffer + slot.offset;
     if (slot.blobIndex >= 0) {
         auto& blobs = blobValues_[buffer];

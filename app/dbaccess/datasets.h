@@ -33,7 +33,7 @@ struct ResultColumn {
     std::string database;
     TFieldType type = ftUnknown;
     int size = 0;
-    bool required = false;  // NOT NULL and not filled by the server's counter
+    bool required = false;     // NOT NULL and not filled by the server's counter
     bool singleFloat = false;  // a FLOAT column: the server keeps its values in single precision
     bool valuesFit = false;    // every value the server can send reads into `type` without an error
 };
@@ -153,9 +153,9 @@ protected:
         std::vector<UnreadValue> unread;  // per slot: a value that read as NULL; empty: none
     };
     struct StoredRow {
-        char** raw = nullptr;            // the fetched cells (latin5 text), or null
-        std::size_t rawIndex = 0;        // first of this row's lengths
-        std::unique_ptr<OwnedRow> owned; // the values written by a post, when any
+        char** raw = nullptr;             // the fetched cells (latin5 text), or null
+        std::size_t rawIndex = 0;         // first of this row's lengths
+        std::unique_ptr<OwnedRow> owned;  // the values written by a post, when any
         bool deleted = false;
     };
     // An allocator that leaves new elements uninitialised: the fetched rows' lengths are
@@ -183,8 +183,8 @@ protected:
     // One data field of the open dataset and where its value lives.
     struct Slot {
         TField* field = nullptr;
-        int column = -1;   // index into columns_
-        int offset = 0;    // of the null byte in a record buffer
+        int column = -1;  // index into columns_
+        int offset = 0;   // of the null byte in a record buffer
         int dataSize = 0;
         int blobIndex = -1;
         // Converted as the cursor reaches the row even when converting on read: its
@@ -274,9 +274,9 @@ private:
     std::uint64_t layoutGeneration_ = 0;
     std::vector<StoredRow> rows_;
     RowLengths lengths_;
-    std::vector<std::int64_t> visible_;      // row ids in display order
-    std::vector<std::int32_t> positionOf_;   // row id -> index in visible_, -1 when hidden
-    std::int64_t cursor_ = -1;               // index into visible_
+    std::vector<std::int64_t> visible_;     // row ids in display order
+    std::vector<std::int32_t> positionOf_;  // row id -> index in visible_, -1 when hidden
+    std::int64_t cursor_ = -1;              // index into visible_
     std::int64_t dataId_ = 0;
     bool cursorOpen_ = false;
     int recordSize_ = 0;

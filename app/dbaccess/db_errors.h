@@ -8,8 +8,7 @@
 
 class EDbSqlError : public EDatabaseError {
 public:
-    EDbSqlError(std::string message, unsigned errorCode)
-        : EDatabaseError(std::move(message)), ErrorCode(errorCode) {}
+    EDbSqlError(std::string message, unsigned errorCode) : EDatabaseError(std::move(message)), ErrorCode(errorCode) {}
     // The server's or the client library's error number (1062 for a duplicate key).
     unsigned ErrorCode = 0;
 };

@@ -29,8 +29,10 @@ bool SameParameterName(std::string_view a, std::string_view b) {
 
 std::string ScannedSql::Render(const std::vector<std::string>& literals) const {
     std::size_t total = 0;
-    for (const auto& f : fragments) total += f.size();
-    for (auto p : places) total += literals[p].size();
+    for (const auto& f : fragments)
+        total += f.size();
+    for (auto p : places)
+        total += literals[p].size();
     std::string out;
     out.reserve(total);
     out += fragments.front();
@@ -67,11 +69,8 @@ ScannedSql ScanParameters(std::string_view text) {
                 // A dropped comment still separates its neighbours.
                 pendingBlank = true;
                 continue;
-            case SqlTokenKind::Symbol:
-                break;
-            default:
-                append(piece);
-                continue;
+            case SqlTokenKind::Symbol: break;
+            default: append(piece); continue;
         }
         if (piece != ":") {
             append(piece);
@@ -87,7 +86,8 @@ ScannedSql ScanParameters(std::string_view text) {
             ++i;
         } else if (next && (next->kind == SqlTokenKind::Word ||
                             (next->kind == SqlTokenKind::Quoted && (nextText[0] == '\'' || nextText[0] == '"')))) {
-            const std::string name = next->kind == SqlTokenKind::Word ? std::string(nextText) : UnquoteSqlName(nextText);
+            const std::string name = next->kind == SqlTokenKind::Word ? std::string(nextText)
+                                                                      : UnquoteSqlName(nextText);
             append("");
             result.fragments.push_back(std::move(current));
             current.clear();

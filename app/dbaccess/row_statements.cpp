@@ -71,7 +71,8 @@ std::string InsertHead(const std::string& table, const std::vector<std::string>&
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values) {
     std::vector<std::string> columns;
     columns.reserve(values.size());
-    for (const auto& v : values) columns.push_back(v.column);
+    for (const auto& v : values)
+        columns.push_back(v.column);
     std::string sql = InsertHead(table, columns);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i) sql += ',';
@@ -100,7 +101,8 @@ std::string InsertRowsStatement(const std::string& table, const std::vector<std:
     if (rows.empty()) return {};
     std::vector<std::string> columns;
     columns.reserve(rows.front().size());
-    for (const auto& v : rows.front()) columns.push_back(v.column);
+    for (const auto& v : rows.front())
+        columns.push_back(v.column);
     std::string sql = InsertRowsHead(table, columns);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // A row of other columns would put its values under the first row's names.

@@ -19,25 +19,25 @@ struct TDbAbstractDataset::Target {
     std::uint64_t link = 0;
     std::string database;
 
-    std::string table;                      // as the statements name it
+    std::string table;  // as the statements name it
     const velmo::db::TableInfo* info = nullptr;
-    std::vector<std::size_t> slots;         // slots whose column belongs to the table
-    std::vector<std::size_t> keySlots;      // the slots that identify a row
-    std::vector<std::size_t> autoIncrement; // slots the server's counter fills
+    std::vector<std::size_t> slots;          // slots whose column belongs to the table
+    std::vector<std::size_t> keySlots;       // the slots that identify a row
+    std::vector<std::size_t> autoIncrement;  // slots the server's counter fills
 
     // Per slot of the dataset: the column's default as the server gave it, when it has one.
     struct Default {
-        bool present = false;                // read as a value (a zero date is none)
-        bool serverFills = false;            // a default text or a counter: may stay empty
-        std::vector<std::uint8_t> native;    // the native value, as WriteSlot takes it
+        bool present = false;              // read as a value (a zero date is none)
+        bool serverFills = false;          // a default text or a counter: may stay empty
+        std::vector<std::uint8_t> native;  // the native value, as WriteSlot takes it
         std::string blob;
         std::string literal;
     };
     std::vector<Default> defaults;
-    std::vector<std::string> identifiers;   // per slot: its column as statements write it
-    std::string insertHead;                 // "INSERT INTO t (a,b,...) VALUES ("
-    std::string updateHead;                 // "UPDATE t SET "
-    std::string deleteHead;                 // "DELETE FROM t"
+    std::vector<std::string> identifiers;  // per slot: its column as statements write it
+    std::string insertHead;                // "INSERT INTO t (a,b,...) VALUES ("
+    std::string updateHead;                // "UPDATE t SET "
+    std::string deleteHead;                // "DELETE FROM t"
     velmo::db::SqlEscaper escape;
 };
 
@@ -103,7 +103,9 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
     t.database = connection->Database;
     t.escape = [connection](std::string& out, std::string_view s) { connection->AppendEscaped(out, s); };
 
-    auto orgName = [&](std::size_t i) -> const std::string& { return columns[static_cast<std::size_t>(slots[i].column)].orgName; };
+    auto orgName = [&](std::size_t i) -> const std::string& {
+        return columns[static_cast<std::size_t>(slots[i].column)].orgName;
+    };
     std::vector<std::string> names;
     t.identifiers.resize(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -186,8 +188,10 @@ void TDbAbstractDataset::InternalPost() {
     TDbAbstractRODataset::InternalPost();  // the required fields
     TRecordBuffer buffer = ActiveBuffer();
     const Target& t = ResolvedTarget();
-    if (State() == dsInsert) PostInsert(t, buffer);
-    else PostEdit(t, buffer);
+    if (State() == dsInsert)
+        PostInsert(t, buffer);
+    else
+        PostEdit(t, buffer);
 }
 
 void TDbAbstractDataset::RefuseTextLatin5Lacks(TFieldType type, TRecordBuffer buffer, const Slot& slot) {
@@ -199,8 +203,8 @@ void TDbAbstractDataset::RefuseTextLatin5Lacks(TFieldType type, TRecordBuffer bu
     if (type == ftString || type == ftFixedChar || type == ftWideString) {
         lacking = FirstCharacterLatin5Lacks(reinterpret_cast<const char*>(SlotData(buffer, slot)));
     } else if (type == ftMemo || type == ftFmtMemo) {
-        const std::string refusal =
-            velmo::db::UnstorableTextRefusal(slot.field->DisplayName(), SlotVariant(buffer, slot).AsString());
+        const std::string refusal = velmo::db::UnstorableTextRefusal(slot.field->DisplayName(),
+                                                                     SlotVariant(buffer, slot).AsString());
         if (!refusal.empty()) throw EDatabaseError(refusal);
     }
     if (lacking != 0) throw EDatabaseError(velmo::db::Latin5CharacterRefusal(slot.field->DisplayName(), lacking));
@@ -244,8 +248,10 @@ void TDbAbstractDataset::PostInsert(const Target& t, TRecordBuffer buffer) {
     connection->ExecuteStatement(sql);
     for (std::size_t i : filled_) {
         const auto& d = t.defaults[i];
-        if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &d.blob);
-        else WriteSlot(buffer, slots[i], d.native.data(), nullptr);
+        if (slots[i].blobIndex >= 0)
+            WriteSlot(buffer, slots[i], nullptr, &d.blob);
+        else
+            WriteSlot(buffer, slots[i], d.native.data(), nullptr);
     }
     if (!t.autoIncrement.empty()) {
         const auto insertId = mysql_insert_id(connection->Handle());
@@ -278,29 +284,34 @@ void TDbAbstractDataset::PostEdit(const Target& t, TRecordBuffer buffer) {
         const bool oldNull = SlotIsNull(old, s);
         bool same = newNull == oldNull;
         if (same && !newNull) {
-            same = s.blobIndex >= 0 ? SlotVariant(buffer, s) == SlotVariant(old, s)
-                                    : velmo::db::SameNative(s.field->DataType(), s.dataSize, SlotData(buffer, s),
-                                                            SlotData(old, s));
+            same = s.blobIndex >= 0
+                       ? SlotVariant(buffer, s) == SlotVariant(old, s)
+                       : velmo::db::SameNative(s.field->DataType(), s.dataSize, SlotData(buffer, s), SlotData(old, s));
         }
         if (same) continue;
         changed_[i] = true;
         if (changes++) sql += ',';
         sql += t.identifiers[i];
         sql += '=';
-        if (newNull && t.defaults[i].present) sql += t.defaults[i].literal;
-        else AppendSlotLiteral(sql, t, buffer, s);
+        if (newNull && t.defaults[i].present)
+            sql += t.defaults[i].literal;
+        else
+            AppendSlotLiteral(sql, t, buffer, s);
     }
     if (changes == 0) return;
     AppendKeyConditions(sql, t, old, unread_);
     const std::uint64_t matched = connection->ExecuteStatement(sql);
-    if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
+    if (matched == 0)
+        throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (!changed_[i]) continue;
         unread_[i].reset();
         const auto& d = t.defaults[i];
         if (SlotIsNull(buffer, slots[i]) && d.present) {
-            if (slots[i].blobIndex >= 0) WriteSlot(buffer, slots[i], nullptr, &d.blob);
-            else WriteSlot(buffer, slots[i], d.native.data(), nullptr);
+            if (slots[i].blobIndex >= 0)
+                WriteSlot(buffer, slots[i], nullptr, &d.blob);
+            else
+                WriteSlot(buffer, slots[i], d.native.data(), nullptr);
         }
     }
     StoreEditedRow(rowId, buffer, unread_);
@@ -317,7 +328,8 @@ void TDbAbstractDataset::InternalDelete() {
     sql.assign(t.deleteHead);
     AppendKeyConditions(sql, t, old, unread_);
     const std::uint64_t matched = connection->ExecuteStatement(sql);
-    if (matched == 0) throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
+    if (matched == 0)
+        throw EDatabaseError("Row not found in " + t.table + ": it was changed or deleted by another user");
     RemoveStoredRow(rowId);
 }
 
@@ -375,7 +387,8 @@ void TDbAbstractRODataset::StoreEditedRow(std::int64_t rowId, TRecordBuffer buff
         visible_.erase(visible_.begin() + pos);
         positionOf_[static_cast<std::size_t>(rowId)] = -1;
         PlaceSorted(rowId, pos);
-        ReindexVisibleFrom(static_cast<std::size_t>(std::min<std::int64_t>(pos, positionOf_[static_cast<std::size_t>(rowId)])));
+        ReindexVisibleFrom(
+            static_cast<std::size_t>(std::min<std::int64_t>(pos, positionOf_[static_cast<std::size_t>(rowId)])));
     } else if (!sortOrder_.empty()) {
         SortVisible();
         ReindexVisible();
@@ -393,7 +406,9 @@ std::int64_t TDbAbstractRODataset::StoreInsertedRow(TRecordBuffer buffer, bool a
     const auto rowId = static_cast<std::int64_t>(rows_.size() - 1);
     positionOf_.push_back(-1);
     if (!RowPasses(rowId)) {
-        cursor_ = visible_.empty() ? -1 : std::clamp<std::int64_t>(cursor_, 0, static_cast<std::int64_t>(visible_.size()) - 1);
+        cursor_ = visible_.empty()
+                      ? -1
+                      : std::clamp<std::int64_t>(cursor_, 0, static_cast<std::int64_t>(visible_.size()) - 1);
         return rowId;
     }
     // An insert lands before the row under the cursor, an append at the end.

@@ -16,8 +16,10 @@ std::vector<std::string> SplitSqlScript(std::string_view script, std::string_vie
         if (hasCode) {
             std::size_t b = first;
             std::size_t e = endToken;
-            while (b < e && tokens[b].kind == SqlTokenKind::Whitespace) ++b;
-            while (e > b && tokens[e - 1].kind == SqlTokenKind::Whitespace) --e;
+            while (b < e && tokens[b].kind == SqlTokenKind::Whitespace)
+                ++b;
+            while (e > b && tokens[e - 1].kind == SqlTokenKind::Whitespace)
+                --e;
             const std::size_t from = tokens[b].begin;
             const std::size_t to = tokens[e - 1].begin + tokens[e - 1].length;
             statements.emplace_back(script.substr(from, to - from));
@@ -33,7 +35,8 @@ std::vector<std::string> SplitSqlScript(std::string_view script, std::string_vie
             // where a token ends: "GO" does not end a statement inside "GOODS".
             const std::size_t delimiterEnd = tok.begin + delimiter.size();
             std::size_t last = i;
-            while (tokens[last].begin + tokens[last].length < delimiterEnd) ++last;
+            while (tokens[last].begin + tokens[last].length < delimiterEnd)
+                ++last;
             if (tokens[last].begin + tokens[last].length == delimiterEnd) {
                 finish(i);
                 i = last;

@@ -111,7 +111,8 @@ void AppendFloatGeneral(std::string& out, double value) {
         if (exponent[0] == '-') out += '-';
         exponent.remove_prefix(1);
     }
-    while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent[0] == '0')
+        exponent.remove_prefix(1);
     out += exponent;
 }
 
@@ -134,7 +135,8 @@ bool AppendFloatShort(std::string& out, double value) {
         char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
         // A larger scale can be the first to land on a whole number (x.79 as x7900): the
         // general form keeps no trailing zeros of the fraction.
-        for (; k > 0 && end[-1] == '0'; --k) --end;
+        for (; k > 0 && end[-1] == '0'; --k)
+            --end;
         const auto count = static_cast<int>(end - digits);
         if (k == 0) {
             out.append(digits, end);
@@ -193,9 +195,7 @@ void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, c
         return;
     }
     switch (type) {
-        case ftBoolean:
-            out += value.AsBoolean() ? "'Y'" : "'N'";
-            return;
+        case ftBoolean: out += value.AsBoolean() ? "'Y'" : "'N'"; return;
         case ftSmallint: {
             const std::int64_t v = value.AsInt64();
             if (v < -32768 || v > 32767) throw ERangeError("Range check error");
@@ -205,30 +205,22 @@ void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, c
         case ftInteger:
         case ftWord:
         case ftAutoInc:
-        case ftLargeint:
-            AppendInteger(out, value.AsInt64());
-            return;
+        case ftLargeint: AppendInteger(out, value.AsInt64()); return;
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
-            AppendFloatLiteral(out, value.AsFloat());
-            return;
-        case ftDate:
-            AppendDateLiteral(out, value.AsDateTime());
-            return;
-        case ftTime:
-            AppendTimeLiteral(out, value.AsDateTime());
-            return;
+        case ftFMTBcd: AppendFloatLiteral(out, value.AsFloat()); return;
+        case ftDate: AppendDateLiteral(out, value.AsDateTime()); return;
+        case ftTime: AppendTimeLiteral(out, value.AsDateTime()); return;
         case ftDateTime:
-        case ftTimeStamp:
-            AppendDateTimeLiteral(out, value.AsDateTime());
-            return;
+        case ftTimeStamp: AppendDateTimeLiteral(out, value.AsDateTime()); return;
         case ftMemo:
         case ftFmtMemo: {
             const std::string text = value.AsString();
-            if (text.empty()) out += "NULL";
-            else AppendQuoted(out, text, escape);
+            if (text.empty())
+                out += "NULL";
+            else
+                AppendQuoted(out, text, escape);
             return;
         }
         case ftBlob:
@@ -237,13 +229,13 @@ void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, c
         case ftVarBytes:
         case ftTypedBinary: {
             const std::string bytes = value.AsString();
-            if (bytes.empty()) out += "NULL";
-            else AppendHexLiteral(out, bytes);
+            if (bytes.empty())
+                out += "NULL";
+            else
+                AppendHexLiteral(out, bytes);
             return;
         }
-        default:
-            AppendQuoted(out, value.AsString(), escape);
-            return;
+        default: AppendQuoted(out, value.AsString(), escape); return;
     }
 }
 
@@ -258,9 +250,7 @@ bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, co
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid:
-            AppendQuoted(out, static_cast<const char*>(data), escape);
-            return true;
+        case ftGuid: AppendQuoted(out, static_cast<const char*>(data), escape); return true;
         case ftSmallint:
         case ftInteger:
         case ftWord:
@@ -271,30 +261,19 @@ bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, co
             AppendInteger(out, v);
             return true;
         }
-        case ftBoolean:
-            out += NativeToDouble(type, data) != 0 ? "'Y'" : "'N'";
-            return true;
+        case ftBoolean: out += NativeToDouble(type, data) != 0 ? "'Y'" : "'N'"; return true;
         case ftFloat:
         case ftBCD:
-        case ftFMTBcd:
-            AppendFloatLiteral(out, NativeToDouble(type, data));
-            return true;
+        case ftFMTBcd: AppendFloatLiteral(out, NativeToDouble(type, data)); return true;
         case ftCurrency:
             // A currency value is the class library's fixed point of four decimals.
             AppendFloatLiteral(out, Variant::FromCurrency(NativeToDouble(type, data)).AsFloat());
             return true;
-        case ftDate:
-            AppendDateLiteral(out, NativeToDouble(type, data));
-            return true;
-        case ftTime:
-            AppendTimeLiteral(out, NativeToDouble(type, data));
-            return true;
+        case ftDate: AppendDateLiteral(out, NativeToDouble(type, data)); return true;
+        case ftTime: AppendTimeLiteral(out, NativeToDouble(type, data)); return true;
         case ftDateTime:
-        case ftTimeStamp:
-            AppendDateTimeLiteral(out, NativeToDouble(type, data));
-            return true;
-        default:
-            return false;
+        case ftTimeStamp: AppendDateTimeLiteral(out, NativeToDouble(type, data)); return true;
+        default: return false;
     }
 }
 

@@ -4,9 +4,7 @@
 namespace velmo::db {
 namespace {
 
-bool IsBlank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // "--" opens a comment only where the server reads one: followed by the end of the text, a
 // control character or a blank of the link's latin5, the no-break space (U+00A0) among them.
@@ -60,7 +58,8 @@ std::vector<SqlToken> TokenizeSql(std::string_view text) {
         SqlTokenKind kind = SqlTokenKind::Symbol;
         if (IsBlank(c)) {
             kind = SqlTokenKind::Whitespace;
-            while (end < n && IsBlank(static_cast<unsigned char>(text[end]))) ++end;
+            while (end < n && IsBlank(static_cast<unsigned char>(text[end])))
+                ++end;
         } else if (c == '#' || DashesOpenComment(text, pos)) {
             kind = SqlTokenKind::Comment;
             end = text.find('\n', pos);
@@ -74,10 +73,12 @@ std::vector<SqlToken> TokenizeSql(std::string_view text) {
             end = QuotedEnd(text, pos);
         } else if (IsWordStart(c)) {
             kind = SqlTokenKind::Word;
-            while (end < n && IsWordPart(static_cast<unsigned char>(text[end]))) ++end;
+            while (end < n && IsWordPart(static_cast<unsigned char>(text[end])))
+                ++end;
         } else if (IsDigit(c)) {
             kind = SqlTokenKind::Number;
-            while (end < n && (IsWordPart(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+            while (end < n && (IsWordPart(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+                ++end;
         }
         tokens.push_back({kind, pos, end - pos});
         pos = end;

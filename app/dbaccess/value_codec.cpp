@@ -57,7 +57,8 @@ bool ParsePlainInt(std::string_view text, std::int64_t& value) {
 // Kept out of line: the plain reading before it stays small where it is inlined.
 [[gnu::noinline]] bool ParseIntGeneral(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& value) {
     const std::string_view whole = text;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto dot = text.find('.');
     const auto digits = dot == std::string_view::npos ? text : text.substr(0, dot);
@@ -98,13 +99,15 @@ bool ParsePlainDecimal(std::string_view text, double& value) {
     if (end - p > 16) return false;  // more than 15 digits: the general way (and no overflow below)
     const char* start = p;
     std::int64_t digits = 0;
-    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+    for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p)
+        digits = digits * 10 + (*p - '0');
     if (p == start) return false;  // "", "-", ".5": the general way decides
     int fraction = 0;
     if (p != end) {
         if (*p != '.') return false;
         const char* first = ++p;
-        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + (*p - '0');
+        for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p)
+            digits = digits * 10 + (*p - '0');
         fraction = static_cast<int>(p - first);
         if (fraction == 0 || p != end) return false;  // "5.", "1.5e3"
     }
@@ -116,7 +119,8 @@ bool ParsePlainDecimal(std::string_view text, double& value) {
 
 [[gnu::noinline]] bool ParseFloatGeneral(std::string_view text, double& value) {
     const std::string_view whole = text;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double d = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
@@ -299,7 +303,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 
 // Latin5 text into dest as UTF-8: at most maxChars characters (one per byte) in at most room
 // bytes, cut between characters, then the end byte.
-[[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+[[gnu::always_inline]] inline void PutLatin5AsUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text,
+                                                   std::size_t length) {
     const std::size_t n = length < maxChars ? length : maxChars;
     if (room / 4 >= n) {
         // No character can be cut for want of room (none is longer than four bytes), as with
@@ -324,7 +329,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
                     break;
                 }
             }
-            for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i, ++at) out[at] = text[i];
+            for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i, ++at)
+                out[at] = text[i];
             if (i == n) break;
             const Latin5Utf8& table = Latin5Utf8Table();
             for (; i < n && static_cast<unsigned char>(text[i]) >= 0x80; ++i)
@@ -342,7 +348,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
         if (block & 0x8080808080808080ULL) break;
         std::memcpy(out + i, &block, 8);
     }
-    for (; i < plain && static_cast<unsigned char>(text[i]) < 0x80; ++i) out[i] = text[i];
+    for (; i < plain && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        out[i] = text[i];
     std::size_t at = i;
     if (i < n && at < room) {
         const Latin5Utf8& table = Latin5Utf8Table();
@@ -356,7 +363,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 }
 
 // UTF-8 text into dest: at most maxChars characters in at most room bytes, then the end byte.
-[[gnu::noinline]] void PutUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text, std::size_t length) {
+[[gnu::noinline]] void PutUtf8(char* out, std::size_t room, std::size_t maxChars, const char* text,
+                               std::size_t length) {
     const std::string_view utf8(text, length);
     const std::size_t cut = CutPoint(utf8, maxChars, room);
     std::memcpy(out, utf8.data(), cut);
@@ -365,7 +373,8 @@ const Latin5Utf8& Latin5Utf8Table() { return Latin5Utf8Bytes; }
 
 // Writes the text as UTF-8 with its end byte, cut to size characters (no cut when size is
 // 0) and never past the field's buffer, which ends after capacity bytes.
-[[gnu::always_inline]] inline void PutString(void* dest, std::size_t capacity, int size, const char* text, std::size_t length, bool latin5) {
+[[gnu::always_inline]] inline void PutString(void* dest, std::size_t capacity, int size, const char* text,
+                                             std::size_t length, bool latin5) {
     auto* out = static_cast<char*>(dest);
     const std::size_t limit = size > 0 ? static_cast<std::size_t>(size) : static_cast<std::size_t>(-1);
     const std::size_t room = capacity - 1;
@@ -413,9 +422,7 @@ std::size_t TextCapacity(TFieldType type, int size) {
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid:
-            PutString(dest, capacity, size, text, length, latin5);
-            return true;
+        case ftGuid: PutString(dest, capacity, size, text, length, latin5); return true;
         case ftSmallint:
         case ftBoolean: {
             std::int64_t v = 0;
@@ -474,8 +481,7 @@ std::size_t TextCapacity(TFieldType type, int size) {
             Put(dest, static_cast<double>(day) * MsPerDay + static_cast<double>(ms));
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -491,12 +497,25 @@ CellConversion CellConversionFor(TFieldType type, int size, int column, int offs
 
 bool ConvertsLatin5Cell(TFieldType type) {
     switch (type) {
-        case ftString: case ftFixedChar: case ftWideString: case ftGuid: case ftSmallint: case ftBoolean:
-        case ftWord: case ftInteger: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
-        case ftBCD: case ftFMTBcd: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-            return true;
-        default:
-            return false;
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftGuid:
+        case ftSmallint:
+        case ftBoolean:
+        case ftWord:
+        case ftInteger:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: return true;
+        default: return false;
     }
 }
 
@@ -514,56 +533,39 @@ Variant NativeToVariant(TFieldType type, const void* data) {
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid:
-            return Variant(std::string(static_cast<const char*>(data)));
-        case ftSmallint:
-            return Variant::FromSmallint(Get<std::int16_t>(data));
-        case ftBoolean:
-            return Variant(Get<std::int16_t>(data) != 0);
-        case ftWord:
-            return Variant(static_cast<int>(Get<std::uint16_t>(data)));
+        case ftGuid: return Variant(std::string(static_cast<const char*>(data)));
+        case ftSmallint: return Variant::FromSmallint(Get<std::int16_t>(data));
+        case ftBoolean: return Variant(Get<std::int16_t>(data) != 0);
+        case ftWord: return Variant(static_cast<int>(Get<std::uint16_t>(data)));
         case ftInteger:
-        case ftAutoInc:
-            return Variant(static_cast<int>(Get<std::int32_t>(data)));
-        case ftLargeint:
-            return Variant(static_cast<long long>(Get<std::int64_t>(data)));
+        case ftAutoInc: return Variant(static_cast<int>(Get<std::int32_t>(data)));
+        case ftLargeint: return Variant(static_cast<long long>(Get<std::int64_t>(data)));
         case ftFloat:
         case ftBCD:
-        case ftFMTBcd:
-            return Variant(Get<double>(data));
-        case ftCurrency:
-            return Variant::FromCurrency(Get<double>(data));
+        case ftFMTBcd: return Variant(Get<double>(data));
+        case ftCurrency: return Variant::FromCurrency(Get<double>(data));
         case ftDate:
         case ftTime:
         case ftDateTime:
-        case ftTimeStamp:
-            return Variant::FromDateTime(NativeToDouble(type, data));
-        default:
-            return Variant::Null();
+        case ftTimeStamp: return Variant::FromDateTime(NativeToDouble(type, data));
+        default: return Variant::Null();
     }
 }
 
 double NativeToDouble(TFieldType type, const void* data) {
     switch (type) {
         case ftSmallint:
-        case ftBoolean:
-            return Get<std::int16_t>(data);
-        case ftWord:
-            return Get<std::uint16_t>(data);
+        case ftBoolean: return Get<std::int16_t>(data);
+        case ftWord: return Get<std::uint16_t>(data);
         case ftInteger:
-        case ftAutoInc:
-            return Get<std::int32_t>(data);
-        case ftLargeint:
-            return static_cast<double>(Get<std::int64_t>(data));
+        case ftAutoInc: return Get<std::int32_t>(data);
+        case ftLargeint: return static_cast<double>(Get<std::int64_t>(data));
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
-            return Get<double>(data);
-        case ftDate:
-            return static_cast<double>(Get<std::int32_t>(data) - DateDelta);
-        case ftTime:
-            return Get<std::int32_t>(data) / MsPerDay;
+        case ftFMTBcd: return Get<double>(data);
+        case ftDate: return static_cast<double>(Get<std::int32_t>(data) - DateDelta);
+        case ftTime: return Get<std::int32_t>(data) / MsPerDay;
         case ftDateTime:
         case ftTimeStamp: {
             const double stamp = Get<double>(data);
@@ -573,29 +575,19 @@ double NativeToDouble(TFieldType type, const void* data) {
             return day >= 0 ? static_cast<double>(day) + static_cast<double>(ms) / MsPerDay
                             : static_cast<double>(day) - static_cast<double>(ms) / MsPerDay;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
 bool NativeToInt64(TFieldType type, const void* data, std::int64_t& value) {
     switch (type) {
         case ftSmallint:
-        case ftBoolean:
-            value = Get<std::int16_t>(data);
-            return true;
-        case ftWord:
-            value = Get<std::uint16_t>(data);
-            return true;
+        case ftBoolean: value = Get<std::int16_t>(data); return true;
+        case ftWord: value = Get<std::uint16_t>(data); return true;
         case ftInteger:
-        case ftAutoInc:
-            value = Get<std::int32_t>(data);
-            return true;
-        case ftLargeint:
-            value = Get<std::int64_t>(data);
-            return true;
-        default:
-            return false;
+        case ftAutoInc: value = Get<std::int32_t>(data); return true;
+        case ftLargeint: value = Get<std::int64_t>(data); return true;
+        default: return false;
     }
 }
 
