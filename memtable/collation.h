@@ -10,8 +10,7 @@
 // 1024 (and 2048, 0) is the user's default locale, i.e. the locale of FormatSettings;
 // any other id is looked up among the platform's locale ids. An id the platform does
 // not know raises EMemTableInvalidLocale "Invalid locale.". Result -1, 0 or 1.
-int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a,
-                        std::string_view b);
+int CompareTextByLocale(int32_t localeId, bool caseInsensitive, std::string_view a, std::string_view b);
 
 // What a locale id's order depends on besides the id itself: the user's locale name for the
 // default ids, nothing for the others. Sort keys stay comparable while id and this agree.
@@ -24,9 +23,9 @@ std::string CollationContext(int32_t localeId);
 // ranks differ decides their order, and a text whose ranks begin another's comes first; any
 // other difference is the collator's to judge.
 struct TwynPrimaryRanks {
-  static constexpr char32_t kLimit = 0x160;  // past the last Turkish letter (U+015F)
-  uint8_t Rank[kLimit] = {};
-  uint8_t Of(char32_t c) const { return c < kLimit ? Rank[c] : 0; }
+    static constexpr char32_t kLimit = 0x160;  // past the last Turkish letter (U+015F)
+    uint8_t Rank[kLimit] = {};
+    uint8_t Of(char32_t c) const { return c < kLimit ? Rank[c] : 0; }
 };
 const TwynPrimaryRanks& PrimaryRanksFor(int32_t localeId, bool caseInsensitive);
 

@@ -25,31 +25,31 @@ std::unique_ptr<TwynPrimaryRanks> BuildPrimaryRanks(UCollator* collator);
 // What a collator's ranks depend on: the ICU library and collation versions, the tailoring
 // rules, the attributes and the reordering. Equal fingerprints, equal ranks.
 struct TwynCollatorFingerprint {
-  uint8_t LibraryVersion[4] = {};
-  uint8_t CollatorVersion[4] = {};
-  std::u16string Rules;
-  std::vector<int32_t> Attributes;
-  std::vector<int32_t> ReorderCodes;
-  int32_t MaxVariable = 0;
-  bool operator==(const TwynCollatorFingerprint&) const = default;
+    uint8_t LibraryVersion[4] = {};
+    uint8_t CollatorVersion[4] = {};
+    std::u16string Rules;
+    std::vector<int32_t> Attributes;
+    std::vector<int32_t> ReorderCodes;
+    int32_t MaxVariable = 0;
+    bool operator==(const TwynCollatorFingerprint&) const = default;
 };
 // False when ICU cannot tell one of them.
 bool FingerprintOf(const UCollator* collator, TwynCollatorFingerprint& out);
 
 // A rank table made at build time, with the fingerprint of the collator it was made from.
 struct TwynPrebuiltRanks {
-  const char* LocaleName;
-  bool CaseInsensitive;
-  uint8_t LibraryVersion[4];
-  uint8_t CollatorVersion[4];
-  const char16_t* Rules;
-  int32_t RulesLength;
-  const int32_t* Attributes;
-  int32_t AttributeCount;
-  const int32_t* ReorderCodes;
-  int32_t ReorderCodeCount;
-  int32_t MaxVariable;
-  const uint8_t* Rank;  // TwynPrimaryRanks::kLimit entries
+    const char* LocaleName;
+    bool CaseInsensitive;
+    uint8_t LibraryVersion[4];
+    uint8_t CollatorVersion[4];
+    const char16_t* Rules;
+    int32_t RulesLength;
+    const int32_t* Attributes;
+    int32_t AttributeCount;
+    const int32_t* ReorderCodes;
+    int32_t ReorderCodeCount;
+    int32_t MaxVariable;
+    const uint8_t* Rank;  // TwynPrimaryRanks::kLimit entries
 };
 // The tables the build made, and the one whose fingerprint is the collator's, or nullptr.
 const TwynPrebuiltRanks* PrebuiltRanksBegin();

@@ -7,10 +7,44 @@
 // Same order (and therefore the same ordinals in messages) as the class
 // library's field type list.
 enum class MemFieldType : uint8_t {
-  Unknown, String, Smallint, Integer, Word, Boolean, Float, Currency, BCD, Date, Time,
-  DateTime, Bytes, VarBytes, AutoInc, Blob, Memo, Graphic, FmtMemo, ParadoxOle, DBaseOle,
-  TypedBinary, Cursor, FixedChar, WideString, Largeint, ADT, Array, Reference, DataSet,
-  OraBlob, OraClob, Variant, Interface, IDispatch, Guid, TimeStamp, FMTBcd
+    Unknown,
+    String,
+    Smallint,
+    Integer,
+    Word,
+    Boolean,
+    Float,
+    Currency,
+    BCD,
+    Date,
+    Time,
+    DateTime,
+    Bytes,
+    VarBytes,
+    AutoInc,
+    Blob,
+    Memo,
+    Graphic,
+    FmtMemo,
+    ParadoxOle,
+    DBaseOle,
+    TypedBinary,
+    Cursor,
+    FixedChar,
+    WideString,
+    Largeint,
+    ADT,
+    Array,
+    Reference,
+    DataSet,
+    OraBlob,
+    OraClob,
+    Variant,
+    Interface,
+    IDispatch,
+    Guid,
+    TimeStamp,
+    FMTBcd
 };
 
 constexpr int kMemFieldTypeCount = 38;
@@ -25,12 +59,12 @@ constexpr int kUtf8BytesPerChar = 4;
 // the slot then holds its address.
 constexpr int InlineTextBytes(int size) { return size + size / 4; }
 
-bool IsSupportedFieldType(MemFieldType t);      // every type but the cursor/reference/variant kinds
+bool IsSupportedFieldType(MemFieldType t);  // every type but the cursor/reference/variant kinds
 bool IsStringFieldType(MemFieldType t);
 bool IsBinaryFieldType(MemFieldType t);
 bool IsBlobFieldType(MemFieldType t);
 bool IsVarLengthNonBlobType(MemFieldType t);
-bool IsIndexableFieldType(MemFieldType t);      // supported, not binary, not ADT or array
+bool IsIndexableFieldType(MemFieldType t);  // supported, not binary, not ADT or array
 
 // Bytes of the largest value behind the null byte (0 for blobs, ADT and arrays).
 int StoredValueSize(MemFieldType t, int size);
@@ -51,7 +85,7 @@ bool SpillsText(MemFieldType t, int size);
 //   TimeStamp: the structure below
 //   Bytes: Size bytes; VarBytes: uint16 length then Size bytes
 struct MemTimeStamp {
-  int16_t Year;
-  uint16_t Month, Day, Hour, Minute, Second;
-  uint32_t Fractions;
+    int16_t Year;
+    uint16_t Month, Day, Hour, Minute, Second;
+    uint32_t Fractions;
 };

@@ -7,11 +7,11 @@
 // Compare options of one field in a field list.
 using TwynifoOptions = uint8_t;
 enum TwynifoOption : uint8_t {
-  mtifoDescending = 1,
-  mtifoCaseInsensitive = 2,
-  mtifoPartial = 4,
-  mtifoIgnoreNull = 8,
-  mtifoIgnoreLocale = 16,
+    mtifoDescending = 1,
+    mtifoCaseInsensitive = 2,
+    mtifoPartial = 4,
+    mtifoIgnoreNull = 8,
+    mtifoIgnoreLocale = 16,
 };
 
 // Set by searches that only ask "equal or not": lets text skip the collator when the
@@ -22,13 +22,13 @@ constexpr TwynifoOptions kCompareEqualityOnly = 128;
 // bits mean the same as the field options above.
 using TwynMemTableCompareOptions = uint8_t;
 enum TwynMemTableCompareOption : uint8_t {
-  mtcoDescending = 1,
-  mtcoCaseInsensitive = 2,
-  mtcoPartialKey = 4,
-  mtcoIgnoreNullKey = 8,
-  mtcoIgnoreLocale = 16,
-  mtcoUnique = 32,
-  mtcoNonMaintained = 64,
+    mtcoDescending = 1,
+    mtcoCaseInsensitive = 2,
+    mtcoPartialKey = 4,
+    mtcoIgnoreNullKey = 8,
+    mtcoIgnoreLocale = 16,
+    mtcoUnique = 32,
+    mtcoNonMaintained = 64,
 };
 constexpr uint8_t kFieldOptionBitsOfCompareOptions = 31;
 
@@ -43,13 +43,32 @@ enum TwynPerformance : uint8_t { mtpfFast, mtpfBalanced, mtpfSmall };
 enum TwynVersioningMode : uint8_t { mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint };
 
 enum TwynState : uint8_t {
-  mtstBrowse, mtstLoad, mtstSave, mtstEmpty, mtstPack, mtstCheckPoint, mtstSearch, mtstUpdate,
-  mtstSort
+    mtstBrowse,
+    mtstLoad,
+    mtstSave,
+    mtstEmpty,
+    mtstPack,
+    mtstCheckPoint,
+    mtstSearch,
+    mtstUpdate,
+    mtstSort
 };
 
 enum TwynProgressCode : uint8_t {
-  mtpcLoad, mtpcSave, mtpcEmpty, mtpcPack, mtpcCheckPoint, mtpcSearch, mtpcCopy, mtpcCompress,
-  mtpcUncompress, mtpcSort, mtpcTransaction, mtpcInflate, mtpcDeflate, mtpcUpdate
+    mtpcLoad,
+    mtpcSave,
+    mtpcEmpty,
+    mtpcPack,
+    mtpcCheckPoint,
+    mtpcSearch,
+    mtpcCopy,
+    mtpcCompress,
+    mtpcUncompress,
+    mtpcSort,
+    mtpcTransaction,
+    mtpcInflate,
+    mtpcDeflate,
+    mtpcUpdate
 };
 using TwynProgressCodes = uint32_t;  // bit (1 << code) per code
 constexpr TwynProgressCodes ProgressBit(TwynProgressCode c) { return 1u << c; }
@@ -58,32 +77,36 @@ constexpr TwynProgressCodes ProgressBit(TwynProgressCode c) { return 1u << c; }
 enum TwynRecordStatus : uint8_t { rsUnmodified = 0, rsModified = 1, rsInserted = 2, rsDeleted = 3 };
 using TwynStatusSet = uint8_t;  // bit (1 << status) per status
 constexpr TwynStatusSet StatusBit(TwynRecordStatus s) { return static_cast<TwynStatusSet>(1u << s); }
-constexpr TwynStatusSet kDefaultIndexStatusSet =
-    StatusBit(rsUnmodified) | StatusBit(rsModified) | StatusBit(rsInserted);
+constexpr TwynStatusSet kDefaultIndexStatusSet = StatusBit(rsUnmodified) | StatusBit(rsModified) |
+                                                 StatusBit(rsInserted);
 
 // The framework's index options as the index set reads them.
 using TwynIndexOptionBits = uint8_t;
 enum TwynIndexOptionBit : uint8_t {
-  ixoPrimary = 1, ixoUnique = 2, ixoDescending = 4, ixoCaseInsensitive = 8, ixoExpression = 16,
-  ixoNonMaintained = 32,
+    ixoPrimary = 1,
+    ixoUnique = 2,
+    ixoDescending = 4,
+    ixoCaseInsensitive = 8,
+    ixoExpression = 16,
+    ixoNonMaintained = 32,
 };
 
 inline TwynMemTableCompareOptions IndexOptions2CompareOptions(TwynIndexOptionBits o) {
-  TwynMemTableCompareOptions r = 0;
-  if (o & ixoUnique) r |= mtcoUnique;
-  if (o & ixoDescending) r |= mtcoDescending;
-  if (o & ixoCaseInsensitive) r |= mtcoCaseInsensitive;
-  if (o & ixoNonMaintained) r |= mtcoNonMaintained;
-  return r;
+    TwynMemTableCompareOptions r = 0;
+    if (o & ixoUnique) r |= mtcoUnique;
+    if (o & ixoDescending) r |= mtcoDescending;
+    if (o & ixoCaseInsensitive) r |= mtcoCaseInsensitive;
+    if (o & ixoNonMaintained) r |= mtcoNonMaintained;
+    return r;
 }
 
 inline TwynIndexOptionBits CompareOptions2IndexOptions(TwynMemTableCompareOptions o) {
-  TwynIndexOptionBits r = 0;
-  if (o & mtcoUnique) r |= ixoUnique;
-  if (o & mtcoDescending) r |= ixoDescending;
-  if (o & mtcoCaseInsensitive) r |= ixoCaseInsensitive;
-  if (o & mtcoNonMaintained) r |= ixoNonMaintained;
-  return r;
+    TwynIndexOptionBits r = 0;
+    if (o & mtcoUnique) r |= ixoUnique;
+    if (o & mtcoDescending) r |= ixoDescending;
+    if (o & mtcoCaseInsensitive) r |= ixoCaseInsensitive;
+    if (o & mtcoNonMaintained) r |= ixoNonMaintained;
+    return r;
 }
 
 constexpr int WYN_MAX_FIELDS = 256;

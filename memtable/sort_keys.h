@@ -14,8 +14,7 @@ bool SortKeysUsable(const TwynFieldList& list);
 
 // Appends the key of record over the list's fields, as TwynCommon::_InternalCompareRecords
 // would order it (nulls first, descending inverted), to out.
-void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record,
-                   std::string& out);
+void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record, std::string& out);
 
 // A record's head: up to 16 bytes that order records like their comparison over a list's
 // leading ascending fields, as far as the bytes reach. Numbers take their key form; text its
@@ -25,8 +24,8 @@ void AppendSortKey(const TwynCommon& store, const TwynFieldList& list, const Twy
 // not make equal texts) the rest stays 0. An index keeps one head per reference so that a
 // search settles most steps without reading records or collating.
 struct TwynKeyHead {
-  uint64_t High = 0;  // bytes 0-7, big-endian
-  uint64_t Low = 0;   // bytes 8-15
+    uint64_t High = 0;  // bytes 0-7, big-endian
+    uint64_t Low = 0;   // bytes 8-15
 };
 TwynKeyHead KeyHeadOf(const TwynCommon& store, const TwynFieldList& list, const TwynRecord* record);
 
@@ -42,14 +41,14 @@ TwynKeyHead KeyHeadOfByCharacter(const TwynCommon& store, const TwynFieldList& l
 // not once per record. The store's locale must stay as it is while the maker lives.
 class TwynKeyHeadMaker {
 public:
-  TwynKeyHeadMaker(const TwynCommon& store, const TwynFieldList& list) : store_(store), list_(list) {}
-  TwynKeyHead Of(const TwynRecord* record) const;
+    TwynKeyHeadMaker(const TwynCommon& store, const TwynFieldList& list) : store_(store), list_(list) {}
+    TwynKeyHead Of(const TwynRecord* record) const;
 
 private:
-  const TwynCommon& store_;
-  const TwynFieldList& list_;
-  // The ranks of the one locale text field a head can reach (it stops after it).
-  mutable const TwynPrimaryRanks* ranks_ = nullptr;
+    const TwynCommon& store_;
+    const TwynFieldList& list_;
+    // The ranks of the one locale text field a head can reach (it stops after it).
+    mutable const TwynPrimaryRanks* ranks_ = nullptr;
 };
 
 // Keys (as AppendSortKey makes them) and, when asked, heads (as KeyHeadOf makes them) of many
@@ -59,20 +58,20 @@ private:
 // and two-byte letters, and other lists, go the general way.
 class TwynSortKeyMaker {
 public:
-  TwynSortKeyMaker(const TwynCommon& store, const TwynFieldList& list, bool heads);
-  // Appends the record's key to out; returns its head (all zero when heads were not asked).
-  TwynKeyHead Append(const TwynRecord* record, std::string& out);
+    TwynSortKeyMaker(const TwynCommon& store, const TwynFieldList& list, bool heads);
+    // Appends the record's key to out; returns its head (all zero when heads were not asked).
+    TwynKeyHead Append(const TwynRecord* record, std::string& out);
 
 private:
-  bool AppendOneText(const uint8_t* text, size_t max, std::string& out, TwynKeyHead& head);
+    bool AppendOneText(const uint8_t* text, size_t max, std::string& out, TwynKeyHead& head);
 
-  const TwynCommon& store_;
-  const TwynFieldList& list_;
-  const bool heads_;
-  const bool oneText_;  // one ascending text field in the locale's order
-  TwynKeyHeadMaker headMaker_;
-  UCollator* collator_ = nullptr;  // of that field, once a text came
-  const TwynPrimaryRanks* ranks_ = nullptr;
+    const TwynCommon& store_;
+    const TwynFieldList& list_;
+    const bool heads_;
+    const bool oneText_;  // one ascending text field in the locale's order
+    TwynKeyHeadMaker headMaker_;
+    UCollator* collator_ = nullptr;  // of that field, once a text came
+    const TwynPrimaryRanks* ranks_ = nullptr;
 };
 
 // The order of two records as their heads settle it: -1 or 1 where the first differing byte is
@@ -80,14 +79,14 @@ private:
 // (equal heads, or a head that stopped). Heads over fewer fields than the other's are fine:
 // where the shorter one ends, it has zeros.
 inline int CompareKeyHeads(const TwynKeyHead& a, const TwynKeyHead& b) {
-  uint64_t x = a.High, y = b.High;
-  if (x == y) {
-    x = a.Low;
-    y = b.Low;
-    if (x == y) return 0;
-  }
-  const int shift = 56 - (__builtin_clzll(x ^ y) & ~7);
-  const uint64_t bx = (x >> shift) & 0xFF, by = (y >> shift) & 0xFF;
-  if (bx == 0 || by == 0) return 0;
-  return bx < by ? -1 : 1;
+    uint64_t x = a.High, y = b.High;
+    if (x == y) {
+        x = a.Low;
+        y = b.Low;
+        if (x == y) return 0;
+    }
+    const int shift = 56 - (__builtin_clzll(x ^ y) & ~7);
+    const uint64_t bx = (x >> shift) & 0xFF, by = (y >> shift) & 0xFF;
+    if (bx == 0 || by == 0) return 0;
+    return bx < by ? -1 : 1;
 }

@@ -44,103 +44,103 @@ using TwynOnDeCompress = std::function<void(TDataSet* Dataset, TStream* Compress
 
 class TwynCustomStreamFormat : public TComponent {
 public:
-  explicit TwynCustomStreamFormat(TComponent* owner = nullptr) : TComponent(owner) {}
-  // Copies the fifteen flag sets.
-  void Assign(const TwynCustomStreamFormat& source);
-  virtual std::string GetVersion() const { return "1.00"; }
-  void SetIgnoreAutoIncPopulation(TwynCustomMemTable* table, bool value);
+    explicit TwynCustomStreamFormat(TComponent* owner = nullptr) : TComponent(owner) {}
+    // Copies the fifteen flag sets.
+    void Assign(const TwynCustomStreamFormat& source);
+    virtual std::string GetVersion() const { return "1.00"; }
+    void SetIgnoreAutoIncPopulation(TwynCustomMemTable* table, bool value);
 
-  virtual void DetermineSaveFields(TwynCustomMemTable* table);
-  virtual void BeforeSave(TwynCustomMemTable* table);
-  virtual void SaveDef(TwynCustomMemTable*) {}
-  virtual void SaveData(TwynCustomMemTable*) {}
-  virtual void Save(TwynCustomMemTable* table);
-  virtual void AfterSave(TwynCustomMemTable* table);
-  virtual void DetermineLoadFieldIDs(TwynCustomMemTable* table, std::vector<std::string>& ids,
-                                     TwynDetermineLoadFieldsSituation situation);
-  virtual void DetermineLoadFields(TwynCustomMemTable* table, TwynDetermineLoadFieldsSituation situation);
-  virtual void DetermineLoadFieldIndex(TwynCustomMemTable*, const std::string& /*id*/, int /*count*/, int /*position*/,
-                                       int& /*fieldIndex*/, TwynDetermineLoadFieldsSituation) {}
-  virtual void BeforeLoad(TwynCustomMemTable* table);
-  virtual void LoadDef(TwynCustomMemTable*) {}
-  virtual void LoadData(TwynCustomMemTable*) {}
-  virtual void Load(TwynCustomMemTable* table);
-  virtual void AfterLoad(TwynCustomMemTable* table);
+    virtual void DetermineSaveFields(TwynCustomMemTable* table);
+    virtual void BeforeSave(TwynCustomMemTable* table);
+    virtual void SaveDef(TwynCustomMemTable*) {}
+    virtual void SaveData(TwynCustomMemTable*) {}
+    virtual void Save(TwynCustomMemTable* table);
+    virtual void AfterSave(TwynCustomMemTable* table);
+    virtual void DetermineLoadFieldIDs(TwynCustomMemTable* table, std::vector<std::string>& ids,
+                                       TwynDetermineLoadFieldsSituation situation);
+    virtual void DetermineLoadFields(TwynCustomMemTable* table, TwynDetermineLoadFieldsSituation situation);
+    virtual void DetermineLoadFieldIndex(TwynCustomMemTable*, const std::string& /*id*/, int /*count*/,
+                                         int /*position*/, int& /*fieldIndex*/, TwynDetermineLoadFieldsSituation) {}
+    virtual void BeforeLoad(TwynCustomMemTable* table);
+    virtual void LoadDef(TwynCustomMemTable*) {}
+    virtual void LoadData(TwynCustomMemTable*) {}
+    virtual void Load(TwynCustomMemTable* table);
+    virtual void AfterLoad(TwynCustomMemTable* table);
 
-  uint8_t sfData = sfSaveData | sfLoadData;
-  uint8_t sfCalculated = 0;
-  uint8_t sfLookup = 0;
-  uint8_t sfNonVisible = sfSaveNonVisible | sfLoadNonVisible;
-  uint8_t sfBlobs = sfSaveBlobs | sfLoadBlobs;
-  uint8_t sfDef = sfSaveDef | sfLoadDef;
-  uint8_t sfIndexDef = sfSaveIndexDef | sfLoadIndexDef;
-  uint8_t sfFiltered = sfSaveFiltered;
-  uint8_t sfIgnoreRange = sfSaveIgnoreRange;
-  uint8_t sfIgnoreMasterDetail = sfSaveIgnoreMasterDetail;
-  uint8_t sfDeltas = 0;
-  uint8_t sfDontFilterDeltas = 0;
-  uint8_t sfAppend = 0;
-  uint8_t sfFieldKind = sfSaveFieldKind;
-  uint8_t sfFromStart = sfLoadFromStart;
-  TwynOnCompress OnCompress;
-  TwynOnDeCompress OnDeCompress;
-  TNotifyEvent OnBeforeSave, OnAfterSave, OnBeforeLoad, OnAfterLoad;
+    uint8_t sfData = sfSaveData | sfLoadData;
+    uint8_t sfCalculated = 0;
+    uint8_t sfLookup = 0;
+    uint8_t sfNonVisible = sfSaveNonVisible | sfLoadNonVisible;
+    uint8_t sfBlobs = sfSaveBlobs | sfLoadBlobs;
+    uint8_t sfDef = sfSaveDef | sfLoadDef;
+    uint8_t sfIndexDef = sfSaveIndexDef | sfLoadIndexDef;
+    uint8_t sfFiltered = sfSaveFiltered;
+    uint8_t sfIgnoreRange = sfSaveIgnoreRange;
+    uint8_t sfIgnoreMasterDetail = sfSaveIgnoreMasterDetail;
+    uint8_t sfDeltas = 0;
+    uint8_t sfDontFilterDeltas = 0;
+    uint8_t sfAppend = 0;
+    uint8_t sfFieldKind = sfSaveFieldKind;
+    uint8_t sfFromStart = sfLoadFromStart;
+    TwynOnCompress OnCompress;
+    TwynOnDeCompress OnDeCompress;
+    TNotifyEvent OnBeforeSave, OnAfterSave, OnBeforeLoad, OnAfterLoad;
 
-  // The format's streams for one save or load: set when made, cleared on every way out.
-  class Operation {
-  public:
-    Operation(TwynCustomStreamFormat& format, TStream& stream) : format_(format) {
-      format_.origStream_ = &stream;
-      format_.workStream_ = nullptr;
-    }
-    ~Operation() {
-      format_.origStream_ = nullptr;
-      format_.workStream_ = nullptr;
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
+    // The format's streams for one save or load: set when made, cleared on every way out.
+    class Operation {
+    public:
+        Operation(TwynCustomStreamFormat& format, TStream& stream) : format_(format) {
+            format_.origStream_ = &stream;
+            format_.workStream_ = nullptr;
+        }
+        ~Operation() {
+            format_.origStream_ = nullptr;
+            format_.workStream_ = nullptr;
+        }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
 
-  private:
-    TwynCustomStreamFormat& format_;
-  };
+    private:
+        TwynCustomStreamFormat& format_;
+    };
 
-  // For one operation: the caller's stream, the stream the format reads or writes, the maps.
-  TStream* OrigStream() const { return origStream_; }
-  TStream* WorkStream() const { return workStream_; }
-  // One entry per table field: its own index when saved, -1 otherwise.
-  const std::vector<int>& SaveFields() const { return saveFields_; }
-  // One entry per stored field identifier: the receiving table field's index, or -1.
-  const std::vector<int>& LoadFields() const { return loadFields_; }
+    // For one operation: the caller's stream, the stream the format reads or writes, the maps.
+    TStream* OrigStream() const { return origStream_; }
+    TStream* WorkStream() const { return workStream_; }
+    // One entry per table field: its own index when saved, -1 otherwise.
+    const std::vector<int>& SaveFields() const { return saveFields_; }
+    // One entry per stored field identifier: the receiving table field's index, or -1.
+    const std::vector<int>& LoadFields() const { return loadFields_; }
 
 protected:
-  // For LoadData: one new record, its fields set between BeginLoadedRecord and
-  // PostLoadedRecord, and FinishLoadedRecords once after the last. Each record is appended
-  // and posted as by Append and Post, except where those would do nothing but store it: no
-  // dataset or field event, no default, only data fields, no auto-increment field, no
-  // master, no filter, no data source and no other table on the store. Then the first
-  // record opens one insert, and every record is stored straight from that insert's buffer,
-  // which is cleared for the next; the records, their ids and order, the indexes and the
-  // table's state after the load are the same as by Append and Post.
-  void BeginLoadedRecord(TwynCustomMemTable* table);
-  void PostLoadedRecord(TwynCustomMemTable* table);
-  void FinishLoadedRecords(TwynCustomMemTable* table);
-  // Whether the records of this load are (or the last load's were) stored straight.
-  bool LoadedRecordsStoredStraight() const { return straightLoad_ == 1; }
+    // For LoadData: one new record, its fields set between BeginLoadedRecord and
+    // PostLoadedRecord, and FinishLoadedRecords once after the last. Each record is appended
+    // and posted as by Append and Post, except where those would do nothing but store it: no
+    // dataset or field event, no default, only data fields, no auto-increment field, no
+    // master, no filter, no data source and no other table on the store. Then the first
+    // record opens one insert, and every record is stored straight from that insert's buffer,
+    // which is cleared for the next; the records, their ids and order, the indexes and the
+    // table's state after the load are the same as by Append and Post.
+    void BeginLoadedRecord(TwynCustomMemTable* table);
+    void PostLoadedRecord(TwynCustomMemTable* table);
+    void FinishLoadedRecords(TwynCustomMemTable* table);
+    // Whether the records of this load are (or the last load's were) stored straight.
+    bool LoadedRecordsStoredStraight() const { return straightLoad_ == 1; }
 
 private:
-  friend class TwynCustomMemTable;
-  bool Allowed(TField* field, bool save) const;
-  static bool CanStoreLoadedRecordsStraight(TwynCustomMemTable* table);
-  // -1 undecided (no record begun yet), 0 by Append and Post, 1 straight.
-  int straightLoad_ = -1;
-  TStream* origStream_ = nullptr;
-  TStream* workStream_ = nullptr;
-  std::unique_ptr<TMemoryStream> ownWork_;
-  TBookmark bookmark_;
-  bool wasFiltered_ = false, wasRangeActive_ = false, wasMasterLinkUsed_ = true, wasEnableIndexes_ = true,
-       wasPersistent_ = false;
-  std::vector<int> saveFields_;
-  std::vector<int> loadFields_;
+    friend class TwynCustomMemTable;
+    bool Allowed(TField* field, bool save) const;
+    static bool CanStoreLoadedRecordsStraight(TwynCustomMemTable* table);
+    // -1 undecided (no record begun yet), 0 by Append and Post, 1 straight.
+    int straightLoad_ = -1;
+    TStream* origStream_ = nullptr;
+    TStream* workStream_ = nullptr;
+    std::unique_ptr<TMemoryStream> ownWork_;
+    TBookmark bookmark_;
+    bool wasFiltered_ = false, wasRangeActive_ = false, wasMasterLinkUsed_ = true, wasEnableIndexes_ = true,
+         wasPersistent_ = false;
+    std::vector<int> saveFields_;
+    std::vector<int> loadFields_;
 };
 
 using TwynStreamFormat = TwynCustomStreamFormat;
@@ -150,21 +150,21 @@ using TwynStreamFormat = TwynCustomStreamFormat;
 // Reads and compares as the plain pointer.
 class TwynFormatLink {
 public:
-  explicit TwynFormatLink(TComponent* table) : table_(table) {}
-  TwynFormatLink(const TwynFormatLink&) = delete;
-  TwynFormatLink& operator=(const TwynFormatLink&) = delete;
-  TwynFormatLink& operator=(TwynCustomStreamFormat* format) {
-    format_ = format;
-    if (format != nullptr) table_->FreeNotification(format);
-    return *this;
-  }
-  operator TwynCustomStreamFormat*() const { return format_; }
-  TwynCustomStreamFormat* operator->() const { return format_; }
-  void Forget(const TComponent* component) {
-    if (component != nullptr && format_ == component) format_ = nullptr;
-  }
+    explicit TwynFormatLink(TComponent* table) : table_(table) {}
+    TwynFormatLink(const TwynFormatLink&) = delete;
+    TwynFormatLink& operator=(const TwynFormatLink&) = delete;
+    TwynFormatLink& operator=(TwynCustomStreamFormat* format) {
+        format_ = format;
+        if (format != nullptr) table_->FreeNotification(format);
+        return *this;
+    }
+    operator TwynCustomStreamFormat*() const { return format_; }
+    TwynCustomStreamFormat* operator->() const { return format_; }
+    void Forget(const TComponent* component) {
+        if (component != nullptr && format_ == component) format_ = nullptr;
+    }
 
 private:
-  TComponent* table_;
-  TwynCustomStreamFormat* format_ = nullptr;
+    TComponent* table_;
+    TwynCustomStreamFormat* format_ = nullptr;
 };
