@@ -19,9 +19,7 @@ void EnsureNotEmpty(TypedEditModel& display) {
     if (display.Value().empty()) display.SetText("0");
 }
 
-void ShowResult(TypedEditModel& display, long double value) {
-    display.ShowFloat(std::isfinite(value) ? value : 0.0L);
-}
+void ShowResult(TypedEditModel& display, long double value) { display.ShowFloat(std::isfinite(value) ? value : 0.0L); }
 
 bool IsNegativeText(const TypedEditModel& display) {
     const std::u32string value = display.Value();
@@ -169,7 +167,10 @@ bool CalculatorEngine::KeyPress(char32_t key, TypedEditModel& display) {
         Digit(static_cast<int>(key - U'0'), display);
     } else {
         switch (key) {
-            case kReturn: Equals(display); close = true; break;
+            case kReturn:
+                Equals(display);
+                close = true;
+                break;
             case U'=': Equals(display); break;
             case U'%': Percent(display); break;
             case U'*': Operator(CalcOperator::Multiply, display); break;
@@ -181,8 +182,7 @@ bool CalculatorEngine::KeyPress(char32_t key, TypedEditModel& display) {
                 Clear(display);
                 newNumber_ = true;
                 break;
-            default:
-                return false;
+            default: return false;
         }
     }
     display.SetModified(true);
@@ -250,7 +250,8 @@ void MoneyEditZeroForEmpty(TypedEditModel& edit) {
     edit.SetText("0");
     const std::u32string value = edit.Value();
     const size_t decimal = value.find(DecimalSeparator());
-    const int integerEnd = edit.ValueStart() + static_cast<int>(decimal == std::u32string::npos ? value.size() : decimal);
+    const int integerEnd = edit.ValueStart() +
+                           static_cast<int>(decimal == std::u32string::npos ? value.size() : decimal);
     edit.SetSelection(edit.ValueStart(), integerEnd);
 }
 
@@ -259,8 +260,6 @@ long double MoneyEditGetValue(TypedEditModel& edit) {
     return DisplayValue(edit).value_or(0);
 }
 
-void MoneyEditSetValue(TypedEditModel& edit, long double value) {
-    edit.SetText(Utf32ToUtf8(FormatGeneral(value)));
-}
+void MoneyEditSetValue(TypedEditModel& edit, long double value) { edit.SetText(Utf32ToUtf8(FormatGeneral(value))); }
 
 }  // namespace editctl

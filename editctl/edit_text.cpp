@@ -53,7 +53,8 @@ std::u32string FormatPlain(long double value) {
     if (fixed.find(U'E') != std::u32string::npos) return general;
     const size_t separator = fixed.find(DecimalSeparator());
     if (separator != std::u32string::npos) {
-        while (fixed.size() > separator + 1 && fixed.back() == U'0') fixed.pop_back();
+        while (fixed.size() > separator + 1 && fixed.back() == U'0')
+            fixed.pop_back();
         if (fixed.size() == separator + 1) fixed.pop_back();
     }
     return fixed;
@@ -62,8 +63,10 @@ std::u32string FormatPlain(long double value) {
 std::optional<long double> ParseFloat(const std::u32string& text, bool* outOfRange) {
     size_t i = 0;
     size_t n = text.size();
-    while (i < n && text[i] <= U' ') ++i;
-    while (n > i && text[n - 1] <= U' ') --n;
+    while (i < n && text[i] <= U' ')
+        ++i;
+    while (n > i && text[n - 1] <= U' ')
+        --n;
     std::string ascii;
     if (i < n && (text[i] == U'+' || text[i] == U'-')) {
         if (text[i] == U'-') ascii += '-';

@@ -34,14 +34,17 @@ std::vector<int> LookupMatches(const TLookupSettings& settings, const std::strin
     }
     // The list box keeps its rows sorted.
     std::stable_sort(matches.begin(), matches.end(), [&](int a, int b) {
-        return AnsiCompareText(settings.DisplayList[static_cast<size_t>(a)], settings.DisplayList[static_cast<size_t>(b)]) < 0;
+        return AnsiCompareText(settings.DisplayList[static_cast<size_t>(a)],
+                               settings.DisplayList[static_cast<size_t>(b)]) < 0;
     });
     return matches;
 }
 
 std::string LookupEntryValue(const TLookupSettings& settings, int index) {
-    if (index >= 0 && index < static_cast<int>(settings.ValueList.size())) return settings.ValueList[static_cast<size_t>(index)];
-    if (index >= 0 && index < static_cast<int>(settings.DisplayList.size())) return settings.DisplayList[static_cast<size_t>(index)];
+    if (index >= 0 && index < static_cast<int>(settings.ValueList.size()))
+        return settings.ValueList[static_cast<size_t>(index)];
+    if (index >= 0 && index < static_cast<int>(settings.DisplayList.size()))
+        return settings.DisplayList[static_cast<size_t>(index)];
     return {};
 }
 

@@ -17,9 +17,9 @@ struct TLookupSettings {
     int NumChars = 2;                      // characters typed before the list shows (below 1: kept)
     int DisplayCount = 4;                  // rows visible at once
     bool CaseSensitive = false;
-    TColor Color = clWindow;               // background of the list
-    bool History = false;                  // values typed are added on focus exit and persisted
-    bool Multi = false;                    // several entries separated by Separator
+    TColor Color = clWindow;  // background of the list
+    bool History = false;     // values typed are added on focus exit and persisted
+    bool Multi = false;       // several entries separated by Separator
     char32_t Separator = U';';
 
     void SetNumChars(int chars) {

@@ -75,8 +75,7 @@ TDropCalculatorButton::TDropCalculatorButton(TMoneyEdit* owner) : QToolButton(ow
 // ---------------------------------------------------------------------------------------------
 
 TTabForm::TTabForm(TMoneyEdit* owner, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      owner_(owner) {
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     // A closing click is not handed on to what lies under it (the drop button reacts itself).
     setAttribute(Qt::WA_NoMouseReplay);
@@ -92,7 +91,8 @@ void TTabForm::BuildCalculator() {
     const int w = look.ButtonWidth;
     const int h = look.ButtonHeight;
     bool anyExtra = false;
-    for (int i = 1; i <= 4; ++i) anyExtra = anyExtra || !extras.Caption(i).empty();
+    for (int i = 1; i <= 4; ++i)
+        anyExtra = anyExtra || !extras.Caption(i).empty();
     columns_ = anyExtra ? 6 : 5;
     setFixedSize(columns_ * (w + 2) + 4, 4 * (h + 2) + 4);
 
@@ -104,12 +104,12 @@ void TTabForm::BuildCalculator() {
         button->setGeometry((column - 1) * (w + 2) + 2, (row - 1) * (h + 2) + 2, w, h);
         if (!look.ButtonBkg.isNull()) button->setIcon(QIcon(look.ButtonBkg));
         button->setProperty("calculatorTag", tag);
-        QObject::connect(button, &QPushButton::clicked, this, [this, tag] {
-            GuardedCall([this, tag] { owner_->NumButtonClick(tag); });
-        });
+        QObject::connect(button, &QPushButton::clicked, this,
+                         [this, tag] { GuardedCall([this, tag] { owner_->NumButtonClick(tag); }); });
         buttons_[static_cast<size_t>(tag)] = button;
     };
-    for (const ButtonPlace& place : kButtons) make(place.tag, place.row, place.column, place.caption);
+    for (const ButtonPlace& place : kButtons)
+        make(place.tag, place.row, place.column, place.caption);
     for (int i = 1; i <= 4; ++i) {
         const std::string caption = extras.Caption(i);
         if (!caption.empty()) make(18 + i, i, 6, caption + " ");
@@ -126,11 +126,8 @@ bool TTabForm::event(QEvent* event) {
             case Qt::Key_Left:
             case Qt::Key_Right:
             case Qt::Key_Up:
-            case Qt::Key_Down:
-                keyPressEvent(key);
-                return true;
-            default:
-                break;
+            case Qt::Key_Down: keyPressEvent(key); return true;
+            default: break;
         }
     }
     return QWidget::event(event);
@@ -262,7 +259,7 @@ void TMoneyEdit::ShowButtonFace() {
     dropButton_->setText(ToQString(buttonCaption_));
     // Without an icon Qt draws the arrow, or else the text, in the icon-only style.
     dropButton_->setToolButtonStyle(!buttonGlyph_.isNull() && !buttonCaption_.empty() ? Qt::ToolButtonTextBesideIcon
-                                                                                        : Qt::ToolButtonIconOnly);
+                                                                                      : Qt::ToolButtonIconOnly);
     dropButton_->setArrowType(buttonCaption_.empty() && buttonGlyph_.isNull() ? Qt::DownArrow : Qt::NoArrow);
 }
 
@@ -368,7 +365,8 @@ void TMoneyEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
     }
     // Delete that empties the box leaves "0".
-    if (original == VK_DELETE && Model().Value().empty()) Apply([](TypedEditModel& m) { editctl::MoneyEditZeroForEmpty(m); });
+    if (original == VK_DELETE && Model().Value().empty())
+        Apply([](TypedEditModel& m) { editctl::MoneyEditZeroForEmpty(m); });
 }
 
 void TMoneyEdit::KeyPress(char32_t& Key) {

@@ -53,7 +53,9 @@ class TTabForm : public QWidget {
 public:
     TTabForm(TMoneyEdit* owner, QWidget* parent);
     // The button of a tag (0..22), or null when that extra button does not exist.
-    QAbstractButton* Button(int tag) const { return tag >= 0 && tag < 23 ? buttons_[static_cast<size_t>(tag)] : nullptr; }
+    QAbstractButton* Button(int tag) const {
+        return tag >= 0 && tag < 23 ? buttons_[static_cast<size_t>(tag)] : nullptr;
+    }
     void BuildCalculator();
     // The edit is going away: the window no longer reports to it.
     void DetachOwner() { owner_ = nullptr; }

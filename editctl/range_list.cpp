@@ -16,7 +16,8 @@ namespace {
 // is no number.
 bool ReadWholeNumber(const std::string& text, std::int32_t& value) {
     size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
     const std::string rest = text.substr(i);
     if (rest.empty() || rest[0] == '-' || rest[0] == '+') return false;
     bool hex = false;
@@ -52,11 +53,13 @@ int TRangeList::Add(std::int32_t value) {
 }
 
 void TRangeList::AddMultiple(std::int32_t start, int count) {
-    for (int i = 0; i < count; ++i) Add(static_cast<std::int32_t>(start + i));
+    for (int i = 0; i < count; ++i)
+        Add(static_cast<std::int32_t>(start + i));
 }
 
 void TRangeList::Delete(int index) {
-    if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     members_.erase(values_[static_cast<size_t>(index)]);
     values_.erase(values_.begin() + index);
 }
@@ -68,7 +71,8 @@ void TRangeList::Clear() {
 
 std::string TRangeList::Show() const {
     std::string out;
-    for (std::int32_t v : values_) out += std::to_string(v) + "\n";
+    for (std::int32_t v : values_)
+        out += std::to_string(v) + "\n";
     return out;
 }
 
@@ -88,7 +92,8 @@ bool TRangeList::StrToList(const std::string& text) {
                 whole = false;
         } else if (ReadWholeNumber(item.substr(0, dash), from) && ReadWholeNumber(item.substr(dash + 1), to) &&
                    static_cast<std::int64_t>(to) - from < kLargestRange) {
-            for (std::int64_t v = from; v <= to; ++v) Add(static_cast<std::int32_t>(v));
+            for (std::int64_t v = from; v <= to; ++v)
+                Add(static_cast<std::int32_t>(v));
         } else {
             whole = false;
         }
@@ -105,7 +110,9 @@ std::string RangeListText(const TRangeList& list) {
     std::string out;
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i;
-        while (j + 1 < sorted.size() && static_cast<std::int64_t>(sorted[j + 1]) == static_cast<std::int64_t>(sorted[j]) + 1) ++j;
+        while (j + 1 < sorted.size() &&
+               static_cast<std::int64_t>(sorted[j + 1]) == static_cast<std::int64_t>(sorted[j]) + 1)
+            ++j;
         if (!out.empty()) out += ",";
         out += std::to_string(sorted[i]);
         if (j > i) out += "-" + std::to_string(sorted[j]);

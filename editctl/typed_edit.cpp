@@ -41,9 +41,7 @@ int CharacterIndex(const QString& text, int utf16) {
     return index;
 }
 
-QString ToQt(const std::u32string& text) {
-    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString ToQt(const std::u32string& text) { return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -384,8 +382,8 @@ void TTypedEdit::ShowModel() {
     if (model_.SelLength() == 0) {
         edit_->setCursorPosition(caret);
     } else {
-        const int anchor = Utf16Offset(text, model_.Caret() == model_.SelStart() ? model_.SelStart() + model_.SelLength()
-                                                                                 : model_.SelStart());
+        const int anchor = Utf16Offset(
+            text, model_.Caret() == model_.SelStart() ? model_.SelStart() + model_.SelLength() : model_.SelStart());
         edit_->setSelection(anchor, caret - anchor);
     }
     showing_ = false;
@@ -598,13 +596,10 @@ void TTypedEdit::KeyPress(char32_t& Key) {
             Apply([](TypedEditModel& m) { m.UndoToFocusValue(); });
             Key = 0;
             break;
-        case KeystrokeAction::PassToWindow:
-            break;
+        case KeystrokeAction::PassToWindow: break;
         case KeystrokeAction::Clipboard:
         case KeystrokeAction::Enter:
-        case KeystrokeAction::Handled:
-            Key = 0;
-            break;
+        case KeystrokeAction::Handled: Key = 0; break;
     }
     if (result.Inserted) UpdateLookup();
     if (result.FocusNext) FocusNextControl();
@@ -684,7 +679,8 @@ QMenu* TTypedEdit::CreateContextMenu() {
     EditMenuEntries entries;
     entries.cut = {hasSelection && !model_.ReadOnly && !secret, [this] { CutToClipboard(); }};
     entries.copy = {hasSelection && !secret, [this] { CopyToClipboard(); }};
-    entries.paste = {!model_.ReadOnly && !QApplication::clipboard()->text().isEmpty(), [this] { PasteFromClipboard(); }};
+    entries.paste = {!model_.ReadOnly && !QApplication::clipboard()->text().isEmpty(),
+                     [this] { PasteFromClipboard(); }};
     entries.erase = {hasSelection && !model_.ReadOnly, [this] {
                          Apply([](TypedEditModel& m) {
                              if (m.SelLength() == 0 || m.ReadOnly) return;

@@ -27,8 +27,7 @@ bool IsHexLetter(char32_t c) { return (c >= U'a' && c <= U'f') || (c >= U'A' && 
 bool IsRangeSeparator(char32_t c) { return c == U',' || c == U'-' || c == U';'; }
 
 bool IsTextType(TTypedEditType type) {
-    return type == etString || type == etPassword || type == etUppercase || type == etLowerCase ||
-           type == etMixedCase;
+    return type == etString || type == etPassword || type == etUppercase || type == etLowerCase || type == etMixedCase;
 }
 
 // The window text after a Backspace (selection removed, else the character before the caret).
@@ -296,9 +295,7 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
     bool inserted = false;
     switch (type) {
         case etString:
-        case etPassword:
-            inserted = DefaultInsert(edit, ch);
-            break;
+        case etPassword: inserted = DefaultInsert(edit, ch); break;
         case etNumeric:
             // Only digits: no modifier lets another character in.
             if (ch == U'-') {
@@ -324,12 +321,8 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
             if (inserted && !value.empty() && value != U"-" && ch != dec) edit.AutoSeparators();
             break;
         }
-        case etUppercase:
-            inserted = DefaultInsert(edit, ch == kBackspace ? ch : AnsiUpperChar(ch));
-            break;
-        case etLowerCase:
-            inserted = DefaultInsert(edit, ch == kBackspace ? ch : AnsiLowerChar(ch));
-            break;
+        case etUppercase: inserted = DefaultInsert(edit, ch == kBackspace ? ch : AnsiUpperChar(ch)); break;
+        case etLowerCase: inserted = DefaultInsert(edit, ch == kBackspace ? ch : AnsiLowerChar(ch)); break;
         case etMixedCase: {
             const int start = edit.SelStart();
             inserted = DefaultInsert(edit, ch);
@@ -342,14 +335,16 @@ KeystrokeResult FilterKeystroke(TypedEditModel& edit, const Keystroke& key) {
             if (IsRangeSeparator(ch)) {
                 const auto& text = edit.WindowText();
                 const bool before = caret > 0 && IsRangeSeparator(text[static_cast<size_t>(caret - 1)]);
-                const bool after = caret < static_cast<int>(text.size()) && IsRangeSeparator(text[static_cast<size_t>(caret)]);
+                const bool after = caret < static_cast<int>(text.size()) &&
+                                   IsRangeSeparator(text[static_cast<size_t>(caret)]);
                 if (caret <= edit.ValueStart() || before || after) return result;
             }
             inserted = DefaultInsert(edit, ch);
             break;
         }
         case etHex:
-            if (IsAsciiDigit(ch) || IsHexLetter(ch) || ch == U'-' || ch == kBackspace) inserted = DefaultInsert(edit, ch);
+            if (IsAsciiDigit(ch) || IsHexLetter(ch) || ch == U'-' || ch == kBackspace)
+                inserted = DefaultInsert(edit, ch);
             break;
         case etAlphaNumeric:
             if (IsAsciiDigit(ch) || IsAsciiLetter(ch) || ch == kBackspace) inserted = DefaultInsert(edit, ch);

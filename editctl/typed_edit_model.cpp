@@ -15,11 +15,21 @@ namespace {
 
 bool IsProperCaseDelimiter(char32_t c) {
     switch (c) {
-        case U' ': case U'"': case U'$': case U'(': case U')': case U'*': case U',': case U'-':
-        case U'.': case U'/': case U':': case U'[': case U'\\': case U']':
-            return true;
-        default:
-            return false;
+        case U' ':
+        case U'"':
+        case U'$':
+        case U'(':
+        case U')':
+        case U'*':
+        case U',':
+        case U'-':
+        case U'.':
+        case U'/':
+        case U':':
+        case U'[':
+        case U'\\':
+        case U']': return true;
+        default: return false;
     }
 }
 
@@ -119,7 +129,8 @@ std::int32_t HexStrToInt(const std::u32string& text) {
 std::int32_t ReadInteger(const std::u32string& text) {
     size_t i = 0;
     const size_t n = text.size();
-    while (i < n && text[i] <= U' ') ++i;
+    while (i < n && text[i] <= U' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == U'+' || text[i] == U'-')) {
         negative = text[i] == U'-';
@@ -179,8 +190,7 @@ void TypedEditModel::SetEditType(TTypedEditType type) {
         case etHex:
             if (kind != atNumeric && kind != atHex) SetInt(0);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -259,7 +269,8 @@ void TypedEditModel::SetText(const std::string& valueText) {
             value = FormatFixed(EStrToFloat(value), precision_, false);
     }
     if (editType_ == etHex) {
-        for (char32_t& c : value) c = AsciiUpper(c);
+        for (char32_t& c : value)
+            c = AsciiUpper(c);
     }
     WriteWindowText(prefix_ + value + suffix_);
     SetModified(false);
@@ -269,32 +280,25 @@ std::int32_t TypedEditModel::GetInt() const {
     switch (editType_) {
         case etNumeric:
         case etFloat:
-        case etMoney:
-            return ReadInteger(StripThousandSeparators(Value()));
+        case etMoney: return ReadInteger(StripThousandSeparators(Value()));
         case etHex: {
             std::u32string value = Value();
             return value.empty() ? 0 : HexStrToInt(value);
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
 void TypedEditModel::SetInt(std::int32_t value) {
     switch (editType_) {
         case etNumeric:
-        case etFloat:
-            SetText(Utf32ToUtf8(IntegerText(value)));
-            break;
+        case etFloat: SetText(Utf32ToUtf8(IntegerText(value))); break;
         case etMoney:
             SetText(Utf32ToUtf8(IntegerText(value)));
             AutoSeparators();
             break;
-        case etHex:
-            SetText(Utf32ToUtf8(HexDigits(static_cast<std::uint32_t>(value))));
-            break;
-        default:
-            break;
+        case etHex: SetText(Utf32ToUtf8(HexDigits(static_cast<std::uint32_t>(value)))); break;
+        default: break;
     }
     SetModified(true);
 }
@@ -303,8 +307,7 @@ long double TypedEditModel::GetFloat() const {
     std::u32string value = Value();
     switch (editType_) {
         case etNumeric:
-        case etFloat:
-            return value.empty() ? 0.0L : EStrToFloat(value);
+        case etFloat: return value.empty() ? 0.0L : EStrToFloat(value);
         case etMoney: {
             if (value.empty()) return 0.0L;
             value = StripThousandSeparators(value);
@@ -312,10 +315,8 @@ long double TypedEditModel::GetFloat() const {
             if (value.empty() || value == U"-") return 0.0L;
             return EStrToFloat(value);
         }
-        case etHex:
-            return value.empty() ? 0.0L : static_cast<long double>(HexStrToInt(value));
-        default:
-            return 0.0L;
+        case etHex: return value.empty() ? 0.0L : static_cast<long double>(HexStrToInt(value));
+        default: return 0.0L;
     }
 }
 
@@ -341,8 +342,7 @@ void TypedEditModel::ShowNumber(Float value) {
             SetText(Utf32ToUtf8(HexDigits(static_cast<std::uint64_t>(n))));
             break;
         }
-        default:
-            break;
+        default: break;
     }
     SetModified(true);
 }
@@ -375,8 +375,8 @@ void TypedEditModel::AutoSeparators() {
     std::u32string fraction = decimal == std::u32string::npos ? std::u32string() : value.substr(decimal);
     std::u32string digits = StripThousandSeparators(value.substr(0, decimal));
     std::u32string integerPart;
-    const bool allDigits =
-        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char32_t c) { return IsAsciiDigit(c); });
+    const bool allDigits = !digits.empty() &&
+                           std::all_of(digits.begin(), digits.end(), [](char32_t c) { return IsAsciiDigit(c); });
     if (allDigits) {
         // Regrouped from the digits themselves: going through a double would change the
         // digits of an integer part longer than 15 places.

@@ -38,7 +38,8 @@ constexpr int kLookupRowHeight = 12;
 // The UTF-16 offset of character `index` of a text.
 int Utf16At(const std::u32string& text, int index) {
     int offset = 0;
-    for (int i = 0; i < index && i < static_cast<int>(text.size()); ++i) offset += text[static_cast<size_t>(i)] > 0xFFFF ? 2 : 1;
+    for (int i = 0; i < index && i < static_cast<int>(text.size()); ++i)
+        offset += text[static_cast<size_t>(i)] > 0xFFFF ? 2 : 1;
     return offset;
 }
 
@@ -235,7 +236,8 @@ void TTypedEdit::UpdateLookup() {
         corner->setObjectName(QStringLiteral("LookupSizeCorner"));
         corner->resize(10, 10);
         new CornerKeeper(list, corner);
-        QObject::connect(list, &QListWidget::itemClicked, list, [this](QListWidgetItem*) { GuardedCall([this] { DoneLookup(); }); });
+        QObject::connect(list, &QListWidget::itemClicked, list,
+                         [this](QListWidgetItem*) { GuardedCall([this] { DoneLookup(); }); });
         lookupList_ = list;
     }
     QListWidget* list = lookupList_;
@@ -256,7 +258,8 @@ void TTypedEdit::UpdateLookup() {
     list->setCurrentRow(0);
     const int count = static_cast<int>(lookupRows_.size());
     const int rows = std::min(count, std::max(lookup_.DisplayCount, 1));
-    const int width = wasHidden ? widest + 10 + (count > lookup_.DisplayCount ? list->verticalScrollBar()->sizeHint().width() : 0)
+    const int width = wasHidden ? widest + 10 +
+                                      (count > lookup_.DisplayCount ? list->verticalScrollBar()->sizeHint().width() : 0)
                                 : list->width();
     // Under the box, starting below the word being completed.
     const editctl::LookupWord word = editctl::CurrentLookupWord(lookup_, value);
@@ -268,7 +271,8 @@ void TTypedEdit::UpdateLookup() {
 
 void TTypedEdit::MoveLookupRow(editctl::LookupKey key) {
     if (!lookupList_) return;
-    const int row = editctl::LookupRowAfterKey(lookupList_->currentRow(), lookupList_->count(), lookup_.DisplayCount, key);
+    const int row = editctl::LookupRowAfterKey(lookupList_->currentRow(), lookupList_->count(), lookup_.DisplayCount,
+                                               key);
     lookupList_->setCurrentRow(row);
 }
 
@@ -292,7 +296,9 @@ void TTypedEdit::DoneLookup() {
     const std::string rowText = FromQString(lookupList_->currentItem()->text());
     HideLookup();
     if (edit_->isVisible() && !edit_->hasFocus()) edit_->setFocus(Qt::OtherFocusReason);
-    std::string value = index < static_cast<int>(lookup_.ValueList.size()) ? lookup_.ValueList[static_cast<size_t>(index)] : rowText;
+    std::string value = index < static_cast<int>(lookup_.ValueList.size())
+                            ? lookup_.ValueList[static_cast<size_t>(index)]
+                            : rowText;
     if (OnLookupSelect) OnLookupSelect(this, value);
     if (OnLookupIndexSelect) OnLookupIndexSelect(this, index, value);
     const std::string applied = editctl::LookupAppliedValue(lookup_, GetText(), value);
@@ -435,7 +441,8 @@ bool TTypedEdit::Drop(const QMimeData* data, const QPoint& point, bool copy) {
 
 bool TTypedEdit::MouseDownStartsDrag(const QPoint& point) {
     dragPending_ = false;
-    if (!oleDropSource_ || !edit_->hasFocus() || !edit_->hasSelectedText() || model_.EditType() == etPassword) return false;
+    if (!oleDropSource_ || !edit_->hasFocus() || !edit_->hasSelectedText() || model_.EditType() == etPassword)
+        return false;
     ReadSelectionFromWidget();
     const int at = CharacterAt(point);
     if (at < model_.SelStart() || at > model_.SelStart() + model_.SelLength()) return false;
@@ -455,7 +462,8 @@ void TTypedEdit::MouseMoveDrag(const QPoint&) {
     drag->setMimeData(data);
     dragSource_ = true;
     droppedOnSelf_ = false;
-    const Qt::DropAction action = dragRunner ? dragRunner(*drag) : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const Qt::DropAction action = dragRunner ? dragRunner(*drag)
+                                             : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     dragSource_ = false;
     const bool ctrl = (QApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
     if (action == Qt::MoveAction && !ctrl && !droppedOnSelf_) {
