@@ -7,17 +7,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printers.h"
 
-int CharGridFontHeight(int pixelsPerInch)
-{
-    return -(9 * pixelsPerInch) / 70;
-}
+int CharGridFontHeight(int pixelsPerInch) { return -(9 * pixelsPerInch) / 70; }
 
-CharGridPrint::CharGridPrint(TPrinter& printer, CharGridStyle style) : printer_(printer), style_(std::move(style))
-{
-}
+CharGridPrint::CharGridPrint(TPrinter& printer, CharGridStyle style) : printer_(printer), style_(std::move(style)) {}
 
-CharGridPrint::~CharGridPrint()
-{
+CharGridPrint::~CharGridPrint() {
     if (printing_ && printer_.Printing()) {
         try {
             printer_.Abort();
@@ -27,10 +21,8 @@ CharGridPrint::~CharGridPrint()
     }
 }
 
-bool CharGridPrint::Start(TPrintDialog& dialog)
-{
-    if (!dialog.Execute())
-        return false;
+bool CharGridPrint::Start(TPrintDialog& dialog) {
+    if (!dialog.Execute()) return false;
     // The title is given before the document begins as well, so that the job and a PDF file
     // carry the document's name and not the previous print's.
     printer_.Title = style_.title;
@@ -50,17 +42,14 @@ bool CharGridPrint::Start(TPrintDialog& dialog)
     return true;
 }
 
-int CharGridPrint::RowsOnPage()
-{
-    if (style_.measure == CellMeasure::FromPage)
-        return style_.pageRows;
+int CharGridPrint::RowsOnPage() {
+    if (style_.measure == CellMeasure::FromPage) return style_.pageRows;
     SetFont();
     const int height = printer_.Canvas().TextHeight("5");
     return height > 0 ? printer_.PageHeight() / height : 0;
 }
 
-void CharGridPrint::SetFont()
-{
+void CharGridPrint::SetFont() {
     TFont& font = printer_.Canvas().Font();
     font.SetName(style_.fontName);
     const int ppi = font.PixelsPerInch();
@@ -72,47 +61,35 @@ void CharGridPrint::SetFont()
         font.SetHeight(-MulDiv(-72 * cellHeight_ / ppi, ppi, 72));
 }
 
-void CharGridPrint::Left(int row, int column, const std::string& text)
-{
+void CharGridPrint::Left(int row, int column, const std::string& text) {
     printer_.Canvas().TextOut(column * cellWidth_, row * cellHeight_, text);
 }
 
-void CharGridPrint::Right(int row, int column, const std::string& text)
-{
+void CharGridPrint::Right(int row, int column, const std::string& text) {
     TCanvas& canvas = printer_.Canvas();
     canvas.TextOut(column * cellWidth_ - canvas.TextWidth(text), row * cellHeight_, text);
 }
 
-void CharGridPrint::Centred(int row, const std::string& text)
-{
+void CharGridPrint::Centred(int row, const std::string& text) {
     TCanvas& canvas = printer_.Canvas();
     canvas.TextOut(printer_.PageWidth() / 2 - canvas.TextWidth(text) / 2, row * cellHeight_, text);
 }
 
-void CharGridPrint::Frame(double topRow, int left, double bottomRow, int right)
-{
+void CharGridPrint::Frame(double topRow, int left, double bottomRow, int right) {
     printer_.Canvas().Rectangle(left * cellWidth_, static_cast<int>(topRow * cellHeight_), right * cellWidth_,
                                 static_cast<int>(bottomRow * cellHeight_));
 }
 
-void CharGridPrint::NewPage()
-{
+void CharGridPrint::NewPage() {
     printer_.NewPage();
     SetFont();
 }
 
-void CharGridPrint::Finish()
-{
+void CharGridPrint::Finish() {
     printer_.EndDoc();
     printing_ = false;
 }
 
-int CharGridPrint::PageNumber() const
-{
-    return printer_.PageNumber();
-}
+int CharGridPrint::PageNumber() const { return printer_.PageNumber(); }
 
-bool CharGridPrint::InVisibleRange(int row, int column)
-{
-    return column > 0 && column < 133 && row > 0 && row < 90;
-}
+bool CharGridPrint::InVisibleRange(int row, int column) { return column > 0 && column < 133 && row > 0 && row < 90; }

@@ -19,11 +19,11 @@ enum class CellMeasure {
 };
 
 struct CharGridStyle {
-    std::string title;                       // the print job's name: "Fatura-Evrak", "Envanter"...
+    std::string title;  // the print job's name: "Fatura-Evrak", "Envanter"...
     std::string fontName = "Times New Roman";
     CellMeasure measure = CellMeasure::FromFont;
-    int pageColumns = 0;                     // FromPage: the page's width in cells
-    int pageRows = 0;                        // FromPage: the page's height in cells
+    int pageColumns = 0;  // FromPage: the page's width in cells
+    int pageRows = 0;     // FromPage: the page's height in cells
 };
 
 // The font height of the font-measured members at a resolution: -(9 x ppi) / 70, truncated

@@ -19,25 +19,21 @@
 
 namespace {
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
 // The integers of "decimal(18, 4)" and the like, blanks allowed around them.
-bool TwoIntegersIn(std::string_view inner, int& a, int& b)
-{
+bool TwoIntegersIn(std::string_view inner, int& a, int& b) {
     const std::string text(inner);
     char* end = nullptr;
     a = static_cast<int>(std::strtol(text.c_str(), &end, 10));
     while (*end == ' ')
         ++end;
-    if (*end != ',')
-        return false;
+    if (*end != ',') return false;
     b = static_cast<int>(std::strtol(end + 1, &end, 10));
     while (*end == ' ')
         ++end;
@@ -45,15 +41,12 @@ bool TwoIntegersIn(std::string_view inner, int& a, int& b)
 }
 
 // "digits" without leading zeros compared with "bound": true when not above it.
-bool NotAbove(const std::string& digits, const std::string& bound)
-{
-    if (digits.size() != bound.size())
-        return digits.size() < bound.size();
+bool NotAbove(const std::string& digits, const std::string& bound) {
+    if (digits.size() != bound.size()) return digits.size() < bound.size();
     return digits <= bound;
 }
 
-std::string Grouped(const std::string& digits, int scale)
-{
+std::string Grouped(const std::string& digits, int scale) {
     std::string whole = digits.size() > static_cast<size_t>(scale) ? digits.substr(0, digits.size() - scale) : "0";
     std::string fraction = digits.size() > static_cast<size_t>(scale)
                                ? digits.substr(digits.size() - scale)
@@ -61,23 +54,17 @@ std::string Grouped(const std::string& digits, int scale)
     const std::string thousands = CharToUtf8(FormatSettings.ThousandSeparator);
     std::string out;
     for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            out += thousands;
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += thousands;
         out += whole[i];
     }
-    if (scale > 0)
-        out += CharToUtf8(FormatSettings.DecimalSeparator) + fraction;
+    if (scale > 0) out += CharToUtf8(FormatSettings.DecimalSeparator) + fraction;
     return out;
 }
 
-std::string LinePrefix(int line)
-{
-    return "Satır " + std::to_string(line) + ": ";
-}
+std::string LinePrefix(int line) { return "Satır " + std::to_string(line) + ": "; }
 
 // The double a bound reads back as: the nearest one to its decimal figure.
-double BoundAsRead(const std::string& digits, int scale)
-{
+double BoundAsRead(const std::string& digits, int scale) {
     std::string text = digits;
     if (scale > 0) {
         if (text.size() <= static_cast<size_t>(scale))
@@ -90,14 +77,10 @@ double BoundAsRead(const std::string& digits, int scale)
 }
 
 // An unsigned column: its lowest figure is 0.
-bool HoldsNoNegative(const NumericColumnRange& range)
-{
-    return range.lowestDigits == "0";
-}
+bool HoldsNoNegative(const NumericColumnRange& range) { return range.lowestDigits == "0"; }
 
 // The digits of a whole floating figure, exactly.
-std::string WholeDigits(double value)
-{
+std::string WholeDigits(double value) {
     char text[400];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
     return std::string(text, written.ptr);
@@ -105,8 +88,7 @@ std::string WholeDigits(double value)
 
 }  // namespace
 
-NumericColumnRange NumericRangeOfType(std::string_view type)
-{
+NumericColumnRange NumericRangeOfType(std::string_view type) {
     // "<name>[(<arguments>)][ unsigned][ zerofill]", as the schema writes a column's type.
     const std::string t = Lower(type);
     const size_t nameEnd = t.find_first_of("( ");
@@ -115,16 +97,14 @@ NumericColumnRange NumericRangeOfType(std::string_view type)
     std::string rest = nameEnd == std::string::npos ? std::string() : t.substr(nameEnd);
     if (!rest.empty() && rest[0] == '(') {
         const size_t close = rest.find(')');
-        if (close == std::string::npos)
-            throw std::invalid_argument("not a numeric column type: " + std::string(type));
+        if (close == std::string::npos) throw std::invalid_argument("not a numeric column type: " + std::string(type));
         arguments = rest.substr(1, close - 1);
         rest = rest.substr(close + 1);
     }
     bool isUnsigned = false;
     for (size_t at = 0; at < rest.size();) {
         const size_t wordStart = rest.find_first_not_of(' ', at);
-        if (wordStart == std::string::npos)
-            break;
+        if (wordStart == std::string::npos) break;
         const size_t wordEnd = std::min(rest.find(' ', wordStart), rest.size());
         const std::string word = rest.substr(wordStart, wordEnd - wordStart);
         // Zero filling makes a column unsigned.
@@ -137,8 +117,8 @@ NumericColumnRange NumericRangeOfType(std::string_view type)
 
     NumericColumnRange range;
     int precision = 0, scale = 0;
-    const bool hasPrecisionAndScale =
-        TwoIntegersIn(arguments + ")", precision, scale) && precision > 0 && scale >= 0 && scale <= precision;
+    const bool hasPrecisionAndScale = TwoIntegersIn(arguments + ")", precision, scale) && precision > 0 && scale >= 0 &&
+                                      scale <= precision;
     struct IntegerType {
         const char* name;
         const char* highest;
@@ -155,8 +135,7 @@ NumericColumnRange NumericRangeOfType(std::string_view type)
     };
     const IntegerType* integer = nullptr;
     for (const IntegerType& candidate : kIntegers)
-        if (name == candidate.name)
-            integer = &candidate;
+        if (name == candidate.name) integer = &candidate;
     if ((name == "decimal" || name == "numeric") && hasPrecisionAndScale) {
         range.scale = scale;
         range.highestDigits = range.lowestDigits = std::string(static_cast<size_t>(precision), '9');
@@ -182,16 +161,13 @@ NumericColumnRange NumericRangeOfType(std::string_view type)
         throw std::invalid_argument("not a numeric column type: " + std::string(type));
     }
     // An unsigned column holds nothing below zero: the server stores 0 for a negative figure.
-    if (isUnsigned)
-        range.lowestDigits = "0";
+    if (isUnsigned) range.lowestDigits = "0";
     return range;
 }
 
-NumericColumnRange NumericRangeOf(std::string_view table, std::string_view column)
-{
+NumericColumnRange NumericRangeOf(std::string_view table, std::string_view column) {
     const std::string type = FirmColumnType(table, column);
-    if (type.empty())
-        throw std::invalid_argument("no such column: " + std::string(table) + "." + std::string(column));
+    if (type.empty()) throw std::invalid_argument("no such column: " + std::string(table) + "." + std::string(column));
     return NumericRangeOfType(type);
 }
 
@@ -199,15 +175,12 @@ namespace {
 
 // The server reads a figure for a float or double column into a double, rounds it to the
 // column's scale when it has one (rint: halves to even), and keeps it when within the bound.
-bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_view text)
-{
+bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_view text) {
     std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || end != digits.data() + digits.size())
-        return false;
+    if (digits.empty() || end != digits.data() + digits.size()) return false;
     if (error == std::errc::result_out_of_range) {
         // Beyond a double altogether, or a fraction too small for one, which the server reads
         // as 0: told apart on the digits, as a column that holds 0 alone would take them.
@@ -215,10 +188,8 @@ bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_v
         zero.highestDigits = zero.lowestDigits = "0";
         return RangeHoldsNumberText(zero, text);
     }
-    if (error != std::errc() || !std::isfinite(value))
-        return false;
-    if (HoldsNoNegative(range) && value < 0)
-        return false;
+    if (error != std::errc() || !std::isfinite(value)) return false;
+    if (HoldsNoNegative(range) && value < 0) return false;
     if (range.floatingRoundsToScale) {
         const double power = std::pow(10.0, range.scale);
         value = std::floor(value) + std::rint((value - std::floor(value)) * power) / power;
@@ -228,14 +199,11 @@ bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_v
 
 }  // namespace
 
-bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text)
-{
-    if (range.floating)
-        return FloatingRangeHoldsNumberText(range, text);
+bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text) {
+    if (range.floating) return FloatingRangeHoldsNumberText(range, text);
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     std::string mantissa;
     long long point = -1;  // digits before the decimal point
     for (; i < text.size(); ++i) {
@@ -247,47 +215,37 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
         else
             break;
     }
-    if (mantissa.empty())
-        return false;
-    if (point < 0)
-        point = static_cast<long long>(mantissa.size());
+    if (mantissa.empty()) return false;
+    if (point < 0) point = static_cast<long long>(mantissa.size());
     long long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-            negativeExponent = text[i++] == '-';
-        if (i >= text.size())
-            return false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negativeExponent = text[i++] == '-';
+        if (i >= text.size()) return false;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
             exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
-        if (negativeExponent)
-            exponent = -exponent;
+        if (negativeExponent) exponent = -exponent;
     }
-    if (i != text.size())
-        return false;
+    if (i != text.size()) return false;
     // Leading zeros carry no magnitude.
     size_t first = mantissa.find_first_not_of('0');
-    if (first == std::string::npos)
-        return true;
+    if (first == std::string::npos) return true;
     // The server calls any figure below zero out of an unsigned column's range, even one that
     // rounds to 0 at the column's scale, and stores 0.
-    if (negative && HoldsNoNegative(range))
-        return false;
+    if (negative && HoldsNoNegative(range)) return false;
     mantissa.erase(0, first);
     point -= static_cast<long long>(first);
 
     // The digits of |value| * 10^scale before its point, then the one after it rounds them.
     const long long whole = point + exponent + range.scale;
-    if (whole > 64)
-        return false;
+    if (whole > 64) return false;
     std::string digits;
     bool roundUp = false;
     if (whole >= 0) {
         const size_t n = static_cast<size_t>(whole);
         digits = mantissa.substr(0, std::min(n, mantissa.size()));
-        if (n > mantissa.size())
-            digits.append(n - mantissa.size(), '0');
+        if (n > mantissa.size()) digits.append(n - mantissa.size(), '0');
         roundUp = n < mantissa.size() && mantissa[n] >= '5';
     }
     if (roundUp) {
@@ -300,59 +258,44 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
             ++digits[static_cast<size_t>(k)];
     }
     first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return true;
+    if (first == std::string::npos) return true;
     digits.erase(0, first);
     return NotAbove(digits, negative ? range.lowestDigits : range.highestDigits);
 }
 
-bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double))
-{
-    if (!std::isfinite(value))
-        return false;
-    if (RangeHoldsNumberText(range, (text ? text : velmo::db::FloatLiteral)(value)))
-        return true;
+bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double)) {
+    if (!std::isfinite(value)) return false;
+    if (RangeHoldsNumberText(range, (text ? text : velmo::db::FloatLiteral)(value))) return true;
     // A floating column's bound as it reads back (a float's in single precision, or written
     // with fewer digits) is stored as the bound again.
-    if (range.floating)
-        return (!HoldsNoNegative(range) || value >= 0) && std::abs(value) <= range.floatingStoredMax;
+    if (range.floating) return (!HoldsNoNegative(range) || value >= 0) && std::abs(value) <= range.floatingStoredMax;
     return value <= BoundAsRead(range.highestDigits, range.scale) &&
            -value <= BoundAsRead(range.lowestDigits, range.scale);
 }
 
-std::string RangeRefusal(const std::string& label, const NumericColumnRange& range)
-{
+std::string RangeRefusal(const std::string& label, const NumericColumnRange& range) {
     return label + " " + LowestText(range) + " ile " + HighestText(range) + " arasında olmalı !";
 }
 
 namespace {
 
 // A float's or double's own bound has 39 or 309 digits: the user reads it in the short form.
-bool BoundInShortForm(const NumericColumnRange& range)
-{
-    return range.floating && !range.floatingRoundsToScale;
-}
+bool BoundInShortForm(const NumericColumnRange& range) { return range.floating && !range.floatingRoundsToScale; }
 
 }  // namespace
 
-std::string HighestText(const NumericColumnRange& range)
-{
-    if (BoundInShortForm(range))
-        return FloatToStr(range.floatingMax);
+std::string HighestText(const NumericColumnRange& range) {
+    if (BoundInShortForm(range)) return FloatToStr(range.floatingMax);
     return Grouped(range.highestDigits, range.scale);
 }
 
-std::string LowestText(const NumericColumnRange& range)
-{
-    if (HoldsNoNegative(range))
-        return Grouped(range.lowestDigits, range.scale);
-    if (BoundInShortForm(range))
-        return FloatToStr(-range.floatingMax);
+std::string LowestText(const NumericColumnRange& range) {
+    if (HoldsNoNegative(range)) return Grouped(range.lowestDigits, range.scale);
+    if (BoundInShortForm(range)) return FloatToStr(-range.floatingMax);
     return "-" + Grouped(range.lowestDigits, range.scale);
 }
 
-bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers)
-{
+bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers) {
     for (const NumberForColumn& n : numbers) {
         const NumericColumnRange range = NumericRangeOf(n.table, n.column);
         if (!RangeHoldsNumber(range, n.value, n.text)) {
@@ -363,8 +306,7 @@ bool NumbersFitTheirColumns(std::initializer_list<NumberForColumn> numbers)
     return true;
 }
 
-bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumberForColumn> numbers)
-{
+bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumberForColumn> numbers) {
     std::vector<NumericColumnRange> ranges;
     for (const LineNumberForColumn& n : numbers)
         ranges.push_back(NumericRangeOf(n.table, n.column));
@@ -381,14 +323,12 @@ bool LineNumbersFitTheirColumns(TDataSet& lines, std::initializer_list<LineNumbe
         }
     }
     lines.First();
-    if (refusal.empty())
-        return true;
+    if (refusal.empty()) return true;
     RefuseDocument(refusal);
     return false;
 }
 
-bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts)
-{
+bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts) {
     for (const NamedText& t : texts) {
         const std::string refusal = velmo::db::UnstorableTextRefusal(t.label, t.text);
         if (!refusal.empty()) {
@@ -399,8 +339,7 @@ bool TextsHoldOnlyLatin5(std::initializer_list<NamedText> texts)
     return true;
 }
 
-bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedText> texts)
-{
+bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedText> texts) {
     std::string refusal;
     lines.First();
     for (int line = 1; refusal.empty() && !lines.Eof(); ++line, lines.Next())
@@ -412,8 +351,7 @@ bool LineTextsHoldOnlyLatin5(TDataSet& lines, std::initializer_list<LineNamedTex
             }
         }
     lines.First();
-    if (refusal.empty())
-        return true;
+    if (refusal.empty()) return true;
     RefuseDocument(refusal);
     return false;
 }

@@ -12,28 +12,25 @@
 namespace {
 
 // GET_LOCK's timeout as whole milliseconds over 1000, free of the locale's decimal sign.
-std::string SecondsText(double seconds)
-{
+std::string SecondsText(double seconds) {
     const long long ms = seconds > 0 ? static_cast<long long>(seconds * 1000 + 0.5) : 0;
     return std::to_string(ms) + "/1000";
 }
 
 }  // namespace
 
-std::string DocumentLockNameSql(TDbConnection* link, int ftp, const std::string& number)
-{
+std::string DocumentLockNameSql(TDbConnection* link, int ftp, const std::string& number) {
     // The server compares stored numbers by the column's collation and pads with blanks: the
     // weights of the number without its trailing blanks are what two equal numbers share.
     // Hashed with the database, so that no number makes the name longer than the server takes.
     const std::string quoted = StatementText(link).Quoted(number);
     return "CONCAT('velmo.doc.', " + std::to_string(ftp) +
-           ", '.', MD5(CONCAT(IFNULL(DATABASE(), ''), 0x00, WEIGHT_STRING(TRIM(TRAILING ' ' FROM CONVERT(" +
-           quoted + " USING latin5)) COLLATE latin5_turkish_ci))))";
+           ", '.', MD5(CONCAT(IFNULL(DATABASE(), ''), 0x00, WEIGHT_STRING(TRIM(TRAILING ' ' FROM CONVERT(" + quoted +
+           " USING latin5)) COLLATE latin5_turkish_ci))))";
 }
 
 DocumentLock::DocumentLock(TDbConnection* link, int ftp, const std::string& number, double waitSeconds)
-    : link_(link), name_(DocumentLockNameSql(link, ftp, number))
-{
+    : link_(link), name_(DocumentLockNameSql(link, ftp, number)) {
     TDbReadOnlyQuery ask(nullptr);
     ask.SetConnection(link_);
     ask.SetParamCheck(false);
@@ -46,18 +43,12 @@ DocumentLock::DocumentLock(TDbConnection* link, int ftp, const std::string& numb
     ask.Close();
 }
 
-DocumentLock::~DocumentLock()
-{
-    Release();
-}
+DocumentLock::~DocumentLock() { Release(); }
 
-void DocumentLock::Release() noexcept
-{
-    if (!held_)
-        return;
+void DocumentLock::Release() noexcept {
+    if (!held_) return;
     held_ = false;
-    if (!link_->Connected() || link_->LinkGeneration() != generation_)
-        return;
+    if (!link_->Connected() || link_->LinkGeneration() != generation_) return;
     try {
         link_->ExecuteStatement("DO RELEASE_LOCK(" + name_ + ")");
     } catch (...) {
@@ -66,23 +57,24 @@ void DocumentLock::Release() noexcept
     }
 }
 
-bool DocumentLock::HeldOrRefuse(DocumentAction action) const
-{
-    if (held_)
-        return true;
+bool DocumentLock::HeldOrRefuse(DocumentAction action) const {
+    if (held_) return true;
     switch (action) {
-    case DocumentAction::Save:
-        RefuseDocument("Bu evrak başka bir yerde kaydediliyor veya siliniyor; Kayıt yapılamadı, biraz sonra "
-                       "yeniden deneyin !");
-        break;
-    case DocumentAction::Delete:
-        RefuseDocument("Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak Silme yapılamadı, biraz "
-                       "sonra yeniden deneyin !");
-        break;
-    case DocumentAction::Open:
-        RefuseDocument("Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak açılamadı, biraz sonra "
-                       "yeniden deneyin !");
-        break;
+        case DocumentAction::Save:
+            RefuseDocument(
+                "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Kayıt yapılamadı, biraz sonra "
+                "yeniden deneyin !");
+            break;
+        case DocumentAction::Delete:
+            RefuseDocument(
+                "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak Silme yapılamadı, biraz "
+                "sonra yeniden deneyin !");
+            break;
+        case DocumentAction::Open:
+            RefuseDocument(
+                "Bu evrak başka bir yerde kaydediliyor veya siliniyor; Evrak açılamadı, biraz sonra "
+                "yeniden deneyin !");
+            break;
     }
     return false;
 }

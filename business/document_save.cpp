@@ -12,18 +12,11 @@
 #include "platform/rtl/text.h"
 #include "platform/ui/dialogs.h"
 
-void RefuseDocument(const std::string& text)
-{
-    MessageBox(text, kDocumentWarning, MB_OK);
-}
+void RefuseDocument(const std::string& text) { MessageBox(text, kDocumentWarning, MB_OK); }
 
-std::string StatementText::Quoted(const std::string& text) const
-{
-    return "'" + link_->EscapeString(text) + "'";
-}
+std::string StatementText::Quoted(const std::string& text) const { return "'" + link_->EscapeString(text) + "'"; }
 
-void ExecuteAsOneTransaction(TDbSQLProcessor& script)
-{
+void ExecuteAsOneTransaction(TDbSQLProcessor& script) {
     if (!script.Connection()) {
         script.Execute();  // raises the processor's own error
         return;
@@ -35,8 +28,7 @@ void ExecuteAsOneTransaction(TDbSQLProcessor& script)
     });
 }
 
-void MultiRowInsert::Add(const std::string& row)
-{
+void MultiRowInsert::Add(const std::string& row) {
     // +2: the comma before the row and the closing ";".
     const bool full = !statements_.empty() && statements_.back().size() + row.size() + 2 > maxBytes_;
     if (statements_.empty() || full)
@@ -46,15 +38,13 @@ void MultiRowInsert::Add(const std::string& row)
     statements_.back() += row;
 }
 
-MultiRowInsert MultiRowInsert::Into(std::string table, std::size_t maxBytes)
-{
+MultiRowInsert MultiRowInsert::Into(std::string table, std::size_t maxBytes) {
     MultiRowInsert insert({}, maxBytes);
     insert.table_ = std::move(table);
     return insert;
 }
 
-void MultiRowInsert::AddRow(const std::vector<velmo::db::ColumnLiteral>& row)
-{
+void MultiRowInsert::AddRow(const std::vector<velmo::db::ColumnLiteral>& row) {
     if (columns_.empty()) {
         for (const velmo::db::ColumnLiteral& value : row)
             columns_.push_back(value.column);
@@ -70,34 +60,28 @@ void MultiRowInsert::AddRow(const std::vector<velmo::db::ColumnLiteral>& row)
     Add(velmo::db::InsertRowValues(row));
 }
 
-void MultiRowInsert::AppendTo(std::vector<std::string>& script)
-{
+void MultiRowInsert::AppendTo(std::vector<std::string>& script) {
     for (std::string& statement : statements_)
         script.push_back(std::move(statement) + ";");
     statements_.clear();
 }
 
-std::size_t StatementBytesFor(TDbConnection* link)
-{
+std::size_t StatementBytesFor(TDbConnection* link) {
     constexpr std::size_t kRoom = 1024;
     const std::uint64_t most = link->MaxStatementBytes();
     return most > 2 * kRoom ? static_cast<std::size_t>(most - kRoom) : kRoom;
 }
 
-void CancelLineEdits(std::initializer_list<TDataSet*> lines)
-{
+void CancelLineEdits(std::initializer_list<TDataSet*> lines) {
     for (TDataSet* table : lines)
-        if (table->State() == dsEdit || table->State() == dsInsert)
-            table->Cancel();
+        if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
 }
 
-void ReportIncompleteSave(const std::string& reason)
-{
+void ReportIncompleteSave(const std::string& reason) {
     RefuseDocument(reason + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
 }
 
-bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts)
-{
+bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts) {
     for (const TextColumn& t : texts) {
         if (Utf8Length(t.text) > t.most) {
             RefuseDocument(t.refusal);
@@ -107,23 +91,19 @@ bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts)
     return true;
 }
 
-bool DocumentDateOf(const std::string& dateText, TDateTime& date)
-{
-    if (TryStrToDate(dateText, date))
-        return true;
+bool DocumentDateOf(const std::string& dateText, TDateTime& date) {
+    if (TryStrToDate(dateText, date)) return true;
     RefuseDocument("Geçersiz Tarih !");
     return false;
 }
 
-bool LinesHoldFiniteNumbers(TDataSet& lines, std::initializer_list<TField*> fields, bool others)
-{
+bool LinesHoldFiniteNumbers(TDataSet& lines, std::initializer_list<TField*> fields, bool others) {
     bool finite = others;
     lines.First();
     for (; finite && !lines.Eof(); lines.Next())
         for (TField* f : fields)
             finite = finite && std::isfinite(f->AsFloat());
     lines.First();
-    if (!finite)
-        RefuseDocument("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
+    if (!finite) RefuseDocument("Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
     return finite;
 }

@@ -75,8 +75,7 @@ void ReportIncompleteSave(const std::string& reason);
 // Runs f with `flag` at 1 and `lines`' controls disabled; restores both on every path, also
 // when f raises.
 template <class F>
-void RunInBulk(int& flag, TDataSet* lines, F&& f)
-{
+void RunInBulk(int& flag, TDataSet* lines, F&& f) {
     struct Restore {
         int& flag;
         int saved;
@@ -91,8 +90,7 @@ void RunInBulk(int& flag, TDataSet* lines, F&& f)
 // passes the failure on: a window whose open failed half way shows nothing that a save could
 // write under the number, as after a refused open.
 template <class Open, class Forget>
-void OpenOrForget(Open&& open, Forget&& forget)
-{
+void OpenOrForget(Open&& open, Forget&& forget) {
     try {
         open();
     } catch (...) {

@@ -19,8 +19,7 @@ constexpr unsigned kLockWaitTimeout = 1205;
 
 // A pause of a few tens of milliseconds, longer after each try and never the same for two
 // users, so that two transactions that met do not meet again at once.
-void PauseBeforeTry(int triesDone)
-{
+void PauseBeforeTry(int triesDone) {
     thread_local std::minstd_rand random(std::random_device{}());
     std::uniform_int_distribution<int> ms(10, 40 * triesDone);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms(random)));
@@ -28,13 +27,11 @@ void PauseBeforeTry(int triesDone)
 
 // The lock of the document; a link found dead at it (the server restarted, the connection
 // killed or idled away) is opened again once: nothing was written yet.
-std::optional<DocumentLock> TakeLock(const DocumentAtHand& d)
-{
+std::optional<DocumentLock> TakeLock(const DocumentAtHand& d) {
     try {
         return std::optional<DocumentLock>(std::in_place, d.link, d.lockFtp, d.number);
     } catch (const Exception&) {
-        if (!d.link->LinkLost())
-            throw;
+        if (!d.link->LinkLost()) throw;
     }
     return std::optional<DocumentLock>(std::in_place, d.link, d.lockFtp, d.number);
 }
@@ -43,17 +40,14 @@ std::optional<DocumentLock> TakeLock(const DocumentAtHand& d)
 // the lock, compared with what the save wrote and what was stored before it.
 enum class CommitOutcome { Stored, NothingWritten, AnotherUsers, Unknown };
 
-CommitOutcome OutcomeOfLostCommit(const DocumentAtHand& d, const StoredDocument& before, const StoredDocument& written)
-{
+CommitOutcome OutcomeOfLostCommit(const DocumentAtHand& d, const StoredDocument& before,
+                                  const StoredDocument& written) {
     try {
         const DocumentLock lock(d.link, d.lockFtp, d.number);
-        if (!lock.Held())
-            return CommitOutcome::Unknown;
+        if (!lock.Held()) return CommitOutcome::Unknown;
         const StoredDocument now = StoredDocument::Read(d.link, d.rows);
-        if (written.SameAs(now))
-            return CommitOutcome::Stored;
-        if (before.SameAs(now))
-            return CommitOutcome::NothingWritten;
+        if (written.SameAs(now)) return CommitOutcome::Stored;
+        if (before.SameAs(now)) return CommitOutcome::NothingWritten;
         return CommitOutcome::AnotherUsers;
     } catch (const std::exception&) {
         return CommitOutcome::Unknown;
@@ -62,14 +56,12 @@ CommitOutcome OutcomeOfLostCommit(const DocumentAtHand& d, const StoredDocument&
 
 }  // namespace
 
-bool EndedByAnotherUsersLocks(const Exception& e)
-{
+bool EndedByAnotherUsersLocks(const Exception& e) {
     const auto* sql = dynamic_cast<const EDbSqlError*>(&e);
     return sql && (sql->ErrorCode == kDeadlock || sql->ErrorCode == kLockWaitTimeout);
 }
 
-void RunRetryingConflicts(TDbConnection* link, const std::function<void()>& transaction)
-{
+void RunRetryingConflicts(TDbConnection* link, const std::function<void()>& transaction) {
     if (!link || link->InTransaction()) {
         transaction();
         return;
@@ -79,22 +71,18 @@ void RunRetryingConflicts(TDbConnection* link, const std::function<void()>& tran
             transaction();
             return;
         } catch (const Exception& e) {
-            if (tries >= kTransactionTries || !EndedByAnotherUsersLocks(e))
-                throw;
+            if (tries >= kTransactionTries || !EndedByAnotherUsersLocks(e)) throw;
         }
         PauseBeforeTry(tries);
     }
 }
 
 bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, const std::function<void()>& write,
-                           const std::function<void()>& afterSaved)
-{
+                           const std::function<void()>& afterSaved) {
     std::optional<DocumentLock> lock = TakeLock(d);
-    if (!lock->HeldOrRefuse(DocumentAction::Save))
-        return false;
+    if (!lock->HeldOrRefuse(DocumentAction::Save)) return false;
     const StoredDocument before = StoredDocument::Read(d.link, d.rows);
-    if (!StoredDocumentUnchangedOrConfirmed(opened, before))
-        return false;
+    if (!StoredDocumentUnchangedOrConfirmed(opened, before)) return false;
     StoredDocument written;
     bool committing = false;
     try {
@@ -121,29 +109,33 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
             return false;
         }
         switch (OutcomeOfLostCommit(d, before, written)) {
-        case CommitOutcome::Stored:
-            opened = written;
-            afterSaved();
-            MessageBox("Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak eksiksiz "
-                       "kaydedilmiş.\nKayıt işlemi tamamlandı !",
-                       "KAYIT", MB_OK);
-            return true;
-        case CommitOutcome::NothingWritten:
-            RefuseDocument(e.Message +
-                           "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
-                           "bakıldı, evrak kaydedilmemiş ve kayıtlı evrak olduğu gibi duruyor. Evrakı yeniden kaydedin !");
-            return false;
-        case CommitOutcome::AnotherUsers:
-            RefuseDocument(e.Message +
-                           "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
-                           "bakıldı, kayıtlı evrak bu arada başka bir yerde değiştirilmiş. Evrakı yeniden kaydederseniz "
-                           "o değişikliğin üzerine yazılsın mı diye sorulacak !");
-            return false;
-        case CommitOutcome::Unknown:
-            RefuseDocument(e.Message +
-                           "\nSunucu bağlantısı kaydın son adımında koptu ve yeniden kurulamadı: evrakın kaydedilip "
-                           "kaydedilmediği anlaşılamadı. Bağlantı düzelince evrakı yeniden açıp kontrol edin !");
-            return false;
+            case CommitOutcome::Stored:
+                opened = written;
+                afterSaved();
+                MessageBox(
+                    "Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak eksiksiz "
+                    "kaydedilmiş.\nKayıt işlemi tamamlandı !",
+                    "KAYIT", MB_OK);
+                return true;
+            case CommitOutcome::NothingWritten:
+                RefuseDocument(
+                    e.Message +
+                    "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
+                    "bakıldı, evrak kaydedilmemiş ve kayıtlı evrak olduğu gibi duruyor. Evrakı yeniden kaydedin !");
+                return false;
+            case CommitOutcome::AnotherUsers:
+                RefuseDocument(
+                    e.Message +
+                    "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
+                    "bakıldı, kayıtlı evrak bu arada başka bir yerde değiştirilmiş. Evrakı yeniden kaydederseniz "
+                    "o değişikliğin üzerine yazılsın mı diye sorulacak !");
+                return false;
+            case CommitOutcome::Unknown:
+                RefuseDocument(
+                    e.Message +
+                    "\nSunucu bağlantısı kaydın son adımında koptu ve yeniden kurulamadı: evrakın kaydedilip "
+                    "kaydedilmediği anlaşılamadı. Bağlantı düzelince evrakı yeniden açıp kontrol edin !");
+                return false;
         }
         return false;
     }
@@ -155,13 +147,10 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
 }
 
 bool DeleteDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, const std::function<void()>& erase,
-                             const std::function<void()>& afterDeleted)
-{
+                             const std::function<void()>& afterDeleted) {
     std::optional<DocumentLock> lock = TakeLock(d);
-    if (!lock->HeldOrRefuse(DocumentAction::Delete))
-        return false;
-    if (!StoredDocumentUnchangedOrConfirmed(d.link, opened, d.rows))
-        return false;
+    if (!lock->HeldOrRefuse(DocumentAction::Delete)) return false;
+    if (!StoredDocumentUnchangedOrConfirmed(d.link, opened, d.rows)) return false;
     try {
         RunRetryingConflicts(d.link, [&] {
             TDbTransaction transaction(d.link);
@@ -169,8 +158,7 @@ bool DeleteDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, co
             transaction.Commit();
         });
     } catch (const Exception& e) {
-        if (!EndedByAnotherUsersLocks(e))
-            throw;
+        if (!EndedByAnotherUsersLocks(e)) throw;
         lock->Release();
         RefuseDocument(e.Message +
                        "\nEvrak Silme yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle birkaç "

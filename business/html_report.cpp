@@ -44,8 +44,7 @@ constexpr std::size_t kFlushAt = 256 * 1024;
 // What a byte of a report text needs on its way into the file.
 enum ByteClass : unsigned char { kPlain, kMarkup, kHigh };
 
-constexpr std::array<ByteClass, 256> MakeByteClasses()
-{
+constexpr std::array<ByteClass, 256> MakeByteClasses() {
     std::array<ByteClass, 256> classes{};
     for (int c = 0x80; c < 0x100; ++c)
         classes[static_cast<std::size_t>(c)] = kHigh;
@@ -58,8 +57,7 @@ constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
 // Whether any of eight bytes is not plain: a high byte, or one of &, <, > and ". The pairs
 // '<' '>' (0x3C 0x3E) and '"' '&' (0x22 0x26) differ in one bit each, so one test per pair
 // finds both; a byte is zero after the exclusive or exactly when it is one of the pair.
-inline bool AnyNotPlain(std::uint64_t word)
-{
+inline bool AnyNotPlain(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     const auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
@@ -67,29 +65,24 @@ inline bool AnyNotPlain(std::uint64_t word)
            hasZeroByte((word | ones * 0x04) ^ (ones * 0x26));
 }
 
-inline std::uint64_t Word(const char* at)
-{
+inline std::uint64_t Word(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
 }
 
-[[gnu::always_inline]] inline bool AnyNotPlain(std::string_view text)
-{
+[[gnu::always_inline]] inline bool AnyNotPlain(std::string_view text) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8)
-        if (AnyNotPlain(Word(text.data() + i)))
-            return true;
+        if (AnyNotPlain(Word(text.data() + i))) return true;
     for (; i < text.size(); ++i)
-        if (kByteClasses[static_cast<unsigned char>(text[i])] != kPlain)
-            return true;
+        if (kByteClasses[static_cast<unsigned char>(text[i])] != kPlain) return true;
     return false;
 }
 
 // Copies `size` bytes with moves of fixed sizes made inline: the library's copy is a call that
 // costs more than the few bytes of a cell or a piece of markup.
-inline void CopyBytes(char* to, const char* from, std::size_t size)
-{
+inline void CopyBytes(char* to, const char* from, std::size_t size) {
     if (size >= 16) {
         if (size > 32) {
             std::memcpy(to, from, size);
@@ -119,8 +112,7 @@ inline void CopyBytes(char* to, const char* from, std::size_t size)
 }
 
 // The latin5 bytes of U+0080 to U+017F.
-const std::array<char, 256>& TwoByteLatin5()
-{
+const std::array<char, 256>& TwoByteLatin5() {
     static const std::array<char, 256> bytes = [] {
         std::array<char, 256> table{};
         for (unsigned i = 0; i < table.size(); ++i)
@@ -135,23 +127,17 @@ struct Entity {
     char bytes[8];
     std::size_t size;
 };
-constexpr Entity EntityOf(char c)
-{
+constexpr Entity EntityOf(char c) {
     switch (c) {
-    case '&':
-        return {{'&', 'a', 'm', 'p', ';'}, 5};
-    case '<':
-        return {{'&', 'l', 't', ';'}, 4};
-    case '>':
-        return {{'&', 'g', 't', ';'}, 4};
-    default:
-        return {{'&', 'q', 'u', 'o', 't', ';'}, 6};
+        case '&': return {{'&', 'a', 'm', 'p', ';'}, 5};
+        case '<': return {{'&', 'l', 't', ';'}, 4};
+        case '>': return {{'&', 'g', 't', ';'}, 4};
+        default: return {{'&', 'q', 'u', 'o', 't', ';'}, 6};
     }
 }
 
 // By the low four bits of the byte, which tell the four apart.
-constexpr std::array<Entity, 16> MakeEntities()
-{
+constexpr std::array<Entity, 16> MakeEntities() {
     std::array<Entity, 16> entities{};
     for (const char c : {'&', '<', '>', '"'})
         entities[static_cast<unsigned char>(c) & 0x0F] = EntityOf(c);
@@ -165,8 +151,7 @@ constexpr std::size_t kMostPerByte = 6;
 // A text of the report (title, heading, firm, cell), UTF-8, written at `at` as latin5 bytes,
 // with &, <, > and " as entities, so that no name can end an element or start one; `at` has
 // room for kMostPerByte bytes for each of the text's. Plain bytes go eight at a time where they can.
-char* EncodeText(char* at, std::string_view text)
-{
+char* EncodeText(char* at, std::string_view text) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t i = 0;
@@ -186,8 +171,7 @@ char* EncodeText(char* at, std::string_view text)
         // before the next eight are tried.
         while (i < size && kByteClasses[static_cast<unsigned char>(data[i])] == kPlain)
             *at++ = data[i++];
-        if (i == size)
-            break;
+        if (i == size) break;
         if (kByteClasses[static_cast<unsigned char>(data[i])] == kMarkup) {
             // Only the entity's own bytes: the room holds kMostPerByte, not the table's eight.
             const Entity& entity = kEntities[static_cast<unsigned char>(data[i]) & 0x0F];
@@ -223,8 +207,7 @@ public:
     explicit Latin5Writer(std::FILE* out) : out_(out), block_(new char[kFlushAt]), at_(block_.get()) {}
 
     // Markup of our own, plain ASCII: written as it stands.
-    [[gnu::always_inline]] void Put(std::string_view markup)
-    {
+    [[gnu::always_inline]] void Put(std::string_view markup) {
         if (!Room(markup.size())) {
             WriteOut(markup.data(), markup.size());
             return;
@@ -234,8 +217,7 @@ public:
     }
 
     // A text of the report: see EncodeText.
-    void PutText(std::string_view text)
-    {
+    void PutText(std::string_view text) {
         const std::size_t most = text.size() * kMostPerByte;
         if (Room(most)) {
             at_ = EncodeText(at_, text);
@@ -249,8 +231,7 @@ public:
     // Such texts rarely hold a byte that needs more than copying; one that does goes through
     // PutText.
     template <class Append>
-    void PutAppended(Append&& append)
-    {
+    void PutAppended(Append&& append) {
         scratch_.clear();
         append(scratch_);
         if (AnyNotPlain(std::string_view(scratch_)))
@@ -261,15 +242,13 @@ public:
 
     // The place to write up to `most` bytes (at most kFlushAt) straight into the block, the
     // block handed over first when they do not fit; Commit then takes the bytes up to `end`.
-    [[gnu::always_inline]] char* Reserve(std::size_t most)
-    {
+    [[gnu::always_inline]] char* Reserve(std::size_t most) {
         Room(most);
         return at_;
     }
     [[gnu::always_inline]] void Commit(char* end) { at_ = end; }
 
-    bool Flush()
-    {
+    bool Flush() {
         WriteOut(block_.get(), static_cast<std::size_t>(at_ - block_.get()));
         at_ = block_.get();
         return ok_;
@@ -280,23 +259,18 @@ public:
 private:
     // Whether `size` bytes fit in the block, handing the block over first when they fit only
     // in an empty one; false when they do not fit in any, the block then handed over.
-    [[gnu::always_inline]] bool Room(std::size_t size)
-    {
-        if (size <= static_cast<std::size_t>(block_.get() + kFlushAt - at_))
-            return true;
+    [[gnu::always_inline]] bool Room(std::size_t size) {
+        if (size <= static_cast<std::size_t>(block_.get() + kFlushAt - at_)) return true;
         return RoomAfterFlush(size);
     }
 
-    [[gnu::noinline]] bool RoomAfterFlush(std::size_t size)
-    {
+    [[gnu::noinline]] bool RoomAfterFlush(std::size_t size) {
         Flush();
         return size <= kFlushAt;
     }
 
-    void WriteOut(const char* data, std::size_t size)
-    {
-        if (size != 0 && ok_)
-            ok_ = std::fwrite(data, 1, size, out_) == size;
+    void WriteOut(const char* data, std::size_t size) {
+        if (size != 0 && ok_) ok_ = std::fwrite(data, 1, size, out_) == size;
     }
 
     std::FILE* out_;
@@ -315,14 +289,12 @@ struct MarkupPiece {
     char bytes[kPieceRoom] = {};
     std::size_t size = 0;
 
-    explicit MarkupPiece(std::string_view text) : size(text.size())
-    {
+    explicit MarkupPiece(std::string_view text) : size(text.size()) {
         assert(text.size() <= kPieceRoom);
         std::memcpy(bytes, text.data(), std::min(text.size(), kPieceRoom));
     }
     // Writes at `at`, with room for kPieceRoom bytes there.
-    [[gnu::always_inline]] char* WriteAt(char* at) const
-    {
+    [[gnu::always_inline]] char* WriteAt(char* at) const {
         std::memcpy(at, bytes, kPieceRoom);
         return at + size;
     }
@@ -330,8 +302,7 @@ struct MarkupPiece {
 
 #if defined(__SSE2__)
 // Bit i set for each of the 16 bytes at `at` that is not plain (see AnyNotPlain).
-[[gnu::always_inline]] inline unsigned NotPlainBits(__m128i bytes)
-{
+[[gnu::always_inline]] inline unsigned NotPlainBits(__m128i bytes) {
     const __m128i angles = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
     const __m128i others = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x04)), _mm_set1_epi8(0x26));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_or_si128(angles, others))));
@@ -346,8 +317,7 @@ constexpr std::size_t kTextOverRead = 16;
 // the text's and kTextOverRead more. Plain runs go sixteen bytes at a time (moved first and
 // looked at after), a Turkish letter or a markup byte is written where the run stops, and
 // anything else hands the rest to EncodeText.
-inline char* EncodeTerminated(char* at, const char* text, const std::array<char, 256>& twoByteLatin5)
-{
+inline char* EncodeTerminated(char* at, const char* text, const std::array<char, 256>& twoByteLatin5) {
 #if defined(__SSE2__)
     for (;;) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
@@ -357,8 +327,7 @@ inline char* EncodeTerminated(char* at, const char* text, const std::array<char,
         const unsigned within = (ends - 1) & ~ends;
         const unsigned odd = NotPlainBits(bytes) & within;
         if (odd == 0) {
-            if (ends != 0)
-                return at + __builtin_ctz(ends);
+            if (ends != 0) return at + __builtin_ctz(ends);
             at += 16;
             text += 16;
             continue;
@@ -391,10 +360,8 @@ inline char* EncodeTerminated(char* at, const char* text, const std::array<char,
 // would format its value by that pattern. The markup before the cell comes with it.
 class ColumnText {
 public:
-    ColumnText(TField* field, bool prepared, std::string_view before) : field_(field), before_(before)
-    {
-        if (!prepared || field->OnGetText)
-            return;
+    ColumnText(TField* field, bool prepared, std::string_view before) : field_(field), before_(before) {
+        if (!prepared || field->OnGetText) return;
         if (typeid(*field) == typeid(TStringField)) {
             // Its text as GetAsString reads it, into room kept for the column, with the room
             // the quick writer reads past the text's end.
@@ -433,75 +400,65 @@ public:
     bool HasQuickWay() const { return way_ != Way::Text; }
     // Gives the quick way up (the room it needs is too large beside the other columns'), the
     // cell then written through its field's text.
-    void TakeGeneralWay()
-    {
+    void TakeGeneralWay() {
         way_ = Way::Text;
         most_ = 0;
     }
 
     // The current row's cell text at `at` (room for Most() bytes, the markup before it
     // already there) and its end, or nullptr where WriteGeneral must write it.
-    [[gnu::always_inline]] char* WriteQuick(char* at) const
-    {
+    [[gnu::always_inline]] char* WriteQuick(char* at) const {
         double value = 0;
         switch (way_) {
-        case Way::Number: {
-            if (!field_->GetData(&value))
-                return at;
-            char* const end = number_->WriteQuick(at, value);
-            if (end != nullptr && !quickPlain_ && AnyNotPlain(std::string_view(at, static_cast<std::size_t>(end - at))))
-                return nullptr;
-            return end;
-        }
-        case Way::Date: {
-            if (!field_->GetData(&value, false))
-                return at;
-            char* const end = date_->WriteQuick(at, value);
-            if (end != nullptr && !quickPlain_ && AnyNotPlain(std::string_view(at, static_cast<std::size_t>(end - at))))
-                return nullptr;
-            return end;
-        }
-        case Way::String:
-            if (!field_->GetData(room_.data()))
-                return at;
-            return EncodeTerminated(at, room_.data(), twoByteLatin5_);
-        case Way::Integer: {
-            std::int32_t whole = 0;
-            if (!field_->GetData(&whole))
-                return at;
-            return std::to_chars(at, at + kMostDigits, whole).ptr;
-        }
-        case Way::Text:
-            break;
+            case Way::Number: {
+                if (!field_->GetData(&value)) return at;
+                char* const end = number_->WriteQuick(at, value);
+                if (end != nullptr && !quickPlain_ &&
+                    AnyNotPlain(std::string_view(at, static_cast<std::size_t>(end - at))))
+                    return nullptr;
+                return end;
+            }
+            case Way::Date: {
+                if (!field_->GetData(&value, false)) return at;
+                char* const end = date_->WriteQuick(at, value);
+                if (end != nullptr && !quickPlain_ &&
+                    AnyNotPlain(std::string_view(at, static_cast<std::size_t>(end - at))))
+                    return nullptr;
+                return end;
+            }
+            case Way::String:
+                if (!field_->GetData(room_.data())) return at;
+                return EncodeTerminated(at, room_.data(), twoByteLatin5_);
+            case Way::Integer: {
+                std::int32_t whole = 0;
+                if (!field_->GetData(&whole)) return at;
+                return std::to_chars(at, at + kMostDigits, whole).ptr;
+            }
+            case Way::Text: break;
         }
         return nullptr;
     }
 
     // The current row's cell text, the general way of what WriteQuick writes.
-    void WriteGeneral(Latin5Writer& w) const
-    {
+    void WriteGeneral(Latin5Writer& w) const {
         double value = 0;
         switch (way_) {
-        case Way::Number:
-            if (field_->GetData(&value))
-                w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
-            return;
-        case Way::Date:
-            if (field_->GetData(&value, false))
-                w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
-            return;
-        case Way::String:
-            if (field_->GetData(room_.data()))
-                w.PutText(std::string_view(room_.data(), std::strlen(room_.data())));
-            return;
-        case Way::Integer: {
-            std::int32_t whole = 0;
-            if (field_->GetData(&whole))
-                w.Put(std::to_string(whole));
-            return;
-        }
-        case Way::Text:
-            break;
+            case Way::Number:
+                if (field_->GetData(&value)) w.PutAppended([&](std::string& out) { number_->AppendTo(out, value); });
+                return;
+            case Way::Date:
+                if (field_->GetData(&value, false))
+                    w.PutAppended([&](std::string& out) { date_->AppendTo(out, value); });
+                return;
+            case Way::String:
+                if (field_->GetData(room_.data())) w.PutText(std::string_view(room_.data(), std::strlen(room_.data())));
+                return;
+            case Way::Integer: {
+                std::int32_t whole = 0;
+                if (field_->GetData(&whole)) w.Put(std::to_string(whole));
+                return;
+            }
+            case Way::Text: break;
         }
         w.PutText(field_->Text());
     }
@@ -521,28 +478,20 @@ private:
     std::optional<PreparedDateFormat> date_;
 };
 
-const char* HeadingOpen(HtmlCellAlign align)
-{
+const char* HeadingOpen(HtmlCellAlign align) {
     switch (align) {
-    case HtmlCellAlign::Center:
-        return "<th align=center>";
-    case HtmlCellAlign::Right:
-        return "<th align=right>";
-    case HtmlCellAlign::None:
-        break;
+        case HtmlCellAlign::Center: return "<th align=center>";
+        case HtmlCellAlign::Right: return "<th align=right>";
+        case HtmlCellAlign::None: break;
     }
     return "<th>";
 }
 
-const char* CellOpen(HtmlCellAlign align)
-{
+const char* CellOpen(HtmlCellAlign align) {
     switch (align) {
-    case HtmlCellAlign::Center:
-        return "<td align=center>";
-    case HtmlCellAlign::Right:
-        return "<td align=right>";
-    case HtmlCellAlign::None:
-        break;
+        case HtmlCellAlign::Center: return "<td align=center>";
+        case HtmlCellAlign::Right: return "<td align=right>";
+        case HtmlCellAlign::None: break;
     }
     return "<td>";
 }
@@ -557,18 +506,15 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile() { Abandon(); }
 
-    bool Open()
-    {
+    bool Open() {
         namespace fs = std::filesystem;
         // A link is followed, as writing through it would: the file it names is replaced.
         std::error_code ec;
         if (fs::is_symlink(target_, ec)) {
             const fs::path real = fs::canonical(target_, ec);
-            if (!ec)
-                destination_ = real.string();
+            if (!ec) destination_ = real.string();
         }
-        if (destination_.empty())
-            destination_ = target_;
+        if (destination_.empty()) destination_ = target_;
         // A file the user may not write stays as it is, as it would when written in place.
         if (access(destination_.c_str(), F_OK) == 0 && access(destination_.c_str(), W_OK) != 0) {
             error_ = errno;
@@ -611,12 +557,10 @@ public:
 
     // Closes the file, forces it to the disk and renames it over the target; false (with the
     // reason in Error) when any of it failed, the temporary file then removed.
-    bool Commit()
-    {
+    bool Commit() {
         std::FILE* f = std::exchange(stream_, nullptr);
         bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-        if (!ok)
-            error_ = errno;
+        if (!ok) error_ = errno;
         if (std::fclose(f) != 0 && ok) {
             ok = false;
             error_ = errno;
@@ -633,12 +577,9 @@ public:
         return true;
     }
 
-    void Abandon()
-    {
-        if (stream_)
-            std::fclose(std::exchange(stream_, nullptr));
-        if (!temp_.empty())
-            unlink(std::exchange(temp_, std::string()).c_str());
+    void Abandon() {
+        if (stream_) std::fclose(std::exchange(stream_, nullptr));
+        if (!temp_.empty()) unlink(std::exchange(temp_, std::string()).c_str());
     }
 
 private:
@@ -651,44 +592,37 @@ private:
 
 // The folder the last report of this run was written to; kept for the program's run only (the
 // registry's keys belong to the connection settings).
-std::string& LastReportFolder()
-{
+std::string& LastReportFolder() {
     static std::string folder;
     return folder;
 }
 
 // Names the written file in the status line of the window the dialog belongs to.
-void ShowWrittenFile(const TSaveDialog& dialog, const std::string& where)
-{
+void ShowWrittenFile(const TSaveDialog& dialog, const std::string& where) {
     TComponent* window = dialog.Owner();
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     if (auto* status = dynamic_cast<TStatusBar*>(window->FindComponent("StatusLine")))
         status->SetSimpleText("Rapor dosyası yazıldı: " + where);
 }
 
-void ReportFailure(const std::string& fileName, int error)
-{
-    MessageBox("Rapor dosyası yazılamadı: " + fileName + " (" + std::strerror(error) + ")", "D i k k a t  !",
-               MB_OK);
+void ReportFailure(const std::string& fileName, int error) {
+    MessageBox("Rapor dosyası yazılamadı: " + fileName + " (" + std::strerror(error) + ")", "D i k k a t  !", MB_OK);
 }
 
 }  // namespace
 
-std::function<bool(const TDataSet&)> HtmlGateTextNotEmpty(std::string field)
-{
-    return [field = std::move(field)](const TDataSet& report) { return !report.FieldByName(field)->AsString().empty(); };
+std::function<bool(const TDataSet&)> HtmlGateTextNotEmpty(std::string field) {
+    return
+        [field = std::move(field)](const TDataSet& report) { return !report.FieldByName(field)->AsString().empty(); };
 }
 
-std::function<bool(const TDataSet&)> HtmlGateAtLeast(std::string field, double least)
-{
+std::function<bool(const TDataSet&)> HtmlGateAtLeast(std::string field, double least) {
     return [field = std::move(field), least](const TDataSet& report) {
         return report.FieldByName(field)->AsFloat() >= least;
     };
 }
 
-void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& description)
-{
+void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& description) {
     dialog.DefaultExt = "xls";
     dialog.FileName = description.defaultFileName;
     dialog.Filter = description.filter;
@@ -697,8 +631,7 @@ void PrepareReportSaveDialog(TSaveDialog& dialog, const HtmlReportDescription& d
 namespace {
 
 bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
-                 const std::string& firmName, bool preparedColumns)
-{
+                 const std::string& firmName, bool preparedColumns) {
     Latin5Writer w(out);
     w.Put("<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>");
     w.Put("<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head>");
@@ -731,14 +664,11 @@ bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& 
         restMost.back() = kPieceRoom;
         for (std::size_t i = columns.size(); i-- > 0;)
             restMost[i] = restMost[i + 1] + columns[i].Most();
-        if (restMost.front() <= kFlushAt / 2)
-            break;
+        if (restMost.front() <= kFlushAt / 2) break;
         ColumnText* largest = nullptr;
         for (ColumnText& column : columns)
-            if (column.HasQuickWay() && (largest == nullptr || column.Most() > largest->Most()))
-                largest = &column;
-        if (largest == nullptr)
-            break;
+            if (column.HasQuickWay() && (largest == nullptr || column.Most() > largest->Most())) largest = &column;
+        if (largest == nullptr) break;
         largest->TakeGeneralWay();
     }
     // With so many columns that their markup alone would not fit, every cell goes the general
@@ -749,8 +679,7 @@ bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& 
 
     struct BackToFirstRow {
         TDataSet& report;
-        ~BackToFirstRow()
-        {
+        ~BackToFirstRow() {
             try {
                 report.First();
             } catch (...) {
@@ -788,39 +717,30 @@ bool WriteReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& 
 }  // namespace
 
 bool WriteHtmlReport(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
-                     const std::string& firmName)
-{
+                     const std::string& firmName) {
     return WriteReport(out, report, description, firmName, true);
 }
 
 namespace html_report_detail {
 
 bool WriteHtmlReportThroughText(std::FILE* out, TDataSet& report, const HtmlReportDescription& description,
-                                const std::string& firmName)
-{
+                                const std::string& firmName) {
     return WriteReport(out, report, description, firmName, false);
 }
 
-void ForgetLastReportFolder()
-{
-    LastReportFolder().clear();
-}
+void ForgetLastReportFolder() { LastReportFolder().clear(); }
 
 }  // namespace html_report_detail
 
-std::string ReportStartFolder()
-{
+std::string ReportStartFolder() {
     std::error_code ec;
-    if (!LastReportFolder().empty() && std::filesystem::is_directory(LastReportFolder(), ec))
-        return LastReportFolder();
+    if (!LastReportFolder().empty() && std::filesystem::is_directory(LastReportFolder(), ec)) return LastReportFolder();
     return UserDocumentsFolder();
 }
 
 void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDescription& description,
-                      const std::string& firmName)
-{
-    if (description.gate && !description.gate(report))
-        return;
+                      const std::string& firmName) {
+    if (description.gate && !description.gate(report)) return;
     const std::string startDir = GetCurrentDir();
     struct RestoreDir {
         const std::string& dir;
@@ -828,11 +748,9 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
     } restoreDir{startDir};
 
     dialog.InitialDir = ReportStartFolder();
-    if (!dialog.Execute())
-        return;
+    if (!dialog.Execute()) return;
     const std::string fileName = dialog.FileName;
-    if (fileName.empty())
-        return;
+    if (fileName.empty()) return;
 
     // The report is built beside the chosen file and takes its name only when complete: a
     // failure on the way leaves the previous report as it was.
@@ -864,8 +782,7 @@ void HtmlReportExport(TDataSet& report, TSaveDialog& dialog, const HtmlReportDes
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(fileName, ec);
     const std::string where = ec ? fileName : absolute.lexically_normal().string();
-    if (!ec && absolute.has_parent_path())
-        LastReportFolder() = absolute.parent_path().lexically_normal().string();
+    if (!ec && absolute.has_parent_path()) LastReportFolder() = absolute.parent_path().lexically_normal().string();
     ShowWrittenFile(dialog, where);
     if (!ShellOpen(fileName))
         MessageBox("Rapor dosyası açılamadı. Dosya şuraya yazıldı: " + where, "D i k k a t  !", MB_OK);

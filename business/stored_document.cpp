@@ -16,8 +16,7 @@ namespace {
 // Every row of `table` that `where` selects, every column. A FLOAT's own text keeps six digits,
 // so two stored values would read alike: floating columns are read widened to DOUBLE, whose text
 // the server writes exactly.
-StoredDocument::Rows ReadRows(TDbConnection* link, const std::string& table, const std::string& where)
-{
+StoredDocument::Rows ReadRows(TDbConnection* link, const std::string& table, const std::string& where) {
     StoredDocument::Rows read;
     std::string list;
     {
@@ -37,8 +36,7 @@ StoredDocument::Rows ReadRows(TDbConnection* link, const std::string& table, con
         const unsigned long* lengths = mysql_fetch_lengths(result.get());
         std::vector<std::optional<std::string>> cells(count);
         for (unsigned i = 0; i < count; ++i)
-            if (row[i])
-                cells[i].emplace(row[i], lengths[i]);
+            if (row[i]) cells[i].emplace(row[i], lengths[i]);
         read.rows.push_back(std::move(cells));
     }
     return read;
@@ -46,12 +44,11 @@ StoredDocument::Rows ReadRows(TDbConnection* link, const std::string& table, con
 
 // The rows of `rows` over `columns` alone, each as one text (every cell with its length, so
 // that no cell's bytes can pass for a neighbour's), in their sorted order.
-std::vector<std::string> RowsOver(const StoredDocument::Rows& rows, const std::vector<std::string>& columns)
-{
+std::vector<std::string> RowsOver(const StoredDocument::Rows& rows, const std::vector<std::string>& columns) {
     std::vector<size_t> at;
     for (const std::string& column : columns)
-        at.push_back(static_cast<size_t>(std::find(rows.columns.begin(), rows.columns.end(), column) -
-                                         rows.columns.begin()));
+        at.push_back(
+            static_cast<size_t>(std::find(rows.columns.begin(), rows.columns.end(), column) - rows.columns.begin()));
     std::vector<std::string> texts;
     for (const auto& row : rows.rows) {
         std::string text;
@@ -66,19 +63,15 @@ std::vector<std::string> RowsOver(const StoredDocument::Rows& rows, const std::v
 }
 
 // The same rows over the columns both reads have.
-bool SameRows(const StoredDocument::Rows& a, const StoredDocument::Rows& b)
-{
-    if (a.rows.size() != b.rows.size())
-        return false;
+bool SameRows(const StoredDocument::Rows& a, const StoredDocument::Rows& b) {
+    if (a.rows.size() != b.rows.size()) return false;
     std::vector<std::string> common;
     for (const std::string& column : a.columns)
-        if (std::find(b.columns.begin(), b.columns.end(), column) != b.columns.end())
-            common.push_back(column);
+        if (std::find(b.columns.begin(), b.columns.end(), column) != b.columns.end()) common.push_back(column);
     return RowsOver(a, common) == RowsOver(b, common);
 }
 
-std::string TypeList(const std::vector<int>& types)
-{
+std::string TypeList(const std::vector<int>& types) {
     std::string list;
     for (const int t : types)
         list += (list.empty() ? "" : ",") + std::to_string(t);
@@ -87,19 +80,16 @@ std::string TypeList(const std::vector<int>& types)
 
 }  // namespace
 
-StoredDocument StoredDocument::Read(TDbConnection* link, const DocumentRows& which)
-{
+StoredDocument StoredDocument::Read(TDbConnection* link, const DocumentRows& which) {
     const std::string number = StatementText(link).Quoted(which.number);
     StoredDocument stored = Nothing(which);
     stored.header_ = ReadRows(link, "kvrtn", "Fatura=" + number + " AND Ftp=" + std::to_string(which.ftp));
     if (!which.lineTypes.empty())
-        stored.lines_ =
-            ReadRows(link, "kvrtm", "FatNo=" + number + " AND Ftp IN (" + TypeList(which.lineTypes) + ")");
+        stored.lines_ = ReadRows(link, "kvrtm", "FatNo=" + number + " AND Ftp IN (" + TypeList(which.lineTypes) + ")");
     return stored;
 }
 
-StoredDocument StoredDocument::Nothing(const DocumentRows& which)
-{
+StoredDocument StoredDocument::Nothing(const DocumentRows& which) {
     StoredDocument stored;
     stored.known_ = true;
     stored.ftp_ = which.ftp;
@@ -108,24 +98,19 @@ StoredDocument StoredDocument::Nothing(const DocumentRows& which)
     return stored;
 }
 
-bool StoredDocument::SameAs(const StoredDocument& now) const
-{
+bool StoredDocument::SameAs(const StoredDocument& now) const {
     const bool sameDocument = known_ && now.known_ && ftp_ == now.ftp_ && lineTypes_ == now.lineTypes_ &&
                               number_ == now.number_;
-    if (!sameDocument)
-        return now.header_.rows.empty() && now.lines_.rows.empty();
+    if (!sameDocument) return now.header_.rows.empty() && now.lines_.rows.empty();
     return SameRows(header_, now.header_) && SameRows(lines_, now.lines_);
 }
 
-bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which)
-{
+bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which) {
     return StoredDocumentUnchangedOrConfirmed(opened, StoredDocument::Read(link, which));
 }
 
-bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now)
-{
-    if (opened.SameAs(now))
-        return true;
+bool StoredDocumentUnchangedOrConfirmed(const StoredDocument& opened, const StoredDocument& now) {
+    if (opened.SameAs(now)) return true;
     return MessageBox("Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?",
                       kDocumentWarning, MB_YESNO) == IDYES;
 }

@@ -13,8 +13,8 @@ struct WordTables {
     std::array<const char*, 6> groups;
     std::array<const char*, 10> hundreds;
     std::array<const char*, 10> units;
-    std::array<const char*, 10> tens;    // index 1..9
-    std::array<const char*, 10> teens;   // 10..19; null: tens[1] + unit
+    std::array<const char*, 10> tens;   // index 1..9
+    std::array<const char*, 10> teens;  // 10..19; null: tens[1] + unit
     const char* centsTail;
 };
 
@@ -38,29 +38,22 @@ const WordTables kEnglish{
 };
 
 // The word of 0..99.
-std::string Word(const WordTables& t, int n)
-{
-    if (n <= 0 || n > 99)
-        return "";
-    if (n < 10)
-        return t.units[n];
-    if (n < 20 && t.teens[n - 10])
-        return t.teens[n - 10];
+std::string Word(const WordTables& t, int n) {
+    if (n <= 0 || n > 99) return "";
+    if (n < 10) return t.units[n];
+    if (n < 20 && t.teens[n - 10]) return t.teens[n - 10];
     return std::string(t.tens[n / 10]) + t.units[n % 10];
 }
 
-bool AllDigits(const std::string& s)
-{
+bool AllDigits(const std::string& s) {
     for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     return true;
 }
 
 }  // namespace
 
-AmountDigits AmountDigitTexts(double total)
-{
+AmountDigits AmountDigitTexts(double total) {
     AmountDigits out;
     const std::string three = FloatToStrF(total, ffFixed, 18, 3);
     out.intText = three.size() >= 4 ? three.substr(0, three.size() - 4) : "";
@@ -70,11 +63,9 @@ AmountDigits AmountDigitTexts(double total)
 }
 
 std::string SpellAmount(const std::string& intText, const std::string& centText, const std::string& currency,
-                        WordsLanguage language)
-{
+                        WordsLanguage language) {
     const WordTables& t = language == WordsLanguage::Turkish ? kTurkish : kEnglish;
-    if (!AllDigits(intText) || !AllDigits(centText) || intText.size() > 18)
-        return "";
+    if (!AllDigits(intText) || !AllDigits(centText) || intText.size() > 18) return "";
 
     std::string cents = ".";
     if (centText >= "01") {
@@ -89,21 +80,18 @@ std::string SpellAmount(const std::string& intText, const std::string& centText,
     // p counts from 1, as the digits are read from the right in threes.
     for (size_t p = digits.size(); p > 3 && group < 6; p -= 3, ++group) {
         const std::string three = digits.substr(p - 3, 3);
-        if (three == "000")
-            continue;
+        if (three == "000") continue;
         std::string groupWords = t.hundreds[three[0] - '0'];
         const int tensUnits = (three[1] - '0') * 10 + (three[2] - '0');
         // One thousand is "BİN", not "BİRBİN".
-        if (!(language == WordsLanguage::Turkish && group == 1 && three < "002"))
-            groupWords += Word(t, tensUnits);
+        if (!(language == WordsLanguage::Turkish && group == 1 && three < "002")) groupWords += Word(t, tensUnits);
         groupWords += t.groups[group];
         words = groupWords + words;
     }
     return words + suffix;
 }
 
-std::string AmountInWords(double total, const std::string& currency, WordsLanguage language)
-{
+std::string AmountInWords(double total, const std::string& currency, WordsLanguage language) {
     if (!std::isfinite(total) || std::fabs(total) >= 1e18)
         return std::isfinite(total) ? FormatFloat("###,###,###,###,###,###,##0.00", total) : "";
     if (total < 0) {

@@ -37,10 +37,10 @@ constexpr int FirstInvoiceTypeCode = StoredCode(DocumentType::Purchase);
 
 // A stored or chosen VAT mode; anything outside the four counts as the first, as the window
 // shows it.
-constexpr VatMode VatModeOfCode(int code)
-{
-    return code >= StoredCode(VatMode::Excluded) && code <= StoredCode(VatMode::Withholding) ? static_cast<VatMode>(code)
-                                                                                  : VatMode::Excluded;
+constexpr VatMode VatModeOfCode(int code) {
+    return code >= StoredCode(VatMode::Excluded) && code <= StoredCode(VatMode::Withholding)
+               ? static_cast<VatMode>(code)
+               : VatMode::Excluded;
 }
 
 // The text K stores for a mode: "0" to "3".

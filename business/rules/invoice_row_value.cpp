@@ -8,17 +8,14 @@
 
 namespace {
 
-int BucketOf(double rate)
-{
-    if (!std::isfinite(rate) || rate < 0 || rate >= VatRateBuckets::kRates)
-        return -1;
+int BucketOf(double rate) {
+    if (!std::isfinite(rate) || rate < 0 || rate >= VatRateBuckets::kRates) return -1;
     return static_cast<int>(Trunc(rate));
 }
 
 }  // namespace
 
-InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB)
-{
+InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB) {
     InvoiceRowAmounts row;
     if (mode.empty() || mode == StoredText(VatMode::Excluded) || mode == StoredText(VatMode::Withholding)) {
         row.valued = true;
@@ -46,10 +43,8 @@ InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double s
     return row;
 }
 
-void VatRateBuckets::Add(int rate, double base, double vat)
-{
-    if (rate < 0 || rate >= kRates)
-        return;
+void VatRateBuckets::Add(int rate, double base, double vat) {
+    if (rate < 0 || rate >= kRates) return;
     base_[rate] += base;
     vat_[rate] += vat;
 }
