@@ -3,7 +3,4 @@
 
 TEv_Sec* Ev_Sec = nullptr;
 
-TEv_Sec::TEv_Sec(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TEv_Sec::TEv_Sec(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }

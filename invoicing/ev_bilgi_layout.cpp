@@ -1,8 +1,7 @@
 // Layout of the document type and number dialog.
 #include "invoicing/ev_bilgi.h"
 
-void TEv_Sec::CreateLayout()
-{
+void TEv_Sec::CreateLayout() {
     Name = "Ev_Sec";
     SetCaption("Evrak Bilgisi");
     SetBorderStyle(bsDialog);

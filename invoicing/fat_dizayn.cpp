@@ -3,30 +3,21 @@
 
 TYazParam* YazParam = nullptr;
 
-std::string LayoutTypeName(int a0)
-{
-    static const char* const kNames[14] = {"",  "Maliyet", "Alış", "Satış İadesi", "Alış İadesi", "Satış", "İrsaliye",
-                                           "",  "",        "",     "",             "",            "",      "0"};
+std::string LayoutTypeName(int a0) {
+    static const char* const kNames[14] = {
+        "", "Maliyet", "Alış", "Satış İadesi", "Alış İadesi", "Satış", "İrsaliye", "", "", "", "", "", "", "0"};
     return a0 >= 0 && a0 < 14 ? kNames[a0] : "";
 }
 
-TYazParam::TYazParam(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TYazParam::TYazParam(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TYazParam::FormShow(TObject*)
-{
+void TYazParam::FormShow(TObject*) {
     TableDiz->Open();
     TableDiz->First();
 }
 
-void TYazParam::FormClose(TObject*, TCloseAction&)
-{
-    TableDiz->Close();
-}
+void TYazParam::FormClose(TObject*, TCloseAction&) { TableDiz->Close(); }
 
-void TYazParam::TableDizAfterScroll(TDataSet*)
-{
+void TYazParam::TableDizAfterScroll(TDataSet*) {
     BelgeTip->SetCaption(LayoutTypeName(TableDiz->FieldByName("A0")->AsInteger()));
 }

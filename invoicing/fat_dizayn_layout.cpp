@@ -15,22 +15,18 @@ constexpr int kBoxWidth = 44;
 
 // "EditA" for A1, "EditA2" for A2; the reference and notes 4 and 5 keep their column names
 // ("EditXX1" ... "EditXX6").
-std::string EditNameOf(const std::string& column, bool rowColumn)
-{
-    if (column.rfind("XX", 0) == 0 || !rowColumn)
-        return "Edit" + column;
+std::string EditNameOf(const std::string& column, bool rowColumn) {
+    if (column.rfind("XX", 0) == 0 || !rowColumn) return "Edit" + column;
     return "Edit" + column.substr(0, column.size() - 1);
 }
 
 TDBEdit* AddDataEdit(TForm* form, TWinControl* parent, TDataSource* source, const std::string& name,
-                     const std::string& column, int left, int top, int width, int maxLength = 0)
-{
+                     const std::string& column, int left, int top, int width, int maxLength = 0) {
     auto* edit = new TDBEdit(form);
     edit->Name = name;
     edit->SetParent(parent);
     edit->SetBounds(left, top, width, 24);
-    if (maxLength > 0)
-        edit->SetMaxLength(maxLength);
+    if (maxLength > 0) edit->SetMaxLength(maxLength);
     edit->SetDataSource(source);
     edit->SetDataField(column);
     return edit;
@@ -52,8 +48,7 @@ const OptionSpec kOptions[4] = {
 
 }  // namespace
 
-void TYazParam::CreateLayout()
-{
+void TYazParam::CreateLayout() {
     Name = "YazParam";
     SetCaption("Evrak YAZICI ve TANIM Parametreleri");
     SetBorderStyle(bsSingle);
@@ -111,8 +106,8 @@ void TYazParam::CreateLayout()
         }
         PositionEdits.push_back(AddDataEdit(this, ScrollBox1, DataSource1, EditNameOf(item.row, true), item.row,
                                             kRowBoxLeft, top, kBoxWidth));
-        PositionEdits.push_back(AddDataEdit(this, ScrollBox1, DataSource1, EditNameOf(item.column, false),
-                                            item.column, kColumnBoxLeft, top, kBoxWidth));
+        PositionEdits.push_back(AddDataEdit(this, ScrollBox1, DataSource1, EditNameOf(item.column, false), item.column,
+                                            kColumnBoxLeft, top, kBoxWidth));
     }
 
     constexpr int optionLeft = 500;
@@ -144,8 +139,8 @@ void TYazParam::CreateLayout()
     int top = kFirstLine + 4 * 70 + 10;
     for (const AccountSpec& account : accounts) {
         NewLabel(ScrollBox1, std::string("Label") + account.column, account.caption, optionLeft, top, 230);
-        *account.edit = AddDataEdit(this, ScrollBox1, DataSource1, account.name, account.column, optionLeft,
-                                    top + 18, 130, 12);
+        *account.edit = AddDataEdit(this, ScrollBox1, DataSource1, account.name, account.column, optionLeft, top + 18,
+                                    130, 12);
         top += 50;
     }
     ScrollBox1->UpdateScrollRange();

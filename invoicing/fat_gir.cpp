@@ -31,75 +31,59 @@ TFatGir* FatGir = nullptr;
 
 namespace {
 
-void Refuse(const std::string& text)
-{
-    RefuseDocument(text);
-}
+void Refuse(const std::string& text) { RefuseDocument(text); }
 
-std::string TwoDecimals(double value)
-{
-    return FormatFloat("###,###,###,###,##0.00", value);
-}
+std::string TwoDecimals(double value) { return FormatFloat("###,###,###,###,##0.00", value); }
 
-std::string TextOf(TField* f)
-{
-    return f ? f->AsString() : std::string();
-}
+std::string TextOf(TField* f) { return f ? f->AsString() : std::string(); }
 
-double FloatOf(TField* f)
-{
-    return f ? f->AsFloat() : 0.0;
-}
+double FloatOf(TField* f) { return f ? f->AsFloat() : 0.0; }
 
 // Ev_Sec's type choice lists the invoice types in their stored order; Satış is its default.
 constexpr int kSalesChoice = StoredCode(DocumentType::Sales) - FirstInvoiceTypeCode;
 
-int ChosenInvoiceType(int itemIndex)
-{
-    return (itemIndex < 0 ? kSalesChoice : itemIndex) + FirstInvoiceTypeCode;
-}
+int ChosenInvoiceType(int itemIndex) { return (itemIndex < 0 ? kSalesChoice : itemIndex) + FirstInvoiceTypeCode; }
 
 // A VAT percent the buckets hold: its whole part in 0..99.
-bool RateHasBucket(double kdv)
-{
-    return std::isfinite(kdv) && kdv >= 0 && kdv < 100;
-}
+bool RateHasBucket(double kdv) { return std::isfinite(kdv) && kdv >= 0 && kdv < 100; }
 
 }  // namespace
 
-std::string DocTypeName(int ftp)
-{
-    static const char* const names[14] = {"",   "",   "Alış ", "Satış İadesi ", "Alış İadesi ", "Satış ",
-                                          "İrsaliye ", "Alış İskonto ", "Satış İskonto ", "", "", "", "", "0"};
+std::string DocTypeName(int ftp) {
+    static const char* const names[14] = {"",
+                                          "",
+                                          "Alış ",
+                                          "Satış İadesi ",
+                                          "Alış İadesi ",
+                                          "Satış ",
+                                          "İrsaliye ",
+                                          "Alış İskonto ",
+                                          "Satış İskonto ",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "0"};
     return ftp >= 0 && ftp < 14 ? names[ftp] : "";
 }
 
-TFatGir::TFatGir(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFatGir::TFatGir(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
 template <class F>
-void TFatGir::InBulk(F&& f)
-{
+void TFatGir::InBulk(F&& f) {
     RunInBulk(InBulkEdit, MTb, std::forward<F>(f));
 }
 
-int TFatGir::VatMode() const
-{
+int TFatGir::VatMode() const {
     const int mode = KDVCheck->ItemIndex();
     return mode < 0 ? StoredCode(VatMode::Excluded) : mode;
 }
 
-bool TFatGir::InVatMode(::VatMode mode) const
-{
-    return VatMode() == StoredCode(mode);
-}
+bool TFatGir::InVatMode(::VatMode mode) const { return VatMode() == StoredCode(mode); }
 
 // ---------------------------------------------------------------- show and close
 
-void TFatGir::FormShow(TObject*)
-{
+void TFatGir::FormShow(TObject*) {
     SalesW4 = 0;
     MTb->Open();
     MTbFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
@@ -116,24 +100,24 @@ void TFatGir::FormShow(TObject*)
     const std::string pendingNo = std::exchange(PendingEvNo, std::string());
     const int pendingType = std::exchange(PendingEvType, 0);
     try {
-        OpenOrForget([&] {
-            TablePrm->Close();
-            TablePrm->ParamByName("YTip")->SetAsInteger(5);
-            TablePrm->Open();
-            if (!TablePrm->IsEmpty())
-                SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
-            TablePrm->Close();
-            ClearDocument();
-            if (pendingNo.empty() || pendingType == 0)
-                return;
-            Ev_Nosu->SetText(pendingNo);
-            Ev_Tip->SetText(IntToStr(pendingType));
-            CurFtp = pendingType;
-            LoadDocument();
-            LabTipi->SetCaption(DocTypeName(CurFtp));
-            TableAna->Close();
-            TableStk->Close();
-        }, [this] { ForgetDocument(); });
+        OpenOrForget(
+            [&] {
+                TablePrm->Close();
+                TablePrm->ParamByName("YTip")->SetAsInteger(5);
+                TablePrm->Open();
+                if (!TablePrm->IsEmpty()) SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
+                TablePrm->Close();
+                ClearDocument();
+                if (pendingNo.empty() || pendingType == 0) return;
+                Ev_Nosu->SetText(pendingNo);
+                Ev_Tip->SetText(IntToStr(pendingType));
+                CurFtp = pendingType;
+                LoadDocument();
+                LabTipi->SetCaption(DocTypeName(CurFtp));
+                TableAna->Close();
+                TableStk->Close();
+            },
+            [this] { ForgetDocument(); });
     } catch (...) {
         // The window still opens, empty, and says why as any other failure is shown.
         Application->HandleException(this);
@@ -143,26 +127,22 @@ void TFatGir::FormShow(TObject*)
     SetActiveControl(Ev_Nosu);
 }
 
-void TFatGir::FormClose(TObject*, TCloseAction&)
-{
+void TFatGir::FormClose(TObject*, TCloseAction&) {
     TableStk->Close();
     TableAna->Close();
     Ev_Tip->SetText("");
     Ev_Nosu->SetText("");
     CurFtp = 0;
     KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
-    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
-        MTb->Cancel();
+    if (MTb->State() == dsEdit || MTb->State() == dsInsert) MTb->Cancel();
     MTb->Close();
 }
 
 // ---------------------------------------------------------------- type, number, firm, date
 
-void TFatGir::LabFTNDblClick(TObject*)
-{
+void TFatGir::LabFTNDblClick(TObject*) {
     Ev_Sec->E_Tipi->SetItemIndex(kSalesChoice);
-    if (Ev_Sec->ShowModal() != mrOk)
-        return;
+    if (Ev_Sec->ShowModal() != mrOk) return;
     if (Ev_Sec->Ev_No->Text().empty()) {
         Refuse("Bu İşlem için girilen bilgiler eksik !");
         return;
@@ -172,21 +152,21 @@ void TFatGir::LabFTNDblClick(TObject*)
     Ev_Nosu->SetText(Ev_Sec->Ev_No->Text());
     CurFtp = ftp;
     LabTipi->SetCaption(DocTypeName(CurFtp));
-    OpenOrForget([this] {
-        ClearDocument();
-        LoadDocument();
-        TableAna->Close();
-        TableStk->Close();
-        if (SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales))
-            ComputeAllStockCosts();
-    }, [this] { ForgetDocument(); });
+    OpenOrForget(
+        [this] {
+            ClearDocument();
+            LoadDocument();
+            TableAna->Close();
+            TableStk->Close();
+            if (SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales)) ComputeAllStockCosts();
+        },
+        [this] { ForgetDocument(); });
 }
 
 void TFatGir::ShowFirm(const std::string& adi, const std::string& adres1, const std::string& adres2,
                        const std::string& postakod, const std::string& sehir, const std::string& ulke,
                        const std::string& vergda, const std::string& vergino, const std::string& ekadres1,
-                       const std::string& ekadres2, const std::string& ekadres3, const std::string& ekadres4)
-{
+                       const std::string& ekadres2, const std::string& ekadres3, const std::string& ekadres4) {
     FrmAdi->SetCaption(adi);
     LabAd1->SetCaption(adres1);
     LabAd2->SetCaption(adres2);
@@ -199,16 +179,13 @@ void TFatGir::ShowFirm(const std::string& adi, const std::string& adres1, const 
     LabEAd4->SetCaption(ekadres4);
 }
 
-void TFatGir::ShowFirmFrom(TDataSet& row)
-{
+void TFatGir::ShowFirmFrom(TDataSet& row) {
     auto text = [&row](const char* name) { return TextOf(row.FindField(name)); };
-    ShowFirm(text("ADI"), text("ADRES1"), text("ADRES2"), text("POSTAKOD"), text("SEHIR"), text("ULKE"),
-             text("VERGDA"), text("VERGINO"), text("EKADRES1"), text("EKADRES2"), text("EKADRES3"),
-             text("EKADRES4"));
+    ShowFirm(text("ADI"), text("ADRES1"), text("ADRES2"), text("POSTAKOD"), text("SEHIR"), text("ULKE"), text("VERGDA"),
+             text("VERGINO"), text("EKADRES1"), text("EKADRES2"), text("EKADRES3"), text("EKADRES4"));
 }
 
-void TFatGir::FrKoduDblClick(TObject*)
-{
+void TFatGir::FrKoduDblClick(TObject*) {
     if (Ev_Nosu->Text().empty() || Ev_Tip->Text().empty()) {
         Refuse("Fatura Tipi ve No Girişi yapmadan Firma Seçimi yapılamaz !");
         return;
@@ -220,30 +197,24 @@ void TFatGir::FrKoduDblClick(TObject*)
     }
 }
 
-void TFatGir::TarihDblClick(TObject*)
-{
-    if (PickDateInto(Tarih))
-        LoadEuroRate();
+void TFatGir::TarihDblClick(TObject*) {
+    if (PickDateInto(Tarih)) LoadEuroRate();
 }
 
-void TFatGir::LoadEuroRate()
-{
+void TFatGir::LoadEuroRate() {
     EuroFactor = 1.0;
     TableKur->Close();
     TableKur->ParamByName("KTarih")->SetAsDate(StrToDate(Tarih->Text()));
     TableKur->Open();
-    if (!TableKur->IsEmpty())
-        EuroFactor = TableKur->FieldByName("MerkezSat")->AsFloat();
+    if (!TableKur->IsEmpty()) EuroFactor = TableKur->FieldByName("MerkezSat")->AsFloat();
     TableKur->Close();
 }
 
 // ---------------------------------------------------------------- lines
 
-void TFatGir::FatGridDblClick(TObject*)
-{
+void TFatGir::FatGridDblClick(TObject*) {
     auto inRange = [](const TUrunPlan& p) {
-        if (RateHasBucket(p.TableUKDV->AsFloat()))
-            return true;
+        if (RateHasBucket(p.TableUKDV->AsFloat())) return true;
         Refuse("Kdv oranı 0 ile 99,99 arasında olmalı !");
         return false;
     };
@@ -263,16 +234,14 @@ void TFatGir::FatGridDblClick(TObject*)
         inRange);
 }
 
-void TFatGir::FatGridEnter(TObject*)
-{
+void TFatGir::FatGridEnter(TObject*) {
     if (FrKodu->Text().empty()) {
         Refuse("Firma Seçimi yapılmadan Ürün Girişi yapılamaz !");
         FrKodu->SetFocus();
     }
 }
 
-void TFatGir::MTbCalcFields(TDataSet*)
-{
+void TFatGir::MTbCalcFields(TDataSet*) {
     const double miktar = MTbMiktar->AsFloat();
     const double fiyat = MTbFiyat->AsFloat();
     // A line whose amount overflows a double has none; its post is refused (MTbBeforePost).
@@ -283,12 +252,15 @@ void TFatGir::MTbCalcFields(TDataSet*)
         const double isk = MTbisk->AsFloat();
         const LineAmounts* found = nullptr;
         for (const LineAmounts& a : lastAmounts_)
-            if (a.valid && a.miktar == miktar && a.fiyat == fiyat && a.isk == isk)
-                found = &a;
+            if (a.valid && a.miktar == miktar && a.fiyat == fiyat && a.isk == isk) found = &a;
         if (!found) {
             const long double tutar = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
             LineAmounts& a = lastAmounts_[nextAmounts_++ % lastAmounts_.size()];
-            a = {true, miktar, fiyat, isk, static_cast<double>(tutar),
+            a = {true,
+                 miktar,
+                 fiyat,
+                 isk,
+                 static_cast<double>(tutar),
                  isk == 0 ? 0.0 : static_cast<double>(RoundFixed(static_cast<long double>(isk) * tutar * 0.01L, 2))};
             found = &a;
         }
@@ -300,14 +272,12 @@ void TFatGir::MTbCalcFields(TDataSet*)
     }
 }
 
-bool TFatGir::LineAmountIsFinite(double miktar, double fiyat, double isk)
-{
+bool TFatGir::LineAmountIsFinite(double miktar, double fiyat, double isk) {
     const double tutar = miktar * fiyat;
     return std::isfinite(tutar) && std::isfinite(isk * tutar);
 }
 
-void TFatGir::MTbBeforePost(TDataSet*)
-{
+void TFatGir::MTbBeforePost(TDataSet*) {
     if (LineAmountIsFinite(MTbMiktar->AsFloat(), MTbFiyat->AsFloat(), MTbisk->AsFloat()) &&
         std::isfinite(MTbKdv->AsFloat()))
         return;
@@ -315,18 +285,14 @@ void TFatGir::MTbBeforePost(TDataSet*)
     Abort();
 }
 
-void TFatGir::MTbAfterPost(TDataSet*)
-{
-    if (InBulkEdit == 0)
-        CalcTotals();
+void TFatGir::MTbAfterPost(TDataSet*) {
+    if (InBulkEdit == 0) CalcTotals();
 }
 
 // ---------------------------------------------------------------- totals
 
-void TFatGir::CalcTotals()
-{
-    if (MTb->IsEmpty())
-        return;
+void TFatGir::CalcTotals() {
+    if (MTb->IsEmpty()) return;
     RateSum.fill(0);
     RateVat.fill(0);
     RateDiscount.fill(0);
@@ -363,30 +329,25 @@ void TFatGir::CalcTotals()
         const int tvkB = Tvk_b->GetInt();
         for (int r = 0; r < 100; ++r) {
             const auto i = static_cast<size_t>(r);
-            if (!(RateSum[i] > 0.009))
-                continue;
+            if (!(RateSum[i] > 0.009)) continue;
             GrossTotal += RateSum[i];
             DiscountTotal += RateDiscount[i];
             const long double base = static_cast<long double>(RateSum[i]) - RateDiscount[i];
             const long double vat = base * r * 0.01L;
             switch (mode) {
-            case VatMode::None:
-                RateVat[i] = 0;
-                break;
-            case VatMode::Included: {
-                const long double net = RoundFixed(base / ((r + 100) * 0.01L), 2);
-                RateSum[i] = static_cast<double>(net);
-                RateVat[i] = static_cast<double>(base - net);
-                break;
-            }
-            case VatMode::Withholding:
-                RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
-                if (tvkA > 0 && tvkB > 0)
-                    RateWithholding[i] = static_cast<double>(RoundFixed(tvkA * vat / tvkB, 2));
-                break;
-            case VatMode::Excluded:
-                RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
-                break;
+                case VatMode::None: RateVat[i] = 0; break;
+                case VatMode::Included: {
+                    const long double net = RoundFixed(base / ((r + 100) * 0.01L), 2);
+                    RateSum[i] = static_cast<double>(net);
+                    RateVat[i] = static_cast<double>(base - net);
+                    break;
+                }
+                case VatMode::Withholding:
+                    RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
+                    if (tvkA > 0 && tvkB > 0)
+                        RateWithholding[i] = static_cast<double>(RoundFixed(tvkA * vat / tvkB, 2));
+                    break;
+                case VatMode::Excluded: RateVat[i] = static_cast<double>(RoundFixed(vat, 2)); break;
             }
             WithholdingTotal += RateWithholding[i];
             VatTotal += RateVat[i];
@@ -409,24 +370,20 @@ void TFatGir::CalcTotals()
     else
         AmountToWordsTr();
     if (outOfRange > 0)
-        Refuse("Kdv oranı 0 ile 99 arasında olmayan " + IntToStr(outOfRange) +
-               " satır toplamlara katılmadı !");
+        Refuse("Kdv oranı 0 ile 99 arasında olmayan " + IntToStr(outOfRange) + " satır toplamlara katılmadı !");
 }
 
-void TFatGir::AmountToWordsTr()
-{
+void TFatGir::AmountToWordsTr() {
     AmountWords = AmountInWords(InvoiceTotal, ComDvz->Text(), WordsLanguage::Turkish);
     Label12->SetCaption(AmountWords);
 }
 
-void TFatGir::AmountToWordsEn()
-{
+void TFatGir::AmountToWordsEn() {
     AmountWords = AmountInWords(InvoiceTotal, ComDvz->Text(), WordsLanguage::English);
     Label12->SetCaption(AmountWords);
 }
 
-void TFatGir::KDVCheckClick(TObject*)
-{
+void TFatGir::KDVCheckClick(TObject*) {
     if (!InVatMode(VatMode::Withholding)) {
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
@@ -438,10 +395,8 @@ namespace {
 
 // Every line's price through `convert`, lines at 0,009 or less kept as they are.
 template <class Convert>
-void ConvertPrices(TwynMemTable* lines, TFloatField* fiyat, TFloatField* kdv, Convert convert)
-{
-    if (lines->IsEmpty())
-        return;
+void ConvertPrices(TwynMemTable* lines, TFloatField* fiyat, TFloatField* kdv, Convert convert) {
+    if (lines->IsEmpty()) return;
     lines->First();
     while (!lines->Eof()) {
         if (fiyat->AsFloat() > 0.009) {
@@ -456,78 +411,59 @@ void ConvertPrices(TwynMemTable* lines, TFloatField* fiyat, TFloatField* kdv, Co
 
 }  // namespace
 
-void TFatGir::PricesToGross()
-{
+void TFatGir::PricesToGross() {
     ScopedDisableControls quiet(MTb);
     ConvertPrices(MTb, MTbFiyat, MTbKdv, [](long double price, long double factor) { return price * factor; });
 }
 
-void TFatGir::PricesToNet()
-{
+void TFatGir::PricesToNet() {
     ScopedDisableControls quiet(MTb);
     ConvertPrices(MTb, MTbFiyat, MTbKdv, [](long double price, long double factor) { return price / factor; });
 }
 
-void TFatGir::But_DahilClick(TObject*)
-{
-    if (InVatMode(VatMode::None) || InVatMode(VatMode::Included))
-        return;
+void TFatGir::But_DahilClick(TObject*) {
+    if (InVatMode(VatMode::None) || InVatMode(VatMode::Included)) return;
     InBulk([this] { PricesToGross(); });
     KDVCheck->SetItemIndex(StoredCode(VatMode::Included));
     CalcTotals();
-    if (FatGrid->CanFocus())
-        FatGrid->SetFocus();
+    if (FatGrid->CanFocus()) FatGrid->SetFocus();
 }
 
-void TFatGir::But_HaricClick(TObject*)
-{
+void TFatGir::But_HaricClick(TObject*) {
     // Only mode 2 prices hold VAT: those of mode 3 are net, as in modes 0 and 1.
-    if (!InVatMode(VatMode::Included))
-        return;
+    if (!InVatMode(VatMode::Included)) return;
     InBulk([this] { PricesToNet(); });
     KDVCheck->SetItemIndex(StoredCode(VatMode::Excluded));
     CalcTotals();
-    if (FatGrid->CanFocus())
-        FatGrid->SetFocus();
+    if (FatGrid->CanFocus()) FatGrid->SetFocus();
 }
 
-void TFatGir::ComDvzChange(TObject*)
-{
-    if (ComDvz->Text() == "TL")
-        EdKur->SetFloat(1);
+void TFatGir::ComDvzChange(TObject*) {
+    if (ComDvz->Text() == "TL") EdKur->SetFloat(1);
     // The words follow the currency at once, not at the next posted line.
     CalcTotals();
 }
 
-void TFatGir::Tvk_aChange(TObject*)
-{
-    if (!MTb->Active() || MTb->IsEmpty())
-        return;
-    if (InVatMode(VatMode::Withholding) && Tvk_a->GetInt() > 0 && Tvk_b->GetInt() > 0)
-        CalcTotals();
+void TFatGir::Tvk_aChange(TObject*) {
+    if (!MTb->Active() || MTb->IsEmpty()) return;
+    if (InVatMode(VatMode::Withholding) && Tvk_a->GetInt() > 0 && Tvk_b->GetInt() > 0) CalcTotals();
 }
 
-void TFatGir::But_MaliyetClick(TObject*)
-{
+void TFatGir::But_MaliyetClick(TObject*) {
     ComputeAllStockCosts();
     CalcTotals();
 }
 
-void TFatGir::But_YazClick(TObject*)
-{
-    PrintInvoiceOf(*this);
-}
+void TFatGir::But_YazClick(TObject*) { PrintInvoiceOf(*this); }
 
 // ---------------------------------------------------------------- clear and load
 
-void TFatGir::ClearDocument()
-{
+void TFatGir::ClearDocument() {
     ClearShownDocument();
     LoadEuroRate();
 }
 
-void TFatGir::ClearShownDocument()
-{
+void TFatGir::ClearShownDocument() {
     FrKodu->SetText("");
     Tarih->SetText(DateToStr(Date()));
     Edit_ilgi->SetText("");
@@ -548,8 +484,7 @@ void TFatGir::ClearShownDocument()
     YurtCheck->SetChecked(false);
 }
 
-void TFatGir::LoadDocument()
-{
+void TFatGir::LoadDocument() {
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
     opened_ = StoredDocument();
@@ -596,8 +531,7 @@ void TFatGir::LoadDocument()
     TableStk->ParamByName("Ftip")->SetAsInteger(CurFtp);
     TableStk->Open();
     TDbReadOnlyQuery& s = *TableStk;
-    if (FrKodu->Text().empty() && !s.IsEmpty())
-        FrKodu->SetText(s.FieldByName("Firma")->AsString());
+    if (FrKodu->Text().empty() && !s.IsEmpty()) FrKodu->SetText(s.FieldByName("Firma")->AsString());
     if (!s.IsEmpty()) {
         // The line side of the join comes first; the product's own columns of the same names
         // (KDV_1, Fiyat_1, Firma_1) are not read here.
@@ -641,13 +575,9 @@ void TFatGir::LoadDocument()
     MTb->First();
 }
 
-DocumentRows TFatGir::StoredRows() const
-{
-    return {CurFtp, {CurFtp}, Ev_Nosu->Text()};
-}
+DocumentRows TFatGir::StoredRows() const { return {CurFtp, {CurFtp}, Ev_Nosu->Text()}; }
 
-void TFatGir::ForgetDocument()
-{
+void TFatGir::ForgetDocument() {
     CancelLineEdits({MTb});
     TableAna->Close();
     TableStk->Close();
@@ -658,10 +588,8 @@ void TFatGir::ForgetDocument()
 
 // ---------------------------------------------------------------- moving-average cost
 
-void TFatGir::ComputeAllStockCosts()
-{
-    if (!MTb->Active() || MTb->IsEmpty())
-        return;
+void TFatGir::ComputeAllStockCosts() {
+    if (!MTb->Active() || MTb->IsEmpty()) return;
     TableSM->Close();
     struct CloseHistory {
         TDbReadOnlyQuery* q;
@@ -671,16 +599,14 @@ void TFatGir::ComputeAllStockCosts()
         MTb->First();
         while (!MTb->Eof()) {
             // A line with no product code has no history to value.
-            if (MTbHTip->AsInteger() < 4 && MTbCins->AsString() >= "0")
-                ComputeStockCost();
+            if (MTbHTip->AsInteger() < 4 && MTbCins->AsString() >= "0") ComputeStockCost();
             MTb->Next();
         }
     });
     MTb->First();
 }
 
-void TFatGir::ComputeStockCost()
-{
+void TFatGir::ComputeStockCost() {
     const std::string code = MTbCins->AsString();
     const int position = MTb->RecNo();
 
@@ -706,8 +632,7 @@ void TFatGir::ComputeStockCost()
     // The document's earlier lines of the same product have taken their share already.
     MTb->First();
     for (int line = 1; line < position && !MTb->Eof(); ++line) {
-        if (MTbCins->AsString() == code)
-            stock -= MTbMiktar->AsFloat();
+        if (MTbCins->AsString() == code) stock -= MTbMiktar->AsFloat();
         MTb->Next();
     }
     MTb->Edit();
@@ -718,8 +643,7 @@ void TFatGir::ComputeStockCost()
 
 // ---------------------------------------------------------------- save, delete, import
 
-bool TFatGir::DocumentFitsItsColumns()
-{
+bool TFatGir::DocumentFitsItsColumns() {
     TDateTime date = 0;
     return TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
                                  {ComDvz->Text(), 3, "Döviz kodu en fazla 3 karakter olabilir !"},
@@ -730,25 +654,31 @@ bool TFatGir::DocumentFitsItsColumns()
            DocumentHoldsWhatItsColumnsKeep();
 }
 
-bool TFatGir::DocumentHoldsWhatItsColumnsKeep()
-{
+bool TFatGir::DocumentHoldsWhatItsColumnsKeep() {
     // The figures as the save writes them: "TL" at a rate of 1, no withholding outside mode 3.
     const double rate = ComDvz->Text() == "TL" ? 1.0 : static_cast<double>(EdKur->GetValue());
     const bool withholding = InVatMode(VatMode::Withholding);
-    return TextsHoldOnlyLatin5({{"Fatura No", Ev_Nosu->Text()}, {"Firma", FrKodu->Text()}, {"Döviz", ComDvz->Text()},
-                                {"İrs. 1", Izh1->Text()}, {"Not 2", Izh2->Text()}, {"Not 3", Izh3->Text()},
-                                {"Not 4", Izh4->Text()}, {"Not 5", Izh5->Text()}, {"İlgi", Edit_ilgi->Text()},
+    return TextsHoldOnlyLatin5({{"Fatura No", Ev_Nosu->Text()},
+                                {"Firma", FrKodu->Text()},
+                                {"Döviz", ComDvz->Text()},
+                                {"İrs. 1", Izh1->Text()},
+                                {"Not 2", Izh2->Text()},
+                                {"Not 3", Izh3->Text()},
+                                {"Not 4", Izh4->Text()},
+                                {"Not 5", Izh5->Text()},
+                                {"İlgi", Edit_ilgi->Text()},
                                 {"Referans", Edit_Ref->Text()}}) &&
            LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}, {"Özellik", MTbEkBil}, {"Döviz", MTbDvz}}) &&
            NumbersFitTheirColumns({{"Kur", rate, "kvrtn", "DvKur"},
                                    {"Tevkifat Oranı", withholding ? double(Tvk_a->GetInt()) : 0, "kvrtn", "tvk_a"},
                                    {"Tevkifat Oranı", withholding ? double(Tvk_b->GetInt()) : 0, "kvrtn", "tvk_b"}}) &&
-           LineNumbersFitTheirColumns(*MTb, {{"Kdv %", MTbKdv, "kvrtm", "Kdv"}, {"Miktar", MTbMiktar, "kvrtm", "Miktar"},
-                                             {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}, {"isk%", MTbisk, "kvrtm", "isk"}});
+           LineNumbersFitTheirColumns(*MTb, {{"Kdv %", MTbKdv, "kvrtm", "Kdv"},
+                                             {"Miktar", MTbMiktar, "kvrtm", "Miktar"},
+                                             {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"},
+                                             {"isk%", MTbisk, "kvrtm", "isk"}});
 }
 
-void TFatGir::But_KaydetClick(TObject*)
-{
+void TFatGir::But_KaydetClick(TObject*) {
     MTb->CheckBrowseMode();
     if (FrKodu->Text().empty() || Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
         Refuse("Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !");
@@ -766,23 +696,21 @@ void TFatGir::But_KaydetClick(TObject*)
             return;
         }
     }
-    if (!DocumentFitsItsColumns())
-        return;
-    if (ComDvz->Text() == "TL")
-        EdKur->SetFloat(1);
+    if (!DocumentFitsItsColumns()) return;
+    if (ComDvz->Text() == "TL") EdKur->SetFloat(1);
     if (!InVatMode(VatMode::Withholding)) {
         Tvk_a->SetInt(0);
         Tvk_b->SetInt(0);
     }
-    SaveDocumentUnderLock({DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { SaveDocument(); },
-                          [this] {
-                              TableStk->Close();
-                              TableAna->Close();
-                          });
+    SaveDocumentUnderLock(
+        {DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { SaveDocument(); },
+        [this] {
+            TableStk->Close();
+            TableAna->Close();
+        });
 }
 
-void TFatGir::SaveDocument()
-{
+void TFatGir::SaveDocument() {
     // Every value is read and every statement built before the first one runs: a refusal or a
     // conversion error leaves the stored document as it was.
     const StatementText sql(DM->ADOC1);
@@ -800,24 +728,23 @@ void TFatGir::SaveDocument()
 
     std::vector<std::string> script;
     script.push_back("delete from kvrtn where Fatura=" + number + " and Ftp=" + ftp + ";");
-    script.push_back(velmo::db::InsertStatement(
-                         "kvrtn", {{"Fatura", number},
-                                   {"Ftp", ftp},
-                                   {"Tarih", date},
-                                   {"Firma", firm},
-                                   {"Irsaliye", sql.Quoted(Izh1->Text())},
-                                   {"Dipnot1", sql.Quoted(Izh2->Text())},
-                                   {"Dipnot2", sql.Quoted(Izh3->Text())},
-                                   {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
-                                   {"Y", y},
-                                   {"K", k},
-                                   {"Dvz", dvz},
-                                   {"DvKur", rate},
-                                   {"Referans", sql.Quoted(Edit_Ref->Text())},
-                                   {"Dipnot3", sql.Quoted(Izh4->Text())},
-                                   {"Dipnot4", sql.Quoted(Izh5->Text())},
-                                   {"tvk_a", tvkA},
-                                   {"tvk_b", tvkB}}) +
+    script.push_back(velmo::db::InsertStatement("kvrtn", {{"Fatura", number},
+                                                          {"Ftp", ftp},
+                                                          {"Tarih", date},
+                                                          {"Firma", firm},
+                                                          {"Irsaliye", sql.Quoted(Izh1->Text())},
+                                                          {"Dipnot1", sql.Quoted(Izh2->Text())},
+                                                          {"Dipnot2", sql.Quoted(Izh3->Text())},
+                                                          {"Ilgi", sql.Quoted(Edit_ilgi->Text())},
+                                                          {"Y", y},
+                                                          {"K", k},
+                                                          {"Dvz", dvz},
+                                                          {"DvKur", rate},
+                                                          {"Referans", sql.Quoted(Edit_Ref->Text())},
+                                                          {"Dipnot3", sql.Quoted(Izh4->Text())},
+                                                          {"Dipnot4", sql.Quoted(Izh5->Text())},
+                                                          {"tvk_a", tvkA},
+                                                          {"tvk_b", tvkB}}) +
                      ";");
     script.push_back("delete from kvrtm where Fatno=" + number + " and Ftp=" + ftp + ";");
     {
@@ -852,31 +779,28 @@ void TFatGir::SaveDocument()
     MTb->First();
 }
 
-void TFatGir::But_SilClick(TObject*)
-{
+void TFatGir::But_SilClick(TObject*) {
     if (FrKodu->Text().empty() || Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
         Refuse("Fatura No Seçimi yapılmadan Evrak Silme yapılamaz !");
         return;
     }
-    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
-        return;
-    DeleteDocumentUnderLock({DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { DeleteDocument(); },
-                            [this] { ClearDocument(); });
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES) return;
+    DeleteDocumentUnderLock(
+        {DM->ADOC1, CurFtp, Ev_Nosu->Text(), StoredRows()}, opened_, [this] { DeleteDocument(); },
+        [this] { ClearDocument(); });
 }
 
-void TFatGir::DeleteDocument()
-{
+void TFatGir::DeleteDocument() {
     const StatementText sql(DM->ADOC1);
     const std::string where = "where Fatno=" + sql.Quoted(Ev_Nosu->Text()) + " and Ftp=" + IntToStr(CurFtp) + ";";
     SQLProces->Script.Clear();
     SQLProces->Script.Add("delete from kvrtm " + where);
-    SQLProces->Script.Add("delete from kvrtn where Fatura=" + sql.Quoted(Ev_Nosu->Text()) + " and Ftp=" +
-                          IntToStr(CurFtp) + ";");
+    SQLProces->Script.Add("delete from kvrtn where Fatura=" + sql.Quoted(Ev_Nosu->Text()) +
+                          " and Ftp=" + IntToStr(CurFtp) + ";");
     ExecuteAsOneTransaction(*SQLProces);
 }
 
-void TFatGir::But_AlClick(TObject*)
-{
+void TFatGir::But_AlClick(TObject*) {
     if (Ev_Tip->Text().empty() || Ev_Nosu->Text() < "0") {
         Refuse("Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !");
         return;
@@ -890,8 +814,7 @@ void TFatGir::But_AlClick(TObject*)
         return;
     }
     Ev_Sec->E_Tipi->SetItemIndex(kSalesChoice);
-    if (Ev_Sec->ShowModal() != mrOk || Ev_Sec->Ev_No->Text().empty())
-        return;
+    if (Ev_Sec->ShowModal() != mrOk || Ev_Sec->Ev_No->Text().empty()) return;
     ImportType = IntToStr(ChosenInvoiceType(Ev_Sec->E_Tipi->ItemIndex()));
     ImportNo = StrToFloat(Ev_Sec->Ev_No->Text());
     if (ImportNo >= 1) {
@@ -900,8 +823,7 @@ void TFatGir::But_AlClick(TObject*)
     }
 }
 
-void TFatGir::ImportDocument()
-{
+void TFatGir::ImportDocument() {
     const bool salesSide = ImportType > IntToStr(StoredCode(DocumentType::PurchaseReturn));
     LabEAd4->SetCaption(FloatToStr(ImportNo));
 

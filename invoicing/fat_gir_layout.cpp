@@ -4,27 +4,23 @@
 
 namespace {
 
-TLabel* Value(TWinControl* parent, const char* name, int left, int top, int width)
-{
+TLabel* Value(TWinControl* parent, const char* name, int left, int top, int width) {
     TLabel* label = NewLabel(parent, name, "", left, top, width);
     // A name or an address as stored: an "&" in it is a character, not an accelerator mark.
     label->SetShowAccelChar(false);
     return label;
 }
 
-TLabel* Total(TWinControl* parent, const char* name, int left, int top)
-{
+TLabel* Total(TWinControl* parent, const char* name, int left, int top) {
     return NewFigureLabel(parent, name, left, top, 110);
 }
 
-TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
-{
+TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top) {
     return NewButton<TBitBtn>(form, name, caption, left, top, 100, 30);
 }
 
 // A withholding part: a whole number of at most three digits, starting at 0.
-TTypedEdit* FractionPart(TForm* form, TWinControl* parent, const char* name, int left)
-{
+TTypedEdit* FractionPart(TForm* form, TWinControl* parent, const char* name, int left) {
     auto* edit = new TTypedEdit(form);
     edit->Name = name;
     edit->SetParent(parent);
@@ -37,8 +33,7 @@ TTypedEdit* FractionPart(TForm* form, TWinControl* parent, const char* name, int
 
 // A read-only box showing a working value of the current line.
 TDBEdit* LineValue(TForm* form, TWinControl* parent, TDataSource* source, const char* name, const char* field,
-                   int left)
-{
+                   int left) {
     auto* edit = new TDBEdit(form);
     edit->Name = name;
     edit->SetParent(parent);
@@ -51,8 +46,7 @@ TDBEdit* LineValue(TForm* form, TWinControl* parent, TDataSource* source, const 
 
 }  // namespace
 
-void TFatGir::CreateLayout()
-{
+void TFatGir::CreateLayout() {
     Name = "FatGir";
     SetCaption("Fatura / Bilgi Gir");
     SetBorderStyle(bsSingle);
@@ -197,10 +191,14 @@ void TFatGir::CreateLayout()
     FatGrid->SetParent(Panel2);
     FatGrid->SetBounds(4, 4, 884, 220);
     FatGrid->SetDataSource(DSMem);
-    const std::vector<TColumn*> columns = AddGridColumns(
-        FatGrid, {{"Cins", "Ürün Kodu", true, 120}, {"Adi", "Ürün Adı", true, 220}, {"EkBil", "Özellik", false, 90},
-                  {"isk", "isk%", false, 60},        {"Fiyat", "Fiyat", false, 100},   {"Miktar", "Miktar", false, 90},
-                  {"Simge", " ", true, 40},          {"Tutar", "Tutar", true, 110}});
+    const std::vector<TColumn*> columns = AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 120},
+                                                                   {"Adi", "Ürün Adı", true, 220},
+                                                                   {"EkBil", "Özellik", false, 90},
+                                                                   {"isk", "isk%", false, 60},
+                                                                   {"Fiyat", "Fiyat", false, 100},
+                                                                   {"Miktar", "Miktar", false, 90},
+                                                                   {"Simge", " ", true, 40},
+                                                                   {"Tutar", "Tutar", true, 110}});
     for (const char* item : {"Naturel", "Rustik", "Standart", "Premium", "Select", "Ex Select"})
         columns[2]->PickList.Add(item);
 
@@ -233,8 +231,8 @@ void TFatGir::CreateLayout()
         *notes[i] = NewEdit(Panel2, "Izh" + n, 50, 264 + 26 * i, 380, 52, 22);
     }
 
-    const char* totalCaptions[] = {"Toplam", "İskonto Toplamı", "Bakiye", "Kdv Toplamı", "Fatura Toplamı",
-                                   "Tevkifatlı Kdv Toplamı "};
+    const char* totalCaptions[] = {"Toplam",      "İskonto Toplamı", "Bakiye",
+                                   "Kdv Toplamı", "Fatura Toplamı",  "Tevkifatlı Kdv Toplamı "};
     TLabel** totalLabels[] = {&Label7, &Label8, &Label9, &Label10, &Label13, &Label14};
     TLabel** totals[] = {&Lab_Toplam, &Lab_iskTop, &Lab_Bakiye, &Lab_KdvTop, &Lab_FatTop, &Lab_Tvk_top};
     const char* totalNames[] = {"Lab_Toplam", "Lab_iskTop", "Lab_Bakiye", "Lab_KdvTop", "Lab_FatTop", "Lab_Tvk_top"};
@@ -275,8 +273,8 @@ void TFatGir::CreateLayout()
                                 {"select kvrtc.*, kvrtf.* from kvrtc",
                                  " left join kvrtf on kvrtf.karton=kvrtc.FIRMAKOD", " where kvrtc.evrak=:EvGNo"});
     TablePrm = NewDataModuleQuery(this, "TablePrm", {"select * from kvrtz where A0=:YTip"});
-    TableKur =
-        NewDataModuleQuery(this, "TableKur", {"select MerkezSat from kvrte where Doviz='EUR' and Tarih=:KTarih"});
+    TableKur = NewDataModuleQuery(this, "TableKur",
+                                  {"select MerkezSat from kvrte where Doviz='EUR' and Tarih=:KTarih"});
     SQLProces = new TDbSQLProcessor(this);
     SQLProces->Name = "SQLProces";
     SQLProces->Delimiter = ";";

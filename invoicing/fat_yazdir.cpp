@@ -16,30 +16,21 @@ namespace {
 
 constexpr int kHeadingGap = 20;
 
-CharGridStyle InvoiceGridStyle()
-{
-    return CharGridStyle{"Fatura-Evrak"};
-}
+CharGridStyle InvoiceGridStyle() { return CharGridStyle{"Fatura-Evrak"}; }
 
 // Amounts of the VAT list: the locale's separators, two decimals.
-std::string ListAmount(double value)
-{
-    return FloatToStrF(value, ffNumber, 18, 2);
-}
+std::string ListAmount(double value) { return FloatToStrF(value, ffNumber, 18, 2); }
 
 class InvoiceForm {
 public:
     InvoiceForm(CharGridPrint& grid, const InvoiceLayout& layout) : grid_(grid), layout_(layout) {}
 
-    bool Visible(LayoutItem item) const
-    {
+    bool Visible(LayoutItem item) const {
         return CharGridPrint::InVisibleRange(layout_[item].row, layout_[item].column);
     }
     // The item's text at its own position, aligned as the layout table says, when visible.
-    void Put(LayoutItem item, const std::string& text, int rowsBelow = 0)
-    {
-        if (!Visible(item))
-            return;
+    void Put(LayoutItem item, const std::string& text, int rowsBelow = 0) {
+        if (!Visible(item)) return;
         const GridPosition& at = layout_[item];
         if (kLayoutColumns[item].endsThere)
             grid_.Right(at.row + rowsBelow, at.column, text);
@@ -52,13 +43,11 @@ private:
     const InvoiceLayout& layout_;
 };
 
-void PrintVatList(CharGridPrint& grid, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
-{
+void PrintVatList(CharGridPrint& grid, const InvoiceLayout& layout, const InvoicePrintDocument& doc) {
     const GridPosition& g = layout[liVatList];
     int k = 0;
     for (int rate = 0; rate < 100; ++rate) {
-        if (!(doc.rateSum[rate] > 0.001))
-            continue;
+        if (!(doc.rateSum[rate] > 0.001)) continue;
         // In mode 2 the calculation has already put the net after discount into the sum.
         const double base = doc.vatMode == StoredCode(VatMode::Included) ? doc.rateSum[rate]
                                                                          : doc.rateSum[rate] - doc.rateDiscount[rate];
@@ -71,8 +60,7 @@ void PrintVatList(CharGridPrint& grid, const InvoiceLayout& layout, const Invoic
     }
 }
 
-void PrintLines(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
-{
+void PrintLines(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& layout, const InvoicePrintDocument& doc) {
     const bool nameVisible = form.Visible(liName);
     const GridPosition& l = layout[liName];
     const int detailColumn = layout[liCode].column >= 1 ? layout[liCode].column + 2 : l.column;
@@ -97,8 +85,7 @@ void PrintLines(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& lay
             }
             if (layout.W2 != 0) {
                 for (const std::string& detail : line.details) {
-                    if (detail.empty())
-                        continue;
+                    if (detail.empty()) continue;
                     ++k;
                     grid.Left(l.row + k, detailColumn, detail);
                 }
@@ -109,8 +96,7 @@ void PrintLines(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& lay
 }
 
 void PrintTotals(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& layout, const InvoicePrintDocument& doc,
-                 bool withFigures)
-{
+                 bool withFigures) {
     struct Total {
         LayoutItem item;
         const std::string& caption;
@@ -124,13 +110,10 @@ void PrintTotals(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& la
         {liDocumentTotal, doc.invoiceTotal, "Fatura Toplamı  :"},
     };
     for (const Total& total : totals) {
-        if (!form.Visible(total.item))
-            continue;
+        if (!form.Visible(total.item)) continue;
         const GridPosition& at = layout[total.item];
-        if (withFigures)
-            grid.Right(at.row, at.column, total.caption);
-        if (layout.W1 < 1)
-            grid.Right(at.row, at.column - kHeadingGap, total.heading);
+        if (withFigures) grid.Right(at.row, at.column, total.caption);
+        if (layout.W1 < 1) grid.Right(at.row, at.column - kHeadingGap, total.heading);
     }
     const GridPosition& z = layout[liDocumentTotal];
     if (withFigures && form.Visible(liDocumentTotal) && doc.withholdingAmount > 0.009) {
@@ -141,27 +124,22 @@ void PrintTotals(CharGridPrint& grid, InvoiceForm& form, const InvoiceLayout& la
 
 constexpr LayoutItem kLineItems[] = {liCode, liName, liUnit, liPrice, liDiscount, liQuantity, liVatPercent, liAmount};
 
-bool IsLineItem(int item)
-{
+bool IsLineItem(int item) {
     for (const LayoutItem line : kLineItems)
-        if (line == item)
-            return true;
+        if (line == item) return true;
     return false;
 }
 
 }  // namespace
 
-int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& document)
-{
+int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& document) {
     // As PrintLines moves down the form.
     const bool nameVisible = CharGridPrint::InVisibleRange(layout[liName].row, layout[liName].column);
     int rows = 0;
     for (const InvoicePrintLine& line : document.lines) {
         ++rows;
-        if (!nameVisible)
-            continue;
-        if (layout.W3 != 0 && !line.extra.empty())
-            ++rows;
+        if (!nameVisible) continue;
+        if (layout.W3 != 0 && !line.extra.empty()) ++rows;
         if (layout.W2 != 0)
             for (const std::string& detail : line.details)
                 rows += detail.empty() ? 0 : 1;
@@ -169,14 +147,12 @@ int InvoiceLineRows(const InvoiceLayout& layout, const InvoicePrintDocument& doc
     return rows;
 }
 
-int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows)
-{
+int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows) {
     constexpr int kAny = std::numeric_limits<int>::max();
     int holds = kAny;
     for (const LayoutItem line : kLineItems) {
         const GridPosition& at = layout[line];
-        if (!CharGridPrint::InVisibleRange(at.row, at.column))
-            continue;
+        if (!CharGridPrint::InVisibleRange(at.row, at.column)) continue;
         int limit = pageRows;
         for (int item = 0; item < liCount; ++item) {
             const GridPosition& other = layout.at[static_cast<size_t>(item)];
@@ -188,18 +164,15 @@ int InvoiceFormLineRows(const InvoiceLayout& layout, int pageRows)
     return holds;
 }
 
-std::string InvoiceOverflowQuestion(int lineRows, int formRows)
-{
+std::string InvoiceOverflowQuestion(int lineRows, int formRows) {
     return "Bu faturanın kalemleri " + IntToStr(lineRows) + " satır tutuyor, form ise " + IntToStr(formRows) +
            " satır alıyor; sığmayan satırlar formdaki diğer yazıların üstüne basılır ya da sayfa dışında kalır. "
            "Yine de yazdırılsın mı ?";
 }
 
-void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const InvoicePrintDocument& doc)
-{
+void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const InvoicePrintDocument& doc) {
     CharGridPrint grid(*Printer(), InvoiceGridStyle());
-    if (!grid.Start(dialog))
-        return;
+    if (!grid.Start(dialog)) return;
     InvoiceForm form(grid, layout);
     // The buckets, labels and words outlive the lines they were computed from.
     const bool withFigures = !doc.lines.empty();
@@ -233,8 +206,7 @@ void PrintInvoice(TPrintDialog& dialog, const InvoiceLayout& layout, const Invoi
 }
 
 void PrintInvoiceOnForm(TDbReadOnlyQuery& tablePrm, TPrintDialog& dialog, int ftp, int stockProblem,
-                        const InvoicePrintDocument& document)
-{
+                        const InvoicePrintDocument& document) {
     tablePrm.Close();
     tablePrm.ParamByName("YTip")->SetAsInteger(ftp);
     tablePrm.Open();

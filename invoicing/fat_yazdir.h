@@ -13,31 +13,31 @@ class TPrintDialog;
 
 // A line as the line table shows it: every figure already in its edit text.
 struct InvoicePrintLine {
-    std::string code;       // Cins
-    std::string name;       // Adi
-    std::string extra;      // EkBil
-    std::string unit;       // Simge
-    std::string price;      // Fiyat
-    std::string discount;   // isk
-    std::string quantity;   // Miktar
-    std::string vat;        // Kdv
-    std::string amount;     // Tutar
+    std::string code;                    // Cins
+    std::string name;                    // Adi
+    std::string extra;                   // EkBil
+    std::string unit;                    // Simge
+    std::string price;                   // Fiyat
+    std::string discount;                // isk
+    std::string quantity;                // Miktar
+    std::string vat;                     // Kdv
+    std::string amount;                  // Tutar
     std::array<std::string, 3> details;  // Detay1 to Detay3
 };
 
 // The document as the window holds it after its last calculation.
 struct InvoicePrintDocument {
     std::string date;
-    std::string typeName;                     // the caption of LabTipi
+    std::string typeName;  // the caption of LabTipi
     std::string firmCode;
     std::string firmName;
     std::array<std::string, 3> address;       // LabAd1 to LabAd3
     std::array<std::string, 4> extraAddress;  // LabEAd1 to LabEAd4
     std::string taxOffice;
     std::string taxNumber;
-    std::array<std::string, 5> notes;         // Izh1 to Izh5
+    std::array<std::string, 5> notes;  // Izh1 to Izh5
     std::string reference;
-    int vatMode = 0;                          // the item index of KDVCheck; -1 counts as 0
+    int vatMode = 0;  // the item index of KDVCheck; -1 counts as 0
     std::vector<InvoicePrintLine> lines;
     // The per-rate buckets of the last calculation, indexed by whole VAT percent.
     std::array<double, 100> rateSum{};

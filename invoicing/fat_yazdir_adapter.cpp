@@ -7,8 +7,7 @@
 
 namespace {
 
-InvoicePrintLine CurrentLine(const TFatGir& w)
-{
+InvoicePrintLine CurrentLine(const TFatGir& w) {
     InvoicePrintLine line;
     line.code = w.MTbCins->AsString();
     line.name = w.MTbAdi->AsString();
@@ -26,8 +25,7 @@ InvoicePrintLine CurrentLine(const TFatGir& w)
 
 }  // namespace
 
-InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& w)
-{
+InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& w) {
     InvoicePrintDocument d;
     d.date = w.Tarih->Text();
     d.typeName = w.LabTipi->Caption();
@@ -48,8 +46,7 @@ InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& w)
         const ScopedDisableControls quiet(&lines);
         for (lines.First(); !lines.Eof(); lines.Next())
             d.lines.push_back(CurrentLine(w));
-        if (lines.BookmarkValid(place))
-            lines.GotoBookmark(place);
+        if (lines.BookmarkValid(place)) lines.GotoBookmark(place);
     }
 
     d.rateSum = w.RateSum;
@@ -67,7 +64,6 @@ InvoicePrintDocument InvoicePrintDocumentOf(TFatGir& w)
     return d;
 }
 
-void PrintInvoiceOf(TFatGir& w)
-{
+void PrintInvoiceOf(TFatGir& w) {
     PrintInvoiceOnForm(*w.TablePrm, *w.PrintDialog1, w.CurFtp, w.StockProblem, InvoicePrintDocumentOf(w));
 }

@@ -7,13 +7,9 @@
 
 TFatList* FatList = nullptr;
 
-TFatList::TFatList(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFatList::TFatList(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-const HtmlReportDescription& TFatList::ExportDescription()
-{
+const HtmlReportDescription& TFatList::ExportDescription() {
     static const HtmlReportDescription description{
         "evraklistesi.xls",
         "",
@@ -32,8 +28,7 @@ const HtmlReportDescription& TFatList::ExportDescription()
     return description;
 }
 
-void TFatList::FormShow(TObject*)
-{
+void TFatList::FormShow(TObject*) {
     VatRateBuckets buckets;
     long double sumBase = 0;
     long double sumVat = 0;
@@ -50,8 +45,8 @@ void TFatList::FormShow(TObject*)
     // is really charged; lines of one invoice all carry their header's fraction.
     QRap->SQL.Add(std::string("select ") + "FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b," +
                   " SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut " + "from kvrtm where Ftp > 3 and Ftp < 6" +
-                  " and Tarih >=:FTar1 and Tarih <=:FTar2 " + " group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b" +
-                  " order by FatNo,Kdv");
+                  " and Tarih >=:FTar1 and Tarih <=:FTar2 " +
+                  " group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b" + " order by FatNo,Kdv");
     QRap->ParamByName("FTar1")->SetAsDate(StrToDate(Tar1->Caption()));
     QRap->ParamByName("FTar2")->SetAsDate(StrToDate(Tar2->Caption()));
     QRap->Open();
@@ -79,8 +74,7 @@ void TFatList::FormShow(TObject*)
     MRap->Post();
 
     for (int rate = 0; rate < VatRateBuckets::kRates; ++rate) {
-        if (buckets.Base(rate) <= 0.009)
-            continue;
+        if (buckets.Base(rate) <= 0.009) continue;
         MRap->Append();
         MRapRow.FatNo->SetAsString("KDV : " + IntToStr(rate));
         MRapRow.TopTut->SetAsFloat(buckets.Base(rate));
@@ -89,14 +83,12 @@ void TFatList::FormShow(TObject*)
     }
 }
 
-void TFatList::FormClose(TObject*, TCloseAction&)
-{
+void TFatList::FormClose(TObject*, TCloseAction&) {
     QRap->Close();
     MRap->Close();
 }
 
-void TFatList::ButExcelClick(TObject*)
-{
+void TFatList::ButExcelClick(TObject*) {
     HtmlReportDescription description = ExportDescription();
     description.thirdHeading = Tar1->Caption() + " - " + Tar2->Caption();
     HtmlReportExport(*MRap, *SDlg, description, DM->FirmName);

@@ -3,8 +3,7 @@
 #include "invoicing/fatliste.h"
 #include "invoicing/report_window.h"
 
-void TFatList::CreateLayout()
-{
+void TFatList::CreateLayout() {
     Name = "FatList";
     SetCaption("Kesilen Faturalar Raporu");
     SetBorderStyle(bsSingle);

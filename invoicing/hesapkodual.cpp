@@ -9,31 +9,22 @@
 
 TKodAktar* KodAktar = nullptr;
 
-TKodAktar::TKodAktar(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TKodAktar::TKodAktar(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TKodAktar::FormShow(TObject*)
-{
+void TKodAktar::FormShow(TObject*) {
     LMes->SetCaption("");
     LabC->SetCaption("");
     Done = 0;
 }
 
-void TKodAktar::FormClose(TObject*, TCloseAction&)
-{
+void TKodAktar::FormClose(TObject*, TCloseAction&) {
     THes->Close();
     QS->Close();
 }
 
-void TKodAktar::ButCancelClick(TObject*)
-{
-    Close();
-}
+void TKodAktar::ButCancelClick(TObject*) { Close(); }
 
-void TKodAktar::ButAktarClick(TObject*)
-{
+void TKodAktar::ButAktarClick(TObject*) {
     if (Done == 1) {
         MessageBox("2 Kez Aktarma yapılamaz !", "D i k k a t  !", MB_OK);
         return;
@@ -46,8 +37,7 @@ void TKodAktar::ButAktarClick(TObject*)
     Done = 1;
 }
 
-void TKodAktar::TransferCodes()
-{
+void TKodAktar::TransferCodes() {
     QS->Open();
     THes->Open();
     // The transfer is one unit: a failure part way leaves no card of it, so the user can run
@@ -60,14 +50,12 @@ void TKodAktar::TransferCodes()
     try {
         for (QS->First(); !QS->Eof(); QS->Next()) {
             const std::string code = QSHesTip->AsString();
-            if (!candidates.insert(AnsiUpperCase(TrimRight(code))).second)
-                continue;
+            if (!candidates.insert(AnsiUpperCase(TrimRight(code))).second) continue;
             TCar->Close();
             TCar->SQL.Clear();
             TCar->SQL.Add("SELECT * FROM kvrtu WHERE HesTip ='" + TCar->Connection()->EscapeString(code) + "'");
             TCar->Open();
-            if (TCar->IsEmpty())
-                continue;
+            if (TCar->IsEmpty()) continue;
             TCar->First();
             THes->Insert();
             THesKodu->SetAsString(TCarHesTip->AsString());
@@ -75,8 +63,7 @@ void TKodAktar::TransferCodes()
             THesSimge->SetAsString(TCarBirim->AsString());
             const std::string type = TCarHesTip->AsString().substr(0, 1);
             const int hesTipi = type == "H" ? 0 : type == "Y" ? 1 : type == "M" ? 2 : type == "T" ? 3 : -1;
-            if (hesTipi >= 0)
-                THesHesTipi->SetAsInteger(hesTipi);
+            if (hesTipi >= 0) THesHesTipi->SetAsInteger(hesTipi);
             THesKDV->SetAsFloat(TCarKDV->AsInteger());
             THesFiyat->SetAsFloat(0);
             THesLira->SetAsString("TL");

@@ -2,8 +2,7 @@
 #include "app/ado_fat.h"
 #include "invoicing/hesapkodual.h"
 
-void TKodAktar::CreateLayout()
-{
+void TKodAktar::CreateLayout() {
     Name = "KodAktar";
     SetCaption("Hesap Kodu Al");
     SetBorderStyle(bsSingle);
@@ -15,8 +14,8 @@ void TKodAktar::CreateLayout()
 
     Label1 = NewLabel(this, "Label1", "Cari Sistemden Yeni Stok Hesap Kodlarını Al", 16, 12, 488, 20);
     Label2 = NewLabel(this, "Label2", "Aktarılacak Hesap Kodlarının  Açıklama alanlarının başında", 16, 48, 488);
-    Label3 = NewLabel(this, "Label3",
-                      "' ? ' işareti bulunacaktır. Stok hesap planından tüm bilgileri düzeltiniz.", 16, 68, 488);
+    Label3 = NewLabel(this, "Label3", "' ? ' işareti bulunacaktır. Stok hesap planından tüm bilgileri düzeltiniz.", 16,
+                      68, 488);
     LMes = NewLabel(this, "LMes", "", 16, 104, 300);
     LabC = NewLabel(this, "LabC", "", 330, 104, 170);
     LabC->SetShowAccelChar(false);

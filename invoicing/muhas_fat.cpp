@@ -26,13 +26,9 @@ constexpr double kNoAmount = 0.009;
 
 }  // namespace
 
-double HomeCurrencyRate(bool stored, double rate)
-{
-    return stored && rate != 0 ? rate : 1.0;
-}
+double HomeCurrencyRate(bool stored, double rate) { return stored && rate != 0 ? rate : 1.0; }
 
-InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate)
-{
+InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate) {
     InvoiceRowAmounts home = row;
     home.base = RoundFixed(row.base * rate, 2);
     home.vat = RoundFixed(row.vat * rate, 2);
@@ -41,30 +37,23 @@ InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate)
     return home;
 }
 
-std::string LedgerAmountText(double value)
-{
+std::string LedgerAmountText(double value) {
     TFormatSettings settings = FormatSettings;
     settings.DecimalSeparator = U'.';
     return FloatToStrF(value, ffFixed, 18, 4, settings);
 }
 
-bool LedgerCodeAcceptable(const std::string& code)
-{
+bool LedgerCodeAcceptable(const std::string& code) {
     for (const char c : code) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return true;
 }
 
-TMuhAktar::TMuhAktar(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TMuhAktar::TMuhAktar(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TMuhAktar::FormShow(TObject*)
-{
+void TMuhAktar::FormShow(TObject*) {
     Label5->SetCaption("");
     ETip->SetItemIndex(StoredCode(DocumentType::Sales) - FirstInvoiceTypeCode);
     VoucherFtp = StoredCode(DocumentType::Sales);
@@ -72,24 +61,16 @@ void TMuhAktar::FormShow(TObject*)
     RecalcVoucher();
 }
 
-void TMuhAktar::FormClose(TObject*, TCloseAction&)
-{
+void TMuhAktar::FormClose(TObject*, TCloseAction&) {
     QRap->Close();
     MRap->Close();
 }
 
-void TMuhAktar::ETipClick(TObject*)
-{
-    RecalcVoucher();
-}
+void TMuhAktar::ETipClick(TObject*) { RecalcVoucher(); }
 
-void TMuhAktar::Tarih2Change(TObject*)
-{
-    RecalcVoucher();
-}
+void TMuhAktar::Tarih2Change(TObject*) { RecalcVoucher(); }
 
-void TMuhAktar::RecalcVoucher()
-{
+void TMuhAktar::RecalcVoucher() {
     VoucherDate = Tarih2->Date();
     int year = 0, month = 0, day = 0;
     DecodeDate(VoucherDate, year, month, day);
@@ -106,15 +87,13 @@ void TMuhAktar::RecalcVoucher()
     LedgerTable = "qlmz" + VoucherYear + ledgerCode_ + ".mhsby";
 }
 
-void TMuhAktar::ButAktarClick(TObject*)
-{
+void TMuhAktar::ButAktarClick(TObject*) {
     NoRows = 0;
     Label5->SetCaption("");
     // The ledger's database name is spliced into every statement: a code that could carry
     // anything but a name is refused before anything is read or written.
     if (!LedgerCodeAcceptable(ledgerCode_)) {
-        MessageBox("Muhasebe kodu geçersiz: \"" + ledgerCode_ +
-                       "\" (yalnız harf, rakam ve _ olabilir) !",
+        MessageBox("Muhasebe kodu geçersiz: \"" + ledgerCode_ + "\" (yalnız harf, rakam ve _ olabilir) !",
                    kRefusalCaption, MB_OK);
         return;
     }
@@ -128,12 +107,9 @@ void TMuhAktar::ButAktarClick(TObject*)
     QPrm->Close();
 
     const bool salesSide = VoucherFtp > StoredCode(DocumentType::PurchaseReturn);
-    if (Utf8Length(AccountWA) < 3)
-        AccountWA = salesSide ? "600" : "150";
-    if (Utf8Length(AccountWB) < 3)
-        AccountWB = salesSide ? "601" : "150";
-    if (Utf8Length(AccountWD) < 3)
-        AccountWD = salesSide ? "391" : "191";
+    if (Utf8Length(AccountWA) < 3) AccountWA = salesSide ? "600" : "150";
+    if (Utf8Length(AccountWB) < 3) AccountWB = salesSide ? "601" : "150";
+    if (Utf8Length(AccountWD) < 3) AccountWD = salesSide ? "391" : "191";
     Label5->SetCaption(AccountWA + " - " + AccountWB + " - " + AccountWD);
 
     BuildTransferRows();
@@ -157,8 +133,7 @@ void TMuhAktar::ButAktarClick(TObject*)
     Label5->SetCaption("Aktarma İşlemi TAMAMLANDI.");
 }
 
-void TMuhAktar::BuildTransferRows()
-{
+void TMuhAktar::BuildTransferRows() {
     MRap->Close();
     MRap->Open();
     QRap->Close();
@@ -190,8 +165,8 @@ void TMuhAktar::BuildTransferRows()
         if (document.valued) {
             // The ledger is kept in the home currency: the figures the document shows in its
             // own currency, each at its rate, as the inventory values the same lines.
-            const InvoiceRowAmounts row =
-                InHomeCurrency(document, HomeCurrencyRate(!QRapDvKur->IsNull(), QRapDvKur->AsFloat()));
+            const InvoiceRowAmounts row = InHomeCurrency(document,
+                                                         HomeCurrencyRate(!QRapDvKur->IsNull(), QRapDvKur->AsFloat()));
             MRapRow.TopTut->SetAsFloat(row.base);
             MRapRow.TopKdv->SetAsFloat(row.vat);
             // The base plus the whole VAT, withholding included.
@@ -203,13 +178,9 @@ void TMuhAktar::BuildTransferRows()
     QRap->Close();
 }
 
-std::string TMuhAktar::Escaped(const std::string& text) const
-{
-    return DM->ADOC1->EscapeString(text);
-}
+std::string TMuhAktar::Escaped(const std::string& text) const { return DM->ADOC1->EscapeString(text); }
 
-void TMuhAktar::ReadLedgerAmountRanges()
-{
+void TMuhAktar::ReadLedgerAmountRanges() {
     TDbReadOnlyQuery columns;
     columns.SetConnection(DM->ADOC1);
     columns.SQL.Add("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS");
@@ -222,8 +193,7 @@ void TMuhAktar::ReadLedgerAmountRanges()
         const std::string name = columns.FieldByName("COLUMN_NAME")->AsString();
         const std::string type = columns.FieldByName("COLUMN_TYPE")->AsString();
         for (LedgerAmountColumn* column : {&debitColumn_, &creditColumn_, &totalColumn_}) {
-            if (!SameText(name, column->name))
-                continue;
+            if (!SameText(name, column->name)) continue;
             try {
                 column->range = NumericRangeOfType(type);
                 column->known = true;
@@ -235,9 +205,8 @@ void TMuhAktar::ReadLedgerAmountRanges()
     columns.Close();
 }
 
-void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& explanation, double debit,
-                              double credit, double total, const std::string& kind)
-{
+void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& explanation, double debit, double credit,
+                              double total, const std::string& kind) {
     // The server, without a strict mode, would store an amount beyond its column cut down to
     // the bound: the voucher would no longer balance and nobody would know.
     for (const auto& [column, amount] :
@@ -248,16 +217,15 @@ void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& exp
                              RangeRefusal(column->name, column->range);
     }
     SQLProces->Script.Add("insert into " + LedgerTable +
-                          "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" +
-                          VoucherDay + "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" +
-                          Escaped(account) + "','" + Escaped(explanation) + "'," + LedgerAmountText(debit) + "," +
-                          LedgerAmountText(credit) + "," + LedgerAmountText(total) + ",'" + kind + "');");
+                          "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" + VoucherDay +
+                          "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" + Escaped(account) + "','" +
+                          Escaped(explanation) + "'," + LedgerAmountText(debit) + "," + LedgerAmountText(credit) + "," +
+                          LedgerAmountText(total) + ",'" + kind + "');");
     ++lineNo_;
 }
 
 template <class ItemLines, class PartyLine>
-void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLine partyLine)
-{
+void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLine partyLine) {
     SumBase = 0;
     SumVat = 0;
     SumWithholding = 0;
@@ -281,8 +249,7 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
         }
         SumBase += MRapRow.TopTut->AsFloat();
         SumVat += MRapRow.TopKdv->AsFloat();
-        if (withWithholding)
-            SumWithholding += MRapTvkTop->AsFloat();
+        if (withWithholding) SumWithholding += MRapTvkTop->AsFloat();
         party = MRapRow.Firma->AsString();
         invoice = MRapRow.FatNo->AsString();
         explanation = Utf8Left("Ft:" + DateToStr(MRapRow.Tarih->AsDateTime()) + "-" + MRapRow.FatNo->AsString() + " " +
@@ -301,13 +268,11 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
     partyLine(party, explanation);
     MRap->Close();
     // Every amount is checked before the first statement: a voucher is written whole or not.
-    if (!amountRefusal_.empty())
-        return;
+    if (!amountRefusal_.empty()) return;
     ExecuteAsOneTransaction(*SQLProces);
 }
 
-void TMuhAktar::WritePurchaseVoucher()
-{
+void TMuhAktar::WritePurchaseVoucher() {
     WriteVoucher(
         true,
         [this](const std::string& suffix, const std::string& goodsAccount, const std::string& explanation) {
@@ -315,10 +280,8 @@ void TMuhAktar::WritePurchaseVoucher()
             // The withholding is taken off once, on the 360 line: the deductible VAT is the
             // whole VAT of the rate.
             const double wholeVat = MRapRow.TopKdv->AsFloat() + withholding;
-            if (wholeVat > kNoAmount)
-                AddLedgerLine(AccountWD + suffix, explanation, wholeVat, 0, 0, "X");
-            if (withholding > kNoAmount)
-                AddLedgerLine("360" + suffix, explanation, 0, withholding, 0, "X");
+            if (wholeVat > kNoAmount) AddLedgerLine(AccountWD + suffix, explanation, wholeVat, 0, 0, "X");
+            if (withholding > kNoAmount) AddLedgerLine("360" + suffix, explanation, 0, withholding, 0, "X");
             AddLedgerLine(goodsAccount, explanation, MRapRow.TopTut->AsFloat(), 0, 0, "X");
         },
         [this](const std::string& party, const std::string& explanation) {
@@ -328,8 +291,7 @@ void TMuhAktar::WritePurchaseVoucher()
         });
 }
 
-void TMuhAktar::WriteSalesVoucher()
-{
+void TMuhAktar::WriteSalesVoucher() {
     WriteVoucher(
         false,
         [this](const std::string& suffix, const std::string& goodsAccount, const std::string& explanation) {

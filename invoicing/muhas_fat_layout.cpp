@@ -3,8 +3,7 @@
 #include "invoicing/muhas_fat.h"
 #include "invoicing/report_window.h"
 
-void TMuhAktar::CreateLayout()
-{
+void TMuhAktar::CreateLayout() {
     Name = "MuhAktar";
     SetCaption("Faturaların Muhasebeleştirilmesi");
     SetBorderStyle(bsSingle);

@@ -35,19 +35,16 @@ const std::array<LayoutColumns, liCount> kLayoutColumns = {{
 
 namespace {
 
-int ColumnValue(const TDataSet& row, const char* name)
-{
+int ColumnValue(const TDataSet& row, const char* name) {
     const TField* field = row.FindField(name);
     return field && !field->IsNull() ? field->AsInteger() : 0;
 }
 
 }  // namespace
 
-InvoiceLayout ReadInvoiceLayout(const TDataSet& row)
-{
+InvoiceLayout ReadInvoiceLayout(const TDataSet& row) {
     InvoiceLayout layout;
-    if (!row.Active() || row.IsEmpty())
-        return layout;
+    if (!row.Active() || row.IsEmpty()) return layout;
     for (size_t i = 0; i < kLayoutColumns.size(); ++i) {
         layout.at[i].row = ColumnValue(row, kLayoutColumns[i].row);
         layout.at[i].column = ColumnValue(row, kLayoutColumns[i].column);

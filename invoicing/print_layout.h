@@ -10,41 +10,41 @@ class TDataSet;
 
 // The items of the invoice print, in the order of the layout table (and of the editor).
 enum LayoutItem {
-    liDate,            // A: the document date
-    liTypeName,        // B: the document type's name
-    liFirmCode,        // C
-    liFirm,            // D: firm name and address block
-    liTaxOffice,       // E
-    liTaxNumber,       // F
-    liVatList,         // G: one row per VAT rate
-    liNote1,           // H
-    liNote2,           // I
-    liNote3,           // J
-    liCode,            // K: first line's product code
-    liName,            // L: product name, extra text and descriptions
-    liUnit,            // M
-    liPrice,           // N
-    liDiscount,        // O
-    liQuantity,        // P
-    liVatPercent,      // R
-    liAmount,          // S
-    liGross,           // T
-    liDiscountTotal,   // U
-    liBalance,         // V
-    liVatTotal,        // Y
-    liDocumentTotal,   // Z: with the withholding two rows below
-    liWords,           // X: the amount in words
-    liReference,       // XX1, XX2
-    liNote4,           // XX3, XX4
-    liNote5,           // XX5, XX6
+    liDate,           // A: the document date
+    liTypeName,       // B: the document type's name
+    liFirmCode,       // C
+    liFirm,           // D: firm name and address block
+    liTaxOffice,      // E
+    liTaxNumber,      // F
+    liVatList,        // G: one row per VAT rate
+    liNote1,          // H
+    liNote2,          // I
+    liNote3,          // J
+    liCode,           // K: first line's product code
+    liName,           // L: product name, extra text and descriptions
+    liUnit,           // M
+    liPrice,          // N
+    liDiscount,       // O
+    liQuantity,       // P
+    liVatPercent,     // R
+    liAmount,         // S
+    liGross,          // T
+    liDiscountTotal,  // U
+    liBalance,        // V
+    liVatTotal,       // Y
+    liDocumentTotal,  // Z: with the withholding two rows below
+    liWords,          // X: the amount in words
+    liReference,      // XX1, XX2
+    liNote4,          // XX3, XX4
+    liNote5,          // XX5, XX6
     liCount
 };
 
 struct LayoutColumns {
-    const char* row;       // the column holding the item's row
-    const char* column;    // the column holding the item's column
-    const char* caption;   // the editor's caption beside the pair
-    bool endsThere;        // the text ends at the position (right aligned), else starts there
+    const char* row;      // the column holding the item's row
+    const char* column;   // the column holding the item's column
+    const char* caption;  // the editor's caption beside the pair
+    bool endsThere;       // the text ends at the position (right aligned), else starts there
 };
 
 // Every position pair of kvrtz, indexed by LayoutItem.

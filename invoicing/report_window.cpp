@@ -5,8 +5,7 @@
 #include "platform/ui/forms.h"
 
 TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top, int width, int height,
-                       std::initializer_list<ReportGridColumn> columns)
-{
+                       std::initializer_list<ReportGridColumn> columns) {
     auto* grid = new TDBGrid(form);
     grid->Name = "DBGrid1";
     grid->SetParent(form);
@@ -17,19 +16,16 @@ TDBGrid* NewReportGrid(TWinControl* form, TDataSource* source, int left, int top
         TColumn* column = grid->Columns().Add();
         column->FieldName = c.field;
         column->Title.Caption = c.title;
-        if (c.aligned)
-            column->SetAlignment(c.align);
+        if (c.aligned) column->SetAlignment(c.align);
     }
     return grid;
 }
 
-TButton* NewReportButton(TWinControl* form, const char* name, const char* caption, int left, int top)
-{
+TButton* NewReportButton(TWinControl* form, const char* name, const char* caption, int left, int top) {
     return NewButton(form, name, caption, left, top, 110, 30);
 }
 
-TStatusBar* NewReportStatusLine(TForm* form)
-{
+TStatusBar* NewReportStatusLine(TForm* form) {
     const int clientHeight = form->ClientHeight();
     auto* status = new TStatusBar(form);
     status->Name = "StatusLine";
@@ -40,20 +36,17 @@ TStatusBar* NewReportStatusLine(TForm* form)
     // What an earlier showing wrote (maybe for another firm) is not news on this one.
     form->OnShow = [status, shown = form->OnShow](TObject* sender) {
         status->SetSimpleText("");
-        if (shown)
-            shown(sender);
+        if (shown) shown(sender);
     };
     return status;
 }
 
-void SetNumberFormat(TNumericField* field, const std::string& format)
-{
+void SetNumberFormat(TNumericField* field, const std::string& format) {
     field->DisplayFormat = format;
     field->EditFormat = format;
 }
 
-InvoiceRateFields AddInvoiceRateFields(TComponent* owner, TDataSet* table, const std::string& rateFormat)
-{
+InvoiceRateFields AddInvoiceRateFields(TComponent* owner, TDataSet* table, const std::string& rateFormat) {
     InvoiceRateFields f;
     f.FatNo = AddPersistentField<TStringField>(owner, table, "FatNo", 16);
     f.Tarih = AddPersistentField<TDateField>(owner, table, "Tarih");
@@ -80,12 +73,9 @@ InvoiceRateSource::InvoiceRateSource(const TDataSet& query)
       Kdv(query.FieldByName("Kdv")),
       tvk_a(query.FieldByName("tvk_a")),
       tvk_b(query.FieldByName("tvk_b")),
-      TopTut(query.FieldByName("TopTut"))
-{
-}
+      TopTut(query.FieldByName("TopTut")) {}
 
-InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row)
-{
+InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const InvoiceRateFields& row) {
     // The mode and the rate are both copied and valued: each read once.
     const std::string mode = from.K->AsString();
     const double rate = from.Kdv->AsFloat();
@@ -95,8 +85,8 @@ InvoiceRowAmounts FillInvoiceRateRow(const InvoiceRateSource& from, const Invoic
     row.Firma->SetAsString(from.Firma->AsString());
     row.Kdv->SetAsFloat(rate);
     row.K->SetAsString(mode);
-    const InvoiceRowAmounts amounts =
-        ValueInvoiceRow(mode, rate, from.TopTut->AsFloat(), from.tvk_a->AsInteger(), from.tvk_b->AsInteger());
+    const InvoiceRowAmounts amounts = ValueInvoiceRow(mode, rate, from.TopTut->AsFloat(), from.tvk_a->AsInteger(),
+                                                      from.tvk_b->AsInteger());
     if (amounts.valued) {
         row.TopTut->SetAsFloat(amounts.base);
         row.TopKdv->SetAsFloat(amounts.vat);

@@ -72,8 +72,7 @@ struct InvoiceRateSource {
 // again when the source comes back.
 class ScopedDetachedSource {
 public:
-    explicit ScopedDetachedSource(TDataSource* source) : source_(source), dataSet_(source->DataSet())
-    {
+    explicit ScopedDetachedSource(TDataSource* source) : source_(source), dataSet_(source->DataSet()) {
         source_->SetDataSet(nullptr);
     }
     ~ScopedDetachedSource() { source_->SetDataSet(dataSet_); }

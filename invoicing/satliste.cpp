@@ -6,13 +6,9 @@
 
 TSatList* SatList = nullptr;
 
-TSatList::TSatList(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TSatList::TSatList(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-const HtmlReportDescription& TSatList::ExportDescription()
-{
+const HtmlReportDescription& TSatList::ExportDescription() {
     static const HtmlReportDescription description{
         "satislistesi.xls",
         "",
@@ -28,8 +24,7 @@ const HtmlReportDescription& TSatList::ExportDescription()
     return description;
 }
 
-void TSatList::FormShow(TObject*)
-{
+void TSatList::FormShow(TObject*) {
     SetNumberFormat(MRapMiktar, DM->NumFormats[DM->KsMiktar]);
     MRap->Close();
     MRap->Open();
@@ -61,14 +56,12 @@ void TSatList::FormShow(TObject*)
     MRap->Post();
 }
 
-void TSatList::FormClose(TObject*, TCloseAction&)
-{
+void TSatList::FormClose(TObject*, TCloseAction&) {
     QRap->Close();
     MRap->Close();
 }
 
-void TSatList::ButExcelClick(TObject*)
-{
+void TSatList::ButExcelClick(TObject*) {
     HtmlReportDescription description = ExportDescription();
     description.thirdHeading = Tar1->Caption() + " - " + Tar2->Caption();
     HtmlReportExport(*MRap, *SDlg, description, DM->FirmName);

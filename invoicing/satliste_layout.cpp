@@ -3,8 +3,7 @@
 #include "invoicing/report_window.h"
 #include "invoicing/satliste.h"
 
-void TSatList::CreateLayout()
-{
+void TSatList::CreateLayout() {
     Name = "SatList";
     SetCaption("Satışlar Raporu");
     SetBorderStyle(bsSingle);

@@ -2,8 +2,7 @@
 #include "app/ado_fat.h"
 #include "invoicing/urungenel.h"
 
-void TUrunPl::CreateLayout()
-{
+void TUrunPl::CreateLayout() {
     Name = "UrunPl";
     SetCaption("Stok Hesaplar");
     SetBorderStyle(bsSingle);
@@ -66,8 +65,7 @@ void TUrunPl::CreateLayout()
         column->FieldName = wanted.field;
         column->Title.Caption = wanted.title;
         column->Title.Alignment = wanted.titleAlignment;
-        if (wanted.alignment != taLeftJustify)
-            column->SetAlignment(wanted.alignment);
+        if (wanted.alignment != taLeftJustify) column->SetAlignment(wanted.alignment);
         column->PickList.Assign(wanted.pickList);
     }
 

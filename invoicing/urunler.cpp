@@ -11,20 +11,15 @@
 
 TUrunler* Urunler = nullptr;
 
-std::string ProductNumberText(double value)
-{
+std::string ProductNumberText(double value) {
     TFormatSettings settings = FormatSettings;
     settings.DecimalSeparator = U'.';
     return FloatToStrF(value, ffFixed, 18, 2, settings);
 }
 
-TUrunler::TUrunler(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TUrunler::TUrunler(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TUrunler::ClearProductBoxes()
-{
+void TUrunler::ClearProductBoxes() {
     GrupAdi->SetText("");
     Firma->SetText("");
     Detay1->SetText("");
@@ -33,33 +28,24 @@ void TUrunler::ClearProductBoxes()
     Fiyat->SetText("0");
 }
 
-void TUrunler::FormShow(TObject*)
-{
+void TUrunler::FormShow(TObject*) {
     GrupKod->SetText("");
     ClearProductBoxes();
     GrupKod->SetFocus();
 }
 
-void TUrunler::FormClose(TObject*, TCloseAction&)
-{
-    TableU->Close();
-}
+void TUrunler::FormClose(TObject*, TCloseAction&) { TableU->Close(); }
 
-std::string TUrunler::Escaped(const std::string& text) const
-{
-    return TableU->Connection()->EscapeString(text);
-}
+std::string TUrunler::Escaped(const std::string& text) const { return TableU->Connection()->EscapeString(text); }
 
-void TUrunler::OpenProductOfCodeBox()
-{
+void TUrunler::OpenProductOfCodeBox() {
     TableU->Close();
     TableU->SQL.Clear();
     TableU->SQL.Add("select * from kvrtl where Kodu='" + Escaped(GrupKod->GetText()) + "'");
     TableU->Open();
 }
 
-void TUrunler::LoadBoxesFromProduct()
-{
+void TUrunler::LoadBoxesFromProduct() {
     GrupKod->SetText(TableUKodu->AsString());
     GrupAdi->SetText(TableUAdi->AsString());
     Birim->SetText(TableUSimge->AsString());
@@ -73,10 +59,8 @@ void TUrunler::LoadBoxesFromProduct()
     Detay3->SetText(TableUDetay3->AsString());
 }
 
-void TUrunler::GrupKodExit(TObject*)
-{
-    if (!GrupAdi->GetText().empty())
-        return;
+void TUrunler::GrupKodExit(TObject*) {
+    if (!GrupAdi->GetText().empty()) return;
     OpenProductOfCodeBox();
     if (TableU->IsEmpty())
         ClearProductBoxes();
@@ -85,8 +69,7 @@ void TUrunler::GrupKodExit(TObject*)
     TableU->Close();
 }
 
-void TUrunler::RunStatement(const std::string& sql)
-{
+void TUrunler::RunStatement(const std::string& sql) {
     TKay->Close();
     TKay->SQL.Clear();
     TKay->SQL.Add(sql);
@@ -94,31 +77,31 @@ void TUrunler::RunStatement(const std::string& sql)
     TKay->Close();
 }
 
-bool TUrunler::VatRateAcceptable()
-{
+bool TUrunler::VatRateAcceptable() {
     // The rate goes on into the document lines, whose VAT column is the narrower one.
     const NumericColumnRange lines = NumericRangeOf("kvrtm", "Kdv");
     const double rate = static_cast<double>(Kdv->GetFloat());
-    if (rate >= 0 && std::isfinite(rate) && RangeHoldsNumberText(lines, ProductNumberText(rate)))
-        return true;
+    if (rate >= 0 && std::isfinite(rate) && RangeHoldsNumberText(lines, ProductNumberText(rate))) return true;
     MessageBox("Kdv oranı 0 ile " + HighestText(lines) + " arasında olmalı !", "D i k k a t  !", MB_OK);
     Kdv->SetFocus();
     return false;
 }
 
-bool TUrunler::BoxesFitTheirColumns()
-{
-    if (!TextsHoldOnlyLatin5({{"Ürün Kodu", GrupKod->GetText()}, {"Ürün Adı", GrupAdi->GetText()},
-                              {"Alış Firma Kodu", Firma->GetText()}, {"Birim", Birim->Text()},
-                              {"Döviz", Doviz->Text()}, {"Detay 1", Detay1->GetText()},
-                              {"Detay 2", Detay2->GetText()}, {"Detay 3", Detay3->GetText()}}))
+bool TUrunler::BoxesFitTheirColumns() {
+    if (!TextsHoldOnlyLatin5({{"Ürün Kodu", GrupKod->GetText()},
+                              {"Ürün Adı", GrupAdi->GetText()},
+                              {"Alış Firma Kodu", Firma->GetText()},
+                              {"Birim", Birim->Text()},
+                              {"Döviz", Doviz->Text()},
+                              {"Detay 1", Detay1->GetText()},
+                              {"Detay 2", Detay2->GetText()},
+                              {"Detay 3", Detay3->GetText()}}))
         return false;
     return NumbersFitTheirColumns(
         {{"Fiyat", static_cast<double>(Fiyat->GetFloat()), "kvrtl", "Fiyat", &ProductNumberText}});
 }
 
-void TUrunler::ButKayClick(TObject*)
-{
+void TUrunler::ButKayClick(TObject*) {
     if (GrupKod->GetText().empty()) {
         GrupKod->SetFocus();
         return;
@@ -127,8 +110,7 @@ void TUrunler::ButKayClick(TObject*)
         GrupAdi->SetFocus();
         return;
     }
-    if (!VatRateAcceptable() || !BoxesFitTheirColumns())
-        return;
+    if (!VatRateAcceptable() || !BoxesFitTheirColumns()) return;
     OpenProductOfCodeBox();
     const bool exists = !TableU->IsEmpty();
     TableU->Close();
@@ -148,14 +130,13 @@ void TUrunler::ButKayClick(TObject*)
 
     std::string sql;
     if (exists) {
-        sql = "UPDATE kvrtl SET Adi='" + name + "', Simge='" + unit + "', HesTipi=" + type +
-              ", KDV=" + vat + ", Lira='" + currency + "', Fiyat=" + price + ", Firma='" + firm +
-              "', Detay1='" + detail1 + "', Detay2='" + detail2 + "', Detay3='" + detail3 +
-              "' WHERE Kodu='" + code + "'";
+        sql = "UPDATE kvrtl SET Adi='" + name + "', Simge='" + unit + "', HesTipi=" + type + ", KDV=" + vat +
+              ", Lira='" + currency + "', Fiyat=" + price + ", Firma='" + firm + "', Detay1='" + detail1 +
+              "', Detay2='" + detail2 + "', Detay3='" + detail3 + "' WHERE Kodu='" + code + "'";
     } else {
-        sql = "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma,Detay1,Detay2,Detay3) VALUES('" +
-              code + "','" + name + "','" + unit + "'," + type + "," + vat + "," + price + ",'" +
-              currency + "','" + firm + "','" + detail1 + "','" + detail2 + "','" + detail3 + "')";
+        sql = "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma,Detay1,Detay2,Detay3) VALUES('" + code +
+              "','" + name + "','" + unit + "'," + type + "," + vat + "," + price + ",'" + currency + "','" + firm +
+              "','" + detail1 + "','" + detail2 + "','" + detail3 + "')";
     }
     RunStatement(sql);
 
@@ -164,12 +145,9 @@ void TUrunler::ButKayClick(TObject*)
     GrupKod->SetFocus();
 }
 
-void TUrunler::TumKdvlerClick(TObject*)
-{
-    if (!VatRateAcceptable())
-        return;
+void TUrunler::TumKdvlerClick(TObject*) {
+    if (!VatRateAcceptable()) return;
     const double rate = static_cast<double>(Kdv->GetFloat());
-    if (rate < 0.1)
-        return;
+    if (rate < 0.1) return;
     RunStatement("UPDATE kvrtl SET KDV=" + ProductNumberText(rate));
 }

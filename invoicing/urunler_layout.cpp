@@ -4,8 +4,7 @@
 
 namespace {
 
-TLabel* AddLabel(TForm* form, const char* name, const char* caption, int left, int top, int width = 110)
-{
+TLabel* AddLabel(TForm* form, const char* name, const char* caption, int left, int top, int width = 110) {
     auto* label = new TLabel(form);
     label->Name = name;
     label->SetParent(form);
@@ -14,21 +13,18 @@ TLabel* AddLabel(TForm* form, const char* name, const char* caption, int left, i
     return label;
 }
 
-TTypedEdit* AddTypedEdit(TForm* form, const char* name, TTypedEditType type, int maxLength, int left,
-                         int top, int width)
-{
+TTypedEdit* AddTypedEdit(TForm* form, const char* name, TTypedEditType type, int maxLength, int left, int top,
+                         int width) {
     auto* edit = new TTypedEdit(form);
     edit->Name = name;
     edit->SetParent(form);
     edit->SetBounds(left, top, width, 24);
     edit->SetEditType(type);
-    if (maxLength > 0)
-        edit->SetMaxLength(maxLength);
+    if (maxLength > 0) edit->SetMaxLength(maxLength);
     return edit;
 }
 
-TTypedEdit* AddMoneyEdit(TForm* form, const char* name, int left, int top)
-{
+TTypedEdit* AddMoneyEdit(TForm* form, const char* name, int left, int top) {
     TTypedEdit* edit = AddTypedEdit(form, name, etMoney, 0, left, top, 110);
     edit->SetPrecision(2);
     edit->SetEditAlign(eaRight);
@@ -37,8 +33,7 @@ TTypedEdit* AddMoneyEdit(TForm* form, const char* name, int left, int top)
 }
 
 TComboBox* AddCombo(TForm* form, const char* name, int left, int top, int width,
-                    const std::vector<std::string>& items)
-{
+                    const std::vector<std::string>& items) {
     auto* box = new TComboBox(form);
     box->Name = name;
     box->SetParent(form);
@@ -50,8 +45,7 @@ TComboBox* AddCombo(TForm* form, const char* name, int left, int top, int width,
 
 }  // namespace
 
-void TUrunler::CreateLayout()
-{
+void TUrunler::CreateLayout() {
     Name = "Urunler";
     SetCaption("Ürünler");
     SetBorderStyle(bsSingle);
@@ -90,8 +84,7 @@ void TUrunler::CreateLayout()
     Detay2 = AddTypedEdit(this, "Detay2", etString, 50, editLeft, 236, 400);
     Detay3 = AddTypedEdit(this, "Detay3", etString, 29, editLeft, 264, 240);
 
-    Label4 = AddLabel(this, "Label4",
-                      " Ürün Tipi :  0-Hammadde  1-Yarı Mamul  2-Mamul  3-Ticari  4-Hizmet  5-Hakediş",
+    Label4 = AddLabel(this, "Label4", " Ürün Tipi :  0-Hammadde  1-Yarı Mamul  2-Mamul  3-Ticari  4-Hizmet  5-Hakediş",
                       12, 294, 600);
 
     ButKay = new TBitBtn(this);

@@ -4,15 +4,13 @@
 
 namespace {
 
-TBitBtn* AddButton(TForm* form, const char* name, const char* caption, int left, int top)
-{
+TBitBtn* AddButton(TForm* form, const char* name, const char* caption, int left, int top) {
     return NewButton<TBitBtn>(form, name, caption, left, top, 110, 30);
 }
 
 }  // namespace
 
-void TUrunPlan::CreateLayout()
-{
+void TUrunPlan::CreateLayout() {
     Name = "UrunPlan";
     SetCaption("Stok Hesaplar");
     SetBorderStyle(bsSingle);
