@@ -9,39 +9,22 @@
 
 TEvPanel* EvPanel = nullptr;
 
-TEvPanel::TEvPanel(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TEvPanel::TEvPanel(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TEvPanel::FormShow(TObject*)
-{
+void TEvPanel::FormShow(TObject*) {
     Secim->SetItemIndex(5);
     RebuildQuery();
 }
 
-void TEvPanel::FormClose(TObject*, TCloseAction&)
-{
-    TableFts->Close();
-}
+void TEvPanel::FormClose(TObject*, TCloseAction&) { TableFts->Close(); }
 
-void TEvPanel::SecimChange(TObject*)
-{
-    RebuildQuery();
-}
+void TEvPanel::SecimChange(TObject*) { RebuildQuery(); }
 
-void TEvPanel::But_GuncelClick(TObject*)
-{
-    RebuildQuery();
-}
+void TEvPanel::But_GuncelClick(TObject*) { RebuildQuery(); }
 
-void TEvPanel::BitBtn1Click(TObject*)
-{
-    Close();
-}
+void TEvPanel::BitBtn1Click(TObject*) { Close(); }
 
-void TEvPanel::RebuildQuery()
-{
+void TEvPanel::RebuildQuery() {
     TableFts->Close();
     TableFts->SQL.Clear();
     const int selection = Secim->ItemIndex();
@@ -53,10 +36,9 @@ void TEvPanel::RebuildQuery()
         TableFts->SQL.Add("select kvrtn.*, kvrtf.ADI from kvrtn");
         TableFts->SQL.Add(" left join kvrtf on kvrtn.Firma = kvrtf.KARTON");
         // The type of each of Secim's items: "Hepsi" names none, and "İmalat" has its own query above.
-        static const DocumentType types[] = {DocumentType::OpeningStock, DocumentType::Production,
-                                             DocumentType::Purchase,     DocumentType::SalesReturn,
-                                             DocumentType::PurchaseReturn, DocumentType::Sales,
-                                             DocumentType::Waybill,      DocumentType::CostTransfer};
+        static const DocumentType types[] = {
+            DocumentType::OpeningStock,   DocumentType::Production, DocumentType::Purchase, DocumentType::SalesReturn,
+            DocumentType::PurchaseReturn, DocumentType::Sales,      DocumentType::Waybill,  DocumentType::CostTransfer};
         if (selection >= 2 && selection <= 7)
             TableFts->SQL.Add(" where kvrtn.ftp = " + IntToStr(StoredCode(types[selection])));
     }
@@ -71,8 +53,7 @@ void TEvPanel::RebuildQuery()
         // The firm text is a prefix: its own quotes, backslashes and wildcards are plain text.
         std::string pattern;
         for (char c : firm) {
-            if (c == '%' || c == '_' || c == '\\')
-                pattern += '\\';
+            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
             pattern += c;
         }
         condition("kvrtn.firma like '" + DM->ADOC1->EscapeString(pattern) + "%'");
@@ -86,13 +67,10 @@ void TEvPanel::RebuildQuery()
     DBGrid1->Repaint();
 }
 
-void TEvPanel::DBGrid1DblClick(TObject*)
-{
+void TEvPanel::DBGrid1DblClick(TObject*) {
     const int ftp = TableFts->Active() && !TableFts->IsEmpty() ? TableFtsFtp->AsInteger()
                                                                : StoredCode(DocumentType::OpeningStock);
-    if (ftp <= StoredCode(DocumentType::OpeningStock))
-        return;
+    if (ftp <= StoredCode(DocumentType::OpeningStock)) return;
     const std::string number = TableFtsFatura->AsString();
-    if (OpenStoredDocument(ftp, number) && !IsType(ftp, DocumentType::Production))
-        TableFts->Refresh();
+    if (OpenStoredDocument(ftp, number) && !IsType(ftp, DocumentType::Production)) TableFts->Refresh();
 }

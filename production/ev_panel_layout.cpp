@@ -4,8 +4,7 @@
 
 namespace {
 
-TDBEdit* NoteBox(TForm* form, TDataSource* source, const char* name, const char* field, int left, int top)
-{
+TDBEdit* NoteBox(TForm* form, TDataSource* source, const char* name, const char* field, int left, int top) {
     auto* box = new TDBEdit(form);
     box->Name = name;
     box->SetParent(form);
@@ -19,8 +18,7 @@ TDBEdit* NoteBox(TForm* form, TDataSource* source, const char* name, const char*
 
 }  // namespace
 
-void TEvPanel::CreateLayout()
-{
+void TEvPanel::CreateLayout() {
     Name = "EvPanel";
     SetCaption("Evrak Paneli");
     SetBorderStyle(bsSingle);
@@ -95,10 +93,9 @@ void TEvPanel::CreateLayout()
     DBGrid1->SetBounds(8, 96, 884, 456);
     DBGrid1->SetDataSource(DSE);
     DBGrid1->SetReadOnly(true);
-    const std::pair<const char*, const char*> columns[] = {{"Tarih", "Tarih"},      {"Fatura", "Evrak No"},
-                                                           {"Ftp", "Tip"},          {"Firma", "Firma Kodu"},
-                                                           {"ADI", "Firma Adı"},    {"Ilgi", "Ilgi"},
-                                                           {"Referans", "Referans"}};
+    const std::pair<const char*, const char*> columns[] = {
+        {"Tarih", "Tarih"},   {"Fatura", "Evrak No"}, {"Ftp", "Tip"},          {"Firma", "Firma Kodu"},
+        {"ADI", "Firma Adı"}, {"Ilgi", "Ilgi"},       {"Referans", "Referans"}};
     for (const auto& [field, title] : columns) {
         TColumn* column = DBGrid1->Columns().Add();
         column->FieldName = field;

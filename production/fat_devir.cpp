@@ -16,13 +16,9 @@
 
 TFatDevir* FatDevir = nullptr;
 
-TFatDevir::TFatDevir(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TFatDevir::TFatDevir(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TFatDevir::FormShow(TObject*)
-{
+void TFatDevir::FormShow(TObject*) {
     TopEdit->SetCaption("");
     EditFil->SetText("");
     FilKon->SetChecked(false);
@@ -32,30 +28,23 @@ void TFatDevir::FormShow(TObject*)
     Tarih->SetText(DateToStr(TableFtr->IsEmpty() ? Date() : TableFtrTarih->AsDateTime()));
 }
 
-void TFatDevir::CloseTables()
-{
+void TFatDevir::CloseTables() {
     TableHp->Close();
     TableFtr->Close();
 }
 
-void TFatDevir::FormClose(TObject*, TCloseAction&)
-{
-    CloseTables();
-}
+void TFatDevir::FormClose(TObject*, TCloseAction&) { CloseTables(); }
 
-void TFatDevir::ButonSonClick(TObject*)
-{
+void TFatDevir::ButonSonClick(TObject*) {
     CloseTables();
     Close();
 }
 
-void TFatDevir::TableFtrCalcFields(TDataSet*)
-{
+void TFatDevir::TableFtrCalcFields(TDataSet*) {
     TableFtrTutar->SetAsFloat(TableFtrMiktar->AsFloat() * TableFtrFiyat->AsFloat());
 }
 
-void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
-{
+void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept) {
     const int ftp = TableFtrFtp->AsInteger();
     if (FilKon->Checked() && !EditFil->Text().empty()) {
         const std::string code = TableFtrCins->AsString();
@@ -65,8 +54,7 @@ void TFatDevir::TableFtrFilterRecord(TDataSet*, bool& Accept)
     Accept = IsType(ftp, DocumentType::OpeningStock);
 }
 
-void TFatDevir::TableFtrBeforePost(TDataSet*)
-{
+void TFatDevir::TableFtrBeforePost(TDataSet*) {
     // The row is written as it posts: a line without a product, or a figure its column would
     // cut down, stops the post, and the user goes on editing it (the row writer refuses a
     // character latin5 lacks). The server keeps a code of blanks as an empty one.
@@ -89,31 +77,23 @@ void TFatDevir::TableFtrBeforePost(TDataSet*)
     TableFtrDvKur->SetAsFloat(1);
 }
 
-void TFatDevir::EditFilExit(TObject*)
-{
+void TFatDevir::EditFilExit(TObject*) {
     FilterFrom = EditFil->Text();
     FilterTo = FilterFrom + "z";
 }
 
-void TFatDevir::FilKonClick(TObject*)
-{
-    if (TableFtr->Active())
-        TableFtr->Refresh();
+void TFatDevir::FilKonClick(TObject*) {
+    if (TableFtr->Active()) TableFtr->Refresh();
 }
 
-void TFatDevir::TarihClick(TObject*)
-{
-    PickDateInto(Tarih);
-}
+void TFatDevir::TarihClick(TObject*) { PickDateInto(Tarih); }
 
-void TFatDevir::DevirGridDblClick(TObject*)
-{
+void TFatDevir::DevirGridDblClick(TObject*) {
     PickProductInto(*TableFtr,
                     [this](const TUrunPlan& picker) { TableFtrCins->SetAsString(picker.TableUKodu->AsString()); });
 }
 
-void TFatDevir::ButTarDegClick(TObject*)
-{
+void TFatDevir::ButTarDegClick(TObject*) {
     const TDateTime date = StrToDate(Tarih->Text());
     ScopedDisableControls quiet(TableFtr);
     // The rows change their date together or not at all: a walk that stops part way leaves
@@ -122,8 +102,7 @@ void TFatDevir::ButTarDegClick(TObject*)
     try {
         bool again = false;
         RunRetryingConflicts(TableFtr->Connection(), [&] {
-            if (again)
-                TableFtr->Refresh();
+            if (again) TableFtr->Refresh();
             again = true;
             TDbTransaction transaction(TableFtr->Connection());
             for (TableFtr->First(); !TableFtr->Eof(); TableFtr->Next()) {
@@ -147,8 +126,7 @@ void TFatDevir::ButTarDegClick(TObject*)
     }
 }
 
-void TFatDevir::Button1Click(TObject*)
-{
+void TFatDevir::Button1Click(TObject*) {
     long double sum = 0;
     {
         ScopedDisableControls quiet(TableFtr);
@@ -159,8 +137,7 @@ void TFatDevir::Button1Click(TObject*)
     TopEdit->SetCaption(FloatToStrF(static_cast<double>(sum), ffNumber, 18, 2));
 }
 
-void TFatDevir::Button2Click(TObject*)
-{
+void TFatDevir::Button2Click(TObject*) {
     // The visible opening rows as the other exports write theirs.
     HtmlReportDescription description;
     description.defaultFileName = "faturadevir.xls";

@@ -6,15 +6,13 @@
 
 namespace {
 
-TButton* Button(TForm* form, const char* name, const char* caption, int left, int top, int width)
-{
+TButton* Button(TForm* form, const char* name, const char* caption, int left, int top, int width) {
     return NewButton(form, name, caption, left, top, width, 28);
 }
 
 }  // namespace
 
-void TFatDevir::CreateLayout()
-{
+void TFatDevir::CreateLayout() {
     Name = "FatDevir";
     SetCaption("Muhasebe Stok Devirleri");
     SetBorderStyle(bsSingle);
@@ -108,9 +106,10 @@ void TFatDevir::CreateLayout()
     DevirGrid->SetParent(this);
     DevirGrid->SetBounds(8, 76, 684, 380);
     DevirGrid->SetDataSource(DataSourceS);
-    const std::vector<TColumn*> columns =
-        AddGridColumns(DevirGrid, {{"Cins", "Kodu", true, 150}, {"Fiyat", "Fiyat", false, 150},
-                                   {"Miktar", "Miktar", false, 150}, {"Tutar", "Tutar", true, 150}});
+    const std::vector<TColumn*> columns = AddGridColumns(DevirGrid, {{"Cins", "Kodu", true, 150},
+                                                                     {"Fiyat", "Fiyat", false, 150},
+                                                                     {"Miktar", "Miktar", false, 150},
+                                                                     {"Tutar", "Tutar", true, 150}});
     columns[3]->Color = clInfoBk;
 
     DBEdit1 = new TDBEdit(this);

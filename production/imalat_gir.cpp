@@ -28,38 +28,24 @@ TImalatGir* ImalatGir = nullptr;
 
 namespace {
 
-std::string Amount(long double value)
-{
-    return FormatFloat("###,###,###,###,##0.00", static_cast<double>(value));
-}
+std::string Amount(long double value) { return FormatFloat("###,###,###,###,##0.00", static_cast<double>(value)); }
 
-std::string Quantity(long double value)
-{
-    return FormatFloat("###,###,###,###,##0.000", static_cast<double>(value));
-}
+std::string Quantity(long double value) { return FormatFloat("###,###,###,###,##0.000", static_cast<double>(value)); }
 
-std::string TextOf(TField* f)
-{
-    return f ? f->AsString() : std::string();
-}
+std::string TextOf(TField* f) { return f ? f->AsString() : std::string(); }
 
 }  // namespace
 
-TImalatGir::TImalatGir(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TImalatGir::TImalatGir(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
 template <class F>
-void TImalatGir::InBulk(TwynMemTable* table, F&& f)
-{
+void TImalatGir::InBulk(TwynMemTable* table, F&& f) {
     RunInBulk(InBulkEdit, table, std::forward<F>(f));
 }
 
 // ---------------------------------------------------------------- show and close
 
-void TImalatGir::FormShow(TObject*)
-{
+void TImalatGir::FormShow(TObject*) {
     ConsumedTotal = 0;
     InBulkEdit = 0;
     StockProblem = 0;
@@ -81,13 +67,11 @@ void TImalatGir::FormShow(TObject*)
     PendingEvNo.clear();
 }
 
-void TImalatGir::FormClose(TObject*, TCloseAction&)
-{
+void TImalatGir::FormClose(TObject*, TCloseAction&) {
     TableAna->Close();
     TableStk->Close();
     for (TwynMemTable* table : {MTb, MTb2}) {
-        if (table->State() == dsEdit || table->State() == dsInsert)
-            table->Cancel();
+        if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
         table->Close();
     }
     Ev_Nosu->SetText("");
@@ -95,17 +79,14 @@ void TImalatGir::FormClose(TObject*, TCloseAction&)
 
 // ---------------------------------------------------------------- number, date, lines
 
-void TImalatGir::LabFTNDblClick(TObject*)
-{
+void TImalatGir::LabFTNDblClick(TObject*) {
     const std::string number = AskDocumentNumber();
-    if (number.empty())
-        return;
+    if (number.empty()) return;
     Ev_Nosu->SetText(number);
     OpenShownNumber();
 }
 
-void TImalatGir::OpenShownNumber()
-{
+void TImalatGir::OpenShownNumber() {
     OpenOrForget(
         [this] {
             ClearDocument();
@@ -116,8 +97,7 @@ void TImalatGir::OpenShownNumber()
         [this] { ForgetDocument(); });
 }
 
-void TImalatGir::ForgetDocument()
-{
+void TImalatGir::ForgetDocument() {
     CancelLineEdits({MTb, MTb2});
     TableAna->Close();
     TableStk->Close();
@@ -126,19 +106,15 @@ void TImalatGir::ForgetDocument()
     ClearDocument();
 }
 
-DocumentRows TImalatGir::StoredRows() const
-{
+DocumentRows TImalatGir::StoredRows() const {
     return {StoredCode(DocumentType::Production),
-            {StoredCode(DocumentType::ProductionInput), StoredCode(DocumentType::ProductionOutput)}, Ev_Nosu->Text()};
+            {StoredCode(DocumentType::ProductionInput), StoredCode(DocumentType::ProductionOutput)},
+            Ev_Nosu->Text()};
 }
 
-void TImalatGir::TarihDblClick(TObject*)
-{
-    PickDateInto(Tarih);
-}
+void TImalatGir::TarihDblClick(TObject*) { PickDateInto(Tarih); }
 
-void TImalatGir::FatGridDblClick(TObject*)
-{
+void TImalatGir::FatGridDblClick(TObject*) {
     PickProductInto(*MTb, [this](const TUrunPlan& p) {
         MTbCins->SetAsString(p.TableUKodu->AsString());
         MTbAdi->SetAsString(p.TableUAdi->AsString());
@@ -148,8 +124,7 @@ void TImalatGir::FatGridDblClick(TObject*)
     });
 }
 
-void TImalatGir::DBGrid1DblClick(TObject*)
-{
+void TImalatGir::DBGrid1DblClick(TObject*) {
     PickProductInto(*MTb2, [this](const TUrunPlan& p) {
         MTb2Cins->SetAsString(p.TableUKodu->AsString());
         MTb2Adi->SetAsString(p.TableUAdi->AsString());
@@ -158,40 +133,32 @@ void TImalatGir::DBGrid1DblClick(TObject*)
     });
 }
 
-void TImalatGir::FatGridEnter(TObject*)
-{
+void TImalatGir::FatGridEnter(TObject*) {
     if (Ev_Nosu->Text().empty()) {
         MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
         Ev_Nosu->SetFocus();
     }
 }
 
-void TImalatGir::MTbCalcFields(TDataSet*)
-{
+void TImalatGir::MTbCalcFields(TDataSet*) {
     MTbTutar->SetAsFloat(ProductionLineAmount(MTbMiktar->AsFloat(), MTbFiyat->AsFloat()));
 }
 
-void TImalatGir::MTb2CalcFields(TDataSet*)
-{
+void TImalatGir::MTb2CalcFields(TDataSet*) {
     MTb2Tutar->SetAsFloat(ProductionLineAmount(MTb2Miktar->AsFloat(), MTb2Fiyat->AsFloat()));
 }
 
-void TImalatGir::MTbAfterPost(TDataSet*)
-{
-    if (InBulkEdit == 0)
-        CalcTotals();
+void TImalatGir::MTbAfterPost(TDataSet*) {
+    if (InBulkEdit == 0) CalcTotals();
 }
 
-void TImalatGir::MTb2AfterPost(TDataSet*)
-{
-    if (InBulkEdit == 0)
-        CalcOutputTotals();
+void TImalatGir::MTb2AfterPost(TDataSet*) {
+    if (InBulkEdit == 0) CalcOutputTotals();
 }
 
 // ---------------------------------------------------------------- clear and load
 
-void TImalatGir::ClearDocument()
-{
+void TImalatGir::ClearDocument() {
     Tarih->SetText(DateToStr(Date()));
     for (TEdit* edit : {Edit_ilgi, Izh1, Izh2, Izh3})
         edit->SetText("");
@@ -203,8 +170,7 @@ void TImalatGir::ClearDocument()
     StockProblem = 0;
 }
 
-void TImalatGir::LoadDocument()
-{
+void TImalatGir::LoadDocument() {
     const std::string number = Ev_Nosu->Text();
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
@@ -275,27 +241,22 @@ void TImalatGir::LoadDocument()
 
 // ---------------------------------------------------------------- totals
 
-void TImalatGir::CalcTotals()
-{
-    if (MTb->IsEmpty())
-        return;
+void TImalatGir::CalcTotals() {
+    if (MTb->IsEmpty()) return;
     ScopedDisableControls quiet(MTb);
     MTb->First();
     ConsumedTotal = 0;
     StockProblem = 0;
     for (; !MTb->Eof(); MTb->Next()) {
         ConsumedTotal += MTbTutar->AsFloat();
-        if (MTbHTip->AsInteger() < 4 && MTbStok->AsFloat() - MTbMiktar->AsFloat() < 0)
-            StockProblem = 1;
+        if (MTbHTip->AsInteger() < 4 && MTbStok->AsFloat() - MTbMiktar->AsFloat() < 0) StockProblem = 1;
     }
     Lab_Toplam->SetCaption(Amount(ConsumedTotal));
     MTb->Last();
 }
 
-void TImalatGir::CalcOutputTotals()
-{
-    if (MTb2->IsEmpty())
-        return;
+void TImalatGir::CalcOutputTotals() {
+    if (MTb2->IsEmpty()) return;
     ScopedDisableControls quiet(MTb2);
     MTb2->First();
     OutputTotal = 0;
@@ -309,34 +270,34 @@ void TImalatGir::CalcOutputTotals()
     MTb2->Last();
 }
 
-void TImalatGir::PostAndRecalc()
-{
+void TImalatGir::PostAndRecalc() {
     MTb->CheckBrowseMode();
     MTb2->CheckBrowseMode();
     // A side left without lines sums to nothing.
-    PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] {
-        ConsumedTotal = 0;
-        StockProblem = 0;
-    });
-    PostAndRecalcLines(*MTb2, [this] { CalcOutputTotals(); }, [this] {
-        OutputTotal = 0;
-        OutputQty = 0;
-    });
+    PostAndRecalcLines(
+        *MTb, [this] { CalcTotals(); },
+        [this] {
+            ConsumedTotal = 0;
+            StockProblem = 0;
+        });
+    PostAndRecalcLines(
+        *MTb2, [this] { CalcOutputTotals(); },
+        [this] {
+            OutputTotal = 0;
+            OutputQty = 0;
+        });
 }
 
 // ---------------------------------------------------------------- moving-average cost
 
-void TImalatGir::But_MaliyetClick(TObject*)
-{
+void TImalatGir::But_MaliyetClick(TObject*) {
     MTb->CheckBrowseMode();
     ComputeAllStockCosts();
     CalcTotals();
 }
 
-void TImalatGir::ComputeAllStockCosts()
-{
-    if (!MTb->Active() || MTb->IsEmpty() || MTbCins->AsString() < "0")
-        return;
+void TImalatGir::ComputeAllStockCosts() {
+    if (!MTb->Active() || MTb->IsEmpty() || MTbCins->AsString() < "0") return;
     TableSM->Close();
     struct CloseHistory {
         TDbReadOnlyQuery* q;
@@ -345,14 +306,12 @@ void TImalatGir::ComputeAllStockCosts()
     InBulk(MTb, [this] {
         MTb->First();
         for (; !MTb->Eof(); MTb->Next())
-            if (MTbHTip->AsInteger() < 4)
-                ComputeStockCost();
+            if (MTbHTip->AsInteger() < 4) ComputeStockCost();
     });
     MTb->First();
 }
 
-void TImalatGir::ComputeStockCost()
-{
+void TImalatGir::ComputeStockCost() {
     TableSM->Close();
     TableSM->ParamByName("MCins")->SetAsString(MTbCins->AsString());
     TableSM->ParamByName("MTarih")->SetAsDateTime(StrToDate(Tarih->Text()));
@@ -367,8 +326,7 @@ void TImalatGir::ComputeStockCost()
     MTb->Post();
 }
 
-void TImalatGir::But_FiyatClick(TObject*)
-{
+void TImalatGir::But_FiyatClick(TObject*) {
     PostAndRecalc();
     if (StockProblem == 1) {
         RefuseDocument("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !");
@@ -401,8 +359,7 @@ void TImalatGir::But_FiyatClick(TObject*)
 // ---------------------------------------------------------------- save, delete, import
 
 // False (after telling the user) when a box, the date or a line holds what the tables cannot keep.
-bool TImalatGir::DocumentFitsItsColumns()
-{
+bool TImalatGir::DocumentFitsItsColumns() {
     if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"},
                                {Edit_ilgi->Text(), 12, "İlgi evrak no en fazla 12 karakter olabilir !"},
                                {Izh1->Text(), 52, "Notlar en fazla 52 karakter olabilir !"},
@@ -413,8 +370,11 @@ bool TImalatGir::DocumentFitsItsColumns()
     if (!DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}) ||
         !LinesHoldFiniteNumbers(*MTb2, {MTb2Miktar, MTb2Fiyat}))
         return false;
-    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"İlgi", Edit_ilgi->Text()}, {"Notlar", Izh1->Text()},
-                              {"Notlar", Izh2->Text()}, {"Notlar", Izh3->Text()}}))
+    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()},
+                              {"İlgi", Edit_ilgi->Text()},
+                              {"Notlar", Izh1->Text()},
+                              {"Notlar", Izh2->Text()},
+                              {"Notlar", Izh3->Text()}}))
         return false;
     if (!LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu (imalata verilen)", MTbCins}}) ||
         !LineTextsHoldOnlyLatin5(*MTb2, {{"Ürün Kodu (imal edilen)", MTb2Cins}}))
@@ -426,8 +386,7 @@ bool TImalatGir::DocumentFitsItsColumns()
                                               {"Fiyat (imal edilen)", MTb2Fiyat, "kvrtm", "Fiyat"}});
 }
 
-void TImalatGir::But_KaydetClick(TObject*)
-{
+void TImalatGir::But_KaydetClick(TObject*) {
     PostAndRecalc();
     if (Ev_Nosu->Text() < "1") {
         RefuseDocument("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
@@ -453,18 +412,17 @@ void TImalatGir::But_KaydetClick(TObject*)
         RefuseDocument("Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !");
         return;
     }
-    if (!DocumentFitsItsColumns())
-        return;
-    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
-                          [this] { SaveDocument(); }, [] {});
+    if (!DocumentFitsItsColumns()) return;
+    SaveDocumentUnderLock(
+        {DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
+        [this] { SaveDocument(); }, [] {});
 }
 
 namespace {
 
 // The three deletes of a stored production document, its own types only: an invoice or a
 // transfer of the same number is not touched.
-std::vector<std::string> DeleteStatements(const std::string& quotedNumber)
-{
+std::vector<std::string> DeleteStatements(const std::string& quotedNumber) {
     return {"delete from kvrtm where Fatno=" + quotedNumber + " and Ftp=1;",
             "delete from kvrtm where Fatno=" + quotedNumber + " and Ftp=7;",
             "delete from kvrtn where Fatura=" + quotedNumber + " and Ftp=17;"};
@@ -472,8 +430,7 @@ std::vector<std::string> DeleteStatements(const std::string& quotedNumber)
 
 }  // namespace
 
-void TImalatGir::SaveDocument()
-{
+void TImalatGir::SaveDocument() {
     // Every value is read and every statement built before the first one runs: a conversion
     // error leaves the stored document as it was.
     const StatementText sql(DM->ADOC1);
@@ -529,24 +486,23 @@ void TImalatGir::SaveDocument()
     MTb2->First();
 }
 
-void TImalatGir::But_SilClick(TObject*)
-{
+void TImalatGir::But_SilClick(TObject*) {
     if (Ev_Nosu->Text() < "1") {
         RefuseDocument("İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !");
         return;
     }
-    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES)
-        return;
-    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
-                            [this] { DeleteDocument(); }, [this] {
-                                ClearDocument();
-                                TableStk->Close();
-                                TableAna->Close();
-                            });
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kDocumentWarning, MB_YESNO) != IDYES) return;
+    DeleteDocumentUnderLock(
+        {DM->ADOC1, StoredCode(DocumentType::Production), Ev_Nosu->Text(), StoredRows()}, opened_,
+        [this] { DeleteDocument(); },
+        [this] {
+            ClearDocument();
+            TableStk->Close();
+            TableAna->Close();
+        });
 }
 
-void TImalatGir::DeleteDocument()
-{
+void TImalatGir::DeleteDocument() {
     const StatementText sql(DM->ADOC1);
     SQLProces->Script.Clear();
     for (const std::string& line : DeleteStatements(sql.Quoted(Ev_Nosu->Text())))
@@ -554,8 +510,7 @@ void TImalatGir::DeleteDocument()
     ExecuteAsOneTransaction(*SQLProces);
 }
 
-void TImalatGir::But_AlClick(TObject*)
-{
+void TImalatGir::But_AlClick(TObject*) {
     if (Ev_Nosu->Text() < "0") {
         RefuseDocument("İmalat No Seçimi yapılmadan Bilgi Alma yapılamaz !");
         return;
@@ -565,18 +520,15 @@ void TImalatGir::But_AlClick(TObject*)
         return;
     }
     const std::string number = AskDocumentNumber();
-    if (number.empty())
-        return;
+    if (number.empty()) return;
     ImportNo = StrToFloat(number);
-    if (ImportNo < 1)
-        return;
+    if (ImportNo < 1) return;
     ImportDocument();
     TableS->Close();
     TableC->Close();
 }
 
-void TImalatGir::ImportDocument()
-{
+void TImalatGir::ImportDocument() {
     TableC->Close();
     TableC->ParamByName("EvGNo")->SetAsFloat(ImportNo);
     TableC->Open();
@@ -632,8 +584,7 @@ void TImalatGir::ImportDocument()
 
 namespace {
 
-std::vector<ProductionPrintLine> PrintLines(TwynMemTable* table)
-{
+std::vector<ProductionPrintLine> PrintLines(TwynMemTable* table) {
     std::vector<ProductionPrintLine> lines;
     ScopedDisableControls quiet(table);
     for (table->First(); !table->Eof(); table->Next())
@@ -647,10 +598,8 @@ std::vector<ProductionPrintLine> PrintLines(TwynMemTable* table)
 
 }  // namespace
 
-void TImalatGir::But_YazClick(TObject*)
-{
-    if (Ev_Nosu->Text() < "1")
-        return;
+void TImalatGir::But_YazClick(TObject*) {
+    if (Ev_Nosu->Text() < "1") return;
     if (MTb->IsEmpty() || MTb2->IsEmpty()) {
         RefuseDocument("Ürün bilgileri eksik!");
         return;

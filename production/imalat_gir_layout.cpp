@@ -6,35 +6,32 @@
 
 namespace {
 
-TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
-{
+TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top) {
     return NewButton<TBitBtn>(form, name, caption, left, top, 100, 30);
 }
 
-TButton* SideButton(TForm* form, const char* name, const char* caption, int left, int top)
-{
+TButton* SideButton(TForm* form, const char* name, const char* caption, int left, int top) {
     return NewButton(form, name, caption, left, top, 90, 26);
 }
 
-TLabel* Total(TForm* form, const char* name, int left, int top)
-{
-    return NewFigureLabel(form, name, left, top, 120);
-}
+TLabel* Total(TForm* form, const char* name, int left, int top) { return NewFigureLabel(form, name, left, top, 120); }
 
-TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, int top)
-{
+TDBGrid* LineGrid(TForm* form, const char* name, TDataSource* source, int left, int top) {
     auto* grid = new TDBGrid(form);
     grid->Name = name;
     grid->SetParent(form);
     grid->SetBounds(left, top, 560, 230);
     grid->SetDataSource(source);
-    AddGridColumns(grid, {{"Cins", "Ürün Kodu", true, 86}, {"Adi", "Ürün Adı", true, 150}, {"Fiyat", "Fiyat", false, 76},
-                          {"Miktar", "Miktar", false, 76}, {"Simge", " ", true, 32},       {"Tutar", "Tutar", true, 86}});
+    AddGridColumns(grid, {{"Cins", "Ürün Kodu", true, 86},
+                          {"Adi", "Ürün Adı", true, 150},
+                          {"Fiyat", "Fiyat", false, 76},
+                          {"Miktar", "Miktar", false, 76},
+                          {"Simge", " ", true, 32},
+                          {"Tutar", "Tutar", true, 86}});
     return grid;
 }
 
-TDBNavigator* LineNavigator(TForm* form, const char* name, TDataSource* source, int left, int top)
-{
+TDBNavigator* LineNavigator(TForm* form, const char* name, TDataSource* source, int left, int top) {
     auto* navigator = new TDBNavigator(form);
     navigator->Name = name;
     navigator->SetParent(form);
@@ -46,8 +43,7 @@ TDBNavigator* LineNavigator(TForm* form, const char* name, TDataSource* source, 
 
 }  // namespace
 
-void TImalatGir::CreateLayout()
-{
+void TImalatGir::CreateLayout() {
     Name = "ImalatGir";
     SetCaption("Imalat / Bilgi Gir");
     SetBorderStyle(bsSingle);

@@ -24,13 +24,9 @@ constexpr int kDocumentBusy = 12;
 
 }  // namespace
 
-TImGuncel::TImGuncel(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TImGuncel::TImGuncel(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TImGuncel::FormShow(TObject*)
-{
+void TImGuncel::FormShow(TObject*) {
     Memo1->Clear();
     TarihA->SetDate(Date());
     TarihB->SetDate(Date());
@@ -40,8 +36,7 @@ void TImGuncel::FormShow(TObject*)
     MTb2->Open();
 }
 
-void TImGuncel::FormClose(TObject*, TCloseAction&)
-{
+void TImGuncel::FormClose(TObject*, TCloseAction&) {
     MTb->Close();
     MTb2->Close();
     TableFtr->Close();
@@ -49,20 +44,16 @@ void TImGuncel::FormClose(TObject*, TCloseAction&)
     CurDocNo.clear();
 }
 
-void TImGuncel::MTbCalcFields(TDataSet*)
-{
+void TImGuncel::MTbCalcFields(TDataSet*) {
     MTbTutar->SetAsFloat(ProductionLineAmount(MTbMiktar->AsFloat(), MTbFiyat->AsFloat()));
 }
 
-void TImGuncel::MTb2CalcFields(TDataSet*)
-{
+void TImGuncel::MTb2CalcFields(TDataSet*) {
     MTb2Tutar->SetAsFloat(ProductionLineAmount(MTb2Miktar->AsFloat(), MTb2Fiyat->AsFloat()));
 }
 
-void TImGuncel::But_YapClick(TObject*)
-{
-    if (BatchError != 0)
-        return;
+void TImGuncel::But_YapClick(TObject*) {
+    if (BatchError != 0) return;
     DateFrom = TarihA->Date();
     DateTo = TarihB->Date();
     TListe->Close();
@@ -84,8 +75,7 @@ void TImGuncel::But_YapClick(TObject*)
         if (lock.Held()) {
             LoadDocument();
             RollUpCost();
-            if (BatchError == 0)
-                CheckAndWrite();
+            if (BatchError == 0) CheckAndWrite();
         } else {
             BatchError = kDocumentBusy;
         }
@@ -111,8 +101,7 @@ void TImGuncel::But_YapClick(TObject*)
     TListe->Close();
 }
 
-void TImGuncel::LoadDocument()
-{
+void TImGuncel::LoadDocument() {
     MTb->EmptyTable();
     MTb2->EmptyTable();
     TableFtr->Close();
@@ -153,13 +142,11 @@ void TImGuncel::LoadDocument()
     MTb2->First();
 }
 
-void TImGuncel::RollUpCost()
-{
+void TImGuncel::RollUpCost() {
     ComputeAllStockCosts();
     CalcTotals();
     CalcOutputTotals();
-    if (BatchError != 0)
-        return;
+    if (BatchError != 0) return;
     if (MTb2->IsEmpty()) {
         BatchError = 9;
         return;
@@ -185,22 +172,18 @@ void TImGuncel::RollUpCost()
     CalcOutputTotals();
 }
 
-void TImGuncel::ComputeAllStockCosts()
-{
-    if (MTb->IsEmpty() || MTbCins->AsString() < "0")
-        return;
+void TImGuncel::ComputeAllStockCosts() {
+    if (MTb->IsEmpty() || MTbCins->AsString() < "0") return;
     {
         ScopedDisableControls quiet(MTb);
         for (MTb->First(); !MTb->Eof(); MTb->Next())
-            if (MTbHTip->AsInteger() < 4)
-                ComputeStockCost();
+            if (MTbHTip->AsInteger() < 4) ComputeStockCost();
     }
     TableSM->Close();
     MTb->First();
 }
 
-void TImGuncel::ComputeStockCost()
-{
+void TImGuncel::ComputeStockCost() {
     TableSM->Close();
     TableSM->ParamByName("FCins")->SetAsString(MTbCins->AsString());
     TableSM->ParamByName("FTar2")->SetAsDateTime(DateTo);
@@ -215,25 +198,20 @@ void TImGuncel::ComputeStockCost()
     MTb->Post();
 }
 
-void TImGuncel::CalcTotals()
-{
-    if (MTb->IsEmpty())
-        return;
+void TImGuncel::CalcTotals() {
+    if (MTb->IsEmpty()) return;
     ConsumedTotal = 0;
     BatchError = 0;
     ScopedDisableControls quiet(MTb);
     for (MTb->First(); !MTb->Eof(); MTb->Next()) {
         ConsumedTotal += MTbTutar->AsFloat();
-        if (MTbHTip->AsInteger() < 4 && !(MTbFiyat->AsFloat() > 0))
-            BatchError = 8;
+        if (MTbHTip->AsInteger() < 4 && !(MTbFiyat->AsFloat() > 0)) BatchError = 8;
     }
     MTb->Last();
 }
 
-void TImGuncel::CalcOutputTotals()
-{
-    if (MTb2->IsEmpty())
-        return;
+void TImGuncel::CalcOutputTotals() {
+    if (MTb2->IsEmpty()) return;
     OutputTotal = 0;
     OutputQty = 0;
     ScopedDisableControls quiet(MTb2);
@@ -244,10 +222,8 @@ void TImGuncel::CalcOutputTotals()
     MTb2->Last();
 }
 
-void TImGuncel::CheckAndWrite()
-{
-    if (BatchError != 0)
-        return;
+void TImGuncel::CheckAndWrite() {
+    if (BatchError != 0) return;
     if (CurDocNo < "1")
         BatchError = 1;
     else if (MTb->IsEmpty())
@@ -258,18 +234,16 @@ void TImGuncel::CheckAndWrite()
         BatchError = 4;
     else if (std::fabs(static_cast<double>(ConsumedTotal - OutputTotal)) > 0.1)
         BatchError = 5;
-    if (BatchError == 0)
-        WritePrices();
+    if (BatchError == 0) WritePrices();
 }
 
 // The first new price of the document that kvrtm.Fiyat cannot hold, as the memo names it; empty
 // when every one fits. The server, without a strict mode, would store such a price cut down to
 // the bound.
-std::string TImGuncel::PriceBeyondItsColumn() const
-{
+std::string TImGuncel::PriceBeyondItsColumn() const {
     const NumericColumnRange range = NumericRangeOf("kvrtm", "Fiyat");
-    for (const auto& [lines, cins, fiyat, sr] : {std::tuple{MTb, MTbCins, MTbFiyat, MTbSr},
-                                                 std::tuple{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr}}) {
+    for (const auto& [lines, cins, fiyat, sr] :
+         {std::tuple{MTb, MTbCins, MTbFiyat, MTbSr}, std::tuple{MTb2, MTb2Cins, MTb2Fiyat, MTb2Sr}}) {
         std::string refusal;
         ScopedDisableControls quiet(lines);
         for (lines->First(); refusal.empty() && !lines->Eof(); lines->Next())
@@ -279,18 +253,15 @@ std::string TImGuncel::PriceBeyondItsColumn() const
                           FormatFloat("###,###,###,###,###,##0.000000", fiyat->AsFloat()) + "; " +
                           RangeRefusal("Fiyat", range);
         lines->First();
-        if (!refusal.empty())
-            return refusal;
+        if (!refusal.empty()) return refusal;
     }
     return "";
 }
 
-void TImGuncel::WritePrices()
-{
+void TImGuncel::WritePrices() {
     // A document is written whole or not at all: every price is checked before the first update.
     PriceRefusal = PriceBeyondItsColumn();
-    if (!PriceRefusal.empty())
-        return;
+    if (!PriceRefusal.empty()) return;
     const StatementText sql(DM->ADOC1);
     const std::string number = sql.Quoted(CurDocNo);
     // A document's prices change together or not at all; a transaction another user's locks
@@ -309,10 +280,11 @@ void TImGuncel::WritePrices()
             ScopedDisableControls quiet(side.lines);
             for (side.lines->First(); !side.lines->Eof(); side.lines->Next()) {
                 // Keyed by the line's own Sr: two lines of one product keep their own prices.
-                const std::string statement = "UPDATE kvrtm SET Fiyat=" + velmo::db::FloatLiteral(side.fiyat->AsFloat()) +
-                                              " where Cins=" + sql.Quoted(side.cins->AsString()) + " and FatNo=" +
-                                              number + " and Ftp=" + side.ftp + " and Sr=" +
-                                              IntToStr(side.sr->AsInteger());
+                const std::string statement = "UPDATE kvrtm SET Fiyat=" +
+                                              velmo::db::FloatLiteral(side.fiyat->AsFloat()) +
+                                              " where Cins=" + sql.Quoted(side.cins->AsString()) +
+                                              " and FatNo=" + number + " and Ftp=" + side.ftp +
+                                              " and Sr=" + IntToStr(side.sr->AsInteger());
                 TKay->Close();
                 TKay->SQL.Clear();
                 TKay->SQL.Add(statement);

@@ -5,8 +5,7 @@
 
 namespace {
 
-TDateTimePicker* DatePicker(TForm* form, const char* name, int left, int top)
-{
+TDateTimePicker* DatePicker(TForm* form, const char* name, int left, int top) {
     auto* picker = new TDateTimePicker(form);
     picker->Name = name;
     picker->SetParent(form);
@@ -16,8 +15,7 @@ TDateTimePicker* DatePicker(TForm* form, const char* name, int left, int top)
 
 }  // namespace
 
-void TImGuncel::CreateLayout()
-{
+void TImGuncel::CreateLayout() {
     Name = "ImGuncel";
     SetCaption("Imalat Maliyet Güncelle");
     SetBorderStyle(bsSingle);

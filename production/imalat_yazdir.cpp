@@ -9,8 +9,7 @@ namespace {
 
 constexpr int kLastRow = 70;
 
-void Headings(CharGridPrint& grid, int row)
-{
+void Headings(CharGridPrint& grid, int row) {
     grid.Frame(row - 0.5, 10, row + 1.5, 116);
     grid.Left(row, 11, "ÜRÜN KODU");
     grid.Left(row, 30, "ÜRÜN ADI");
@@ -20,8 +19,7 @@ void Headings(CharGridPrint& grid, int row)
 }
 
 // The row counter before a line: past the last row it starts a new page on row 1.
-int NextRow(CharGridPrint& grid, int row)
-{
+int NextRow(CharGridPrint& grid, int row) {
     if (row > kLastRow) {
         grid.NewPage();
         return 1;
@@ -30,8 +28,7 @@ int NextRow(CharGridPrint& grid, int row)
 }
 
 // Prints the lines from `row` on; gives the row of the last one (row - 1 when there is none).
-int Lines(CharGridPrint& grid, int row, const std::vector<ProductionPrintLine>& lines)
-{
+int Lines(CharGridPrint& grid, int row, const std::vector<ProductionPrintLine>& lines) {
     int last = row - 1;
     for (const ProductionPrintLine& line : lines) {
         row = NextRow(grid, row);
@@ -49,11 +46,9 @@ int Lines(CharGridPrint& grid, int row, const std::vector<ProductionPrintLine>& 
 
 }  // namespace
 
-void PrintProductionDocument(TPrintDialog& dialog, const ProductionPrintDocument& doc)
-{
+void PrintProductionDocument(TPrintDialog& dialog, const ProductionPrintDocument& doc) {
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Imalat"});
-    if (!grid.Start(dialog))
-        return;
+    if (!grid.Start(dialog)) return;
     grid.Centred(3, "İMALAT BELGESİ");
     grid.Left(5, 11, "Evrak Tarihi : " + doc.date);
     grid.Left(5, 46, doc.notes[0]);

@@ -13,8 +13,8 @@ struct ProductionPrintLine {
     std::string adi;
     std::string miktar;  // 3 decimals
     std::string simge;
-    std::string fiyat;   // 3 decimals
-    std::string tutar;   // 2 decimals
+    std::string fiyat;  // 3 decimals
+    std::string tutar;  // 2 decimals
 };
 
 struct ProductionPrintDocument {

@@ -8,18 +8,14 @@
 TImGList* ImGList = nullptr;
 TImList* ImList = nullptr;
 
-const ProductionListKind kConsumptionList{"ImGList", StoredCode(DocumentType::ProductionInput),
-                                          "Imalat Giriş Raporu", "İmalata Verilenler", "imgirlistesi.xls"};
+const ProductionListKind kConsumptionList{"ImGList", StoredCode(DocumentType::ProductionInput), "Imalat Giriş Raporu",
+                                          "İmalata Verilenler", "imgirlistesi.xls"};
 const ProductionListKind kOutputList{"ImList", StoredCode(DocumentType::ProductionOutput), "Imalat Raporu",
                                      "Üretim Listesi", "imalatlistesi.xls"};
 
-TImList::TImList(TComponent* AOwner, const ProductionListKind& kind) : TForm(AOwner), kind_(kind)
-{
-    CreateLayout();
-}
+TImList::TImList(TComponent* AOwner, const ProductionListKind& kind) : TForm(AOwner), kind_(kind) { CreateLayout(); }
 
-HtmlReportDescription TImList::ExportDescription(const ProductionListKind& kind)
-{
+HtmlReportDescription TImList::ExportDescription(const ProductionListKind& kind) {
     return HtmlReportDescription{
         kind.defaultFileName,
         "",
@@ -33,8 +29,7 @@ HtmlReportDescription TImList::ExportDescription(const ProductionListKind& kind)
     };
 }
 
-void TImList::FormShow(TObject*)
-{
+void TImList::FormShow(TObject*) {
     MRap->Close();
     MRap->Open();
     // The grid shows the report once it is whole, not after every row.
@@ -68,14 +63,12 @@ void TImList::FormShow(TObject*)
     MRap->Post();
 }
 
-void TImList::FormClose(TObject*, TCloseAction&)
-{
+void TImList::FormClose(TObject*, TCloseAction&) {
     QRap->Close();
     MRap->Close();
 }
 
-void TImList::ButExcelClick(TObject*)
-{
+void TImList::ButExcelClick(TObject*) {
     HtmlReportDescription description = ExportDescription(kind_);
     description.thirdHeading = Tar1->Caption() + " - " + Tar2->Caption();
     HtmlReportExport(*MRap, *SDlg, description, DM->FirmName);

@@ -3,8 +3,7 @@
 #include "invoicing/report_window.h"
 #include "production/imliste.h"
 
-void TImList::CreateLayout()
-{
+void TImList::CreateLayout() {
     Name = kind_.name;
     SetCaption(kind_.caption);
     SetBorderStyle(bsSingle);

@@ -29,33 +29,20 @@ namespace {
 
 constexpr const char* kWarning = kDocumentWarning;
 
-void Refuse(const std::string& text)
-{
-    RefuseDocument(text);
-}
+void Refuse(const std::string& text) { RefuseDocument(text); }
 
-std::string Quoted(const std::string& text)
-{
-    return StatementText(DM->ADOC1).Quoted(text);
-}
+std::string Quoted(const std::string& text) { return StatementText(DM->ADOC1).Quoted(text); }
 
 // A number text below "1" in ordinal order is no number chosen.
-bool NoNumber(const std::string& number)
-{
-    return number < "1";
-}
+bool NoNumber(const std::string& number) { return number < "1"; }
 
 }  // namespace
 
-TMaliyetGir::TMaliyetGir(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TMaliyetGir::TMaliyetGir(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
 // ---------------------------------------------------------------- show and close
 
-void TMaliyetGir::FormShow(TObject*)
-{
+void TMaliyetGir::FormShow(TObject*) {
     CostTotal = 0;
     MTb->Open();
     ClearDocument();
@@ -75,10 +62,8 @@ void TMaliyetGir::FormShow(TObject*)
     PendingEvNo.clear();
 }
 
-void TMaliyetGir::FormClose(TObject*, TCloseAction&)
-{
-    if (MTb->State() == dsEdit || MTb->State() == dsInsert)
-        MTb->Cancel();
+void TMaliyetGir::FormClose(TObject*, TCloseAction&) {
+    if (MTb->State() == dsEdit || MTb->State() == dsInsert) MTb->Cancel();
     MTb->Close();
     TableAna->Close();
     TableStk->Close();
@@ -87,8 +72,7 @@ void TMaliyetGir::FormClose(TObject*, TCloseAction&)
 
 // ---------------------------------------------------------------- the document
 
-void TMaliyetGir::ClearDocument()
-{
+void TMaliyetGir::ClearDocument() {
     Tarih->SetText(DateToStr(Date()));
     Izh1->SetText("");
     Izh2->SetText("");
@@ -97,8 +81,7 @@ void TMaliyetGir::ClearDocument()
     Lab_Toplam->SetCaption("");
 }
 
-void TMaliyetGir::LoadDocument()
-{
+void TMaliyetGir::LoadDocument() {
     const std::string number = Ev_Nosu->Text();
     // Header and lines are two reads: under the lock they are of one save. Refused, the number
     // goes too, so that a save cannot replace a document the window never showed.
@@ -145,22 +128,16 @@ void TMaliyetGir::LoadDocument()
     MTb->First();
 }
 
-void TMaliyetGir::MTbCalcFields(TDataSet*)
-{
+void TMaliyetGir::MTbCalcFields(TDataSet*) {
     const double miktar = MTbMiktar->AsFloat();
     const double fiyat = MTbFiyat->AsFloat();
     MTbTutar->SetAsFloat(miktar > 0.00001 && fiyat > 0.0001 ? miktar * fiyat : 0.0);
 }
 
-void TMaliyetGir::MTbAfterPost(TDataSet*)
-{
-    CalcTotals();
-}
+void TMaliyetGir::MTbAfterPost(TDataSet*) { CalcTotals(); }
 
-void TMaliyetGir::CalcTotals()
-{
-    if (MTb->IsEmpty())
-        return;
+void TMaliyetGir::CalcTotals() {
+    if (MTb->IsEmpty()) return;
     ScopedDisableControls quiet(MTb);
     CostTotal = 0;
     for (MTb->First(); !MTb->Eof(); MTb->Next())
@@ -171,17 +148,14 @@ void TMaliyetGir::CalcTotals()
 
 // ---------------------------------------------------------------- number, date, products
 
-void TMaliyetGir::LabFTNDblClick(TObject*)
-{
+void TMaliyetGir::LabFTNDblClick(TObject*) {
     const std::string number = AskDocumentNumber();
-    if (number.empty())
-        return;
+    if (number.empty()) return;
     Ev_Nosu->SetText(number);
     OpenShownNumber();
 }
 
-void TMaliyetGir::OpenShownNumber()
-{
+void TMaliyetGir::OpenShownNumber() {
     OpenOrForget(
         [this] {
             ClearDocument();
@@ -192,8 +166,7 @@ void TMaliyetGir::OpenShownNumber()
         [this] { ForgetDocument(); });
 }
 
-void TMaliyetGir::ForgetDocument()
-{
+void TMaliyetGir::ForgetDocument() {
     CancelLineEdits({MTb});
     TableAna->Close();
     TableStk->Close();
@@ -202,18 +175,13 @@ void TMaliyetGir::ForgetDocument()
     ClearDocument();
 }
 
-DocumentRows TMaliyetGir::StoredRows() const
-{
+DocumentRows TMaliyetGir::StoredRows() const {
     return {StoredCode(DocumentType::CostTransfer), {StoredCode(DocumentType::CostTransfer)}, Ev_Nosu->Text()};
 }
 
-void TMaliyetGir::TarihDblClick(TObject*)
-{
-    PickDateInto(Tarih);
-}
+void TMaliyetGir::TarihDblClick(TObject*) { PickDateInto(Tarih); }
 
-void TMaliyetGir::FatGridDblClick(TObject*)
-{
+void TMaliyetGir::FatGridDblClick(TObject*) {
     PickProductInto(*MTb, [this](const TUrunPlan& picker) {
         MTbCins->SetAsString(picker.TableUKodu->AsString());
         MTbAdi->SetAsString(picker.TableUAdi->AsString());
@@ -221,11 +189,9 @@ void TMaliyetGir::FatGridDblClick(TObject*)
     });
 }
 
-void TMaliyetGir::FatGridEnter(TObject*)
-{
+void TMaliyetGir::FatGridEnter(TObject*) {
     // A closed window's grid can still hear of a late focus change; nobody is entering it.
-    if (!Ev_Nosu->Text().empty() || !Visible())
-        return;
+    if (!Ev_Nosu->Text().empty() || !Visible()) return;
     MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
     Ev_Nosu->SetFocus();
 }
@@ -233,22 +199,24 @@ void TMaliyetGir::FatGridEnter(TObject*)
 // ---------------------------------------------------------------- save and delete
 
 // False (after telling the user) when a box, the date or a line holds what the tables cannot keep.
-bool TMaliyetGir::DocumentFitsItsColumns()
-{
+bool TMaliyetGir::DocumentFitsItsColumns() {
     TDateTime date = 0;
     if (!TextsFitTheirColumns({{Ev_Nosu->Text(), 14, "Evrak No en fazla 14 karakter olabilir !"}}) ||
         !DocumentDateOf(Tarih->Text(), date) || !LinesHoldFiniteNumbers(*MTb, {MTbMiktar, MTbFiyat}))
         return false;
-    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()}, {"Notlar", Izh1->Text()}, {"Notlar", Izh2->Text()},
+    if (!TextsHoldOnlyLatin5({{"İmalat No", Ev_Nosu->Text()},
+                              {"Notlar", Izh1->Text()},
+                              {"Notlar", Izh2->Text()},
                               {"Notlar", Izh3->Text()}}))
         return false;
     return LineTextsHoldOnlyLatin5(*MTb, {{"Ürün Kodu", MTbCins}}) &&
-           LineNumbersFitTheirColumns(*MTb, {{"Miktar", MTbMiktar, "kvrtm", "Miktar"}, {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}});
+           LineNumbersFitTheirColumns(
+               *MTb, {{"Miktar", MTbMiktar, "kvrtm", "Miktar"}, {"Fiyat", MTbFiyat, "kvrtm", "Fiyat"}});
 }
 
-void TMaliyetGir::But_KaydetClick(TObject*)
-{
-    PostAndRecalcLines(*MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
+void TMaliyetGir::But_KaydetClick(TObject*) {
+    PostAndRecalcLines(
+        *MTb, [this] { CalcTotals(); }, [this] { CostTotal = 0; });
     if (NoNumber(Ev_Nosu->Text())) {
         Refuse("İmalat No Seçimi yapılmadan KAYIT yapılamaz !");
         return;
@@ -261,27 +229,25 @@ void TMaliyetGir::But_KaydetClick(TObject*)
         Refuse("Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !");
         return;
     }
-    if (!DocumentFitsItsColumns())
-        return;
-    SaveDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
-                          [this] { SaveDocument(); }, [this] {
-                              TableAna->Close();
-                              TableStk->Close();
-                          });
+    if (!DocumentFitsItsColumns()) return;
+    SaveDocumentUnderLock(
+        {DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
+        [this] { SaveDocument(); },
+        [this] {
+            TableAna->Close();
+            TableStk->Close();
+        });
 }
 
-std::string TMaliyetGir::DeleteHeaderStatement() const
-{
+std::string TMaliyetGir::DeleteHeaderStatement() const {
     return "delete from kvrtn where Fatura=" + Quoted(Ev_Nosu->Text()) + " and Ftp=9;";
 }
 
-std::string TMaliyetGir::DeleteLinesStatement() const
-{
+std::string TMaliyetGir::DeleteLinesStatement() const {
     return "delete from kvrtm where Fatno=" + Quoted(Ev_Nosu->Text()) + " and Ftp=9;";
 }
 
-void TMaliyetGir::SaveDocument()
-{
+void TMaliyetGir::SaveDocument() {
     // Every value is read and every statement built before the first one runs: a value that
     // does not convert leaves the stored document as it was.
     const std::string number = Quoted(Ev_Nosu->Text());
@@ -325,24 +291,23 @@ void TMaliyetGir::SaveDocument()
     ExecuteAsOneTransaction(*TableKay);
 }
 
-void TMaliyetGir::But_SilClick(TObject*)
-{
+void TMaliyetGir::But_SilClick(TObject*) {
     if (NoNumber(Ev_Nosu->Text())) {
         Refuse("İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !");
         return;
     }
-    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES)
-        return;
-    DeleteDocumentUnderLock({DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
-                            [this] { DeleteDocument(); }, [this] {
-                                ClearDocument();
-                                TableAna->Close();
-                                TableStk->Close();
-                            });
+    if (MessageBox("Bu Evrak kayıtlardan silinsin mi ?", kWarning, MB_YESNO) != IDYES) return;
+    DeleteDocumentUnderLock(
+        {DM->ADOC1, StoredCode(DocumentType::CostTransfer), Ev_Nosu->Text(), StoredRows()}, opened_,
+        [this] { DeleteDocument(); },
+        [this] {
+            ClearDocument();
+            TableAna->Close();
+            TableStk->Close();
+        });
 }
 
-void TMaliyetGir::DeleteDocument()
-{
+void TMaliyetGir::DeleteDocument() {
     TableKay->Script.Clear();
     TableKay->Script.Add(DeleteHeaderStatement());
     TableKay->Script.Add(DeleteLinesStatement());
@@ -351,10 +316,8 @@ void TMaliyetGir::DeleteDocument()
 
 // ---------------------------------------------------------------- print
 
-void TMaliyetGir::But_YazClick(TObject*)
-{
-    if (NoNumber(Ev_Nosu->Text()))
-        return;
+void TMaliyetGir::But_YazClick(TObject*) {
+    if (NoNumber(Ev_Nosu->Text())) return;
     if (MTb->IsEmpty()) {
         Refuse("Ürün bilgileri eksik!");
         return;
@@ -367,8 +330,8 @@ void TMaliyetGir::But_YazClick(TObject*)
     {
         ScopedDisableControls quiet(MTb);
         for (MTb->First(); !MTb->Eof(); MTb->Next())
-            doc.lines.push_back(
-                {MTbCins->AsString(), MTbAdi->AsString(), MTbMiktar->AsFloat(), MTbFiyat->AsFloat(), MTbTutar->AsFloat()});
+            doc.lines.push_back({MTbCins->AsString(), MTbAdi->AsString(), MTbMiktar->AsFloat(), MTbFiyat->AsFloat(),
+                                 MTbTutar->AsFloat()});
         MTb->First();
     }
     PrintCostTransfer(*PrintDialog1, doc);

@@ -4,15 +4,13 @@
 
 namespace {
 
-TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top)
-{
+TBitBtn* Button(TForm* form, const char* name, const char* caption, int left, int top) {
     return NewButton<TBitBtn>(form, name, caption, left, top, 100, 30);
 }
 
 }  // namespace
 
-void TMaliyetGir::CreateLayout()
-{
+void TMaliyetGir::CreateLayout() {
     Name = "MaliyetGir";
     SetCaption("Maliyet Gir");
     SetBorderStyle(bsSingle);
@@ -65,9 +63,12 @@ void TMaliyetGir::CreateLayout()
     FatGrid->SetDataSource(DSMem);
     // The columns, the row marks and the scroll bar fit the grid's width, so "Tutar" shows
     // without scrolling sideways.
-    AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 100}, {"Adi", "Ürün Adı", true, 190},
-                             {"Fiyat", "Fiyat", false, 100},    {"Miktar", "Miktar", false, 100},
-                             {"Simge", " ", true, 36},          {"Tutar", "Tutar", true, 110}});
+    AddGridColumns(FatGrid, {{"Cins", "Ürün Kodu", true, 100},
+                             {"Adi", "Ürün Adı", true, 190},
+                             {"Fiyat", "Fiyat", false, 100},
+                             {"Miktar", "Miktar", false, 100},
+                             {"Simge", " ", true, 36},
+                             {"Tutar", "Tutar", true, 110}});
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->Name = "DBNavigator1";
     DBNavigator1->SetParent(this);
@@ -82,11 +83,12 @@ void TMaliyetGir::CreateLayout()
     PrintDialog1->Name = "PrintDialog1";
 
     TableAna = NewDataModuleQuery(this, "TableAna", {"select *  from kvrtn", " where Ftp=9 and Fatura=:FFat"});
-    TableStk = NewDataModuleQuery(this, "TableStk",
-                     {"select kvrtm.*, kvrtl.Adi, kvrtl.Simge  from kvrtm",
-                      " left join kvrtl on kvrtl.Kodu=kvrtm.Cins", " where kvrtm.Ftp=9 and kvrtm.FatNo=:FFat",
-                      // In line order: an InnoDB table hands rows back by key, not as they were stored.
-                      " order by kvrtm.Sr"});
+    TableStk = NewDataModuleQuery(
+        this, "TableStk",
+        {"select kvrtm.*, kvrtl.Adi, kvrtl.Simge  from kvrtm", " left join kvrtl on kvrtl.Kodu=kvrtm.Cins",
+         " where kvrtm.Ftp=9 and kvrtm.FatNo=:FFat",
+         // In line order: an InnoDB table hands rows back by key, not as they were stored.
+         " order by kvrtm.Sr"});
     TableKay = new TDbSQLProcessor(this);
     TableKay->Name = "TableKay";
     TableKay->Delimiter = ";";

@@ -11,12 +11,9 @@ StockMovementReader::StockMovementReader(TDataSet& lines)
       fiyat_(lines.FieldByName("Fiyat")),
       isk_(lines.FieldByName("isk")),
       dvKur_(lines.FieldByName("DvKur")),
-      dvKurIsFloat_(dvKur_->DataType() == ftFloat && dynamic_cast<TFloatField*>(dvKur_) != nullptr)
-{
-}
+      dvKurIsFloat_(dvKur_->DataType() == ftFloat && dynamic_cast<TFloatField*>(dvKur_) != nullptr) {}
 
-StockMovement StockMovementReader::Read() const
-{
+StockMovement StockMovementReader::Read() const {
     StockMovement line;
     line.Ftp = ftp_->AsInteger();
     line.Miktar = miktar_->AsFloat();
@@ -27,8 +24,7 @@ StockMovement StockMovementReader::Read() const
     return line;
 }
 
-void StockMovementReader::ReadNumbers(StockMovement& line) const
-{
+void StockMovementReader::ReadNumbers(StockMovement& line) const {
     line.Ftp = ftp_->AsInteger();
     line.Miktar = miktar_->AsFloat();
     line.Fiyat = fiyat_->AsFloat();
@@ -42,19 +38,14 @@ void StockMovementReader::ReadNumbers(StockMovement& line) const
     }
 }
 
-std::string StockMovementReader::DocumentNumber() const
-{
-    return fatNo_->AsString();
-}
+std::string StockMovementReader::DocumentNumber() const { return fatNo_->AsString(); }
 
-void WalkMovementLines(TDataSet& lines, MovingAverageWalk& walk)
-{
+void WalkMovementLines(TDataSet& lines, MovingAverageWalk& walk) {
     const StockMovementReader reader(lines);
     StockMovement line;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         reader.ReadNumbers(line);
         walk.Apply(line);
-        if (walk.NamedLastLine())
-            walk.NameFirstNegativeDocument(reader.DocumentNumber());
+        if (walk.NamedLastLine()) walk.NameFirstNegativeDocument(reader.DocumentNumber());
     }
 }

@@ -10,37 +10,31 @@
 namespace {
 
 template <class Window>
-Window* SystemWindow(const char* name)
-{
+Window* SystemWindow(const char* name) {
     return dynamic_cast<Window*>(Application->FindComponent(name));
 }
 
 }  // namespace
 
-bool OpenStoredDocument(int ftp, const std::string& number)
-{
-    if (ftp <= StoredCode(DocumentType::OpeningStock))
-        return false;
+bool OpenStoredDocument(int ftp, const std::string& number) {
+    if (ftp <= StoredCode(DocumentType::OpeningStock)) return false;
     if (IsType(ftp, DocumentType::Production) || IsType(ftp, DocumentType::ProductionOutput) ||
         IsType(ftp, DocumentType::ProductionInput)) {
         auto* window = SystemWindow<TImalatGir>("ImalatGir");
-        if (!window)
-            return false;
+        if (!window) return false;
         window->PendingEvNo = number;
         window->ShowModal();
         return true;
     }
     if (IsType(ftp, DocumentType::CostTransfer)) {
         auto* window = SystemWindow<TMaliyetGir>("MaliyetGir");
-        if (!window)
-            return false;
+        if (!window) return false;
         window->PendingEvNo = number;
         window->ShowModal();
         return true;
     }
     auto* window = SystemWindow<TFatGir>("FatGir");
-    if (!window)
-        return false;
+    if (!window) return false;
     window->PendingEvNo = number;
     window->PendingEvType = ftp;
     window->ShowModal();

@@ -15,8 +15,7 @@ constexpr const char* kAmountFormat = "###,###,###,##0.00";
 }  // namespace
 
 void AddProductionLineFields(TComponent* owner, TwynMemTable* table, TStringField*& cins, TStringField*& adi,
-                             TFloatField*& miktar, TStringField*& simge, TFloatField*& fiyat, TFloatField*& tutar)
-{
+                             TFloatField*& miktar, TStringField*& simge, TFloatField*& fiyat, TFloatField*& tutar) {
     cins = AddPersistentField<TStringField>(owner, table, "Cins", 25);
     adi = AddPersistentField<TStringField>(owner, table, "Adi", 50);
     miktar = AddPersistentField<TFloatField>(owner, table, "Miktar");
@@ -32,13 +31,11 @@ void AddProductionLineFields(TComponent* owner, TwynMemTable* table, TStringFiel
     tutar->EditFormat = kAmountFormat;
 }
 
-double ProductionLineAmount(double miktar, double fiyat)
-{
+double ProductionLineAmount(double miktar, double fiyat) {
     return miktar > 0.00001 && fiyat > 0.0001 ? miktar * fiyat : 0.0;
 }
 
-LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar)
-{
+LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField* miktar) {
     MovingAverageWalk walk(ReferenceWalkRules());
     const StockMovementReader movement(history);
     for (; !history.Eof(); history.Next())
@@ -50,15 +47,12 @@ LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField
     // The document's earlier lines of the same product have taken their share already.
     lines.First();
     for (int line = 1; line < position && !lines.Eof(); ++line, lines.Next())
-        if (cins->AsString() == code)
-            result.stock -= miktar->AsFloat();
+        if (cins->AsString() == code) result.stock -= miktar->AsFloat();
     lines.SetRecNo(position);
     return result;
 }
 
-void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc,
-                        const std::function<void()>& reset)
-{
+void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc, const std::function<void()>& reset) {
     lines.CheckBrowseMode();
     if (lines.IsEmpty()) {
         reset();

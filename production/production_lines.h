@@ -31,5 +31,4 @@ LineCost CostOfLine(TDataSet& history, TwynMemTable& lines, TField* cins, TField
 // A navigator delete recomputes nothing and the totals routines skip an empty table, so a
 // check that reads totals first calls this: a pending edit of `lines` is posted, then
 // `recalc` runs with the cursor kept on its line, or `reset` when no line is left.
-void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc,
-                        const std::function<void()>& reset);
+void PostAndRecalcLines(TwynMemTable& lines, const std::function<void()>& recalc, const std::function<void()>& reset);

@@ -1,8 +1,7 @@
 // Layout of the inventory parameters.
 #include "production/stkenvprm.h"
 
-void TStokFlt::CreateLayout()
-{
+void TStokFlt::CreateLayout() {
     Name = "StokFlt";
     SetCaption("Rapor Parametreleri");
     SetBorderStyle(bsDialog);

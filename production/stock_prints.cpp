@@ -7,18 +7,13 @@
 
 namespace {
 
-std::string Figure(double value, int decimals)
-{
-    return FloatToStrF(value, ffNumber, 18, decimals);
-}
+std::string Figure(double value, int decimals) { return FloatToStrF(value, ffNumber, 18, decimals); }
 
 }  // namespace
 
-void PrintCostTransfer(TPrintDialog& dialog, const CostTransferPrintDocument& doc)
-{
+void PrintCostTransfer(TPrintDialog& dialog, const CostTransferPrintDocument& doc) {
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Maliyet"});
-    if (!grid.Start(dialog))
-        return;
+    if (!grid.Start(dialog)) return;
     auto footer = [&grid] { grid.Left(74, 100, "Sayfa : " + IntToStr(grid.PageNumber())); };
     int row = 1;
     for (const CostTransferPrintLine& line : doc.lines) {
@@ -54,12 +49,10 @@ void PrintCostTransfer(TPrintDialog& dialog, const CostTransferPrintDocument& do
     grid.Finish();
 }
 
-void PrintInventory(TPrintDialog& dialog, const std::string& label, const std::vector<InventoryPrintRow>& rows)
-{
+void PrintInventory(TPrintDialog& dialog, const std::string& label, const std::vector<InventoryPrintRow>& rows) {
     CharGridStyle style{"Envanter", "Courier New", CellMeasure::FromPage, 115, 88};
     CharGridPrint grid(*Printer(), style);
-    if (!grid.Start(dialog))
-        return;
+    if (!grid.Start(dialog)) return;
     const int count = static_cast<int>(rows.size());
     int line = 1;
     for (int i = 0; i < count; ++i) {

@@ -32,8 +32,7 @@ struct ProductRun {
     long double openingIn = 0;
     long double openingOut = 0;
 
-    void Start(const std::string& c, const std::string& n)
-    {
+    void Start(const std::string& c, const std::string& n) {
         code = c;
         name = n;
         walk = MovingAverageWalk(InventoryWalkRules());
@@ -44,13 +43,9 @@ struct ProductRun {
 
 }  // namespace
 
-TStkEnvan::TStkEnvan(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TStkEnvan::TStkEnvan(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TStkEnvan::FormShow(TObject*)
-{
+void TStkEnvan::FormShow(TObject*) {
     const std::string quantity = DM->NumFormats[static_cast<size_t>(DM->KsMiktar)];
     for (TFloatField* f : {EnvStok, EnvGiris, EnvCikis, EnvBakiye}) {
         f->DisplayFormat = quantity;
@@ -73,20 +68,17 @@ void TStkEnvan::FormShow(TObject*)
     TableFtr->Close();
 }
 
-void TStkEnvan::FormClose(TObject*, TCloseAction&)
-{
+void TStkEnvan::FormClose(TObject*, TCloseAction&) {
     Env->Close();
     TableFtr->Close();
 }
 
-void TStkEnvan::BuildInventory()
-{
+void TStkEnvan::BuildInventory() {
     ScopedDisableControls quiet(Env);
     ProductRun run;
     auto emitRow = [&] {
         const MovingAverageWalk& w = run.walk;
-        if (!(w.TotalIn() > 0.0009L || w.TotalOut() > 0.0009L))
-            return;
+        if (!(w.TotalIn() > 0.0009L || w.TotalOut() > 0.0009L)) return;
         Env->Append();
         EnvUrunKodu->SetAsString(run.code);
         if (w.Flagged()) {
@@ -158,26 +150,21 @@ void TStkEnvan::BuildInventory()
     Env->First();
 }
 
-void TStkEnvan::Edit1Change(TObject*)
-{
+void TStkEnvan::Edit1Change(TObject*) {
     const std::string text = Edit1->Text();
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     HourGlass busy;
     ScopedDisableControls quiet(Env);
     // Byte order, so that the search agrees with the server's ordering of plain codes.
     for (Env->First(); !Env->Eof(); Env->Next())
-        if (EnvUrunKodu->AsString().compare(text) >= 0)
-            return;
+        if (EnvUrunKodu->AsString().compare(text) >= 0) return;
     Env->Last();
 }
 
-void TStkEnvan::ButEksiClick(TObject*)
-{
+void TStkEnvan::ButEksiClick(TObject*) {
     ScopedDisableControls quiet(Env);
     Env->Last();
-    if (!Env->IsEmpty() && EnvUrunKodu->AsString() == kTotalRow)
-        Env->Delete();
+    if (!Env->IsEmpty() && EnvUrunKodu->AsString() == kTotalRow) Env->Delete();
     Env->First();
     while (!Env->Eof()) {
         if (EnvBakiye->AsFloat() > -0.009)
@@ -188,30 +175,29 @@ void TStkEnvan::ButEksiClick(TObject*)
     Env->First();
 }
 
-HtmlReportDescription TStkEnvan::ExportDescription() const
-{
+HtmlReportDescription TStkEnvan::ExportDescription() const {
     HtmlReportDescription d;
     d.defaultFileName = "muhasebestokenvanter.xls";
     d.filter = "Excel|xls";
     d.title = "Stok Envanter";
     d.secondHeading = "Muhasebe Stok Envanter Raporu";
     d.thirdHeading = Label1->Caption();
-    d.columns = {{"Ürün Kodu", HtmlCellAlign::None, "Urun Kodu"}, {"Tanım", HtmlCellAlign::None, "ADI"},
-                 {"X", HtmlCellAlign::Center, "X"},              {"Stok", HtmlCellAlign::Right, "Stok"},
-                 {"Giriş", HtmlCellAlign::Right, "Giris"},       {"Çıkış", HtmlCellAlign::Right, "Cikis"},
-                 {"Bakiye", HtmlCellAlign::Right, "Bakiye"},     {"Maliyet", HtmlCellAlign::Right, "Maliyet"},
+    d.columns = {{"Ürün Kodu", HtmlCellAlign::None, "Urun Kodu"},
+                 {"Tanım", HtmlCellAlign::None, "ADI"},
+                 {"X", HtmlCellAlign::Center, "X"},
+                 {"Stok", HtmlCellAlign::Right, "Stok"},
+                 {"Giriş", HtmlCellAlign::Right, "Giris"},
+                 {"Çıkış", HtmlCellAlign::Right, "Cikis"},
+                 {"Bakiye", HtmlCellAlign::Right, "Bakiye"},
+                 {"Maliyet", HtmlCellAlign::Right, "Maliyet"},
                  {"Tutar", HtmlCellAlign::Right, "Tutar"}};
     d.gate = HtmlGateTextNotEmpty("Urun Kodu");
     return d;
 }
 
-void TStkEnvan::But_ExcelClick(TObject*)
-{
-    HtmlReportExport(*Env, *SDlg, ExportDescription(), DM->FirmName);
-}
+void TStkEnvan::But_ExcelClick(TObject*) { HtmlReportExport(*Env, *SDlg, ExportDescription(), DM->FirmName); }
 
-void TStkEnvan::ButYazClick(TObject*)
-{
+void TStkEnvan::ButYazClick(TObject*) {
     std::vector<InventoryPrintRow> rows;
     {
         ScopedDisableControls quiet(Env);

@@ -4,8 +4,7 @@
 #include "business/html_report.h"
 #include "production/stokenvan.h"
 
-void TStkEnvan::CreateLayout()
-{
+void TStkEnvan::CreateLayout() {
     Name = "StkEnvan";
     SetCaption("Stok Envanter");
     SetBorderStyle(bsSingle);
@@ -67,7 +66,7 @@ void TStkEnvan::CreateLayout()
     DBGrid1->SetDataSource(DSMem);
     DBGrid1->SetReadOnly(true);
     const std::pair<const char*, const char*> columns[] = {
-        {"Urun Kodu", "Ürün Kodu"}, {"X", "X"},         {"Stok", "Stok"},       {"Giris", "Giriş"},
+        {"Urun Kodu", "Ürün Kodu"}, {"X", "X"},           {"Stok", "Stok"},       {"Giris", "Giriş"},
         {"Cikis", "Çıkış"},         {"Bakiye", "Bakiye"}, {"Maliyet", "Maliyet"}, {"Tutar", "Tutar"}};
     for (const auto& [field, title] : columns) {
         TColumn* column = DBGrid1->Columns().Add();

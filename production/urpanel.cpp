@@ -15,28 +15,19 @@ TUrunPanel* UrunPanel = nullptr;
 
 namespace {
 
-std::string Figure(long double value)
-{
-    return FloatToStrF(static_cast<double>(value), ffNumber, 18, 3);
-}
+std::string Figure(long double value) { return FloatToStrF(static_cast<double>(value), ffNumber, 18, 3); }
 
 // A label lays its text out again at every caption it is given; a caption it already shows
 // would change nothing on it.
-void ShowCaption(TLabel* label, const std::string& caption)
-{
-    if (label->Caption() != caption)
-        label->SetCaption(caption);
+void ShowCaption(TLabel* label, const std::string& caption) {
+    if (label->Caption() != caption) label->SetCaption(caption);
 }
 
 }  // namespace
 
-TUrunPanel::TUrunPanel(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TUrunPanel::TUrunPanel(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
-void TUrunPanel::FormShow(TObject*)
-{
+void TUrunPanel::FormShow(TObject*) {
     TableFtrFiyat->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsTutar)];
     TableFtrFiyat->EditFormat = TableFtrFiyat->DisplayFormat;
     TableFtrMiktar->DisplayFormat = DM->NumFormats[static_cast<size_t>(DM->KsMiktar)];
@@ -47,22 +38,16 @@ void TUrunPanel::FormShow(TObject*)
     LoadMovements();
 }
 
-void TUrunPanel::FormClose(TObject*, TCloseAction&)
-{
+void TUrunPanel::FormClose(TObject*, TCloseAction&) {
     TableFtr->Close();
     TableHp->Close();
 }
 
-void TUrunPanel::TableHpAfterScroll(TDataSet*)
-{
-    LoadMovements();
-}
+void TUrunPanel::TableHpAfterScroll(TDataSet*) { LoadMovements(); }
 
-void TUrunPanel::LoadMovements()
-{
+void TUrunPanel::LoadMovements() {
     // The date box is read-only and written only with dates, so its text converts.
-    if (EdTarih->Text().empty())
-        return;
+    if (EdTarih->Text().empty()) return;
     // The movement grid is redrawn once, with the new rows, not at every step of the reload.
     ScopedDisableControls quiet(TableFtr);
     TableFtr->Close();
@@ -73,8 +58,7 @@ void TUrunPanel::LoadMovements()
     CalcProductCard();
 }
 
-void TUrunPanel::CalcProductCard()
-{
+void TUrunPanel::CalcProductCard() {
     ShowCaption(LabUyar, "");
     MovingAverageWalk walk(StockCardWalkRules());
     {
@@ -82,33 +66,27 @@ void TUrunPanel::CalcProductCard()
         WalkMovementLines(*TableFtr, walk);
         TableFtr->First();
     }
-    if (walk.Flagged())
-        ShowCaption(LabUyar, "! " + walk.FirstNegativeDocument());
+    if (walk.Flagged()) ShowCaption(LabUyar, "! " + walk.FirstNegativeDocument());
     ShowCaption(LabGirTop, Figure(walk.TotalIn()));
     ShowCaption(LabCikTop, Figure(walk.TotalOut()));
     ShowCaption(LabBakiye, Figure(walk.TotalIn() - walk.TotalOut()));
     ShowCaption(LabMaliyet, Figure(walk.Cost()));
 }
 
-void TUrunPanel::But_AraClick(TObject*)
-{
-    if (Edit_Ara->Text().empty())
-        return;
+void TUrunPanel::But_AraClick(TObject*) {
+    if (Edit_Ara->Text().empty()) return;
     TableHp->Locate("Kodu", Variant(Edit_Ara->Text()), TLocateOptions{loCaseInsensitive, loPartialKey});
 }
 
-void TUrunPanel::EdTarihDblClick(TObject*)
-{
+void TUrunPanel::EdTarihDblClick(TObject*) {
     PickDateInto(EdTarih);
     LoadMovements();
 }
 
-void TUrunPanel::DBGrid2DblClick(TObject*)
-{
-    const int ftp =
-        TableFtr->IsEmpty() ? StoredCode(DocumentType::OpeningStock) : TableFtr->FieldByName("Ftp")->AsInteger();
-    if (ftp <= StoredCode(DocumentType::OpeningStock))
-        return;
+void TUrunPanel::DBGrid2DblClick(TObject*) {
+    const int ftp = TableFtr->IsEmpty() ? StoredCode(DocumentType::OpeningStock)
+                                        : TableFtr->FieldByName("Ftp")->AsInteger();
+    if (ftp <= StoredCode(DocumentType::OpeningStock)) return;
     const std::string number = TableFtr->FieldByName("FatNo")->AsString();
     // Reading the movements again draws new rows, so the line is found again by its place.
     const int line = TableFtr->RecNo();

@@ -4,15 +4,11 @@
 
 namespace {
 
-TLabel* Figure(TForm* form, const char* name, int left, int top)
-{
-    return NewFigureLabel(form, name, left, top, 120);
-}
+TLabel* Figure(TForm* form, const char* name, int left, int top) { return NewFigureLabel(form, name, left, top, 120); }
 
 }  // namespace
 
-void TUrunPanel::CreateLayout()
-{
+void TUrunPanel::CreateLayout() {
     Name = "UrunPanel";
     SetCaption("Ürün Paneli");
     SetBorderStyle(bsSingle);
@@ -72,14 +68,13 @@ void TUrunPanel::CreateLayout()
         int width;
     };
     for (const ProductColumn& shape : {ProductColumn{"Kodu", "Ürün Kodu", 110}, ProductColumn{"Adi", "Adı", 190},
-                                      ProductColumn{"HesTipi", "Tip", 40}}) {
+                                       ProductColumn{"HesTipi", "Tip", 40}}) {
         const std::string field = shape.field;
         TColumn* column = DBGrid1->Columns().Add();
         column->FieldName = field;
         column->Title.Caption = shape.title;
         column->Width = shape.width;
-        if (field == "HesTipi")
-            column->Title.Alignment = taRightJustify;
+        if (field == "HesTipi") column->Title.Alignment = taRightJustify;
     }
 
     EdTarih = NewEdit(this, "EdTarih", 400, 8, 100);
@@ -100,13 +95,12 @@ void TUrunPanel::CreateLayout()
     DBGrid2->SetReadOnly(true);
     const std::pair<const char*, const char*> movements[] = {
         {"Tarih", "Tarih"}, {"FatNo", "Evrak No"}, {"Ftp", "Tip"}, {"Miktar", "Miktar"},
-        {"Fiyat", "Fiyat"}, {"Firma", "Firma"},    {"Y", "Yurt"}, {"K", "Kdvsiz"}};
+        {"Fiyat", "Fiyat"}, {"Firma", "Firma"},    {"Y", "Yurt"},  {"K", "Kdvsiz"}};
     for (const auto& [field, title] : movements) {
         TColumn* column = DBGrid2->Columns().Add();
         column->FieldName = field;
         column->Title.Caption = title;
-        if (std::string(field) == "Tarih")
-            column->Title.Alignment = taCenter;
+        if (std::string(field) == "Tarih") column->Title.Alignment = taCenter;
     }
 
     Label1 = NewLabel(this, "Label1", "Giriş Toplam :", 400, 452, 110);
