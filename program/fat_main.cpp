@@ -33,15 +33,13 @@ constexpr const char* kFirmTablesNotUpgradedText =
 // status line saying so; both given back on every way out.
 class UpgradeUnderway {
 public:
-    explicit UpgradeUnderway(TStatusBar& line) : line_(line), previous_(line.SimpleText())
-    {
+    explicit UpgradeUnderway(TStatusBar& line) : line_(line), previous_(line.SimpleText()) {
         Screen->SetCursor(crHourGlass);
         line_.SetSimpleText(kFirmTablesUpgradingText);
         // Nothing else runs until the work ends: the line is drawn now or not at all.
         line_.Repaint();
     }
-    ~UpgradeUnderway()
-    {
+    ~UpgradeUnderway() {
         line_.SetSimpleText(previous_);
         Screen->SetCursor(crDefault);
     }
@@ -54,8 +52,7 @@ private:
 };
 
 // The firm's tables as the server has them now: engines and key names.
-std::vector<FirmTableState> ReadFirmTableState()
-{
+std::vector<FirmTableState> ReadFirmTableState() {
     std::vector<FirmTableState> found;
     TDbReadOnlyQuery& look = *DM->ZRQ;
     look.Close();
@@ -71,25 +68,17 @@ std::vector<FirmTableState> ReadFirmTableState()
 
 }  // namespace
 
-TMain::TMain(TComponent* AOwner) : TForm(AOwner)
-{
-    CreateLayout();
-}
+TMain::TMain(TComponent* AOwner) : TForm(AOwner) { CreateLayout(); }
 
 // ---------------------------------------------------------------- frame
 
-void TMain::FormCreate(TObject*)
-{
+void TMain::FormCreate(TObject*) {
     Application->OnHint = [this](TObject* s) { ShowHint(s); };
 }
 
-void TMain::ShowHint(TObject*)
-{
-    StatusLine->SetSimpleText(Application->Hint());
-}
+void TMain::ShowHint(TObject*) { StatusLine->SetSimpleText(Application->Hint()); }
 
-void TMain::FormShow(TObject*)
-{
+void TMain::FormShow(TObject*) {
     SetLeft(0);
     SetTop(0);
     DM->KsTutar = 2;
@@ -109,196 +98,127 @@ void TMain::FormShow(TObject*)
     }
 }
 
-void TMain::FormClose(TObject*, TCloseAction&)
-{
+void TMain::FormClose(TObject*, TCloseAction&) {
     CloseOtherForms();
     DM->ADOC1->SetConnected(false);
 }
 
-void TMain::CloseOtherForms()
-{
+void TMain::CloseOtherForms() {
     // A copy: closing a window may change what the application holds.
     const std::vector<TComponent*> owned(Application->Components.begin(), Application->Components.end());
     for (TComponent* component : owned) {
         auto* form = dynamic_cast<TForm*>(component);
-        if (form && form != this && form->Visible())
-            form->Close();
+        if (form && form != this && form->Visible()) form->Close();
     }
 }
 
-TForm* TMain::SystemWindow(const char* name) const
-{
-    return dynamic_cast<TForm*>(Application->FindComponent(name));
+TForm* TMain::SystemWindow(const char* name) const { return dynamic_cast<TForm*>(Application->FindComponent(name)); }
+
+void TMain::ShowSystemWindow(const char* name) {
+    if (TForm* window = SystemWindow(name)) window->ShowModal();
 }
 
-void TMain::ShowSystemWindow(const char* name)
-{
-    if (TForm* window = SystemWindow(name))
-        window->ShowModal();
-}
-
-bool TMain::PassesLoginGate()
-{
-    if (LoggedIn > 0)
-        return true;
+bool TMain::PassesLoginGate() {
+    if (LoggedIn > 0) return true;
     MessageBox("Bu Parametrelerde Bilgi Bulunamadı !", kGateCaption, MB_OK);
     return false;
 }
 
-void TMain::RunReport(const char* reportWindow)
-{
-    if (!PassesLoginGate())
-        return;
+void TMain::RunReport(const char* reportWindow) {
+    if (!PassesLoginGate()) return;
     DokTarih->SetFromDate(DM->FirmDate);
     DokTarih->SetToDate(Date());
-    if (DokTarih->ShowModal() != mrOk)
-        return;
+    if (DokTarih->ShowModal() != mrOk) return;
     TForm* report = SystemWindow(reportWindow);
-    if (!report)
-        return;
-    if (auto* from = dynamic_cast<TLabel*>(report->FindComponent("Tar1")))
-        from->SetCaption(DokTarih->FromEdit->Text());
-    if (auto* to = dynamic_cast<TLabel*>(report->FindComponent("Tar2")))
-        to->SetCaption(DokTarih->ToEdit->Text());
+    if (!report) return;
+    if (auto* from = dynamic_cast<TLabel*>(report->FindComponent("Tar1"))) from->SetCaption(DokTarih->FromEdit->Text());
+    if (auto* to = dynamic_cast<TLabel*>(report->FindComponent("Tar2"))) to->SetCaption(DokTarih->ToEdit->Text());
     report->ShowModal();
 }
 
 // ---------------------------------------------------------------- menu and toolbar
 
-void TMain::ButFatGirClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("FatGir");
+void TMain::ButFatGirClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("FatGir");
 }
 
-void TMain::ButPanelClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("UrunPanel");
+void TMain::ButPanelClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("UrunPanel");
 }
 
-void TMain::ButMaliyetClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("MaliyetGir");
+void TMain::ButMaliyetClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("MaliyetGir");
 }
 
-void TMain::ButMizanClick(TObject*)
-{
-    if (!PassesLoginGate())
-        return;
+void TMain::ButMizanClick(TObject*) {
+    if (!PassesLoginGate()) return;
     TForm* parameters = SystemWindow("StokFlt");
-    if (!parameters)
-        return;
-    if (auto* receiver = dynamic_cast<PeriodStartReceiver*>(parameters))
-        receiver->SetPeriodStart(DM->FirmDate);
-    if (parameters->ShowModal() == mrOk)
-        ShowSystemWindow("StkEnvan");
+    if (!parameters) return;
+    if (auto* receiver = dynamic_cast<PeriodStartReceiver*>(parameters)) receiver->SetPeriodStart(DM->FirmDate);
+    if (parameters->ShowModal() == mrOk) ShowSystemWindow("StkEnvan");
 }
 
-void TMain::ButEvPanelClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("EvPanel");
+void TMain::ButEvPanelClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("EvPanel");
 }
 
-void TMain::ButImalatClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("ImalatGir");
+void TMain::ButImalatClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("ImalatGir");
 }
 
-void TMain::Fihrist1Click(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("AdrAna");
+void TMain::Fihrist1Click(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("AdrAna");
 }
 
-void TMain::FatPrmClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("YazParam");
+void TMain::FatPrmClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("YazParam");
 }
 
-void TMain::rnPlan1Click(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("UrunPl");
+void TMain::rnPlan1Click(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("UrunPl");
 }
 
-void TMain::FaturaRaporu1Click(TObject*)
-{
-    RunReport("FatList");
+void TMain::FaturaRaporu1Click(TObject*) { RunReport("FatList"); }
+
+void TMain::UrSatRapClick(TObject*) { RunReport("SatList"); }
+
+void TMain::ImLstClick(TObject*) { RunReport("ImList"); }
+
+void TMain::ImGrClick(TObject*) { RunReport("ImGList"); }
+
+void TMain::ImalatGuncellemeClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("ImGuncel");
 }
 
-void TMain::UrSatRapClick(TObject*)
-{
-    RunReport("SatList");
+void TMain::CariHesapKoduAl1Click(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("KodAktar");
 }
 
-void TMain::ImLstClick(TObject*)
-{
-    RunReport("ImList");
+void TMain::MhsbAktarClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("MuhAktar");
 }
 
-void TMain::ImGrClick(TObject*)
-{
-    RunReport("ImGList");
-}
-
-void TMain::ImalatGuncellemeClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("ImGuncel");
-}
-
-void TMain::CariHesapKoduAl1Click(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("KodAktar");
-}
-
-void TMain::MhsbAktarClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("MuhAktar");
-}
-
-void TMain::Firma1Click(TObject*)
-{
-    if (!PassesLoginGate())
-        return;
+void TMain::Firma1Click(TObject*) {
+    if (!PassesLoginGate()) return;
     TForm* company = SystemWindow("FormFirma");
-    if (company && company->ShowModal() == mrOk)
-        LoadCompanyValues();
+    if (company && company->ShowModal() == mrOk) LoadCompanyValues();
 }
 
-void TMain::Son1Click(TObject*)
-{
-    Close();
+void TMain::Son1Click(TObject*) { Close(); }
+
+void TMain::YeniFirma1Click(TObject*) { FormAc->ShowModal(); }
+
+void TMain::StokDevirGirClick(TObject*) {
+    if (PassesLoginGate()) ShowSystemWindow("FatDevir");
 }
 
-void TMain::YeniFirma1Click(TObject*)
-{
-    FormAc->ShowModal();
-}
-
-void TMain::StokDevirGirClick(TObject*)
-{
-    if (PassesLoginGate())
-        ShowSystemWindow("FatDevir");
-}
-
-void TMain::YeniDonDevClick(TObject*)
-{
+void TMain::YeniDonDevClick(TObject*) {
     // Carrying a period over is not offered: past the gate there is nothing to do.
     PassesLoginGate();
 }
 
-void TMain::PersonelYetki1Click(TObject*)
-{
-    if (!PassesLoginGate())
-        return;
+void TMain::PersonelYetki1Click(TObject*) {
+    if (!PassesLoginGate()) return;
     if (!IsAdministrator(DM->UserWorks)) {
         MessageBox("Bu işlem için yetkiniz yok !", kGateCaption, MB_OK);
         return;
@@ -308,10 +228,8 @@ void TMain::PersonelYetki1Click(TObject*)
 
 // ---------------------------------------------------------------- settings and login
 
-void TMain::ReadSettings()
-{
-    ConnectionSettings settings{DM->DbHost, DM->DbUser, DM->DbPassword, DM->DbPort,
-                                LastUserName, LastDonem, LastKodu};
+void TMain::ReadSettings() {
+    ConnectionSettings settings{DM->DbHost, DM->DbUser, DM->DbPassword, DM->DbPort, LastUserName, LastDonem, LastKodu};
     try {
         ReadConnectionSettings(settings);
     } catch (const Exception& e) {
@@ -327,18 +245,16 @@ void TMain::ReadSettings()
     LastKodu = settings.LastKodu;
 }
 
-void TMain::WriteSettings()
-{
+void TMain::WriteSettings() {
     try {
-        WriteConnectionSettings({DM->DbHost, DM->DbUser, DM->DbPassword, DM->DbPort,
-                                 LastUserName, LastDonem, LastKodu});
+        WriteConnectionSettings(
+            {DM->DbHost, DM->DbUser, DM->DbPassword, DM->DbPort, LastUserName, LastDonem, LastKodu});
     } catch (const Exception& e) {
         ShowMessage(e.Message);
     }
 }
 
-void TMain::SetupConnection()
-{
+void TMain::SetupConnection() {
     TDbConnection* c = DM->ADOC1;
     c->SetConnected(false);
     c->HostName = DM->DbHost;
@@ -349,14 +265,12 @@ void TMain::SetupConnection()
     c->Database = DbName;
 }
 
-void TMain::Server1Click(TObject*)
-{
+void TMain::Server1Click(TObject*) {
     ServerAdres->SvrIP->SetText(DM->DbHost);
     ServerAdres->EdUser->SetText(DM->DbUser);
     ServerAdres->EdSifre->SetText(DM->DbPassword);
     ServerAdres->EdTipi->SetText(std::to_string(DM->DbPort));
-    if (ServerAdres->ShowModal() != mrOk)
-        return;
+    if (ServerAdres->ShowModal() != mrOk) return;
     // The port is checked first, so that a bad port leaves every setting as it was.
     const auto port = PortFromBox(ServerAdres->EdTipi->Text());
     if (!port) {
@@ -371,15 +285,13 @@ void TMain::Server1Click(TObject*)
     SetupConnection();
 }
 
-void TMain::But_SecClick(TObject*)
-{
+void TMain::But_SecClick(TObject*) {
     CloseOtherForms();
     DM->ADOC1->SetConnected(false);
     Login();
 }
 
-void TMain::LoadCompanyValues()
-{
+void TMain::LoadCompanyValues() {
     DM->TblFrm->Open();
     DM->TblFrm->First();
     ComPanel->SetCaption(DM->TblFrmFIRMAADI->AsString());
@@ -390,23 +302,20 @@ void TMain::LoadCompanyValues()
     DM->TblFrm->Close();
 }
 
-void TMain::Login()
-{
+void TMain::Login() {
     TKimlikGir* dialog = KimlikGir;
     dialog->EditAd->SetText(LastUserName);
     dialog->EditPas1->SetText("");
     dialog->EditPas2->SetText("");
     dialog->EDonem->SetText(LastDonem);
     dialog->EKodu->SetText(LastKodu);
-    if (dialog->ShowModal() != mrOk)
-        return;
+    if (dialog->ShowModal() != mrOk) return;
     const std::string userName = dialog->EditAd->Text();
     const std::string password = dialog->EditPas1->Text();
     const std::string newPassword = dialog->EditPas2->Text();
     const std::string period = dialog->EDonem->Text();
     const std::string code = LoginCompanyCode(dialog->EKodu->Text());
-    if (userName.empty() || password.empty())
-        return;
+    if (userName.empty() || password.empty()) return;
     if (PasswordEndsInBlank(newPassword)) {
         MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
         return;
@@ -427,8 +336,7 @@ void TMain::Login()
     // without a message: the empty labels and the closed gate are the only signs.
     try {
         DM->TblPer->Open();
-        if (DM->TblPerUser_Name->AsString() != DM->LoginName ||
-            DM->TblPerUser_Pass->AsString() != password) {
+        if (DM->TblPerUser_Name->AsString() != DM->LoginName || DM->TblPerUser_Pass->AsString() != password) {
             DM->UserWorks = kNoLoginPermission;
             DM->TblPer->Close();
             LoggedIn = 0;
@@ -465,19 +373,16 @@ void TMain::Login()
     DM->ZRQ->Open();
     const bool current = DM->ZRQ->RecordCount() >= kCurrentLineColumnsMinimum;
     DM->ZRQ->Close();
-    if (current)
-        return;
+    if (current) return;
     DM->ZSQLP->Script.Clear();
     for (const auto& line : UpgradeScriptLines())
         DM->ZSQLP->Script.Add(line);
     DM->ZSQLP->Execute();
 }
 
-void TMain::BringFirmTablesUpToDate()
-{
+void TMain::BringFirmTablesUpToDate() {
     const std::vector<FirmTableUpgrade> upgrades = FirmTableUpgrades(ReadFirmTableState());
-    if (upgrades.empty())
-        return;
+    if (upgrades.empty()) return;
     std::string failures;
     {
         UpgradeUnderway underway(*StatusLine);
@@ -491,6 +396,5 @@ void TMain::BringFirmTablesUpToDate()
             }
         }
     }
-    if (!failures.empty())
-        MessageBox(kFirmTablesNotUpgradedText + failures, kGateCaption, MB_OK);
+    if (!failures.empty()) MessageBox(kFirmTablesNotUpgradedText + failures, kGateCaption, MB_OK);
 }

@@ -3,9 +3,7 @@
 
 namespace {
 
-TBitBtn* AddToolButton(TMain* form, TPanel* panel, const char* name, const char* caption, int left,
-                       const char* glyph)
-{
+TBitBtn* AddToolButton(TMain* form, TPanel* panel, const char* name, const char* caption, int left, const char* glyph) {
     auto* button = new TBitBtn(form);
     button->Name = name;
     button->SetParent(panel);
@@ -17,19 +15,16 @@ TBitBtn* AddToolButton(TMain* form, TPanel* panel, const char* name, const char*
 }
 
 TMenuItem* AddItem(TMain* form, TMenuItem* menu, const char* name, const char* caption,
-                   void (TMain::*handler)(TObject*))
-{
+                   void (TMain::*handler)(TObject*)) {
     auto* item = new TMenuItem(form);
     item->Name = name;
     item->SetCaption(caption);
-    if (handler)
-        item->OnClick = [form, handler](TObject* s) { (form->*handler)(s); };
+    if (handler) item->OnClick = [form, handler](TObject* s) { (form->*handler)(s); };
     menu->Add(item);
     return item;
 }
 
-void AddSeparator(TMain* form, TMenuItem* menu)
-{
+void AddSeparator(TMain* form, TMenuItem* menu) {
     auto* line = new TMenuItem(form);
     line->SetCaption("-");
     menu->Add(line);
@@ -37,8 +32,7 @@ void AddSeparator(TMain* form, TMenuItem* menu)
 
 }  // namespace
 
-void TMain::CreateLayout()
-{
+void TMain::CreateLayout() {
     Name = "Main";
     SetCaption("VELMO Fatura 11 - 14.08.22");
     SetShowHint(true);
@@ -131,8 +125,7 @@ void TMain::CreateLayout()
     ImalatGuncelleme = AddItem(this, AnaMenu1, "ImalatGuncelleme", "Imalat Maliyet Guncelleme",
                                &TMain::ImalatGuncellemeClick);
     AddSeparator(this, AnaMenu1);
-    CariHesapKoduAl1 = AddItem(this, AnaMenu1, "CariHesapKoduAl1", "Cari Hesap Kodu Al",
-                               &TMain::CariHesapKoduAl1Click);
+    CariHesapKoduAl1 = AddItem(this, AnaMenu1, "CariHesapKoduAl1", "Cari Hesap Kodu Al", &TMain::CariHesapKoduAl1Click);
     AddSeparator(this, AnaMenu1);
     MhsbAktar = AddItem(this, AnaMenu1, "MhsbAktar", "Muhasebe Fişi Yarat", &TMain::MhsbAktarClick);
     AddSeparator(this, AnaMenu1);

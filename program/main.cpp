@@ -14,8 +14,7 @@
 
 namespace {
 
-void CheckMainWindowWhenShown(std::string path)
-{
+void CheckMainWindowWhenShown(std::string path) {
     QTimer::singleShot(50, [path] {
         if (!Main || !Main->Visible()) {
             CheckMainWindowWhenShown(path);
@@ -31,17 +30,16 @@ void CheckMainWindowWhenShown(std::string path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     // Before any window: the buttons and dialogs Qt makes speak Turkish as the rest does.
     if (!InstallQtTurkishTranslations())
-        std::fprintf(stderr, "velmo-fatura: Qt's Turkish translations (qtbase_tr.qm) are missing; "
-                             "Qt's own dialogs stay English\n");
+        std::fprintf(stderr,
+                     "velmo-fatura: Qt's Turkish translations (qtbase_tr.qm) are missing; "
+                     "Qt's own dialogs stay English\n");
     InitFormatSettingsFromEnvironment();
     // scripts/run.sh --check: once the main window shows, save its picture, print its
     // caption and end; this is how a fresh machine proves the whole road works.
-    if (const char* shot = std::getenv("VELMO_FATURA_CHECK"))
-        CheckMainWindowWhenShown(shot);
+    if (const char* shot = std::getenv("VELMO_FATURA_CHECK")) CheckMainWindowWhenShown(shot);
     return RunVelmoFatura();
 }
