@@ -13,25 +13,22 @@
 namespace {
 
 // A navigator button pressed by the user: a failure is shown as the application shows it.
-void Navigate(TAdrAna& w, TNavigateBtn button)
-{
+void Navigate(TAdrAna& w, TNavigateBtn button) {
     GuardedCall([&] { w.DBNavigator1->BtnClick(button); });
 }
 
 class AddressBook : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,SEHIR) VALUES ('Akın Ltd.','120.01','Bursa'),"
-                    "('Çelik','120.02','İzmir'),('Çelikel','120.03','Ankara'),('Demir','120.04','Van')");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtf(ADI,KARTON,SEHIR) VALUES ('Akın Ltd.','120.01','Bursa'),"
+            "('Çelik','120.02','İzmir'),('Çelikel','120.03','Ankara'),('Demir','120.04','Van')");
     }
 };
 
-TEST_F(AddressBook, AraMovesToTheFirstNameThatBeginsWithTheTextInAnyCase)
-{
+TEST_F(AddressBook, AraMovesToTheFirstNameThatBeginsWithTheTextInAnyCase) {
     struct Case {
         const char* search;
         const char* expected;
@@ -61,8 +58,7 @@ TEST_F(AddressBook, AraMovesToTheFirstNameThatBeginsWithTheTextInAnyCase)
     EXPECT_FALSE(AdrAna->Adr->Active());
 }
 
-TEST_F(AddressBook, ADuplicateNameShowsTheServerErrorAndKeepsTheUsersValues)
-{
+TEST_F(AddressBook, ADuplicateNameShowsTheServerErrorAndKeepsTheUsersValues) {
     uitest::ScriptedMessageBoxes boxes;
     uitest::ModalDriver driver;
     TDataSetState stateAfter = dsInactive;
@@ -91,8 +87,7 @@ TEST_F(AddressBook, ADuplicateNameShowsTheServerErrorAndKeepsTheUsersValues)
     EXPECT_EQ(link_->Scalar("SELECT KARTON FROM kvrtf WHERE ADI='Çelik'"), "120.02");
 }
 
-TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase)
-{
+TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase) {
     uitest::ModalDriver driver;
     driver.On<TAdrAna>([&](TAdrAna& w) {
         Navigate(w, nbInsert);
@@ -111,8 +106,7 @@ TEST_F(AddressBook, ANewCardIsWrittenWhenPostedAndTheCodeIsUpperCase)
 
 // A character latin5 lacks would come back as "?", and a NUL pasted into the name would end it
 // there: the card is refused naming the field, and stays in editing with what was typed.
-TEST_F(AddressBook, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndKeepsTheCardInEditing)
-{
+TEST_F(AddressBook, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndKeepsTheCardInEditing) {
     struct Case {
         std::string text;
         bool pasted;
@@ -153,8 +147,7 @@ TEST_F(AddressBook, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndKeepsTheCa
     }
 }
 
-TEST(AddressBookKeys, EnterInTheNameBoxBecomesALineFeedOtherKeysPass)
-{
+TEST(AddressBookKeys, EnterInTheNameBoxBecomesALineFeedOtherKeysPass) {
     apptest::EnsureProgramStarted();
     const std::pair<char32_t, char32_t> cases[] = {{U'\r', U'\n'}, {U'a', U'a'}, {U'Ş', U'Ş'}, {U'\n', U'\n'}};
     for (const auto& [typed, passed] : cases) {

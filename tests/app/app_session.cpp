@@ -13,11 +13,9 @@
 
 namespace apptest {
 
-void EnsureProgramStarted()
-{
+void EnsureProgramStarted() {
     static bool started = false;
-    if (started)
-        return;
+    if (started) return;
     started = true;
     // As the program's main does before its first window.
     InstallQtTurkishTranslations();
@@ -26,16 +24,13 @@ void EnsureProgramStarted()
     Main->Show();
 }
 
-TestServerAddress Server()
-{
+TestServerAddress Server() {
     auto address = TestServerFromEnvironment();
-    if (!address)
-        throw std::runtime_error("VELMO_TEST_DB_* missing");
+    if (!address) throw std::runtime_error("VELMO_TEST_DB_* missing");
     return *address;
 }
 
-void UseTestServer()
-{
+void UseTestServer() {
     EnsureProgramStarted();
     const TestServerAddress address = Server();
     DM->DbHost = address.host;
@@ -45,8 +40,7 @@ void UseTestServer()
     Main->SetupConnection();
 }
 
-std::vector<std::string> CreateFirmThroughWindow(const NewFirm& firm)
-{
+std::vector<std::string> CreateFirmThroughWindow(const NewFirm& firm) {
     EnsureProgramStarted();
     std::vector<std::string> log;
     uitest::ModalDriver driver;
@@ -68,8 +62,7 @@ std::vector<std::string> CreateFirmThroughWindow(const NewFirm& firm)
 }
 
 int LoginThroughDialog(const std::string& user, const std::string& password, const std::string& period,
-                       const std::string& code, const std::string& newPassword)
-{
+                       const std::string& code, const std::string& newPassword) {
     EnsureProgramStarted();
     uitest::ModalDriver driver;
     driver.On<TKimlikGir>([&](TKimlikGir& w) {
@@ -85,12 +78,9 @@ int LoginThroughDialog(const std::string& user, const std::string& password, con
     return Main->LoggedIn;
 }
 
-StandInWindow::StandInWindow(const std::string& instanceName, bool withRangeLabels)
-    : form_(new TForm(Application))
-{
+StandInWindow::StandInWindow(const std::string& instanceName, bool withRangeLabels) : form_(new TForm(Application)) {
     // The real window of that name, when the program has one by now, steps aside meanwhile.
-    if ((shadowed_ = Application->FindComponent(instanceName)))
-        shadowed_->Name = instanceName + "_shadowed";
+    if ((shadowed_ = Application->FindComponent(instanceName))) shadowed_->Name = instanceName + "_shadowed";
     form_->Name = instanceName;
     if (withRangeLabels) {
         Tar1 = new TLabel(form_);
@@ -102,10 +92,8 @@ StandInWindow::StandInWindow(const std::string& instanceName, bool withRangeLabe
     }
 }
 
-StandInWindow::~StandInWindow()
-{
-    if (shadowed_)
-        shadowed_->Name = form_->Name;
+StandInWindow::~StandInWindow() {
+    if (shadowed_) shadowed_->Name = form_->Name;
     delete form_;
 }
 

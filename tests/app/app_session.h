@@ -25,7 +25,7 @@ void UseTestServer();
 
 // The inputs of the new-database window.
 struct NewFirm {
-    std::string code;       // typed key by key into the code box
+    std::string code;  // typed key by key into the code box
     std::string period;
     std::string name;
     std::string admin;

@@ -4,8 +4,7 @@
 
 #include "tests/app/test_process.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return RunInTestProcess(argc, argv, [](int& count, char** args) {
         ::testing::InitGoogleTest(&count, args);
         return RUN_ALL_TESTS();

@@ -9,12 +9,10 @@
 
 namespace {
 
-std::string Join(const std::vector<std::string>& lines)
-{
+std::string Join(const std::vector<std::string>& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            text += "\n";
+        if (i) text += "\n";
         text += lines[i];
     }
     return text;
@@ -22,8 +20,7 @@ std::string Join(const std::vector<std::string>& lines)
 
 class FirmSchemaOnServer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto address = TestServerFromEnvironment();
         ASSERT_TRUE(address);
         address_ = *address;
@@ -47,17 +44,14 @@ protected:
 
 }  // namespace
 
-TEST(FirmSchemaText, TablesInCreationOrder)
-{
-    const std::vector<std::string> expected = {"kvrta", "kvrte", "kvrtf", "kvrtl", "kvrtm",
-                                               "kvrtn", "kvrto", "kvrtz", "kvrtb", "kvrtc",
-                                               "kvrtd", "kvrtg", "kvrth", "kvrtp", "kvrtq",
-                                               "kvrts", "kvrtu", "kvrtx", "kvrtv"};
+TEST(FirmSchemaText, TablesInCreationOrder) {
+    const std::vector<std::string> expected = {"kvrta", "kvrte", "kvrtf", "kvrtl", "kvrtm", "kvrtn", "kvrto",
+                                               "kvrtz", "kvrtb", "kvrtc", "kvrtd", "kvrtg", "kvrth", "kvrtp",
+                                               "kvrtq", "kvrts", "kvrtu", "kvrtx", "kvrtv"};
     EXPECT_EQ(FirmTableNames(), expected);
 }
 
-TEST(FirmSchemaText, LineShapes)
-{
+TEST(FirmSchemaText, LineShapes) {
     const auto kvrtf = FirmTableCreateLines("kvrtf");
     EXPECT_EQ(kvrtf.front(), "CREATE TABLE kvrtf(");
     EXPECT_EQ(kvrtf[1], "ADI char(61) NOT NULL,");
@@ -89,8 +83,7 @@ TEST(FirmSchemaText, LineShapes)
     EXPECT_THROW(FirmTableCreateLines("kvrtk"), std::out_of_range);
 }
 
-TEST(FirmSchemaText, DefaultRowsCarryTextsAsParameters)
-{
+TEST(FirmSchemaText, DefaultRowsCarryTextsAsParameters) {
     EXPECT_EQ(CompanyRowInsertLines(2, 3, "USD"),
               (std::vector<std::string>{"INSERT INTO kvrta(FIRMAADI,Tarih,KSTUT,KSMK,stokdvz) VALUES(",
                                         ":AFirmaAdi,:ATarih ,", "2,3,'USD')"}));
@@ -100,8 +93,7 @@ TEST(FirmSchemaText, DefaultRowsCarryTextsAsParameters)
     EXPECT_THROW(CompanyRowInsertLines(0, 0, "EUR'"), std::invalid_argument);
 }
 
-TEST(FirmSchemaText, SecondaryKeysComeFromTheKeyLines)
-{
+TEST(FirmSchemaText, SecondaryKeysComeFromTheKeyLines) {
     EXPECT_EQ(FirmTableSecondaryKeys("kvrtm"), (std::vector<FirmTableKey>{{"FatNoFtp", "KEY", "(FatNo,Ftp)"}}));
     // An unnamed key is known by its first column, as the server names it.
     EXPECT_EQ(FirmTableSecondaryKeys("kvrtf"), (std::vector<FirmTableKey>{{"KARTON", "KEY", "(KARTON)"}}));
@@ -109,8 +101,7 @@ TEST(FirmSchemaText, SecondaryKeysComeFromTheKeyLines)
     std::size_t keyLines = 0, keys = 0;
     for (const std::string& table : FirmTableNames()) {
         for (const std::string& line : FirmTableCreateLines(table))
-            if (line.find("KEY") != std::string::npos && line.rfind("PRIMARY KEY", 0) != 0)
-                ++keyLines;
+            if (line.find("KEY") != std::string::npos && line.rfind("PRIMARY KEY", 0) != 0) ++keyLines;
         keys += FirmTableSecondaryKeys(table).size();
     }
     EXPECT_EQ(keys, keyLines);
@@ -118,8 +109,7 @@ TEST(FirmSchemaText, SecondaryKeysComeFromTheKeyLines)
     EXPECT_THROW(FirmTableSecondaryKeys("kvrtk"), std::out_of_range);
 }
 
-TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
-{
+TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound) {
     // Every table on InnoDB with its keys, as a new database is.
     std::vector<FirmTableState> current;
     for (const std::string& table : FirmTableNames()) {
@@ -131,8 +121,7 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
     const auto with = [&](const std::string& table, const FirmTableState& changed) {
         auto states = current;
         for (auto& s : states)
-            if (s.table == table)
-                s = changed;
+            if (s.table == table) s = changed;
         return states;
     };
     const std::string alter = "SET STATEMENT lock_wait_timeout=5 FOR ALTER TABLE ";
@@ -146,15 +135,20 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
     const Case cases[] = {
         {"up to date", current, {}},
         {"names in other letter case", with("kvrtm", {"kvrtm", "innodb", {"PRIMARY", "fatnoftp"}}), {}},
-        {"line table on MyISAM without its key", with("kvrtm", {"kvrtm", "MyISAM", {"PRIMARY"}}),
+        {"line table on MyISAM without its key",
+         with("kvrtm", {"kvrtm", "MyISAM", {"PRIMARY"}}),
          {{"kvrtm", alter + "kvrtm" + toInnoDb + ", " + lineKey}}},
-        {"line table on InnoDB without its key", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY"}}),
+        {"line table on InnoDB without its key",
+         with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY"}}),
          {{"kvrtm", alter + "kvrtm " + lineKey}}},
-        {"a table without keys on MyISAM", with("kvrtq", {"kvrtq", "MyISAM", {}}),
+        {"a table without keys on MyISAM",
+         with("kvrtq", {"kvrtq", "MyISAM", {}}),
          {{"kvrtq", alter + "kvrtq" + toInnoDb}}},
-        {"an engine the server cannot tell", with("kvrte", {"kvrte", "", {"PRIMARY"}}),
+        {"an engine the server cannot tell",
+         with("kvrte", {"kvrte", "", {"PRIMARY"}}),
          {{"kvrte", alter + "kvrte" + toInnoDb}}},
-        {"another key of the same columns does not count", with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY", "FatNo"}}),
+        {"another key of the same columns does not count",
+         with("kvrtm", {"kvrtm", "InnoDB", {"PRIMARY", "FatNo"}}),
          {{"kvrtm", alter + "kvrtm " + lineKey}}},
         {"a table the look did not find", {}, {}},
     };
@@ -166,66 +160,63 @@ TEST(FirmSchemaText, UpgradesFollowWhatTheLookFound)
     }
 
     // Several tables: the order of the create statements, whatever the look's order.
-    std::vector<FirmTableState> old = {{"kvrtv", "MyISAM", {"PRIMARY"}}, {"kvrtf", "MyISAM", {"PRIMARY"}},
-                                       {"kvrta", "MyISAM", {}}};
+    std::vector<FirmTableState> old = {
+        {"kvrtv", "MyISAM", {"PRIMARY"}}, {"kvrtf", "MyISAM", {"PRIMARY"}}, {"kvrta", "MyISAM", {}}};
     std::vector<std::string> statements;
     for (const FirmTableUpgrade& u : FirmTableUpgrades(old))
         statements.push_back(u.statement);
-    EXPECT_EQ(statements, (std::vector<std::string>{alter + "kvrta" + toInnoDb,
-                                                    alter + "kvrtf" + toInnoDb +
-                                                        ", ADD KEY IF NOT EXISTS KARTON (KARTON)",
-                                                    alter + "kvrtv" + toInnoDb}));
+    EXPECT_EQ(statements,
+              (std::vector<std::string>{alter + "kvrta" + toInnoDb,
+                                        alter + "kvrtf" + toInnoDb + ", ADD KEY IF NOT EXISTS KARTON (KARTON)",
+                                        alter + "kvrtv" + toInnoDb}));
 }
 
-TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns)
-{
+TEST_F(FirmSchemaOnServer, NineteenInnoDbLatin5TablesWithTheirColumns) {
     const auto rows = link_->Rows(
         "SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM INFORMATION_SCHEMA.TABLES "
-        "WHERE TABLE_SCHEMA='" + firm_.database + "' ORDER BY TABLE_NAME");
+        "WHERE TABLE_SCHEMA='" +
+        firm_.database + "' ORDER BY TABLE_NAME");
     ASSERT_EQ(rows.size(), 19u);
     for (const auto& row : rows) {
         EXPECT_EQ(row[1].value_or(""), "InnoDB") << *row[0];
         EXPECT_EQ(row[2].value_or(""), "latin5_turkish_ci") << *row[0];
     }
     const std::map<std::string, int> columns = {
-        {"kvrta", 24}, {"kvrte", 8}, {"kvrtf", 22}, {"kvrtl", 13}, {"kvrtm", 20},
-        {"kvrtn", 17}, {"kvrto", 4}, {"kvrtz", 63}, {"kvrtb", 11}, {"kvrtc", 15},
-        {"kvrtd", 12}, {"kvrtg", 5}, {"kvrth", 7}, {"kvrtp", 6}, {"kvrtq", 1},
-        {"kvrts", 14}, {"kvrtu", 17}, {"kvrtx", 6}, {"kvrtv", 5}};
+        {"kvrta", 24}, {"kvrte", 8},  {"kvrtf", 22}, {"kvrtl", 13}, {"kvrtm", 20}, {"kvrtn", 17}, {"kvrto", 4},
+        {"kvrtz", 63}, {"kvrtb", 11}, {"kvrtc", 15}, {"kvrtd", 12}, {"kvrtg", 5},  {"kvrth", 7},  {"kvrtp", 6},
+        {"kvrtq", 1},  {"kvrts", 14}, {"kvrtu", 17}, {"kvrtx", 6},  {"kvrtv", 5}};
     for (const auto& [table, count] : columns)
-        EXPECT_EQ(link_->Rows("SHOW COLUMNS FROM " + table).size(), static_cast<std::size_t>(count))
-            << table;
+        EXPECT_EQ(link_->Rows("SHOW COLUMNS FROM " + table).size(), static_cast<std::size_t>(count)) << table;
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
-                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" + firm_.database +
-                            "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='PRIMARY'"),
+                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" +
+                            firm_.database + "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='PRIMARY'"),
               "Cins,Tarih,Ftp,FatNo,Sr");
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
-                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" + firm_.database +
-                            "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='FatNoFtp'"),
+                            "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" +
+                            firm_.database + "' AND TABLE_NAME='kvrtm' AND INDEX_NAME='FatNoFtp'"),
               "FatNo,Ftp");
-    EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" +
-                            firm_.database + "' AND INDEX_NAME='PRIMARY' AND TABLE_NAME IN "
+    EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA='" + firm_.database +
+                            "' AND INDEX_NAME='PRIMARY' AND TABLE_NAME IN "
                             "('kvrta','kvrtb','kvrtq')"),
               "0");
 }
 
-TEST_F(FirmSchemaOnServer, LayoutAndCounterRows)
-{
+TEST_F(FirmSchemaOnServer, LayoutAndCounterRows) {
     for (int type = kFirstLayoutType; type <= kLastLayoutType; ++type)
         link_->Exec(Join(LayoutRowInsertLines(type)));
     link_->Exec(CounterRowInsertStatement());
 
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(A0 ORDER BY A0) FROM kvrtz"), "2,3,4,5,6,7,8,9,10");
-    EXPECT_EQ(link_->Scalar("SELECT COUNT(DISTINCT CONCAT_WS(',',A1,A2,C1,C2,G1,G2,N2,S2,X1,X2,W1,W2,W3,W4,XX1,XX6)) FROM kvrtz"),
+    EXPECT_EQ(link_->Scalar(
+                  "SELECT COUNT(DISTINCT CONCAT_WS(',',A1,A2,C1,C2,G1,G2,N2,S2,X1,X2,W1,W2,W3,W4,XX1,XX6)) FROM kvrtz"),
               "1");
     const auto row = link_->Rows(
         "SELECT A1,A2,B1,C1,D1,E2,F2,G1,H1,I2,J1,K2,L2,M2,N2,P1,S2,T1,U1,V1,Y1,Z1,X1,X2,W1,W2,W3,W4,XX1,XX6,WA,WD "
         "FROM kvrtz WHERE A0=5");
     ASSERT_EQ(row.size(), 1u);
-    const std::vector<std::string> expected = {"18", "90", "0", "11", "13", "30", "48", "56",
-                                               "21", "90", "54", "10", "25", "77", "94", "27",
-                                               "110", "55", "56", "57", "58", "59", "62", "10",
-                                               "0", "1", "0", "1", "0", "0"};
+    const std::vector<std::string> expected = {"18", "90", "0",  "11", "13", "30", "48",  "56", "21", "90",
+                                               "54", "10", "25", "77", "94", "27", "110", "55", "56", "57",
+                                               "58", "59", "62", "10", "0",  "1",  "0",   "1",  "0",  "0"};
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(row[0][i].value_or("NULL"), expected[i]) << "column " << i;
     EXPECT_FALSE(row[0][30].has_value());
@@ -233,13 +224,11 @@ TEST_F(FirmSchemaOnServer, LayoutAndCounterRows)
     EXPECT_EQ(link_->Scalar("SELECT SIRA FROM kvrtq"), "1");
 }
 
-TEST_F(FirmSchemaOnServer, UpgradeAddsWithholdingColumnsToOlderDatabase)
-{
+TEST_F(FirmSchemaOnServer, UpgradeAddsWithholdingColumnsToOlderDatabase) {
     link_->Exec("ALTER TABLE kvrtm DROP tvk_a, DROP tvk_b");
     link_->Exec("ALTER TABLE kvrtn DROP tvk_a, DROP tvk_b");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr) VALUES('X','2014-01-02',5,'1',1)");
-    ASSERT_LT(link_->Rows(kUpgradeProbeStatement).size(),
-              static_cast<std::size_t>(kCurrentLineColumnsMinimum));
+    ASSERT_LT(link_->Rows(kUpgradeProbeStatement).size(), static_cast<std::size_t>(kCurrentLineColumnsMinimum));
 
     for (const auto& line : UpgradeScriptLines())
         link_->Exec(line);
@@ -250,8 +239,7 @@ TEST_F(FirmSchemaOnServer, UpgradeAddsWithholdingColumnsToOlderDatabase)
 }
 
 // What the look statement finds, read as the login reads it.
-std::vector<FirmTableState> LookThrough(ServerLink& link)
-{
+std::vector<FirmTableState> LookThrough(ServerLink& link) {
     std::vector<FirmTableState> found;
     for (const auto& row : link.Rows(FirmTableStateStatement()))
         AddFirmTableStateRow(found, row[0].value_or(""), row[1].value_or(""), row[2].value_or(""));
@@ -260,8 +248,7 @@ std::vector<FirmTableState> LookThrough(ServerLink& link)
 
 // The key names derived from the create statements are the ones the server gives them, so a
 // new database needs nothing; the look sees the firm's tables and nothing else.
-TEST_F(FirmSchemaOnServer, TheLookFindsANewDatabaseUpToDateAndSeesOnlyTheFirmsTables)
-{
+TEST_F(FirmSchemaOnServer, TheLookFindsANewDatabaseUpToDateAndSeesOnlyTheFirmsTables) {
     link_->Exec("CREATE TABLE mhsby(a int NULL, KEY (a)) ENGINE=MyISAM");
     link_->Exec("CREATE VIEW kvrtk AS SELECT * FROM kvrtq");
     const auto found = LookThrough(*link_);
@@ -273,8 +260,7 @@ TEST_F(FirmSchemaOnServer, TheLookFindsANewDatabaseUpToDateAndSeesOnlyTheFirmsTa
             expected.push_back(key.name);
         std::vector<std::string> secondary;
         for (const auto& key : state.keys)
-            if (key != "PRIMARY")
-                secondary.push_back(key);
+            if (key != "PRIMARY") secondary.push_back(key);
         EXPECT_EQ(secondary, expected) << state.table;
     }
     EXPECT_EQ(FirmTableUpgrades(found).size(), 0u);

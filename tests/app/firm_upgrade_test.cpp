@@ -29,26 +29,22 @@ const char* const kNotUpgradedText =
     "Aşağıdaki firma tabloları güncellenemedi ve olduğu gibi kaldı; bir sonraki girişte yeniden denenecek:";
 
 // The change of one table as the login sends it.
-std::string Change(const std::string& table, const std::string& parts)
-{
+std::string Change(const std::string& table, const std::string& parts) {
     return "SET STATEMENT lock_wait_timeout=" + std::to_string(kFirmTableUpgradeLockWaitSeconds) + " FOR ALTER TABLE " +
            table + " " + parts;
 }
 
-std::string Join(const std::vector<std::string>& lines)
-{
+std::string Join(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += (text.empty() ? "" : "\n") + line;
     return text;
 }
 
-std::string Quoted(const std::string& text)
-{
+std::string Quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'' || c == '\\')
-            out += c;
+        if (c == '\'' || c == '\\') out += c;
         out += c;
     }
     return out + "'";
@@ -57,10 +53,8 @@ std::string Quoted(const std::string& text)
 // A value of row `i` for a column of `type`: distinct per row where a key needs it, NULL on
 // some rows of a nullable column, the zero date older data holds on others; texts carry
 // Turkish letters, a quote and a backslash.
-std::string CellValue(const std::string& type, bool nullable, int i, int column)
-{
-    if (nullable && i % 4 == 1)
-        return "NULL";
+std::string CellValue(const std::string& type, bool nullable, int i, int column) {
+    if (nullable && i % 4 == 1) return "NULL";
     if (type.rfind("char(", 0) == 0) {
         const int width = std::stoi(type.substr(5));
         std::string text = std::to_string(i % (width >= 2 ? 100 : 10));
@@ -76,24 +70,21 @@ std::string CellValue(const std::string& type, bool nullable, int i, int column)
         return type.find(",0)") != std::string::npos || type.find(", 0)") != std::string::npos
                    ? std::to_string(i * 1000 + column)
                    : std::to_string(i % 50) + ".125";
-    if (type == "float")
-        return std::to_string(i) + ".5";
+    if (type == "float") return std::to_string(i) + ".5";
     return std::to_string(1000 + i * 7 + column);  // int, smallint
 }
 
 // Forty rows in every table but the company's (one row, the login reads its first).
-void FillTables(ServerLink& link)
-{
+void FillTables(ServerLink& link) {
     for (const std::string& table : FirmTableNames()) {
-        if (table == "kvrta")
-            continue;
+        if (table == "kvrta") continue;
         const Rows columns = link.Rows("SHOW COLUMNS FROM " + table);
         std::string values;
         for (int i = 0; i < 40; ++i) {
             values += values.empty() ? "(" : ",(";
             for (std::size_t c = 0; c < columns.size(); ++c)
-                values += (c ? "," : "") + CellValue(columns[c][1].value_or(""), columns[c][2] == "YES", i,
-                                                    static_cast<int>(c));
+                values += (c ? "," : "") +
+                          CellValue(columns[c][1].value_or(""), columns[c][2] == "YES", i, static_cast<int>(c));
             values += ")";
         }
         link.Exec("INSERT INTO " + table + " VALUES " + values);
@@ -107,8 +98,7 @@ struct TableContents {
     bool operator==(const TableContents&) const = default;
 };
 
-std::map<std::string, TableContents> Contents(ServerLink& link)
-{
+std::map<std::string, TableContents> Contents(ServerLink& link) {
     std::map<std::string, TableContents> contents;
     for (const std::string& table : FirmTableNames()) {
         TableContents& c = contents[table];
@@ -120,21 +110,21 @@ std::map<std::string, TableContents> Contents(ServerLink& link)
 }
 
 // Table -> "engine/row format".
-std::map<std::string, std::string> Engines(ServerLink& link, const std::string& database)
-{
+std::map<std::string, std::string> Engines(ServerLink& link, const std::string& database) {
     std::map<std::string, std::string> engines;
     for (const auto& row : link.Rows("SELECT TABLE_NAME, ENGINE, ROW_FORMAT FROM INFORMATION_SCHEMA.TABLES "
-                                     "WHERE TABLE_SCHEMA='" + database + "'"))
+                                     "WHERE TABLE_SCHEMA='" +
+                                     database + "'"))
         engines[row[0].value_or("")] = row[1].value_or("") + "/" + row[2].value_or("");
     return engines;
 }
 
 std::string KeyColumns(ServerLink& link, const std::string& database, const std::string& table,
-                       const std::string& key)
-{
-    return link.Scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM INFORMATION_SCHEMA.STATISTICS "
-                       "WHERE TABLE_SCHEMA='" + database + "' AND TABLE_NAME='" + table + "' AND INDEX_NAME='" +
-                       key + "'");
+                       const std::string& key) {
+    return link.Scalar(
+        "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM INFORMATION_SCHEMA.STATISTICS "
+        "WHERE TABLE_SCHEMA='" +
+        database + "' AND TABLE_NAME='" + table + "' AND INDEX_NAME='" + key + "'");
 }
 
 // What the program sent while a login ran, and how the main window looked at each change.
@@ -151,22 +141,18 @@ struct LoginTrace {
     std::string picture;
     bool pictureSaved = false;
 
-    LoginTrace()
-    {
+    LoginTrace() {
         DM->ADOC1->OnStatement = [this](const std::string& sql) {
             ++statements;
-            if (sql.find("INFORMATION_SCHEMA") != std::string::npos)
-                ++looks;
-            if (sql.find("ALTER TABLE") == std::string::npos)
-                return;
+            if (sql.find("INFORMATION_SCHEMA") != std::string::npos) ++looks;
+            if (sql.find("ALTER TABLE") == std::string::npos) return;
             if (changes.empty() && !picture.empty())
                 pictureSaved = SaveWindowPicture(*Main, apptest::PicturePath(picture));
             changes.push_back({sql, Screen->Cursor(), Main->StatusLine->SimpleText()});
         };
     }
     ~LoginTrace() { DM->ADOC1->OnStatement = nullptr; }
-    std::vector<std::string> Statements() const
-    {
+    std::vector<std::string> Statements() const {
         std::vector<std::string> texts;
         for (const Change& c : changes)
             texts.push_back(c.statement);
@@ -179,8 +165,7 @@ struct LoginTrace {
 // secondary keys added since, and filled.
 class OlderFirm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         apptest::UseTestServer();
         ServerLink root(apptest::Server());
         do
@@ -193,13 +178,15 @@ protected:
         bool fixed = true;
         for (const std::string& table : FirmTableNames()) {
             std::vector<std::string> lines = FirmTableCreateLines(table);
-            lines.back() = std::string(")ENGINE=MyISAM ") + (fixed ? "ROW_FORMAT=FIXED " : "") + "DEFAULT CHARSET=latin5";
+            lines.back() = std::string(")ENGINE=MyISAM ") + (fixed ? "ROW_FORMAT=FIXED " : "") +
+                           "DEFAULT CHARSET=latin5";
             fixed = !fixed;
             link_->Exec(Join(lines));
         }
         link_->Exec("ALTER TABLE kvrtm DROP KEY FatNoFtp");
         link_->Exec("ALTER TABLE kvrtf DROP KEY KARTON");
-        link_->Exec("INSERT INTO kvrta(FIRMAADI,Tarih,KSTUT,KSMK,stokdvz) VALUES ('Eski Ltd. Şti.','2014-01-01',2,3,'TL')");
+        link_->Exec(
+            "INSERT INTO kvrta(FIRMAADI,Tarih,KSTUT,KSMK,stokdvz) VALUES ('Eski Ltd. Şti.','2014-01-01',2,3,'TL')");
         link_->Exec("INSERT INTO kvrto VALUES ('admin','1234','3333333333333333',NULL)");
         for (int type = kFirstLayoutType; type <= kLastLayoutType; ++type)
             link_->Exec(Join(LayoutRowInsertLines(type)));
@@ -213,16 +200,14 @@ protected:
         ASSERT_EQ(KeyColumns(*link_, firm_.database, "kvrtf", "KARTON"), "");
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         Main->LoggedIn = 0;
         DM->ADOC1->SetConnected(false);
     }
 
     int Login() { return apptest::LoginThroughDialog("admin", "1234", firm_.period, firm_.code); }
 
-    void ExpectEverythingUpToDate()
-    {
+    void ExpectEverythingUpToDate() {
         const auto engines = Engines(*link_, firm_.database);
         EXPECT_EQ(engines.size(), 19u);
         for (const auto& [table, engine] : engines)
@@ -240,8 +225,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow)
-{
+TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow) {
     Main->StatusLine->SetSimpleText("");
     uitest::ScriptedMessageBoxes boxes;
     {
@@ -255,10 +239,8 @@ TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow)
         std::vector<std::string> expected;
         for (const std::string& table : FirmTableNames()) {
             std::string parts = "ENGINE=InnoDB ROW_FORMAT=DEFAULT";
-            if (table == "kvrtf")
-                parts += ", ADD KEY IF NOT EXISTS KARTON (KARTON)";
-            if (table == "kvrtm")
-                parts += ", ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
+            if (table == "kvrtf") parts += ", ADD KEY IF NOT EXISTS KARTON (KARTON)";
+            if (table == "kvrtm") parts += ", ADD KEY IF NOT EXISTS FatNoFtp (FatNo,Ftp)";
             expected.push_back(Change(table, parts));
         }
         EXPECT_EQ(trace.Statements(), expected);
@@ -286,8 +268,7 @@ TEST_F(OlderFirm, TheLoginMovesEveryTableToInnoDbWithItsKeysOnceAndChangesNoRow)
 
 // A table another link holds locked cannot change: the login waits a short while, names it
 // with the server's reason, converts the others and goes on; the next login converts it.
-TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChangesIt)
-{
+TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChangesIt) {
     uitest::ScriptedMessageBoxes boxes;
     {
         ServerLink other(apptest::Server(), firm_.database);
@@ -329,16 +310,17 @@ TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChange
 
 // A firm older still, without the withholding columns: the same login moves its tables and
 // then gives them the columns, and every row reads 0 in them.
-TEST_F(OlderFirm, AFirmWithoutTheWithholdingColumnsGetsBothChanges)
-{
+TEST_F(OlderFirm, AFirmWithoutTheWithholdingColumnsGetsBothChanges) {
     for (const char* table : {"kvrtm", "kvrtn"})
         link_->Exec(std::string("ALTER TABLE ") + table + " DROP tvk_a, DROP tvk_b");
     before_ = Contents(*link_);
     ASSERT_EQ(Login(), 1);
     ExpectEverythingUpToDate();
     for (const char* table : {"kvrtm", "kvrtn"}) {
-        EXPECT_EQ(link_->Rows(std::string("SHOW COLUMNS FROM ") + table).size(), table == std::string("kvrtm") ? 20u : 17u);
-        EXPECT_EQ(link_->Scalar(std::string("SELECT GROUP_CONCAT(DISTINCT CONCAT(tvk_a,'/',tvk_b)) FROM ") + table), "0/0");
+        EXPECT_EQ(link_->Rows(std::string("SHOW COLUMNS FROM ") + table).size(),
+                  table == std::string("kvrtm") ? 20u : 17u);
+        EXPECT_EQ(link_->Scalar(std::string("SELECT GROUP_CONCAT(DISTINCT CONCAT(tvk_a,'/',tvk_b)) FROM ") + table),
+                  "0/0");
         auto rows = link_->Rows(std::string("SELECT * FROM ") + table);
         for (auto& row : rows)
             row.resize(row.size() - 2);
@@ -348,8 +330,7 @@ TEST_F(OlderFirm, AFirmWithoutTheWithholdingColumnsGetsBothChanges)
 }
 
 // Only the firm's own tables are touched: another table in the same database keeps its engine.
-TEST_F(OlderFirm, TablesThatAreNotTheFirmsStayAsTheyAre)
-{
+TEST_F(OlderFirm, TablesThatAreNotTheFirmsStayAsTheyAre) {
     link_->Exec("CREATE TABLE kvrtk(a int NULL) ENGINE=MyISAM");
     link_->Exec("CREATE TABLE mhsby(a int NULL) ENGINE=MyISAM");
     ASSERT_EQ(Login(), 1);
@@ -361,8 +342,7 @@ TEST_F(OlderFirm, TablesThatAreNotTheFirmsStayAsTheyAre)
 
 // "Yeni Açılış" makes a firm that is up to date at once: its line table has the key, and the
 // first login changes nothing.
-TEST(NewFirmUpToDate, TheNewDatabaseHasTheKeyAndItsFirstLoginChangesNothing)
-{
+TEST(NewFirmUpToDate, TheNewDatabaseHasTheKeyAndItsFirstLoginChangesNothing) {
     apptest::UseTestServer();
     ServerLink root(apptest::Server());
     ScratchFirm firm;

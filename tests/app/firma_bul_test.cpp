@@ -20,19 +20,16 @@ struct PickedFirm {
 };
 
 // The caller's side of the firm pick; the script plays the user.
-PickedFirm PickFirm(const std::function<void(TFirmaBul&)>& user)
-{
+PickedFirm PickFirm(const std::function<void(TFirmaBul&)>& user) {
     uitest::ModalDriver driver;
     driver.On<TFirmaBul>(user);
     const auto card = PickFirmCard();
     EXPECT_FALSE(FirmaBul->TableFir->Active());
-    if (!card)
-        return {mrCancel, "", "", "", ""};
+    if (!card) return {mrCancel, "", "", "", ""};
     return {mrOk, card->KARTON, card->ADI, card->SEHIR, card->EKADRES4};
 }
 
-std::vector<std::string> GridColumn(TFirmaBul& w, int column)
-{
+std::vector<std::string> GridColumn(TFirmaBul& w, int column) {
     std::vector<std::string> cells;
     for (int row = 0; row < std::min(w.DBGrid1->VisibleRowCount(), w.TableFir->RecordCount()); ++row)
         cells.push_back(w.DBGrid1->CellText(row, column));
@@ -41,11 +38,9 @@ std::vector<std::string> GridColumn(TFirmaBul& w, int column)
 
 class FirmSearch : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // As the first showing finds it: no column chosen, no order set.
         FirmaBul->ComboBox1->SetItemIndex(-1);
         FirmaBul->TableFir->SetIndexFieldNames("");
@@ -54,14 +49,14 @@ protected:
         // server's order is visibly not the name order (a new database's InnoDB one returns them
         // by key).
         link_->Exec("ALTER TABLE kvrtf ENGINE=MyISAM");
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,YETKILI,SEHIR,EKADRES4) VALUES "
-                    "('Zeytin A.Ş.','320.01','Can','Aydın',NULL),('Ahmet Ltd.','120.01','Ali','Bursa','Depo: Gürsu'),"
-                    "('Mehmet','100.01','Zeki','Van',NULL)");
+        link_->Exec(
+            "INSERT INTO kvrtf(ADI,KARTON,YETKILI,SEHIR,EKADRES4) VALUES "
+            "('Zeytin A.Ş.','320.01','Can','Aydın',NULL),('Ahmet Ltd.','120.01','Ali','Bursa','Depo: Gürsu'),"
+            "('Mehmet','100.01','Zeki','Van',NULL)");
     }
 };
 
-TEST_F(FirmSearch, FirstUseShowsAdiAndTheServersOrder)
-{
+TEST_F(FirmSearch, FirstUseShowsAdiAndTheServersOrder) {
     std::string column;
     std::vector<std::string> names;
     const PickedFirm picked = PickFirm([&](TFirmaBul& w) {
@@ -75,8 +70,7 @@ TEST_F(FirmSearch, FirstUseShowsAdiAndTheServersOrder)
     EXPECT_FALSE(FirmaBul->TableFir->Active());
 }
 
-TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt)
-{
+TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt) {
     std::vector<std::string> codes;
     std::string searchAfterSort;
     std::string current;
@@ -111,8 +105,7 @@ TEST_F(FirmSearch, KartonSortsEmptiesTheSearchAndTypingFindsTheCardOkReturnsIt)
     EXPECT_EQ(again, (std::vector<std::string>{"100.01", "120.01", "320.01"}));
 }
 
-TEST_F(FirmSearch, TypingSearchesTheChosenColumnWithoutRegardToCase)
-{
+TEST_F(FirmSearch, TypingSearchesTheChosenColumnWithoutRegardToCase) {
     struct Case {
         int column;
         const char* typed;
@@ -120,7 +113,7 @@ TEST_F(FirmSearch, TypingSearchesTheChosenColumnWithoutRegardToCase)
     };
     const Case cases[] = {
         {0, "meh", "Mehmet"}, {0, "ZEY", "Zeytin A.Ş."}, {0, "q", "Ahmet Ltd."},
-        {2, "ze", "Mehmet"}, {2, "c", "Zeytin A.Ş."},
+        {2, "ze", "Mehmet"},  {2, "c", "Zeytin A.Ş."},
     };
     for (const Case& c : cases) {
         const PickedFirm picked = PickFirm([&](TFirmaBul& w) {

@@ -16,8 +16,7 @@ using apptest::LoggedInFirmTest;
 
 class CompanyRecord : public LoggedInFirmTest {};
 
-TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
-{
+TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule) {
     uitest::ModalDriver driver;
     std::string shownName;
     driver.On<TFormFirma>([&](TFormFirma& w) {
@@ -57,8 +56,7 @@ TEST_F(CompanyRecord, OkStoresTheRowAndThreePriceDecimalsReachTheDataModule)
 
 // A character latin5 lacks would come back as "?", and a NUL pasted into the name would end it
 // there: the row is refused naming the field, and the window stays open.
-TEST_F(CompanyRecord, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndTheWindowStaysOpen)
-{
+TEST_F(CompanyRecord, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndTheWindowStaysOpen) {
     struct Case {
         std::string text;
         bool pasted;
@@ -77,8 +75,7 @@ TEST_F(CompanyRecord, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndTheWindo
         driver.On<TFormFirma>([&](TFormFirma& w) {
             uitest::ShowActive(w);
             uitest::RetypeText(*w.EditFIRMAADI, c.pasted ? "" : c.text);
-            if (c.pasted)
-                uitest::PasteText(*w.EditFIRMAADI, c.text);
+            if (c.pasted) uitest::PasteText(*w.EditFIRMAADI, c.text);
             uitest::Press(*w.ButOk);
             stillOpen = w.Visible();
             uitest::Press(*w.ButCancel);
@@ -93,8 +90,7 @@ TEST_F(CompanyRecord, ATextTheServerCannotHoldIsRefusedNamingTheFieldAndTheWindo
     }
 }
 
-TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
-{
+TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule) {
     uitest::ModalDriver driver;
     driver.On<TFormFirma>([&](TFormFirma& w) {
         uitest::RetypeText(*w.EditFIRMAADI, "Vazgeçilen Ünvan");
@@ -110,8 +106,7 @@ TEST_F(CompanyRecord, CancelChangesNeitherTheRowNorTheDataModule)
     EXPECT_FALSE(FormFirma->TableFirma->Active());
 }
 
-TEST_F(CompanyRecord, RowsWithAZeroDateOrWithoutARowAreStillWritten)
-{
+TEST_F(CompanyRecord, RowsWithAZeroDateOrWithoutARowAreStillWritten) {
     struct Case {
         const char* setup;
         const char* name;

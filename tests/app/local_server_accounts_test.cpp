@@ -38,8 +38,7 @@ namespace {
 constexpr const char* kUser = "velmo";
 constexpr const char* kPassword = "mk38tv05";
 
-std::string ShellQuoted(const std::string& text)
-{
+std::string ShellQuoted(const std::string& text) {
     std::string out = "'";
     for (const char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -51,12 +50,10 @@ struct CommandResult {
     std::string output;  // stdout and stderr
 };
 
-CommandResult RunCommand(const std::string& command)
-{
+CommandResult RunCommand(const std::string& command) {
     CommandResult result;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("popen failed: " + command);
+    if (!pipe) throw std::runtime_error("popen failed: " + command);
     char buffer[4096];
     while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         result.output.append(buffer, n);
@@ -65,24 +62,21 @@ CommandResult RunCommand(const std::string& command)
 }
 
 
-std::string OwnName()
-{
+std::string OwnName() {
     const passwd* me = getpwuid(geteuid());
     return me ? me->pw_name : "";
 }
 
 enum class Folder { New, MadeByTheOlderScript };
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
+void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -91,22 +85,18 @@ constexpr const char* kSettingsSection = "[HKEY_CURRENT_USER\\software\\tornelpr
 
 // Settings as the program writes them (TMain::WriteSettings), from host, user, password and port.
 std::string SettingsText(const std::string& host, const std::string& user, const std::string& password,
-                         const std::string& port)
-{
-    return std::string(kSettingsSection) + "\nDBYetkili=\"" + user + "\"\nDBSifre=\"" + password +
-           "\"\nDBAdres=\"" + host + "\"\nDBTipi=\"" + port +
-           "\"\nUserName=\"admin\"\nUserDonem=\"2099\"\nUserKodu=\"abc\"\n";
+                         const std::string& port) {
+    return std::string(kSettingsSection) + "\nDBYetkili=\"" + user + "\"\nDBSifre=\"" + password + "\"\nDBAdres=\"" +
+           host + "\"\nDBTipi=\"" + port + "\"\nUserName=\"admin\"\nUserDonem=\"2099\"\nUserKodu=\"abc\"\n";
 }
 
 // A server of the test's own, in a home of the test's own, started by scripts/run.sh as the
 // user's is: the data and settings folders are the test's, the port one that is free.
 class LocalServer {
 public:
-    explicit LocalServer(Folder folder)
-    {
+    explicit LocalServer(Folder folder) {
         char pattern[] = "/tmp/velmo-accounts.XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
         top_ = pattern;
         dir_ = top_ + "/data/velmo-fatura/db";
         port_ = FreeLoopbackPort();
@@ -125,15 +115,17 @@ public:
                 // right and GRANT and the built-in password, the folder open to all, and the
                 // settings with the port and no password (the built-in one).
                 Must(Script("start", "test"));
-                Must(Admin("GRANT ALL PRIVILEGES ON *.* TO 'velmo'@'127.0.0.1', 'velmo'@'localhost' WITH GRANT OPTION; "
-                           "CREATE USER 'root'@'127.0.0.1'; "
-                           "GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION; "
-                           "ALTER USER 'root'@'localhost' IDENTIFIED VIA mysql_native_password USING ''"));
+                Must(
+                    Admin("GRANT ALL PRIVILEGES ON *.* TO 'velmo'@'127.0.0.1', 'velmo'@'localhost' WITH GRANT OPTION; "
+                          "CREATE USER 'root'@'127.0.0.1'; "
+                          "GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION; "
+                          "ALTER USER 'root'@'localhost' IDENTIFIED VIA mysql_native_password USING ''"));
                 Must(OverTcp("root", "", "SELECT CURRENT_USER()"));
                 Must(OverTcp(kUser, kPassword, "SELECT CURRENT_USER()"));
                 Must(Script("stop", "test"));
                 chmod(dir_.c_str(), 0755);
-                WriteFile(SettingsFile(), std::string(kSettingsSection) + "\nDBTipi=\"" + std::to_string(port_) + "\"\n");
+                WriteFile(SettingsFile(),
+                          std::string(kSettingsSection) + "\nDBTipi=\"" + std::to_string(port_) + "\"\n");
                 chmod(SettingsFile().c_str(), 0644);
             }
             Must(RunScript("--server"));
@@ -152,16 +144,14 @@ public:
     std::string PasswordFile() const { return dir_ + "/program-password"; }
 
     // scripts/run.sh with this home, its data and its settings.
-    std::string RunScript(const std::string& mode) const
-    {
+    std::string RunScript(const std::string& mode) const {
         return "env -u VELMO_RUN_PROGRAM HOME=" + ShellQuoted(top_) + " XDG_DATA_HOME=" + ShellQuoted(top_ + "/data") +
                " XDG_CONFIG_HOME=" + ShellQuoted(top_ + "/config") + " bash " +
                ShellQuoted(VELMO_SOURCE_DIR "/scripts/run.sh") + " " + mode;
     }
 
     // The connection settings as the program reads them from this home's settings file.
-    ConnectionSettings ProgramSettings() const
-    {
+    ConnectionSettings ProgramSettings() const {
         const char* before = std::getenv("XDG_CONFIG_HOME");
         const std::string saved = before ? before : "";
         setenv("XDG_CONFIG_HOME", (top_ + "/config").c_str(), 1);
@@ -180,13 +170,11 @@ public:
 
     // The client over the socket as `user` (no password), or over 127.0.0.1; the password goes
     // in the client's environment.
-    std::string OverSocket(const std::string& user, const std::string& sql) const
-    {
-        return "mariadb --no-defaults --protocol=socket --socket=" + ShellQuoted(Socket()) + " -u" +
-               ShellQuoted(user) + " -N -e " + ShellQuoted(sql);
+    std::string OverSocket(const std::string& user, const std::string& sql) const {
+        return "mariadb --no-defaults --protocol=socket --socket=" + ShellQuoted(Socket()) + " -u" + ShellQuoted(user) +
+               " -N -e " + ShellQuoted(sql);
     }
-    std::string OverTcp(const std::string& user, const std::string& password, const std::string& sql) const
-    {
+    std::string OverTcp(const std::string& user, const std::string& password, const std::string& sql) const {
         return "env MYSQL_PWD=" + ShellQuoted(password) + " mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" +
                std::to_string(port_) + " -u" + ShellQuoted(user) + " -N -e " + ShellQuoted(sql);
     }
@@ -194,23 +182,19 @@ public:
     std::string Admin(const std::string& sql) const { return OverSocket(OwnName(), sql); }
 
     void Stop() const { Must(Script("stop", "program")); }
-    static void Must(const std::string& command)
-    {
+    static void Must(const std::string& command) {
         const CommandResult r = RunCommand(command);
-        if (r.status != 0)
-            throw std::runtime_error(command + " failed: " + r.output);
+        if (r.status != 0) throw std::runtime_error(command + " failed: " + r.output);
     }
 
 private:
-    void Clean() const
-    {
+    void Clean() const {
         RunCommand(Script("stop", "program"));
         std::error_code ignored;
         std::filesystem::remove_all(top_, ignored);
     }
     // scripts/dbserver.sh on this folder, with the program's built-in password.
-    std::string Script(const std::string& what, const std::string& account) const
-    {
+    std::string Script(const std::string& what, const std::string& account) const {
         return "VELMO_DB_ACCOUNT=" + account + " bash " + ShellQuoted(VELMO_SOURCE_DIR "/scripts/dbserver.sh") + " " +
                what + " " + ShellQuoted(dir_) + " " + std::to_string(port_) + " " + kUser + " " + kPassword;
     }
@@ -226,18 +210,16 @@ protected:
     void TearDown() override { server_.reset(); }
 
     // Runs `command` as the machine's "nobody".
-    static std::string AsNobody(const std::string& command)
-    {
+    static std::string AsNobody(const std::string& command) {
         return "setpriv --reuid=nobody --regid=nogroup --clear-groups " + command;
     }
 
     std::unique_ptr<LocalServer> server_;
 };
 
-TEST_P(LocalServerAccounts, RootIsReachableOnlyByTheOwnerOfTheServer)
-{
+TEST_P(LocalServerAccounts, RootIsReachableOnlyByTheOwnerOfTheServer) {
     const LocalServer& s = *server_;
-    struct stat folder{};
+    struct stat folder {};
     ASSERT_EQ(stat(s.Dir().c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the folder holding the socket is open to others";
     EXPECT_EQ(folder.st_uid, geteuid());
@@ -273,34 +255,27 @@ TEST_P(LocalServerAccounts, RootIsReachableOnlyByTheOwnerOfTheServer)
                                << tools.output;
     const CommandResult nobodyCanRun = RunCommand(AsNobody("mariadb --version"));
     ASSERT_EQ(nobodyCanRun.status, 0) << nobodyCanRun.output;
-    for (const std::string& command : {s.OverSocket("root", "SELECT CURRENT_USER()"),
-                                       s.OverTcp("root", "", "SELECT CURRENT_USER()"),
-                                       s.OverSocket(OwnName(), "SELECT CURRENT_USER()"),
-                                       s.OverSocket("nobody", "SELECT CURRENT_USER()")}) {
+    for (const std::string& command :
+         {s.OverSocket("root", "SELECT CURRENT_USER()"), s.OverTcp("root", "", "SELECT CURRENT_USER()"),
+          s.OverSocket(OwnName(), "SELECT CURRENT_USER()"), s.OverSocket("nobody", "SELECT CURRENT_USER()")}) {
         const CommandResult r = RunCommand(AsNobody(command));
         EXPECT_NE(r.status, 0) << command << ": " << r.output;
         EXPECT_EQ(r.output.find("@localhost"), std::string::npos) << command << ": " << r.output;
     }
 }
 
-TEST_P(LocalServerAccounts, TheProgramsAccountCannotGrantNorAdministerTheServer)
-{
+TEST_P(LocalServerAccounts, TheProgramsAccountCannotGrantNorAdministerTheServer) {
     const LocalServer& s = *server_;
     const std::string password = s.Password();
     // The account itself answers: the refusals below are refusals of rights.
     const CommandResult login = RunCommand(s.OverTcp(kUser, password, "SELECT CURRENT_USER()"));
     ASSERT_EQ(login.status, 0) << login.output;
     ASSERT_EQ(login.output, "velmo@127.0.0.1\n");
-    for (const char* sql : {"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'",
-                            "GRANT SELECT ON `kvrtd%`.* TO 'velmo'@'localhost'",
-                            "SHUTDOWN",
-                            "CREATE USER 'x'@'%' IDENTIFIED BY 'y'",
-                            "SELECT COUNT(*) FROM mysql.global_priv",
-                            "SET GLOBAL max_connections = 10",
-                            "FLUSH PRIVILEGES",
-                            "SELECT 1 INTO OUTFILE '/tmp/velmo-accounts-outfile'",
-                            "CREATE DATABASE other2099",
-                            "CREATE DATABASE kvrtd2099drop; DROP DATABASE kvrtd2099drop"}) {
+    for (const char* sql :
+         {"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'", "GRANT SELECT ON `kvrtd%`.* TO 'velmo'@'localhost'", "SHUTDOWN",
+          "CREATE USER 'x'@'%' IDENTIFIED BY 'y'", "SELECT COUNT(*) FROM mysql.global_priv",
+          "SET GLOBAL max_connections = 10", "FLUSH PRIVILEGES", "SELECT 1 INTO OUTFILE '/tmp/velmo-accounts-outfile'",
+          "CREATE DATABASE other2099", "CREATE DATABASE kvrtd2099drop; DROP DATABASE kvrtd2099drop"}) {
         const CommandResult r = RunCommand(s.OverTcp(kUser, password, sql));
         EXPECT_NE(r.status, 0) << sql << ": " << r.output;
         EXPECT_NE(r.output.find("denied"), std::string::npos) << sql << ": " << r.output;
@@ -311,8 +286,7 @@ TEST_P(LocalServerAccounts, TheProgramsAccountCannotGrantNorAdministerTheServer)
 // Through the program's own database layer, connected with the settings as the program reads
 // them: a firm database with every table, the login's upgrade of an older one, rows written by
 // the row writer, the document lock, the ledger.
-TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
-{
+TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt) {
     const LocalServer& s = *server_;
     const ConnectionSettings settings = s.ProgramSettings();
     EXPECT_EQ(settings.DbHost, "127.0.0.1");
@@ -379,20 +353,22 @@ TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
 
     // The accounting program's ledger, made by its own account: the transfer reads its
     // columns, deletes the day's voucher and writes it again.
-    const CommandResult ledger = RunCommand(s.Admin(
-        "CREATE DATABASE qlmz2099acct; CREATE TABLE qlmz2099acct.mhsby (Tarih char(4), FisNo int, SNo int, "
-        "Madde int, HesKodu char(30), Izahat char(40), Borc decimal(18,4), Alacak decimal(18,4), "
-        "Toplam decimal(18,4), ETip char(2))"));
+    const CommandResult ledger = RunCommand(
+        s.Admin("CREATE DATABASE qlmz2099acct; CREATE TABLE qlmz2099acct.mhsby (Tarih char(4), FisNo int, SNo int, "
+                "Madde int, HesKodu char(30), Izahat char(40), Borc decimal(18,4), Alacak decimal(18,4), "
+                "Toplam decimal(18,4), ETip char(2))"));
     ASSERT_EQ(ledger.status, 0) << ledger.output;
     script->Script.Clear();
     script->Script.Add("delete from qlmz2099acct.mhsby where Tarih = '0305' and FisNo=7105;");
-    script->Script.Add("insert into qlmz2099acct.mhsby(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) "
-                       "values('0305',7105,1,0,'600.018','Ft',0.0000,10.0000,0.0000,'X');");
+    script->Script.Add(
+        "insert into qlmz2099acct.mhsby(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) "
+        "values('0305',7105,1,0,'600.018','Ft',0.0000,10.0000,0.0000,'X');");
     script->Execute();
     auto* read = new TDbReadOnlyQuery(&owner);
     read->SetConnection(link);
-    read->SQL.SetText("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='qlmz2099acct' AND "
-                      "COLUMN_NAME='Borc'");
+    read->SQL.SetText(
+        "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='qlmz2099acct' AND "
+        "COLUMN_NAME='Borc'");
     read->Open();
     ASSERT_FALSE(read->IsEmpty());
     EXPECT_EQ(read->FieldByName("COLUMN_TYPE")->AsString(), "decimal(18,4)");
@@ -405,16 +381,14 @@ TEST_P(LocalServerAccounts, TheProgramsAccountMakesAFirmDatabaseAndSavesInIt)
 
 // The password every copy of the program knows opens nothing: not for this user, not for
 // another account of the machine. That account cannot read the password in its place either.
-TEST_P(LocalServerAccounts, TheBuiltInPasswordNoLongerOpensTheProgramsAccount)
-{
+TEST_P(LocalServerAccounts, TheBuiltInPasswordNoLongerOpensTheProgramsAccount) {
     const LocalServer& s = *server_;
     const CommandResult builtIn = RunCommand(s.OverTcp(kUser, kPassword, "SELECT CURRENT_USER()"));
     EXPECT_NE(builtIn.status, 0) << builtIn.output;
     EXPECT_NE(builtIn.output.find("Access denied"), std::string::npos) << builtIn.output;
     const CommandResult own = RunCommand(s.OverTcp(kUser, s.Password(), "SELECT CURRENT_USER()"));
     EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
-    if (geteuid() != 0)
-        return;
+    if (geteuid() != 0) return;
     const CommandResult tools = RunCommand("command -v setpriv && id nobody && getent group nogroup");
     ASSERT_EQ(tools.status, 0) << "setpriv (util-linux) and the user nobody with the group nogroup are needed "
                                   "to try the server as another user; this test cannot pass without them: "
@@ -437,11 +411,10 @@ TEST_P(LocalServerAccounts, TheBuiltInPasswordNoLongerOpensTheProgramsAccount)
 
 // The settings file holds the new password and the server's port, and only its owner can read
 // it; so does the server's own copy of the password.
-TEST_P(LocalServerAccounts, TheSettingsAreTheOwnersAloneAndHoldTheNewPassword)
-{
+TEST_P(LocalServerAccounts, TheSettingsAreTheOwnersAloneAndHoldTheNewPassword) {
     const LocalServer& s = *server_;
     for (const std::string& file : {s.SettingsFile(), s.PasswordFile()}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
         EXPECT_EQ(st.st_uid, geteuid()) << file;
@@ -459,12 +432,12 @@ TEST_P(LocalServerAccounts, TheSettingsAreTheOwnersAloneAndHoldTheNewPassword)
 // A server whose account has the built-in password again, with settings that still give it
 // (what scripts/run.sh left before it made passwords of its own): its next start makes a new
 // one, and the built-in one stops working.
-TEST_P(LocalServerAccounts, ARestartWithTheBuiltInPasswordChangesIt)
-{
+TEST_P(LocalServerAccounts, ARestartWithTheBuiltInPasswordChangesIt) {
     const LocalServer& s = *server_;
     const std::string first = s.Password();
-    LocalServer::Must(s.Admin("ALTER USER 'velmo'@'127.0.0.1' IDENTIFIED BY 'mk38tv05'; "
-                              "ALTER USER 'velmo'@'localhost' IDENTIFIED BY 'mk38tv05'"));
+    LocalServer::Must(
+        s.Admin("ALTER USER 'velmo'@'127.0.0.1' IDENTIFIED BY 'mk38tv05'; "
+                "ALTER USER 'velmo'@'localhost' IDENTIFIED BY 'mk38tv05'"));
     s.Stop();
     std::filesystem::remove(s.PasswordFile());
     WriteFile(s.SettingsFile(), SettingsText("", "", "", std::to_string(s.Port())));
@@ -478,7 +451,7 @@ TEST_P(LocalServerAccounts, ARestartWithTheBuiltInPasswordChangesIt)
     EXPECT_NE(builtIn.status, 0) << builtIn.output;
     const CommandResult own = RunCommand(s.OverTcp(kUser, second, "SELECT CURRENT_USER()"));
     EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(s.SettingsFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -489,21 +462,19 @@ TEST_P(LocalServerAccounts, ARestartWithTheBuiltInPasswordChangesIt)
 
 // Settings the user made under "Server" for another server, port or account are left byte for
 // byte; the local server's account still gets a password of its own.
-TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre)
-{
+TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre) {
     const LocalServer& s = *server_;
     const std::string port = std::to_string(s.Port());
     const std::string otherPort = std::to_string(s.Port() == 3399 ? 3398 : 3399);
-    for (const std::string& settings : {SettingsText("db.example.com", "velmo", "gizli", port),
-                                        SettingsText("127.0.0.1", "muhasebe", "gizli", port),
-                                        SettingsText("localhost", "velmo", "gizli", otherPort),
-                                        SettingsText("10.0.0.5", "", "", "")}) {
+    for (const std::string& settings :
+         {SettingsText("db.example.com", "velmo", "gizli", port), SettingsText("127.0.0.1", "muhasebe", "gizli", port),
+          SettingsText("localhost", "velmo", "gizli", otherPort), SettingsText("10.0.0.5", "", "", "")}) {
         SCOPED_TRACE(settings);
         WriteFile(s.SettingsFile(), settings);
         chmod(s.SettingsFile().c_str(), 0640);
         LocalServer::Must(s.RunScript("--server"));
         EXPECT_EQ(ReadFile(s.SettingsFile()), settings);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(s.SettingsFile().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
         const CommandResult builtIn = RunCommand(s.OverTcp(kUser, kPassword, "SELECT 1"));
@@ -516,16 +487,14 @@ TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre)
 
 // With symbolic links off the server keeps every file of a table in its data folder, whatever
 // folder the statement names, for every engine that would take one.
-TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder)
-{
+TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder) {
     const LocalServer& s = *server_;
     char pattern[] = "/tmp/velmo-accounts-elsewhere.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string elsewhere = pattern;
     struct Remove {
         std::string dir;
-        ~Remove()
-        {
+        ~Remove() {
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
         }
@@ -549,8 +518,9 @@ TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder)
                           {"t_aria", " ENGINE=Aria" + data + index}};
     for (const Case& c : cases) {
         const std::string table = std::string("kvrtd2099elsewhere.") + c.table;
-        const CommandResult r = RunCommand(s.OverTcp(
-            kUser, password, "CREATE TABLE " + table + " (a int)" + c.options + "; INSERT INTO " + table + " VALUES (1)"));
+        const CommandResult r = RunCommand(
+            s.OverTcp(kUser, password,
+                      "CREATE TABLE " + table + " (a int)" + c.options + "; INSERT INTO " + table + " VALUES (1)"));
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(elsewhere))
             written.push_back(entry.path().string());
@@ -558,16 +528,16 @@ TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder)
     }
     // The options are set aside, not the tables: they are made in the data folder.
     for (const char* table : {"t_innodb", "t_myisam", "t_aria"})
-        EXPECT_EQ(RunCommand(s.OverTcp(kUser, password, std::string("SELECT COUNT(*) FROM kvrtd2099elsewhere.") + table))
-                      .output,
-                  "1\n")
+        EXPECT_EQ(
+            RunCommand(s.OverTcp(kUser, password, std::string("SELECT COUNT(*) FROM kvrtd2099elsewhere.") + table))
+                .output,
+            "1\n")
             << table;
 }
 
 // The script run by an ordinary user: that user is the server's administrator over the socket,
 // root of the machine aside; the program's account works the same.
-TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks)
-{
+TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks) {
     if (geteuid() != 0)
         GTEST_SKIP() << "run as an ordinary user already: the other tests of this program are that case";
     const CommandResult tools = RunCommand("command -v setpriv && id nobody && getent group nogroup");
@@ -580,7 +550,8 @@ TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ASSERT_EQ(chown(top.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=" + ShellQuoted(top) + " ";
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=" + ShellQuoted(top) +
+                                 " ";
     const std::string port = std::to_string(FreeLoopbackPort());
     const std::string script = "bash " + ShellQuoted(VELMO_SOURCE_DIR "/scripts/dbserver.sh");
     const std::string socket = " --protocol=socket --socket=" + ShellQuoted(dir + "/mysqld.sock");
@@ -588,8 +559,7 @@ TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks
     // Stopped and removed however the test ends.
     struct Cleanup {
         std::string stop, top;
-        ~Cleanup()
-        {
+        ~Cleanup() {
             RunCommand(stop);
             std::error_code ignored;
             std::filesystem::remove_all(top, ignored);
@@ -599,25 +569,23 @@ TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks
     const CommandResult start = RunCommand(asNobody + "VELMO_DB_ACCOUNT=program " + script + " start " +
                                            ShellQuoted(dir) + " " + port + " velmo mk38tv05");
     EXPECT_EQ(start.status, 0) << start.output;
-    const CommandResult admin =
-        RunCommand(asNobody + "mariadb --no-defaults" + socket + " -unobody -N -e 'SELECT CURRENT_USER()'");
+    const CommandResult admin = RunCommand(asNobody + "mariadb --no-defaults" + socket +
+                                           " -unobody -N -e 'SELECT CURRENT_USER()'");
     EXPECT_EQ(admin.output, "nobody@localhost\n");
-    const CommandResult rootOverTcp =
-        RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port + " -uroot -e 'SELECT 1'");
+    const CommandResult rootOverTcp = RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
+                                                 " -uroot -e 'SELECT 1'");
     EXPECT_NE(rootOverTcp.status, 0) << rootOverTcp.output;
-    const CommandResult program =
-        RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
-                   " -uvelmo -pmk38tv05 -N -e 'CREATE DATABASE kvrtd2099user; CREATE TABLE kvrtd2099user.t (a int); "
-                   "INSERT INTO kvrtd2099user.t VALUES (7); SELECT a FROM kvrtd2099user.t'");
+    const CommandResult program = RunCommand(
+        "mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
+        " -uvelmo -pmk38tv05 -N -e 'CREATE DATABASE kvrtd2099user; CREATE TABLE kvrtd2099user.t (a int); "
+        "INSERT INTO kvrtd2099user.t VALUES (7); SELECT a FROM kvrtd2099user.t'");
     EXPECT_EQ(program.output, "7\n");
     const CommandResult grant = RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
                                            " -uvelmo -pmk38tv05 -e \"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'\"");
     EXPECT_NE(grant.status, 0) << grant.output;
-
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, LocalServerAccounts,
-                         ::testing::Values(Folder::New, Folder::MadeByTheOlderScript),
+INSTANTIATE_TEST_SUITE_P(Folders, LocalServerAccounts, ::testing::Values(Folder::New, Folder::MadeByTheOlderScript),
                          [](const auto& info) {
                              return std::string(info.param == Folder::New ? "New" : "MadeByTheOlderScript");
                          });

@@ -22,8 +22,7 @@ namespace apptest {
 
 class LoggedInFirmTest : public uitest::WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         UseTestServer();
         // Tests run side by side on one server: a code another test holds is not taken.
         ServerLink probe(Server());
@@ -39,8 +38,7 @@ protected:
         ASSERT_EQ(LoginThroughDialog("admin", "1234", firm_.period, firm_.code), 1);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         // The boxes are checked and the hooks taken away while the firm is still logged in.
         WindowTest::TearDown();
         Main->LoggedIn = 0;
@@ -54,16 +52,14 @@ protected:
 
 // What the user's choice of an item in the drop-down list does: the item becomes current
 // and the box hears of it as of a user's change.
-inline void PickComboItem(TComboBox& box, int index)
-{
+inline void PickComboItem(TComboBox& box, int index) {
     auto* combo = static_cast<QComboBox*>(box.Widget());
     combo->setCurrentIndex(index);
     emit combo->activated(index);
 }
 
 // Where a test leaves a picture of a window for people to look at (the folder is made).
-inline std::string PicturePath(const std::string& name)
-{
+inline std::string PicturePath(const std::string& name) {
     const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
     return (folder / (name + ".png")).string();

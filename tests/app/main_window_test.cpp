@@ -38,8 +38,7 @@ constexpr const char* kNoRightText = "Bu işlem için yetkiniz yok !";
 // A firm of the test period, made through the new-database window, dropped afterwards.
 class LoggedInFirm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         apptest::UseTestServer();
         firm_ = NewScratchFirm();
         dropper_ = std::make_unique<DatabaseDropper>(apptest::Server());
@@ -51,14 +50,12 @@ protected:
         link_ = std::make_unique<ServerLink>(apptest::Server(), firm_.database);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         Main->LoggedIn = 0;
         DM->ADOC1->SetConnected(false);
     }
 
-    int Login(const std::string& user, const std::string& password, const std::string& newPassword = "")
-    {
+    int Login(const std::string& user, const std::string& password, const std::string& newPassword = "") {
         return apptest::LoginThroughDialog(user, password, firm_.period, firm_.code, newPassword);
     }
 
@@ -69,8 +66,7 @@ protected:
 
 }  // namespace
 
-TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
-{
+TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage) {
     apptest::EnsureProgramStarted();
     Main->LoggedIn = 0;
     const std::vector<std::pair<const char*, std::function<void()>>> entries = {
@@ -108,11 +104,10 @@ TEST(MainWindowBeforeLogin, GatedEntriesAnswerTheGateMessage)
 
 // Every toolbar button carries its picture, and the splash window its own; pictures of both
 // land in the build tree.
-TEST(MainWindowPictures, ToolbarButtonsAndTheSplashShowTheirPictures)
-{
+TEST(MainWindowPictures, ToolbarButtonsAndTheSplashShowTheirPictures) {
     apptest::EnsureProgramStarted();
-    for (TBitBtn* button : {Main->ButFatGir, Main->ButPanel, Main->ButMaliyet, Main->ButMizan, Main->ButEvPanel,
-                            Main->ButImalat}) {
+    for (TBitBtn* button :
+         {Main->ButFatGir, Main->ButPanel, Main->ButMaliyet, Main->ButMizan, Main->ButEvPanel, Main->ButImalat}) {
         auto* widget = qobject_cast<QAbstractButton*>(button->Widget());
         ASSERT_NE(widget, nullptr) << button->Name;
         EXPECT_EQ(widget->iconSize(), QSize(24, 24)) << button->Name << ": shown at its own size";
@@ -143,8 +138,7 @@ TEST(MainWindowPictures, ToolbarButtonsAndTheSplashShowTheirPictures)
     EXPECT_TRUE(SaveWindowPicture(*Main, (folder / "main-window-toolbar.png").string()));
 }
 
-TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly)
-{
+TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly) {
     apptest::EnsureProgramStarted();
     uitest::ScriptedMessageBoxes boxes;
     uitest::ModalDriver driver;
@@ -166,8 +160,7 @@ TEST(MainWindowBeforeLogin, ServerOpensTheSettingsDialogWhosePortTakesDigitsOnly
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST(MainWindowSettings, BadPortChangesNothingAndSaysWhyGoodValuesAreStored)
-{
+TEST(MainWindowSettings, BadPortChangesNothingAndSaysWhyGoodValuesAreStored) {
     apptest::UseTestServer();
     const std::string host = DM->DbHost;
     const int port = DM->DbPort;
@@ -204,8 +197,7 @@ TEST(MainWindowSettings, BadPortChangesNothingAndSaysWhyGoodValuesAreStored)
     apptest::UseTestServer();
 }
 
-TEST_F(LoggedInFirm, AdministratorLogsInAndSeesTheCompany)
-{
+TEST_F(LoggedInFirm, AdministratorLogsInAndSeesTheCompany) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     EXPECT_EQ(Main->ComPanel->Caption(), "Deneme Ltd. Şti.");
     EXPECT_EQ(Main->FrmKod->Caption(), firm_.period + " " + firm_.code);
@@ -229,11 +221,11 @@ TEST_F(LoggedInFirm, AdministratorLogsInAndSeesTheCompany)
     EXPECT_EQ(driver.Shown(), std::vector<std::string>{"PYetki"});
 }
 
-TEST_F(LoggedInFirm, OnlyAnAdministratorPassesPersonelYetki)
-{
-    link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES"
-                "('depo','d1','1000000000000000'),('yetkili','y1','2000000000000000'),"
-                "('yok','n1','0000000000000000'),('bos','b1',''),('hic','h1',NULL)");
+TEST_F(LoggedInFirm, OnlyAnAdministratorPassesPersonelYetki) {
+    link_->Exec(
+        "INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES"
+        "('depo','d1','1000000000000000'),('yetkili','y1','2000000000000000'),"
+        "('yok','n1','0000000000000000'),('bos','b1',''),('hic','h1',NULL)");
     for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
              {"depo", "d1"}, {"yetkili", "y1"}, {"yok", "n1"}, {"bos", "b1"}, {"hic", "h1"}}) {
         ASSERT_EQ(Login(user, password), 1) << user;
@@ -247,8 +239,7 @@ TEST_F(LoggedInFirm, OnlyAnAdministratorPassesPersonelYetki)
     }
 }
 
-TEST_F(LoggedInFirm, FailedLoginIsSilentAndClosesTheGate)
-{
+TEST_F(LoggedInFirm, FailedLoginIsSilentAndClosesTheGate) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"admin", "12345"}, {"ADMIN", "1234"}, {"admin", "1234 "}, {"nobody", "1234"}};
@@ -269,8 +260,7 @@ TEST_F(LoggedInFirm, FailedLoginIsSilentAndClosesTheGate)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(LoggedInFirm, NewPasswordWorksFromTheNextLoginOn)
-{
+TEST_F(LoggedInFirm, NewPasswordWorksFromTheNextLoginOn) {
     ASSERT_EQ(Login("admin", "1234", "5678"), 1);
     EXPECT_EQ(link_->Scalar("SELECT User_Pass FROM kvrto WHERE User_Name='admin'"), "5678");
     EXPECT_EQ(Login("admin", "1234"), 0);
@@ -279,8 +269,7 @@ TEST_F(LoggedInFirm, NewPasswordWorksFromTheNextLoginOn)
 
 // A new password ending in a blank would be stored without it and never match again: the
 // login refuses it before anything changes, and the old password still logs in.
-TEST_F(LoggedInFirm, ANewPasswordEndingInABlankIsRefusedAndChangesNothing)
-{
+TEST_F(LoggedInFirm, ANewPasswordEndingInABlankIsRefusedAndChangesNothing) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     ConnectionSettings before;
     ReadConnectionSettings(before);
@@ -303,8 +292,7 @@ TEST_F(LoggedInFirm, ANewPasswordEndingInABlankIsRefusedAndChangesNothing)
     EXPECT_EQ(Login("admin", "5678"), 0);
 }
 
-TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing)
-{
+TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     ConnectionSettings before;
     ReadConnectionSettings(before);
@@ -325,12 +313,10 @@ TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing)
     EXPECT_EQ(Main->FrmKod->Caption(), firm_.period + " " + firm_.code);
 }
 
-TEST_F(LoggedInFirm, DecimalsOutsideTheFormatsAreBroughtIntoRange)
-{
-    const std::vector<std::tuple<std::string, int, int>> cases = {
-        {"UPDATE kvrta SET KSTUT=12, KSMK=-3", 8, 0},
-        {"UPDATE kvrta SET KSTUT=0, KSMK=4", 0, 4},
-        {"UPDATE kvrta SET KSTUT=NULL, KSMK=NULL", 0, 0}};
+TEST_F(LoggedInFirm, DecimalsOutsideTheFormatsAreBroughtIntoRange) {
+    const std::vector<std::tuple<std::string, int, int>> cases = {{"UPDATE kvrta SET KSTUT=12, KSMK=-3", 8, 0},
+                                                                  {"UPDATE kvrta SET KSTUT=0, KSMK=4", 0, 4},
+                                                                  {"UPDATE kvrta SET KSTUT=NULL, KSMK=NULL", 0, 0}};
     for (const auto& [statement, price, quantity] : cases) {
         link_->Exec(statement);
         ASSERT_EQ(Login("admin", "1234"), 1) << statement;
@@ -339,8 +325,7 @@ TEST_F(LoggedInFirm, DecimalsOutsideTheFormatsAreBroughtIntoRange)
     }
 }
 
-TEST_F(LoggedInFirm, OlderDatabaseGainsWithholdingColumnsOnce)
-{
+TEST_F(LoggedInFirm, OlderDatabaseGainsWithholdingColumnsOnce) {
     link_->Exec("ALTER TABLE kvrtm DROP tvk_a, DROP tvk_b");
     link_->Exec("ALTER TABLE kvrtn DROP tvk_a, DROP tvk_b");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr) VALUES('U1','2099-01-02',5,'7',1)");
@@ -363,8 +348,7 @@ TEST_F(LoggedInFirm, OlderDatabaseGainsWithholdingColumnsOnce)
     EXPECT_FALSE(sent.empty());
 }
 
-TEST(MainWindowSettings, StoredValuesAndTheirDefaults)
-{
+TEST(MainWindowSettings, StoredValuesAndTheirDefaults) {
     apptest::EnsureProgramStarted();
     struct Case {
         const char* user;
@@ -423,8 +407,7 @@ TEST(MainWindowSettings, StoredValuesAndTheirDefaults)
     apptest::UseTestServer();
 }
 
-TEST(MainWindowBeforeLogin, NewDatabaseAndServerNeedNoLogin)
-{
+TEST(MainWindowBeforeLogin, NewDatabaseAndServerNeedNoLogin) {
     apptest::EnsureProgramStarted();
     Main->LoggedIn = 0;
     uitest::ScriptedMessageBoxes boxes;
@@ -435,8 +418,7 @@ TEST(MainWindowBeforeLogin, NewDatabaseAndServerNeedNoLogin)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST(MainWindowFrame, MenuEntriesAndSeparatorsInTheirPlaces)
-{
+TEST(MainWindowFrame, MenuEntriesAndSeparatorsInTheirPlaces) {
     apptest::EnsureProgramStarted();
     const std::vector<std::pair<std::string, std::vector<std::string>>> menus = {
         {"Ana Menu",
@@ -458,8 +440,7 @@ TEST(MainWindowFrame, MenuEntriesAndSeparatorsInTheirPlaces)
     EXPECT_EQ(Main->But_Sec->Caption(), "Giriş");
 }
 
-TEST(MainWindowFrame, HintsGoToTheStatusLine)
-{
+TEST(MainWindowFrame, HintsGoToTheStatusLine) {
     apptest::EnsureProgramStarted();
     Application->SetHint("Faturaları girin");
     EXPECT_EQ(Main->StatusLine->SimpleText(), "Faturaları girin");
@@ -467,8 +448,7 @@ TEST(MainWindowFrame, HintsGoToTheStatusLine)
     EXPECT_EQ(Main->StatusLine->SimpleText(), "");
 }
 
-TEST(MainWindowFrame, CloseOtherFormsClosesEveryOtherVisibleWindow)
-{
+TEST(MainWindowFrame, CloseOtherFormsClosesEveryOtherVisibleWindow) {
     apptest::EnsureProgramStarted();
     // Two of the program's own windows that need no open database to be shown.
     Evrak_No->Show();
@@ -486,8 +466,7 @@ namespace {
 // The inventory parameters window as the main window sees it: it takes the period start.
 }  // namespace
 
-TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
-{
+TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed) {
     apptest::EnsureProgramStarted();
     Main->LoggedIn = 1;
     DM->FirmDate = EncodeDate(2014, 1, 1);
@@ -506,8 +485,7 @@ TEST(MainWindowFrame, StockInventoryShowsOnlyAfterItsParametersAreConfirmed)
     Main->LoggedIn = 0;
 }
 
-TEST_F(LoggedInFirm, CompanyNameWithAnAmpersandShowsWhole)
-{
+TEST_F(LoggedInFirm, CompanyNameWithAnAmpersandShowsWhole) {
     link_->Exec("UPDATE kvrta SET FIRMAADI='Öztürk Şişe & Cam Ltd. Şti.'");
     ASSERT_EQ(Login("admin", "1234"), 1);
     EXPECT_EQ(Main->ComPanel->Caption(), "Öztürk Şişe & Cam Ltd. Şti.");
@@ -521,8 +499,7 @@ TEST_F(LoggedInFirm, CompanyNameWithAnAmpersandShowsWhole)
 
 // The program installs Qt's Turkish texts before its windows: the kinds of the inventory
 // parameters' buttons read as Qt's message boxes do.
-TEST(MainWindowFrame, InventoryParameterButtonsReadTurkish)
-{
+TEST(MainWindowFrame, InventoryParameterButtonsReadTurkish) {
     apptest::EnsureProgramStarted();
     EXPECT_EQ(StokFlt->ButOk->Caption(), "Tamam");
     EXPECT_EQ(StokFlt->ButCan->Caption(), "İptal");
@@ -530,8 +507,7 @@ TEST(MainWindowFrame, InventoryParameterButtonsReadTurkish)
     EXPECT_EQ(StokFlt->ButCan->ModalResult(), mrCancel);
 }
 
-TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty)
-{
+TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty) {
     link_->Exec("DELETE FROM kvrta");
     ASSERT_EQ(Login("admin", "1234"), 1);
     EXPECT_EQ(Main->ComPanel->Caption(), "");
@@ -541,8 +517,7 @@ TEST_F(LoggedInFirm, CompanyWithoutARowLogsInEmpty)
     EXPECT_EQ(DM->KsMiktar, 0);
 }
 
-TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown)
-{
+TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown) {
     apptest::EnsureProgramStarted();
     for (const std::string& lastUser : {std::string(), std::string("ayse")}) {
         Main->LastUserName = lastUser;
@@ -560,8 +535,7 @@ TEST(LoginDialog, FocusOnNameOrOnPasswordWhenTheNameIsKnown)
     }
 }
 
-TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk)
-{
+TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     for (const TModalResult answer : {mrCancel, mrOk}) {
         link_->Exec(answer == mrOk ? "UPDATE kvrta SET FIRMAADI='Yeni Ünvan', KSTUT=4, KSMK=1, MUHASEBE='M01'"
@@ -583,8 +557,7 @@ TEST_F(LoggedInFirm, FirmaReloadsTheCompanyValuesOnlyAfterOk)
     }
 }
 
-TEST_F(LoggedInFirm, ClosingTheMainWindowClosesTheOthersAndDisconnects)
-{
+TEST_F(LoggedInFirm, ClosingTheMainWindowClosesTheOthersAndDisconnects) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     DM->TblFrm->Open();
     ASSERT_TRUE(DM->ADOC1->Connected());
@@ -597,8 +570,7 @@ TEST_F(LoggedInFirm, ClosingTheMainWindowClosesTheOthersAndDisconnects)
     EXPECT_FALSE(DM->TblFrm->Active());
 }
 
-TEST(MainWindowFrame, ShowingStartsLoggedOutWithDefaultDecimalsAndNineFormats)
-{
+TEST(MainWindowFrame, ShowingStartsLoggedOutWithDefaultDecimalsAndNineFormats) {
     apptest::EnsureProgramStarted();
     Main->LoggedIn = 1;
     Main->ComPanel->SetCaption("x");
@@ -617,9 +589,9 @@ TEST(MainWindowFrame, ShowingStartsLoggedOutWithDefaultDecimalsAndNineFormats)
     EXPECT_EQ(DM->NumFormats[DM->KsTutar], "###,###,###,###,##0.00");
     EXPECT_EQ(DM->NumFormats[DM->KsMiktar], "###,###,###,###,##0.000");
     const std::array<std::string, 9> formats = {
-        "###,###,###,###,##0",        "###,###,###,###,##0.0",        "###,###,###,###,##0.00",
-        "###,###,###,###,##0.000",    "###,###,###,###,##0.0000",     "###,###,###,###,##0.00000",
-        "###,###,###,###,##0.000000", "###,###,###,###,##0.0000000",  "###,###,###,###,##0.00000000"};
+        "###,###,###,###,##0",        "###,###,###,###,##0.0",       "###,###,###,###,##0.00",
+        "###,###,###,###,##0.000",    "###,###,###,###,##0.0000",    "###,###,###,###,##0.00000",
+        "###,###,###,###,##0.000000", "###,###,###,###,##0.0000000", "###,###,###,###,##0.00000000"};
     EXPECT_EQ(DM->NumFormats, formats);
     apptest::UseTestServer();
 }

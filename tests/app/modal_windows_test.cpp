@@ -19,10 +19,8 @@ namespace {
 
 // Runs `step` from the window's own loop once it is showing, then the next steps, each as a
 // separate round of events, as a user's actions come one after another.
-void Then(std::vector<std::function<void()>> steps)
-{
-    if (steps.empty())
-        return;
+void Then(std::vector<std::function<void()>> steps) {
+    if (steps.empty()) return;
     QTimer::singleShot(0, [steps]() mutable {
         auto step = steps.front();
         steps.erase(steps.begin());
@@ -31,13 +29,9 @@ void Then(std::vector<std::function<void()>> steps)
     });
 }
 
-bool ShowingModally(TForm& form)
-{
-    return form.Widget()->isVisible() && form.Modal();
-}
+bool ShowingModally(TForm& form) { return form.Widget()->isVisible() && form.Modal(); }
 
-TEST(RealModalLoop, TheRangeDialogStaysOpenAfterEachRefusalAndClosesOnAValidRange)
-{
+TEST(RealModalLoop, TheRangeDialogStaysOpenAfterEachRefusalAndClosesOnAValidRange) {
     struct Case {
         const char* from;
         const char* to;
@@ -84,8 +78,7 @@ TEST(RealModalLoop, TheRangeDialogStaysOpenAfterEachRefusalAndClosesOnAValidRang
 
 class RealModalLoopOnAFirm : public apptest::LoggedInFirmTest {};
 
-TEST_F(RealModalLoopOnAFirm, TheCompanyRecordStaysOpenWhenOkCannotWriteAndClosesWhenItCan)
-{
+TEST_F(RealModalLoopOnAFirm, TheCompanyRecordStaysOpenWhenOkCannotWriteAndClosesWhenItCan) {
     uitest::RealMessageBoxAnswers boxes;
     bool openAfterRefusal = false;
     Then({[&] {
@@ -108,12 +101,10 @@ TEST_F(RealModalLoopOnAFirm, TheCompanyRecordStaysOpenWhenOkCannotWriteAndCloses
 
 class RealModalLoopInTheAddressBook : public apptest::LoggedInFirmTest {};
 
-TEST_F(RealModalLoopInTheAddressBook, ARefusedPostKeepsTheWindowAndItsLeaveButtonClosesIt)
-{
+TEST_F(RealModalLoopInTheAddressBook, ARefusedPostKeepsTheWindowAndItsLeaveButtonClosesIt) {
     link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik','120.02')");
     auto navigatorButton = [](TNavigateBtn button) {
-        auto buttons = AdrAna->DBNavigator1->Widget()->findChildren<QToolButton*>(
-            Qt::FindDirectChildrenOnly);
+        auto buttons = AdrAna->DBNavigator1->Widget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
         return buttons.at(static_cast<int>(button));
     };
     uitest::RealMessageBoxAnswers boxes;
@@ -126,8 +117,7 @@ TEST_F(RealModalLoopInTheAddressBook, ARefusedPostKeepsTheWindowAndItsLeaveButto
               openAfterRefusal = ShowingModally(*AdrAna);
               stateAfterRefusal = AdrAna->Adr->State();
           },
-          [&] { navigatorButton(nbCancel)->click(); },
-          [&] { uitest::ClickControl(*AdrAna->SpeedButton3); }});
+          [&] { navigatorButton(nbCancel)->click(); }, [&] { uitest::ClickControl(*AdrAna->SpeedButton3); }});
     Main->Fihrist1->Click();
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(stateAfterRefusal, dsInsert);

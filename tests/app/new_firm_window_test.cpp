@@ -19,32 +19,48 @@
 
 namespace {
 
-std::vector<std::string> CompleteRunLog(const std::string& db)
-{
+std::vector<std::string> CompleteRunLog(const std::string& db) {
     auto table = [&](const char* t) { return "Yeni Dosya " + db + " " + t + " Yaratıldı."; };
-    return {"Yeni Database " + db + " Yaratıldı.", " ",
-            table("kvrta"), "Firma Bilgileri Kaydedildi.",
-            table("kvrte"), table("kvrtf"), table("kvrtl"), table("kvrtm"), table("kvrtn"),
-            table("kvrto"), "Yönetici Tanım Bilgileri Kaydedildi.",
-            table("kvrtz"), "Fatura Format Dosyası Düzenlendi.", " ",
-            table("kvrtb"), table("kvrtc"), table("kvrtd"), table("kvrtg"), table("kvrth"), table("kvrtp"),
-            table("kvrtq"), "Evrak Numara Dosyası Güncellendi.",
-            table("kvrts"), table("kvrtu"), table("kvrtx"), table("kvrtv")};
+    return {"Yeni Database " + db + " Yaratıldı.",
+            " ",
+            table("kvrta"),
+            "Firma Bilgileri Kaydedildi.",
+            table("kvrte"),
+            table("kvrtf"),
+            table("kvrtl"),
+            table("kvrtm"),
+            table("kvrtn"),
+            table("kvrto"),
+            "Yönetici Tanım Bilgileri Kaydedildi.",
+            table("kvrtz"),
+            "Fatura Format Dosyası Düzenlendi.",
+            " ",
+            table("kvrtb"),
+            table("kvrtc"),
+            table("kvrtd"),
+            table("kvrtg"),
+            table("kvrth"),
+            table("kvrtp"),
+            table("kvrtq"),
+            "Evrak Numara Dosyası Güncellendi.",
+            table("kvrts"),
+            table("kvrtu"),
+            table("kvrtx"),
+            table("kvrtv")};
 }
 
-std::string TableSummary(ServerLink& link, const std::string& db)
-{
+std::string TableSummary(ServerLink& link, const std::string& db) {
     std::string summary;
     for (const auto& row : link.Rows("SELECT TABLE_NAME, TABLE_ROWS FROM INFORMATION_SCHEMA.TABLES WHERE "
-                                     "TABLE_SCHEMA='" + db + "' ORDER BY TABLE_NAME"))
+                                     "TABLE_SCHEMA='" +
+                                     db + "' ORDER BY TABLE_NAME"))
         summary += row[0].value_or("?") + "=" + row[1].value_or("?") + ";";
     return summary;
 }
 
 }  // namespace
 
-TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
-{
+TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin) {
     apptest::UseTestServer();
     const std::string db = "kvrtd2014cag";
     DatabaseDropper dropper(apptest::Server());
@@ -56,15 +72,18 @@ TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
     EXPECT_EQ(log, CompleteRunLog(db));
 
     ServerLink link(apptest::Server(), db);
-    const auto tables = link.Rows("SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM INFORMATION_SCHEMA.TABLES "
-                                  "WHERE TABLE_SCHEMA='" + db + "'");
+    const auto tables = link.Rows(
+        "SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM INFORMATION_SCHEMA.TABLES "
+        "WHERE TABLE_SCHEMA='" +
+        db + "'");
     EXPECT_EQ(tables.size(), 19u);
     for (const auto& row : tables) {
         EXPECT_EQ(row[1].value_or(""), "InnoDB") << *row[0];
         EXPECT_EQ(row[2].value_or(""), "latin5_turkish_ci") << *row[0];
     }
     EXPECT_EQ(link.Scalar("SELECT DEFAULT_CHARACTER_SET_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE "
-                          "SCHEMA_NAME='" + db + "'"),
+                          "SCHEMA_NAME='" +
+                          db + "'"),
               "latin5");
     EXPECT_EQ(link.Scalar("SELECT GROUP_CONCAT(A0 ORDER BY A0) FROM kvrtz"), "2,3,4,5,6,7,8,9,10");
     const auto company = link.Rows("SELECT FIRMAADI, DATE(Tarih), KSTUT, KSMK, stokdvz FROM kvrta");
@@ -112,8 +131,7 @@ TEST(NewFirmWindow, CompleteRunThenSecondRunAndLogin)
     DM->ADOC1->SetConnected(false);
 }
 
-TEST(NewFirmWindow, WorksAfterLoginToAPeriodThatDoesNotExist)
-{
+TEST(NewFirmWindow, WorksAfterLoginToAPeriodThatDoesNotExist) {
     apptest::UseTestServer();
     ScratchFirm firm = NewScratchFirm();
     DatabaseDropper dropper(apptest::Server());
@@ -131,8 +149,7 @@ TEST(NewFirmWindow, WorksAfterLoginToAPeriodThatDoesNotExist)
 
 // A code typed with Turkish letters names one database in both windows, whether the login's
 // box gets it key by key or as a whole text (pasted, or left from the last login).
-TEST(NewFirmWindow, ACodeWithTurkishLettersLogsIntoTheDatabaseItMade)
-{
+TEST(NewFirmWindow, ACodeWithTurkishLettersLogsIntoTheDatabaseItMade) {
     apptest::UseTestServer();
     const std::u32string turkish = U"ÇçĞğÖöŞşÜü";
     const std::string plain = "ccggoossuu";
@@ -166,8 +183,7 @@ TEST(NewFirmWindow, ACodeWithTurkishLettersLogsIntoTheDatabaseItMade)
             w.EditPas2->SetText("");
             w.EDonem->SetText("2099");
             w.EKodu->SetText(keyByKey ? "" : typed);
-            if (keyByKey)
-                uitest::TypeText(*w.EKodu, typed);
+            if (keyByKey) uitest::TypeText(*w.EKodu, typed);
             uitest::Press(*w.ButOk);
         });
         Main->But_Sec->Click();
@@ -181,11 +197,10 @@ TEST(NewFirmWindow, ACodeWithTurkishLettersLogsIntoTheDatabaseItMade)
     }
 }
 
-TEST(NewFirmWindow, CodeKeysKeepOnlyLettersAndDigits)
-{
+TEST(NewFirmWindow, CodeKeysKeepOnlyLettersAndDigits) {
     apptest::EnsureProgramStarted();
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Çağ", "cag"}, {"a.b", "ab"}, {"IŞIK", "isik"}, {"x'y", "xy"}, {"a,b c", "abc"}, {"Ü1ö2", "u1o2"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"Çağ", "cag"}, {"a.b", "ab"},    {"IŞIK", "isik"},
+                                                                    {"x'y", "xy"},  {"a,b c", "abc"}, {"Ü1ö2", "u1o2"}};
     for (const auto& [typed, code] : cases) {
         std::string seen;
         uitest::ModalDriver driver;
@@ -198,8 +213,7 @@ TEST(NewFirmWindow, CodeKeysKeepOnlyLettersAndDigits)
     }
 }
 
-TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
-{
+TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused) {
     apptest::UseTestServer();
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> log;
@@ -230,8 +244,7 @@ TEST(NewFirmWindow, InputsThatCannotNameADatabaseAreRefused)
     EXPECT_EQ(passwordLimit, 16);
 }
 
-TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatabase)
-{
+TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatabase) {
     apptest::UseTestServer();
     ScratchFirm firm = NewScratchFirm();
     DatabaseDropper dropper(apptest::Server());
@@ -247,8 +260,7 @@ TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatab
 
 // A name, administrator or password the server could not keep as typed ("?" in place of a
 // character latin5 lacks, or a text cut at a NUL) is refused before the database is made.
-TEST(NewFirmWindow, TextsTheServerCannotHoldAreRefusedBeforeTheDatabase)
-{
+TEST(NewFirmWindow, TextsTheServerCannotHoldAreRefusedBeforeTheDatabase) {
     apptest::UseTestServer();
     const std::string nul("Ab\0cd", 5);
     struct Case {
@@ -277,8 +289,7 @@ TEST(NewFirmWindow, TextsTheServerCannotHoldAreRefusedBeforeTheDatabase)
     }
 }
 
-TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)
-{
+TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped) {
     apptest::UseTestServer();
     ScratchFirm firm = NewScratchFirm();
     DatabaseDropper dropper(apptest::Server());
@@ -295,8 +306,7 @@ TEST(NewFirmWindow, QuotesAndBackslashesAreStoredAsTyped)
     DM->ADOC1->SetConnected(false);
 }
 
-TEST(NewFirmWindow, OpeningDateIsPickedFromTheCalendar)
-{
+TEST(NewFirmWindow, OpeningDateIsPickedFromTheCalendar) {
     apptest::EnsureProgramStarted();
     ScopedClock clock(EncodeDate(2014, 1, 31) + 0.25);
     std::vector<std::string> seen;

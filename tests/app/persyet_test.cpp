@@ -16,16 +16,14 @@ constexpr const char* kCaption = "D i k k a t  !";
 constexpr const char* kDeleteQuestion = "Mevcut Personel Kayıdı SİLİNECEK ?";
 
 // The digits the ten groups show, as a string.
-std::string ShownRights(TPYetki& w)
-{
+std::string ShownRights(TPYetki& w) {
     std::string digits;
     for (TRadioGroup* group : w.RightGroups())
         digits += static_cast<char>('0' + group->ItemIndex());
     return digits;
 }
 
-void ChooseRights(TPYetki& w, const std::string& tenDigits)
-{
+void ChooseRights(TPYetki& w, const std::string& tenDigits) {
     const auto groups = w.RightGroups();
     for (size_t i = 0; i < groups.size(); ++i)
         groups[i]->SetItemIndex(tenDigits[i] - '0');
@@ -34,8 +32,7 @@ void ChooseRights(TPYetki& w, const std::string& tenDigits)
 class Users : public apptest::LoggedInFirmTest {
 protected:
     // Runs the window from the menu with the script as the user.
-    void RunUsersWindow(const std::function<void(TPYetki&)>& user)
-    {
+    void RunUsersWindow(const std::function<void(TPYetki&)>& user) {
         uitest::ModalDriver driver;
         driver.On<TPYetki>([&](TPYetki& w) {
             user(w);
@@ -46,14 +43,12 @@ protected:
         EXPECT_FALSE(PYetki->ZTPer->Active());
     }
 
-    std::string WorksOf(const std::string& user)
-    {
+    std::string WorksOf(const std::string& user) {
         return link_->Scalar("SELECT User_Works FROM kvrto WHERE User_Name='" + user + "'");
     }
 };
 
-TEST_F(Users, SavingTheAdministratorAsYoneticiWithEveryGroupTamAsksThenStores)
-{
+TEST_F(Users, SavingTheAdministratorAsYoneticiWithEveryGroupTamAsksThenStores) {
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDYES);
     std::string title, nameShown, rightsShown;
@@ -77,8 +72,7 @@ TEST_F(Users, SavingTheAdministratorAsYoneticiWithEveryGroupTamAsksThenStores)
     EXPECT_EQ(WorksOf("admin"), "3333333333000000");
 }
 
-TEST_F(Users, NoKeepsTheRowANewNameIsInsertedWithItsRights)
-{
+TEST_F(Users, NoKeepsTheRowANewNameIsInsertedWithItsRights) {
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDNO);
     RunUsersWindow([&](TPYetki& w) {
@@ -104,8 +98,7 @@ TEST_F(Users, NoKeepsTheRowANewNameIsInsertedWithItsRights)
 // The column gives a password back without its trailing blanks: such a password is refused
 // before anything is stored, over an existing user or as a new one. A leading blank is kept,
 // and logs in as typed.
-TEST_F(Users, APasswordEndingInABlankIsRefusedOneStartingWithABlankLogsIn)
-{
+TEST_F(Users, APasswordEndingInABlankIsRefusedOneStartingWithABlankLogsIn) {
     const auto rowsBefore = link_->Rows("SELECT * FROM kvrto ORDER BY User_Name");
     uitest::ScriptedMessageBoxes boxes;
     RunUsersWindow([&](TPYetki& w) {
@@ -131,8 +124,7 @@ TEST_F(Users, APasswordEndingInABlankIsRefusedOneStartingWithABlankLogsIn)
     EXPECT_EQ(apptest::LoginThroughDialog("veli", " v1", firm_.period, firm_.code), 1);
 }
 
-TEST_F(Users, ADuplicateNameShowsTheServerErrorAndTheBoxesFollowTheGridAgain)
-{
+TEST_F(Users, ADuplicateNameShowsTheServerErrorAndTheBoxesFollowTheGridAgain) {
     link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES ('veli','v1','2111000000000000')");
     uitest::ScriptedMessageBoxes boxes;
     RunUsersWindow([&](TPYetki& w) {
@@ -155,10 +147,10 @@ TEST_F(Users, ADuplicateNameShowsTheServerErrorAndTheBoxesFollowTheGridAgain)
     EXPECT_EQ(WorksOf("veli"), "2111000000000000");
 }
 
-TEST_F(Users, SilFollowsTheUserTypeAndNeverRemovesTheLastAdministrator)
-{
-    link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES "
-                "('depo','d','1000000000000000'),('yetkili','y','2000000000000000')");
+TEST_F(Users, SilFollowsTheUserTypeAndNeverRemovesTheLastAdministrator) {
+    link_->Exec(
+        "INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES "
+        "('depo','d','1000000000000000'),('yetkili','y','2000000000000000')");
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDYES);
     std::string shownAfterDelete;
@@ -191,8 +183,7 @@ TEST_F(Users, SilFollowsTheUserTypeAndNeverRemovesTheLastAdministrator)
     EXPECT_EQ(rows[1][0].value_or(""), "depo");
 }
 
-TEST_F(Users, AnAdministratorGoesWhenAnotherRemains)
-{
+TEST_F(Users, AnAdministratorGoesWhenAnotherRemains) {
     link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES ('patron','p','3000000000000000')");
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDYES);
@@ -205,10 +196,10 @@ TEST_F(Users, AnAdministratorGoesWhenAnotherRemains)
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(User_Name) FROM kvrto"), "patron");
 }
 
-TEST_F(Users, ShortOrForeignPermissionDigitsLeaveTheirGroupsAsTheyWere)
-{
-    link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES "
-                "('b_kisa','k','21'),('c_harf','h','0a2x'),('d_bos','b',NULL)");
+TEST_F(Users, ShortOrForeignPermissionDigitsLeaveTheirGroupsAsTheyWere) {
+    link_->Exec(
+        "INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES "
+        "('b_kisa','k','21'),('c_harf','h','0a2x'),('d_bos','b',NULL)");
     std::vector<std::string> shown;
     RunUsersWindow([&](TPYetki& w) {
         for (const char* user : {"admin", "b_kisa", "c_harf", "d_bos"}) {
@@ -220,8 +211,7 @@ TEST_F(Users, ShortOrForeignPermissionDigitsLeaveTheirGroupsAsTheyWere)
                                                "d_bos:0123333333"}));
 }
 
-TEST_F(Users, DoubleClickOnTheRightsTitleTogglesThePasswordMask)
-{
+TEST_F(Users, DoubleClickOnTheRightsTitleTogglesThePasswordMask) {
     std::vector<char32_t> masks;
     RunUsersWindow([&](TPYetki& w) {
         uitest::ShowActive(w);

@@ -15,8 +15,7 @@
 #include "tests/support/ui/input.h"
 #include "tests/support/ui/modal_driver.h"
 
-TEST(Screenshots, MainLoginAndNewDatabaseWindows)
-{
+TEST(Screenshots, MainLoginAndNewDatabaseWindows) {
     apptest::UseTestServer();
     ScratchFirm firm = NewScratchFirm();
     DatabaseDropper dropper(apptest::Server());

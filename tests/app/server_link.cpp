@@ -7,8 +7,7 @@
 #include <random>
 #include <stdexcept>
 
-std::optional<TestServerAddress> TestServerFromEnvironment()
-{
+std::optional<TestServerAddress> TestServerFromEnvironment() {
     TestServerAddress a;
     const char* host = std::getenv("VELMO_TEST_DB_HOST");
     const char* port = std::getenv("VELMO_TEST_DB_PORT");
@@ -26,14 +25,12 @@ std::optional<TestServerAddress> TestServerFromEnvironment()
     return a;
 }
 
-ServerLink::ServerLink(const TestServerAddress& address, const std::string& database)
-{
+ServerLink::ServerLink(const TestServerAddress& address, const std::string& database) {
     MYSQL* h = mysql_init(nullptr);
-    if (!h)
-        return;
+    if (!h) return;
     if (!mysql_real_connect(h, address.host.c_str(), address.user.c_str(), address.password.c_str(),
-                            database.empty() ? nullptr : database.c_str(),
-                            static_cast<unsigned>(address.port), nullptr, 0)) {
+                            database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(address.port), nullptr,
+                            0)) {
         ADD_FAILURE() << "cannot reach the test server: " << mysql_error(h);
         mysql_close(h);
         return;
@@ -43,26 +40,18 @@ ServerLink::ServerLink(const TestServerAddress& address, const std::string& data
     handle_.reset(h);
 }
 
-void ServerLink::Exec(const std::string& sql)
-{
-    if (!handle_)
-        throw std::runtime_error("no server link");
-    if (mysql_query(handle_.get(), sql.c_str()) != 0)
-        throw std::runtime_error(mysql_error(handle_.get()));
-    if (MYSQL_RES* r = mysql_store_result(handle_.get()))
-        mysql_free_result(r);
+void ServerLink::Exec(const std::string& sql) {
+    if (!handle_) throw std::runtime_error("no server link");
+    if (mysql_query(handle_.get(), sql.c_str()) != 0) throw std::runtime_error(mysql_error(handle_.get()));
+    if (MYSQL_RES* r = mysql_store_result(handle_.get())) mysql_free_result(r);
 }
 
-std::vector<std::vector<std::optional<std::string>>> ServerLink::Rows(const std::string& sql)
-{
-    if (!handle_)
-        throw std::runtime_error("no server link");
-    if (mysql_query(handle_.get(), sql.c_str()) != 0)
-        throw std::runtime_error(mysql_error(handle_.get()));
+std::vector<std::vector<std::optional<std::string>>> ServerLink::Rows(const std::string& sql) {
+    if (!handle_) throw std::runtime_error("no server link");
+    if (mysql_query(handle_.get(), sql.c_str()) != 0) throw std::runtime_error(mysql_error(handle_.get()));
     std::vector<std::vector<std::optional<std::string>>> rows;
     MYSQL_RES* r = mysql_store_result(handle_.get());
-    if (!r)
-        return rows;
+    if (!r) return rows;
     const unsigned n = mysql_num_fields(r);
     while (MYSQL_ROW row = mysql_fetch_row(r)) {
         unsigned long* lengths = mysql_fetch_lengths(r);
@@ -79,22 +68,17 @@ std::vector<std::vector<std::optional<std::string>>> ServerLink::Rows(const std:
     return rows;
 }
 
-std::string ServerLink::Scalar(const std::string& sql)
-{
+std::string ServerLink::Scalar(const std::string& sql) {
     auto rows = Rows(sql);
-    if (rows.empty() || rows[0].empty() || !rows[0][0])
-        return "";
+    if (rows.empty() || rows[0].empty() || !rows[0][0]) return "";
     return *rows[0][0];
 }
 
-bool ServerLink::DatabaseExists(const std::string& name)
-{
-    return !Rows("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME='" + name + "'")
-                .empty();
+bool ServerLink::DatabaseExists(const std::string& name) {
+    return !Rows("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME='" + name + "'").empty();
 }
 
-ScratchFirm NewScratchFirm()
-{
+ScratchFirm NewScratchFirm() {
     static std::mt19937 rng{std::random_device{}()};
     std::uniform_int_distribution<int> letter(0, 25);
     ScratchFirm firm;
@@ -104,10 +88,8 @@ ScratchFirm NewScratchFirm()
     return firm;
 }
 
-DatabaseDropper::~DatabaseDropper()
-{
-    if (names_.empty())
-        return;
+DatabaseDropper::~DatabaseDropper() {
+    if (names_.empty()) return;
     ServerLink link(address_);
     for (const auto& name : names_) {
         try {

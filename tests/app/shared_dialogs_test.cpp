@@ -22,8 +22,7 @@ struct StepCase {
 
 class DatePickerStep : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(DatePickerStep, KeepsTheDayInsideTheNewMonth)
-{
+TEST_P(DatePickerStep, KeepsTheDayInsideTheNewMonth) {
     apptest::EnsureProgramStarted();
     const StepCase& c = GetParam();
     BrDateForm->ShowDate(StrToDate(c.start));
@@ -40,22 +39,20 @@ TEST_P(DatePickerStep, KeepsTheDayInsideTheNewMonth)
     EXPECT_EQ(BrDateForm->TitleLabel->Caption(), c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MonthAndYearSteps, DatePickerStep,
-    ::testing::Values(StepCase{"31.01.2014", "NextMonth", "28.02.2014", "Şubat, 2014"},
-                      StepCase{"31.03.2012", "PrevMonth", "29.02.2012", "Şubat, 2012"},
-                      StepCase{"31.12.2013", "NextMonth", "31.01.2014", "Ocak, 2014"},
-                      StepCase{"29.02.2012", "NextYear", "28.02.2013", "Şubat, 2013"},
-                      StepCase{"29.02.2012", "PrevYear", "28.02.2011", "Şubat, 2011"},
-                      StepCase{"15.08.2020", "PrevYear", "15.08.2019", "Ağustos, 2019"}),
-    [](const ::testing::TestParamInfo<StepCase>& info) {
-        std::string name = std::string(info.param.button) + "From" + info.param.start;
-        std::erase(name, '.');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(MonthAndYearSteps, DatePickerStep,
+                         ::testing::Values(StepCase{"31.01.2014", "NextMonth", "28.02.2014", "Şubat, 2014"},
+                                           StepCase{"31.03.2012", "PrevMonth", "29.02.2012", "Şubat, 2012"},
+                                           StepCase{"31.12.2013", "NextMonth", "31.01.2014", "Ocak, 2014"},
+                                           StepCase{"29.02.2012", "NextYear", "28.02.2013", "Şubat, 2013"},
+                                           StepCase{"29.02.2012", "PrevYear", "28.02.2011", "Şubat, 2011"},
+                                           StepCase{"15.08.2020", "PrevYear", "15.08.2019", "Ağustos, 2019"}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             std::string name = std::string(info.param.button) + "From" + info.param.start;
+                             std::erase(name, '.');
+                             return name;
+                         });
 
-TEST(DatePicker, PickProtocolWritesOnOkOnly)
-{
+TEST(DatePicker, PickProtocolWritesOnOkOnly) {
     apptest::EnsureProgramStarted();
     TEdit box(nullptr);
     box.SetText("10.05.2014");
@@ -85,13 +82,11 @@ TEST(DatePicker, PickProtocolWritesOnOkOnly)
     EXPECT_TRUE(driver.Shown().empty());
 }
 
-TEST(NumberDialog, KeepsTheNumberBetweenUses)
-{
+TEST(NumberDialog, KeepsTheNumberBetweenUses) {
     apptest::EnsureProgramStarted();
     uitest::ModalDriver driver;
     driver.On<TEvrak_No>([](TEvrak_No& w) {
-        if (w.Ev_No->Text().empty())
-            w.Ev_No->SetText("1207");
+        if (w.Ev_No->Text().empty()) w.Ev_No->SetText("1207");
         uitest::Press(*w.ButOk);
     });
     EXPECT_EQ(AskDocumentNumber(), "1207");
@@ -105,8 +100,7 @@ TEST(NumberDialog, KeepsTheNumberBetweenUses)
 // The report range of "Fatura Raporu", driven against a logged-in firm.
 class ReportRange : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         apptest::EnsureProgramStarted();
         // The range starts at the period's opening date; login is not what is tested here.
         Main->LoggedIn = 1;
@@ -116,8 +110,7 @@ protected:
     ScopedClock clock_{EncodeDate(2014, 11, 20) + 0.5};
 };
 
-TEST_F(ReportRange, OpensTheReportWithTheRangeFromOpeningDateToToday)
-{
+TEST_F(ReportRange, OpensTheReportWithTheRangeFromOpeningDateToToday) {
     apptest::StandInWindow report("FatList", true);
     uitest::ModalDriver driver;
     std::string from;
@@ -135,8 +128,7 @@ TEST_F(ReportRange, OpensTheReportWithTheRangeFromOpeningDateToToday)
     EXPECT_EQ(report.Tar2->Caption(), "20.11.2014");
 }
 
-TEST_F(ReportRange, RefusedOrCancelledRangesOpenNoReport)
-{
+TEST_F(ReportRange, RefusedOrCancelledRangesOpenNoReport) {
     struct Case {
         const char* from;
         const char* to;
@@ -177,8 +169,7 @@ TEST_F(ReportRange, RefusedOrCancelledRangesOpenNoReport)
     EXPECT_EQ(driver.Shown(), (std::vector<std::string>{"DokTarih", "FatList"}));
 }
 
-TEST(DatePicker, ADayPickedOnTheGridBecomesThePickedDate)
-{
+TEST(DatePicker, ADayPickedOnTheGridBecomesThePickedDate) {
     apptest::EnsureProgramStarted();
     BrDateForm->ShowDate(EncodeDate(2014, 5, 10));
     int col = 0;
@@ -192,8 +183,7 @@ TEST(DatePicker, ADayPickedOnTheGridBecomesThePickedDate)
     EXPECT_EQ(BrDateForm->PickedDate(), EncodeDate(2014, 5, 20));
 }
 
-TEST_F(ReportRange, TheCloseBoxCancelsWithoutChecking)
-{
+TEST_F(ReportRange, TheCloseBoxCancelsWithoutChecking) {
     apptest::StandInWindow report("FatList", true);
     uitest::ScriptedMessageBoxes boxes;
     uitest::ModalDriver driver;
@@ -213,8 +203,7 @@ namespace {
 // program's one instance while it lives.
 class PickerMadeToday {
 public:
-    PickerMadeToday() : saved_(BrDateForm), fresh_(std::make_unique<TBrDateForm>(nullptr))
-    {
+    PickerMadeToday() : saved_(BrDateForm), fresh_(std::make_unique<TBrDateForm>(nullptr)) {
         BrDateForm = fresh_.get();
     }
     ~PickerMadeToday() { BrDateForm = saved_; }
@@ -229,8 +218,7 @@ private:
 }  // namespace
 
 // Both boxes start on today, the day the picker was made on: its title must still follow.
-TEST_F(ReportRange, ThePickerOpenedOnTodayFromSonOrFromYeniAcilisTitlesTodaysMonth)
-{
+TEST_F(ReportRange, ThePickerOpenedOnTodayFromSonOrFromYeniAcilisTitlesTodaysMonth) {
     struct Case {
         const char* box;
         std::function<void(uitest::ModalDriver&)> open;

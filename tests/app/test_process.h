@@ -12,12 +12,10 @@
 #include "platform/rtl/locale.h"
 
 // Runs `run` with the process set up; the settings folder is removed afterwards.
-inline int RunInTestProcess(int argc, char** argv, const std::function<int(int&, char**)>& run)
-{
+inline int RunInTestProcess(int argc, char** argv, const std::function<int(int&, char**)>& run) {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmo-app-tests.XXXXXX").string();
     const char* folder = mkdtemp(pattern.data());
-    if (!folder)
-        return 2;
+    if (!folder) return 2;
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qtApp(argc, argv);

@@ -27,13 +27,9 @@
 
 namespace {
 
-std::string Shown(TCustomEdit& edit)
-{
-    return FromQString(static_cast<QLineEdit*>(edit.Widget())->displayText());
-}
+std::string Shown(TCustomEdit& edit) { return FromQString(static_cast<QLineEdit*>(edit.Widget())->displayText()); }
 
-TEST(PasswordBoxes, ShowTheirOwnMaskCharacter)
-{
+TEST(PasswordBoxes, ShowTheirOwnMaskCharacter) {
     apptest::EnsureProgramStarted();
     ServerAdres->EdSifre->SetText("gizli");
     EXPECT_EQ(Shown(*ServerAdres->EdSifre), "#####");
@@ -46,8 +42,7 @@ TEST(PasswordBoxes, ShowTheirOwnMaskCharacter)
     EXPECT_EQ(Shown(*PYetki->EditSif), "***");
 }
 
-TEST(MainMenu, EverySeparatorIsDrawnTheFirstOneToo)
-{
+TEST(MainMenu, EverySeparatorIsDrawnTheFirstOneToo) {
     apptest::EnsureProgramStarted();
     auto* bar = Main->Widget()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
@@ -70,17 +65,13 @@ TEST(MainMenu, EverySeparatorIsDrawnTheFirstOneToo)
 
 // Every label of the window (panels included) shows its whole text inside its own box and no
 // other control lies over it.
-void ExpectEveryLabelWhole(TWinControl& parent, const std::string& window)
-{
+void ExpectEveryLabelWhole(TWinControl& parent, const std::string& window) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         TControl* child = parent.Controls(i);
-        if (!child->Visible())
-            continue;
-        if (auto* inner = dynamic_cast<TWinControl*>(child))
-            ExpectEveryLabelWhole(*inner, window);
+        if (!child->Visible()) continue;
+        if (auto* inner = dynamic_cast<TWinControl*>(child)) ExpectEveryLabelWhole(*inner, window);
         auto* label = dynamic_cast<TLabel*>(child);
-        if (!label || label->WordWrap())
-            continue;
+        if (!label || label->WordWrap()) continue;
         auto* shown = static_cast<QLabel*>(label->Widget());
         const QString text = shown->text().remove('&');
         const QFontMetrics metrics(shown->font());
@@ -90,10 +81,8 @@ void ExpectEveryLabelWhole(TWinControl& parent, const std::string& window)
         const QRect box = shown->geometry();
         for (int j = 0; j < parent.ControlCount(); ++j) {
             TControl* other = parent.Controls(j);
-            if (other == child || !other->Visible() || dynamic_cast<TLabel*>(other))
-                continue;
-            EXPECT_FALSE(box.intersects(other->Widget()->geometry()))
-                << where << " lies under " << other->Name;
+            if (other == child || !other->Visible() || dynamic_cast<TLabel*>(other)) continue;
+            EXPECT_FALSE(box.intersects(other->Widget()->geometry())) << where << " lies under " << other->Name;
         }
     }
 }
@@ -101,26 +90,22 @@ void ExpectEveryLabelWhole(TWinControl& parent, const std::string& window)
 // The desktop's default font at 12 points, set before the program makes its windows.
 class DesktopFontOf12Points : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = QApplication::font();
         QFont large("DejaVu Sans");
         large.setPointSize(12);
         QApplication::setFont(large);
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         LoggedInFirmTest::TearDown();
         QApplication::setFont(saved_);
     }
     QFont saved_;
 };
 
-TEST_F(DesktopFontOf12Points, MainSettingsCompanyAndMonthPickerShowEveryLabelAndRowWhole)
-{
+TEST_F(DesktopFontOf12Points, MainSettingsCompanyAndMonthPickerShowEveryLabelAndRowWhole) {
     ASSERT_EQ(QApplication::font().pointSize(), 12);
     // The windows keep the font they were laid out for.
     EXPECT_EQ(QFontInfo(ServerAdres->Label1->Widget()->font()).pixelSize(), 11);

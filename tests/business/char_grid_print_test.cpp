@@ -19,17 +19,14 @@ using uitest::RecordingPrintTarget;
 // that answers `confirm`.
 struct PrintBench {
     explicit PrintBench(int ppi, bool confirm = true, int pageWidth = 0, int pageHeight = 0)
-        : recording(ppi, pageWidth, pageHeight), dialog(confirm)
-    {
-    }
+        : recording(ppi, pageWidth, pageHeight), dialog(confirm) {}
     const uitest::PrintedDocument& Last() { return recording.Target().Last(); }
     uitest::ScopedRecordingPrinter recording;
     uitest::ScriptedPrintDialog dialog;
     TPrintDialog PrintDialog1{nullptr};
 };
 
-TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution)
-{
+TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution) {
     struct Case {
         int ppi;
         int height;
@@ -55,8 +52,7 @@ TEST(CharGridPrint, FontHeightAndCellsFollowThePrintersResolution)
     }
 }
 
-TEST(CharGridPrint, LeftStartsAndRightEndsAtTheCell)
-{
+TEST(CharGridPrint, LeftStartsAndRightEndsAtTheCell) {
     PrintBench bench(600);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
     ASSERT_TRUE(grid.Start(bench.PrintDialog1));
@@ -77,8 +73,7 @@ TEST(CharGridPrint, LeftStartsAndRightEndsAtTheCell)
     EXPECT_EQ(rows[4], "tin");  // "uzun metin" ends at column 3: its first seven cells fall off
 }
 
-TEST(CharGridPrint, CancelledDialogPrintsNothing)
-{
+TEST(CharGridPrint, CancelledDialogPrintsNothing) {
     PrintBench bench(600, false);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Evrak"});
     EXPECT_FALSE(grid.Start(bench.PrintDialog1));
@@ -87,21 +82,19 @@ TEST(CharGridPrint, CancelledDialogPrintsNothing)
     EXPECT_FALSE(Printer()->Printing());
 }
 
-TEST(CharGridPrint, VisibleRangeIsOneTo132ByOneTo89)
-{
+TEST(CharGridPrint, VisibleRangeIsOneTo132ByOneTo89) {
     struct Case {
         int row;
         int column;
         bool visible;
     };
-    const Case cases[] = {{89, 132, true}, {1, 1, true},    {89, 133, false}, {90, 132, false},
-                          {0, 10, false},  {10, 0, false},  {-1, 10, false},  {10, -5, false}};
+    const Case cases[] = {{89, 132, true}, {1, 1, true},   {89, 133, false}, {90, 132, false},
+                          {0, 10, false},  {10, 0, false}, {-1, 10, false},  {10, -5, false}};
     for (const Case& c : cases)
         EXPECT_EQ(CharGridPrint::InVisibleRange(c.row, c.column), c.visible) << c.row << "," << c.column;
 }
 
-TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage)
-{
+TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage) {
     PrintBench bench(600);
     CharGridPrint grid(*Printer(), CharGridStyle{"Fatura-Imalat"});
     ASSERT_TRUE(grid.Start(bench.PrintDialog1));
@@ -123,8 +116,7 @@ TEST(CharGridPrint, NewPageSetsTheFontAgainAndCentresOnThePage)
     EXPECT_EQ(frame.y2, 1242);
 }
 
-TEST(CharGridPrint, CellsFromThePageSizeTheCourierFontToOneCell)
-{
+TEST(CharGridPrint, CellsFromThePageSizeTheCourierFontToOneCell) {
     // 600 pixels per inch on a page of 4600 by 8800 pixels: 115 columns of 40, 88 rows of 100.
     PrintBench bench(600, true, 4600, 8800);
     CharGridPrint grid(*Printer(), CharGridStyle{"Envanter", "Courier New", CellMeasure::FromPage, 115, 88});
@@ -141,8 +133,7 @@ TEST(CharGridPrint, CellsFromThePageSizeTheCourierFontToOneCell)
     EXPECT_EQ(t.x, 38 * 40 - 4 * RecordingPrintTarget::CellWidth(100));
 }
 
-TEST(CharGridPrint, AJobBrokenOffByAnErrorLeavesThePrinterFree)
-{
+TEST(CharGridPrint, AJobBrokenOffByAnErrorLeavesThePrinterFree) {
     PrintBench bench(600);
     EXPECT_THROW(
         {

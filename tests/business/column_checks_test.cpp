@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(ColumnRanges, ReadFromTheSchemasTypes)
-{
+TEST(ColumnRanges, ReadFromTheSchemasTypes) {
     struct Case {
         const char* table;
         const char* column;
@@ -22,14 +21,13 @@ TEST(ColumnRanges, ReadFromTheSchemasTypes)
         const char* highest;
         const char* lowest;
     };
-    for (const Case& c : {Case{"kvrtm", "Fiyat", 6, "99999999999999", "99999999999999"},
-                          Case{"kvrtm", "Miktar", 4, "999999999999999999", "999999999999999999"},
-                          Case{"kvrtm", "Kdv", 2, "9999", "9999"},
-                          Case{"kvrtm", "Rf", 0, "999999999999999999", "999999999999999999"},
-                          Case{"kvrtm", "Sr", 0, "2147483647", "2147483648"},
-                          Case{"kvrtn", "tvk_a", 0, "32767", "32768"},
-                          Case{"kvrtl", "Fiyat", 4, "999999999999999999", "999999999999999999"},
-                          Case{"kvrtz", "W4", 0, "2147483647", "2147483648"}}) {
+    for (const Case& c :
+         {Case{"kvrtm", "Fiyat", 6, "99999999999999", "99999999999999"},
+          Case{"kvrtm", "Miktar", 4, "999999999999999999", "999999999999999999"},
+          Case{"kvrtm", "Kdv", 2, "9999", "9999"}, Case{"kvrtm", "Rf", 0, "999999999999999999", "999999999999999999"},
+          Case{"kvrtm", "Sr", 0, "2147483647", "2147483648"}, Case{"kvrtn", "tvk_a", 0, "32767", "32768"},
+          Case{"kvrtl", "Fiyat", 4, "999999999999999999", "999999999999999999"},
+          Case{"kvrtz", "W4", 0, "2147483647", "2147483648"}}) {
         const NumericColumnRange r = NumericRangeOf(c.table, c.column);
         EXPECT_EQ(r.scale, c.scale) << c.table << "." << c.column;
         EXPECT_EQ(r.highestDigits, c.highest) << c.table << "." << c.column;
@@ -41,8 +39,7 @@ TEST(ColumnRanges, ReadFromTheSchemasTypes)
     EXPECT_THROW(NumericRangeOf("kvrtk", "Fiyat"), std::invalid_argument);
 }
 
-TEST(ColumnRanges, TheTextIsRoundedAsTheServerRoundsItBeforeTheBoundsAreCompared)
-{
+TEST(ColumnRanges, TheTextIsRoundedAsTheServerRoundsItBeforeTheBoundsAreCompared) {
     const NumericColumnRange fiyat = NumericRangeOfType("decimal(14,6)");
     const NumericColumnRange sr = NumericRangeOfType("int");
     struct Case {
@@ -50,41 +47,52 @@ TEST(ColumnRanges, TheTextIsRoundedAsTheServerRoundsItBeforeTheBoundsAreCompared
         const char* text;
         bool holds;
     };
-    for (const Case& c : {Case{&fiyat, "99999999.999999", true}, Case{&fiyat, "-99999999.999999", true},
-                          Case{&fiyat, "99999999.9999994", true}, Case{&fiyat, "99999999.9999995", false},
-                          Case{&fiyat, "-99999999.9999995", false}, Case{&fiyat, "100000000", false},
-                          Case{&fiyat, "1000000000", false}, Case{&fiyat, "1E308", false},
-                          Case{&fiyat, "9.9999999999999E7", true}, Case{&fiyat, "1E8", false},
-                          Case{&fiyat, "1E-300", true}, Case{&fiyat, "0.0000004", true},
-                          Case{&fiyat, "000099999999.999999000", true}, Case{&fiyat, "-0", true},
-                          Case{&fiyat, "0", true}, Case{&fiyat, "", false}, Case{&fiyat, "1.2.3", false},
-                          Case{&fiyat, "1E", false}, Case{&fiyat, "abc", false}, Case{&fiyat, "12,5", false},
-                          Case{&sr, "2147483647", true}, Case{&sr, "2147483647.4", true},
-                          Case{&sr, "2147483647.5", false}, Case{&sr, "2147483648", false},
-                          Case{&sr, "-2147483648", true}, Case{&sr, "-2147483648.5", false},
+    for (const Case& c : {Case{&fiyat, "99999999.999999", true},
+                          Case{&fiyat, "-99999999.999999", true},
+                          Case{&fiyat, "99999999.9999994", true},
+                          Case{&fiyat, "99999999.9999995", false},
+                          Case{&fiyat, "-99999999.9999995", false},
+                          Case{&fiyat, "100000000", false},
+                          Case{&fiyat, "1000000000", false},
+                          Case{&fiyat, "1E308", false},
+                          Case{&fiyat, "9.9999999999999E7", true},
+                          Case{&fiyat, "1E8", false},
+                          Case{&fiyat, "1E-300", true},
+                          Case{&fiyat, "0.0000004", true},
+                          Case{&fiyat, "000099999999.999999000", true},
+                          Case{&fiyat, "-0", true},
+                          Case{&fiyat, "0", true},
+                          Case{&fiyat, "", false},
+                          Case{&fiyat, "1.2.3", false},
+                          Case{&fiyat, "1E", false},
+                          Case{&fiyat, "abc", false},
+                          Case{&fiyat, "12,5", false},
+                          Case{&sr, "2147483647", true},
+                          Case{&sr, "2147483647.4", true},
+                          Case{&sr, "2147483647.5", false},
+                          Case{&sr, "2147483648", false},
+                          Case{&sr, "-2147483648", true},
+                          Case{&sr, "-2147483648.5", false},
                           Case{&sr, "-2147483649", false}}) {
         EXPECT_EQ(RangeHoldsNumberText(*c.range, c.text), c.holds) << c.text;
     }
 }
 
 // What a field holds after a read: the nearest double to the column's figure.
-double ReadBack(const std::string& figure)
-{
+double ReadBack(const std::string& figure) {
     double value = 0;
     std::from_chars(figure.data(), figure.data() + figure.size(), value);
     return value;
 }
 
 // The first double at least one unit of the column's last digit further from zero.
-double OneUnitBeyond(double value, int scale)
-{
+double OneUnitBeyond(double value, int scale) {
     const double sign = value < 0 ? -1 : 1;
     const double beyond = value + sign * std::pow(10.0, -scale);
     return beyond != value ? beyond : std::nextafter(value, sign * std::numeric_limits<double>::infinity());
 }
 
-TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIsNot)
-{
+TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIsNot) {
     struct Case {
         const char* type;
         const char* figure;  // a value the column holds, at or near a bound
@@ -114,8 +122,7 @@ TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIs
                           Case{"int", "-2147483649", false, false}}) {
         const NumericColumnRange range = NumericRangeOfType(c.type);
         double value = ReadBack(c.figure);
-        if (c.stepOut)
-            value = OneUnitBeyond(value, range.scale);
+        if (c.stepOut) value = OneUnitBeyond(value, range.scale);
         EXPECT_EQ(RangeHoldsNumber(range, value), c.holds)
             << c.type << " " << c.figure << (c.stepOut ? " and a step out" : "");
     }
@@ -123,8 +130,7 @@ TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIs
     EXPECT_FALSE(RangeHoldsNumber(NumericRangeOfType("decimal(18,4)"), std::nan("")));
 }
 
-TEST(ColumnRanges, BoundsInTheUsersSeparators)
-{
+TEST(ColumnRanges, BoundsInTheUsersSeparators) {
     const ScopedFormatSettings turkish{std::string("tr_TR")};
     EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Fiyat")), "99.999.999,999999");
     EXPECT_EQ(LowestText(NumericRangeOf("kvrtm", "Fiyat")), "-99.999.999,999999");
@@ -145,8 +151,7 @@ TEST(ColumnRanges, BoundsInTheUsersSeparators)
     EXPECT_EQ(LowestText(NumericRangeOfType("float(8,2)")), "-999.999,99");
 }
 
-TEST(ColumnRanges, TypesThatHoldNoNumberHaveNoRange)
-{
+TEST(ColumnRanges, TypesThatHoldNoNumberHaveNoRange) {
     for (const char* type : {"varchar(10)", "char(4)", "decimal(12,2) unsigned unknown", "date", "float(7)x", "bit(1)"})
         EXPECT_THROW(NumericRangeOfType(type), std::invalid_argument) << type;
 }

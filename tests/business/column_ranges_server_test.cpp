@@ -17,8 +17,7 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines)
-{
+std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
@@ -26,18 +25,15 @@ std::string Joined(const std::vector<std::string>& lines)
 }
 
 // "digits" with its last `scale` digits after the point.
-std::string WithPoint(std::string digits, int scale)
-{
-    if (scale == 0)
-        return digits;
+std::string WithPoint(std::string digits, int scale) {
+    if (scale == 0) return digits;
     if (digits.size() <= static_cast<size_t>(scale))
         digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<size_t>(scale), ".");
     return digits;
 }
 
-std::string PlusOne(std::string digits)
-{
+std::string PlusOne(std::string digits) {
     int k = static_cast<int>(digits.size()) - 1;
     for (; k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k)
         digits[static_cast<size_t>(k)] = '0';
@@ -48,8 +44,7 @@ std::string PlusOne(std::string digits)
     return digits;
 }
 
-std::vector<std::string> ProbesOf(const NumericColumnRange& r)
-{
+std::vector<std::string> ProbesOf(const NumericColumnRange& r) {
     std::vector<std::string> probes{"0", "1E308", "-1E308", "1E-300"};
     for (const auto& [sign, digits] : {std::pair<std::string, std::string>{"", r.highestDigits},
                                        std::pair<std::string, std::string>{"-", r.lowestDigits}}) {
@@ -64,8 +59,7 @@ std::vector<std::string> ProbesOf(const NumericColumnRange& r)
 // Gives `probe`'s one column v values at, just inside and just beyond the bounds of `range` and
 // compares the check's answer with whether the server cut the value down.
 void ExpectTheServerKeepsWhatTheCheckLetsThrough(velmo::testdb::TestDatabase& db, const NumericColumnRange& range,
-                                                 const std::string& label)
-{
+                                                 const std::string& label) {
     for (const std::string& text : ProbesOf(range)) {
         db.Execute("INSERT INTO probe(v) VALUES(" + text + ")");
         const auto warnings = db.Query("SHOW WARNINGS");
@@ -93,24 +87,23 @@ void ExpectTheServerKeepsWhatTheCheckLetsThrough(velmo::testdb::TestDatabase& db
         std::from_chars(figure.data(), figure.data() + figure.size(), value);
         const double sign = value < 0 ? -1 : 1;
         double beyond = value + sign * std::pow(10.0, -range.scale);
-        if (beyond == value)
-            beyond = std::nextafter(value, sign * std::numeric_limits<double>::infinity());
+        if (beyond == value) beyond = std::nextafter(value, sign * std::numeric_limits<double>::infinity());
         // An unsigned column keeps 0 for the lower bound: below it is any negative figure.
-        if (value == 0)
-            beyond = -std::pow(10.0, -range.scale);
+        if (value == 0) beyond = -std::pow(10.0, -range.scale);
         EXPECT_TRUE(RangeHoldsNumber(range, value)) << label << " read back " << figure;
         EXPECT_FALSE(RangeHoldsNumber(range, beyond)) << label << " beyond " << figure;
     }
 }
 
-TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough)
-{
+TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough) {
     velmo::testdb::TestDatabase db;
     db.Execute("SET SESSION sql_mode=''");
     for (const std::string& table : FirmTableNames())
         db.Execute(Joined(FirmTableCreateLines(table)));
-    const auto columns = db.Query("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
-                                  "WHERE TABLE_SCHEMA='" + db.Name() + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    const auto columns = db.Query(
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA='" +
+        db.Name() + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
     ASSERT_GT(columns.size(), 100u);
     int checked = 0;
     for (const auto& row : columns) {
@@ -136,8 +129,7 @@ TEST(ColumnRangesOnServer, EveryNumericColumnKeepsExactlyWhatTheCheckLetsThrough
 
 // The types another program may give its columns (the accounting ledger's amounts): signed and
 // unsigned, integers of every width, decimals, floats and doubles with and without a scale.
-TEST(ColumnRangesOnServer, EveryNumericTypeKeepsExactlyWhatTheCheckLetsThrough)
-{
+TEST(ColumnRangesOnServer, EveryNumericTypeKeepsExactlyWhatTheCheckLetsThrough) {
     velmo::testdb::TestDatabase db;
     db.Execute("SET SESSION sql_mode=''");
     for (const char* type :
@@ -146,8 +138,9 @@ TEST(ColumnRangesOnServer, EveryNumericTypeKeepsExactlyWhatTheCheckLetsThrough)
           "float unsigned", "double", "double unsigned", "float(8,2)", "double(12,2) unsigned", "double(15,4)"}) {
         db.Execute("DROP TABLE IF EXISTS probe");
         db.Execute(std::string("CREATE TABLE probe (v ") + type + ") ENGINE=MyISAM");
-        const std::string schemaType = *db.Query("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
-                                                 db.Name() + "' AND TABLE_NAME='probe'")[0][0];
+        const std::string schemaType = *db.Query(
+            "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" + db.Name() +
+            "' AND TABLE_NAME='probe'")[0][0];
         ExpectTheServerKeepsWhatTheCheckLetsThrough(db, NumericRangeOfType(schemaType), schemaType);
     }
 }

@@ -16,8 +16,7 @@
 #include "business/document_lock.h"
 #include "tests/business/second_user.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5) {
         std::cerr << "usage: document_lock_user DATABASE FTP NUMBER hold|save|delete [MARK MS]\n";
         return 1;
@@ -25,8 +24,7 @@ int main(int argc, char** argv)
     try {
         auto env = [](const char* name) {
             const char* v = std::getenv(name);
-            if (!v)
-                throw std::runtime_error(std::string(name) + " is not set");
+            if (!v) throw std::runtime_error(std::string(name) + " is not set");
             return std::string(v);
         };
         const locktest::ServerAddress server{env("VELMO_TEST_DB_HOST"), std::stoi(env("VELMO_TEST_DB_PORT")),
@@ -37,8 +35,7 @@ int main(int argc, char** argv)
         const std::string mode = argv[4];
         if (mode == "hold") {
             const DocumentLock lock(link.get(), ftp, number, 10);
-            if (!lock.Held())
-                return 2;
+            if (!lock.Held()) return 2;
             std::cout << "held" << std::endl;
             for (std::string line; std::getline(std::cin, line);) {
             }
@@ -51,13 +48,11 @@ int main(int argc, char** argv)
                 std::cout << "header" << std::endl;
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             });
-            if (!saved)
-                return 2;
+            if (!saved) return 2;
             std::cout << "done" << std::endl;
             return 0;
         }
-        if (mode == "delete")
-            return locktest::DeleteUnderLock(*link, ftp, number) ? 0 : 2;
+        if (mode == "delete") return locktest::DeleteUnderLock(*link, ftp, number) ? 0 : 2;
         std::cerr << "unknown mode " << mode << "\n";
         return 1;
     } catch (const std::exception& e) {

@@ -12,8 +12,7 @@ namespace {
 
 // A save's lines given as column/literal pairs go under one head naming the first line's
 // columns, cut into statements as the text rows are.
-TEST(SqlText, LinesByColumnGoUnderOneHead)
-{
+TEST(SqlText, LinesByColumnGoUnderOneHead) {
     const std::vector<std::vector<velmo::db::ColumnLiteral>> rows = {
         {{"Cins", "'A'"}, {"Sr", "1"}, {"Miktar", "1.5"}},
         {{"Cins", "'B'"}, {"Sr", "2"}, {"Miktar", "NULL"}},

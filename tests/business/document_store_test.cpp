@@ -23,8 +23,7 @@ const char* const kColumns = "(Cins, Tarih, Ftp, FatNo, Sr, Kdv, Dvz, Miktar, Fi
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string create;
         for (const std::string& line : FirmTableCreateLines("kvrtm"))
             create += line + "\n";
@@ -37,18 +36,18 @@ protected:
 
     // Line i of a document: texts with quotes, backslashes, Turkish letters and a semicolon,
     // and NULL in a column every fourth line.
-    std::string LineValues(int i)
-    {
+    std::string LineValues(int i) {
         const StatementText sql(link_);
-        const std::string note = i % 3 == 0 ? "O'Brien \\ \"çift\"; ĞÜŞİÖÇ" : i % 3 == 1 ? "" : "düz metin " + std::to_string(i);
+        const std::string note = i % 3 == 0   ? "O'Brien \\ \"çift\"; ĞÜŞİÖÇ"
+                                 : i % 3 == 1 ? ""
+                                              : "düz metin " + std::to_string(i);
         return "(" + sql.Quoted("ÜRÜN'" + std::to_string(i % 7)) + ",'2014-03-05',2," + sql.Quoted("F\\1") + "," +
                std::to_string(i) + ",18," + (i % 4 == 0 ? std::string("NULL") : sql.Quoted("TL")) + "," +
-               std::to_string(i) + ".5," + std::to_string(i * 3) + ".125,'120.01',0," + sql.Quoted(note) +
-               ",'1','0'," + (i % 4 == 1 ? std::string("NULL") : std::string("1.2345")) + ")";
+               std::to_string(i) + ".5," + std::to_string(i * 3) + ".125,'120.01',0," + sql.Quoted(note) + ",'1','0'," +
+               (i % 4 == 1 ? std::string("NULL") : std::string("1.2345")) + ")";
     }
 
-    std::vector<Row> Stored(const std::string& table)
-    {
+    std::vector<Row> Stored(const std::string& table) {
         return db_.Query("SELECT *, HEX(Cins), HEX(FatNo), HEX(EkBilgi), HEX(Dvz), DvKur IS NULL FROM " + table +
                          " ORDER BY Sr");
     }
@@ -67,8 +66,7 @@ struct InsertCase {
 
 class MultiRowInsertCases : public DocumentStoreTest, public ::testing::WithParamInterface<InsertCase> {};
 
-TEST_P(MultiRowInsertCases, StoreTheRowsTheOneLineInsertsStored)
-{
+TEST_P(MultiRowInsertCases, StoreTheRowsTheOneLineInsertsStored) {
     const InsertCase c = GetParam();
     MultiRowInsert insert(std::string("insert into kvrtm") + kColumns + " VALUES",
                           c.maxBytes ? c.maxBytes : StatementBytesFor(link_));
@@ -107,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, MultiRowInsertCases,
 
 class RetryTest : public DocumentStoreTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DocumentStoreTest::SetUp();
         db_.Execute("CREATE TABLE counter (Id int NOT NULL PRIMARY KEY, N int NOT NULL) ENGINE=InnoDB");
         db_.Execute("INSERT INTO counter VALUES (1, 0)");
@@ -120,11 +117,9 @@ protected:
     void TearDown() override { db_.Execute("ROLLBACK"); }
 
     // One whole transaction: a line written, then the held row updated.
-    void Work()
-    {
+    void Work() {
         ++tries_;
-        if (tries_ == releaseAt_)
-            db_.Execute("COMMIT");
+        if (tries_ == releaseAt_) db_.Execute("COMMIT");
         TDbTransaction transaction(link_);
         link_->ExecuteStatement(std::string("insert into kvrtm") + kColumns + " VALUES" + LineValues(tries_) + ";");
         link_->ExecuteStatement("UPDATE counter SET N=N+1 WHERE Id=1");
@@ -135,8 +130,7 @@ protected:
     int releaseAt_ = 0;
 };
 
-TEST_F(RetryTest, ATransactionEndedByALockWaitRunsAgainWholeAndGoesThrough)
-{
+TEST_F(RetryTest, ATransactionEndedByALockWaitRunsAgainWholeAndGoesThrough) {
     releaseAt_ = 2;
     RunRetryingConflicts(link_, [this] { Work(); });
     EXPECT_EQ(tries_, 2);
@@ -145,8 +139,7 @@ TEST_F(RetryTest, ATransactionEndedByALockWaitRunsAgainWholeAndGoesThrough)
     EXPECT_EQ(db_.Query("SELECT Sr FROM kvrtm"), (std::vector<Row>{{"2"}}));
 }
 
-TEST_F(RetryTest, AfterTheLastTryTheLockWaitIsRaisedAndNothingIsWritten)
-{
+TEST_F(RetryTest, AfterTheLastTryTheLockWaitIsRaisedAndNothingIsWritten) {
     try {
         RunRetryingConflicts(link_, [this] { Work(); });
         FAIL() << "the work went through a held lock";
@@ -160,8 +153,7 @@ TEST_F(RetryTest, AfterTheLastTryTheLockWaitIsRaisedAndNothingIsWritten)
     EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM kvrtm"), "0");
 }
 
-TEST_F(RetryTest, AnotherFailureIsRaisedAtOnce)
-{
+TEST_F(RetryTest, AnotherFailureIsRaisedAtOnce) {
     db_.Execute("ROLLBACK");
     int tries = 0;
     EXPECT_THROW(RunRetryingConflicts(link_,
@@ -177,8 +169,7 @@ TEST_F(RetryTest, AnotherFailureIsRaisedAtOnce)
 
 // Inside a transaction already open on the link only the whole outer one could run again: the
 // inner work runs once and its lock wait is passed on.
-TEST_F(RetryTest, InsideAnOpenTransactionTheWorkRunsOnce)
-{
+TEST_F(RetryTest, InsideAnOpenTransactionTheWorkRunsOnce) {
     TDbTransaction outer(link_);
     EXPECT_THROW(RunRetryingConflicts(link_, [this] { Work(); }), EDbSqlError);
     EXPECT_EQ(tries_, 1);

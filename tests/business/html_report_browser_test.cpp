@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 constexpr const char* kChromium = "/usr/bin/chromium";
 
 // The serialized DOM writes text with &amp;, &lt;, &gt; and &nbsp; only.
-std::string TextOf(const std::string& serialized)
-{
+std::string TextOf(const std::string& serialized) {
     std::string text;
     for (std::size_t i = 0; i < serialized.size(); ++i) {
         if (serialized[i] == '&') {
@@ -51,8 +50,7 @@ std::string TextOf(const std::string& serialized)
 }
 
 // The texts of every element `tag` (without elements inside it: a nested element leaves it out).
-std::vector<std::string> Texts(const std::string& dom, const std::string& tag)
-{
+std::vector<std::string> Texts(const std::string& dom, const std::string& tag) {
     std::vector<std::string> texts;
     const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
     for (auto it = std::sregex_iterator(dom.begin(), dom.end(), element); it != std::sregex_iterator(); ++it)
@@ -60,8 +58,7 @@ std::vector<std::string> Texts(const std::string& dom, const std::string& tag)
     return texts;
 }
 
-int Count(const std::string& dom, const std::string& piece)
-{
+int Count(const std::string& dom, const std::string& piece) {
     int n = 0;
     for (std::size_t at = dom.find(piece); at != std::string::npos; at = dom.find(piece, at + 1))
         ++n;
@@ -70,8 +67,7 @@ int Count(const std::string& dom, const std::string& piece)
 
 // The table's rows, each the texts of its cells; a row holding anything but plain cells is
 // given as one entry "?" plus what it held, so that a comparison shows it.
-std::vector<std::vector<std::string>> Rows(const std::string& dom)
-{
+std::vector<std::vector<std::string>> Rows(const std::string& dom) {
     std::vector<std::vector<std::string>> rows;
     const std::regex row("<tr>(.*?)</tr>");
     const std::regex cell("<t([dh])(?: [^>]*)?>([^<]*)</t\\1>");
@@ -80,21 +76,18 @@ std::vector<std::vector<std::string>> Rows(const std::string& dom)
         std::vector<std::string> cells;
         std::size_t covered = 0;
         for (auto c = std::sregex_iterator(inside.begin(), inside.end(), cell); c != std::sregex_iterator(); ++c) {
-            if (static_cast<std::size_t>(c->position()) != covered)
-                break;
+            if (static_cast<std::size_t>(c->position()) != covered) break;
             cells.push_back(TextOf((*c)[2]));
             covered += c->length();
         }
-        if (covered != inside.size())
-            cells = {"?", inside};
+        if (covered != inside.size()) cells = {"?", inside};
         rows.push_back(cells);
     }
     return rows;
 }
 
 // Runs the browser once on `page` and returns the DOM it built.
-std::string DumpDom(const fs::path& page, const fs::path& profile)
-{
+std::string DumpDom(const fs::path& page, const fs::path& profile) {
     // Scripts are switched off in the profile: the command-line switch for it also stops the
     // dump, which runs inside the page.
     fs::create_directories(profile / "Default");
@@ -104,8 +97,7 @@ std::string DumpDom(const fs::path& page, const fs::path& profile)
                                 " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
                                 profile.string() + "' --dump-dom 'file://" + page.string() + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return {};
+    if (!pipe) return {};
     std::string dom;
     std::array<char, 4096> buffer{};
     while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
@@ -115,8 +107,7 @@ std::string DumpDom(const fs::path& page, const fs::path& profile)
     return dom;
 }
 
-TEST(HtmlReportInBrowser, EveryNameComesBackWholeAndTheTableKeepsItsRows)
-{
+TEST(HtmlReportInBrowser, EveryNameComesBackWholeAndTheTableKeepsItsRows) {
     ASSERT_EQ(access(kChromium, X_OK), 0)
         << kChromium << " is missing: scripts/deps.sh installs it (Debian package chromium)";
 
@@ -149,7 +140,11 @@ TEST(HtmlReportInBrowser, EveryNameComesBackWholeAndTheTableKeepsItsRows)
     }
     const std::string firm = "A<B & Oğul";
     const HtmlReportDescription description{
-        "rapor.xls", "", "Liste </title><b> & \"Özet\"", "Ürün <Satış> Listesi", "01.01.2014 - 31.12.2014",
+        "rapor.xls",
+        "",
+        "Liste </title><b> & \"Özet\"",
+        "Ürün <Satış> Listesi",
+        "01.01.2014 - 31.12.2014",
         {{"Ürün <Adı>", HtmlCellAlign::None, "Cins"}, {"Tutar & \"TL\"", HtmlCellAlign::Right, "TopTut"}},
         HtmlGateTextNotEmpty("Cins")};
 

@@ -25,17 +25,54 @@ namespace {
 
 // Pieces of random texts: plain runs of many lengths, markup, Turkish letters and other
 // letters of two, three and four bytes, and broken sequences.
-std::vector<std::string> TextPieces()
-{
-    return {"a", "Z", "0", " ", "&", "<", ">", "\"", "'", "%", "ş", "Ş", "ğ", "Ğ", "ı", "İ", "ö", "Ü", "ç", "é",
-            "\u0080", "\u00D0", "\u00DE", "\u00FD", "\u017F", "\u0180", "€", "Ω", "\U0001F600", "\xC0\x80",
-            "\xC1\xBF", "\xC4", "\xC5", "\xC2\x41", "\x80", "\xFF", "\xE2\x82", "\xF0\x9F", "abc", "abcdefg",
-            "0123456789ABCDEF", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz0123456"};
+std::vector<std::string> TextPieces() {
+    return {"a",
+            "Z",
+            "0",
+            " ",
+            "&",
+            "<",
+            ">",
+            "\"",
+            "'",
+            "%",
+            "ş",
+            "Ş",
+            "ğ",
+            "Ğ",
+            "ı",
+            "İ",
+            "ö",
+            "Ü",
+            "ç",
+            "é",
+            "\u0080",
+            "\u00D0",
+            "\u00DE",
+            "\u00FD",
+            "\u017F",
+            "\u0180",
+            "€",
+            "Ω",
+            "\U0001F600",
+            "\xC0\x80",
+            "\xC1\xBF",
+            "\xC4",
+            "\xC5",
+            "\xC2\x41",
+            "\x80",
+            "\xFF",
+            "\xE2\x82",
+            "\xF0\x9F",
+            "abc",
+            "abcdefg",
+            "0123456789ABCDEF",
+            "abcdefghijklmnopqrstuvwxyz012345",
+            "abcdefghijklmnopqrstuvwxyz0123456"};
 }
 
 // A text of up to `most` random pieces.
-std::string RandomText(std::mt19937_64& random, std::uint64_t most)
-{
+std::string RandomText(std::mt19937_64& random, std::uint64_t most) {
     static const std::vector<std::string> pieces = TextPieces();
     std::string text;
     for (std::uint64_t n = random() % (most + 1); n > 0; --n)
@@ -44,26 +81,24 @@ std::string RandomText(std::mt19937_64& random, std::uint64_t most)
 }
 
 // The general way's file and the prepared way's, compared byte for byte.
-void ExpectSameFile(const std::string& general, const std::string& prepared)
-{
-    if (general == prepared)
-        return;
+void ExpectSameFile(const std::string& general, const std::string& prepared) {
+    if (general == prepared) return;
     std::size_t at = 0;
     while (at < general.size() && at < prepared.size() && general[at] == prepared[at])
         ++at;
     const std::size_t from = at > 200 ? at - 200 : 0;
-    ADD_FAILURE() << "first difference at byte " << at << ":\n" << general.substr(from, 300) << "\n"
+    ADD_FAILURE() << "first difference at byte " << at << ":\n"
+                  << general.substr(from, 300) << "\n"
                   << prepared.substr(from, 300);
 }
 
-std::string Written(bool prepared, TDataSet& table, const HtmlReportDescription& description)
-{
+std::string Written(bool prepared, TDataSet& table, const HtmlReportDescription& description) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
-    const bool ok = prepared ? WriteHtmlReport(out, table, description, "Firma & <Ortak>")
-                             : html_report_detail::WriteHtmlReportThroughText(out, table, description,
-                                                                              "Firma & <Ortak>");
+    const bool ok = prepared
+                        ? WriteHtmlReport(out, table, description, "Firma & <Ortak>")
+                        : html_report_detail::WriteHtmlReportThroughText(out, table, description, "Firma & <Ortak>");
     std::fclose(out);
     std::string bytes(data, size);
     std::free(data);
@@ -71,8 +106,7 @@ std::string Written(bool prepared, TDataSet& table, const HtmlReportDescription&
     return bytes;
 }
 
-TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
-{
+TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites) {
     const int rows = RoundsFromEnv("VELMO_DIFF_STEPS", 2000);
     std::mt19937_64 random(120);
     auto below = [&](std::uint64_t n) { return random() % n; };
@@ -138,55 +172,56 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
         numbers.back()->Currency = true;
         auto* shown = AddPersistentField<TFloatField>(owner.get(), table, "Gosterilen");
         shown->DisplayFormat = "#,##0.00";
-        shown->OnGetText = [](TField* f, std::string& text, bool) { text = f->IsNull() ? "-" : "<" + f->AsString() + ">"; };
+        shown->OnGetText = [](TField* f, std::string& text, bool) {
+            text = f->IsNull() ? "-" : "<" + f->AsString() + ">";
+        };
         table->Open();
 
-        const std::vector<std::string> names{"", "Vida <M8>", "A<B & Oğul", "ŞİĞÜÖÇ ışğüöç", "\"tırnak\" 'tek'",
-                                             "€ ve Ω", "</td></tr>", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "çok uzun bir ürün adı İİİ"};
+        const std::vector<std::string> names{"",
+                                             "Vida <M8>",
+                                             "A<B & Oğul",
+                                             "ŞİĞÜÖÇ ışğüöç",
+                                             "\"tırnak\" 'tek'",
+                                             "€ ve Ω",
+                                             "</td></tr>",
+                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+                                             "çok uzun bir ürün adı İİİ"};
         auto randomNumber = [&]() -> double {
             const double sign = below(3) == 0 ? -1.0 : 1.0;
             switch (below(6)) {
-            case 0:
-                return 0.0;
-            case 1:
-                return sign * static_cast<double>(below(2000001)) / std::pow(2.0, static_cast<double>(below(10)));
-            case 2:
-                return sign * std::pow(10.0, 10.0 + static_cast<double>(below(200)));
-            case 3:
-                return sign * std::pow(10.0, -1.0 - static_cast<double>(below(200)));
-            default:
-                return sign * static_cast<double>(below(100000000000)) / std::pow(10.0, static_cast<double>(below(8)));
+                case 0: return 0.0;
+                case 1:
+                    return sign * static_cast<double>(below(2000001)) / std::pow(2.0, static_cast<double>(below(10)));
+                case 2: return sign * std::pow(10.0, 10.0 + static_cast<double>(below(200)));
+                case 3: return sign * std::pow(10.0, -1.0 - static_cast<double>(below(200)));
+                default:
+                    return sign * static_cast<double>(below(100000000000)) /
+                           std::pow(10.0, static_cast<double>(below(8)));
             }
         };
         for (int r = 0; r < rows; ++r) {
             table->Append();
-            if (below(8) != 0)
-                name->SetAsString(names[below(names.size())]);
-            if (below(8) != 0)
-                note->SetAsString(RandomText(random, below(2) == 0 ? 6 : 40));
-            if (below(8) != 0)
-                shortNote->SetAsString(RandomText(random, 3));
+            if (below(8) != 0) name->SetAsString(names[below(names.size())]);
+            if (below(8) != 0) note->SetAsString(RandomText(random, below(2) == 0 ? 6 : 40));
+            if (below(8) != 0) shortNote->SetAsString(RandomText(random, 3));
             if (below(6) != 0)
                 date->SetAsDateTime(static_cast<double>(below(2)) == 0 ? 36000.0 + static_cast<double>(below(20000))
-                                                                         : -static_cast<double>(below(600000)));
+                                                                       : -static_cast<double>(below(600000)));
             if (below(6) != 0)
-                stamp->SetAsDateTime(36000.0 + static_cast<double>(below(20000)) + static_cast<double>(below(86400)) / 86400);
-            if (below(6) != 0)
-                kind->SetAsInteger(static_cast<int>(below(20)) - 3);
-            if (below(6) != 0)
-                coded->SetAsInteger(static_cast<int>(below(2000000)) - 1000000);
+                stamp->SetAsDateTime(36000.0 + static_cast<double>(below(20000)) +
+                                     static_cast<double>(below(86400)) / 86400);
+            if (below(6) != 0) kind->SetAsInteger(static_cast<int>(below(20)) - 3);
+            if (below(6) != 0) coded->SetAsInteger(static_cast<int>(below(2000000)) - 1000000);
             for (TFloatField* f : numbers)
-                if (below(7) != 0)
-                    f->SetAsFloat(randomNumber());
-            if (below(3) != 0)
-                shown->SetAsFloat(randomNumber());
+                if (below(7) != 0) f->SetAsFloat(randomNumber());
+            if (below(3) != 0) shown->SetAsFloat(randomNumber());
             table->Post();
         }
 
         HtmlReportDescription description{"rapor.xls", "", "Başlık & <Özet>", "İkinci", "\"Üçüncü\"", {}, nullptr};
         for (TField* f : {static_cast<TField*>(name), static_cast<TField*>(note), static_cast<TField*>(shortNote),
-                          static_cast<TField*>(date), static_cast<TField*>(stamp),
-                          static_cast<TField*>(kind), static_cast<TField*>(coded), static_cast<TField*>(shown)})
+                          static_cast<TField*>(date), static_cast<TField*>(stamp), static_cast<TField*>(kind),
+                          static_cast<TField*>(coded), static_cast<TField*>(shown)})
             description.columns.push_back({f->FieldName() + " <&>", HtmlCellAlign::Center, f->FieldName()});
         for (TFloatField* f : numbers)
             description.columns.push_back({f->FieldName(), HtmlCellAlign::Right, f->FieldName()});
@@ -198,8 +233,7 @@ TEST(HtmlReportDifferential, PreparedColumnsWriteWhatEveryCellsTextWrites)
 // Rows whose cells would need more room than a row may take at once: texts of thousands of
 // characters, and so many columns that their markup alone is more than that room. The cells
 // then go their general ways in part or one by one, into the same bytes.
-TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
-{
+TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites) {
     const int rows = std::max(1, RoundsFromEnv("VELMO_DIFF_STEPS", 2000) / 20);
     std::mt19937_64 random(122);
     auto below = [&](std::uint64_t n) { return random() % n; };
@@ -217,18 +251,12 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
     table->Open();
     for (int r = 0; r < rows; ++r) {
         table->Append();
-        if (below(5) != 0)
-            longText->SetAsString(RandomText(random, below(3) == 0 ? 50000 : 20));
-        if (below(5) != 0)
-            otherText->SetAsString(RandomText(random, below(3) == 0 ? 3000 : 20));
-        if (below(5) != 0)
-            name->SetAsString(RandomText(random, 20));
-        if (below(5) != 0)
-            amount->SetAsFloat(static_cast<double>(below(10000000000)) / 100 * (below(3) == 0 ? -1 : 1));
-        if (below(5) != 0)
-            date->SetAsDateTime(36000.0 + static_cast<double>(below(20000)));
-        if (below(5) != 0)
-            kind->SetAsInteger(static_cast<int>(below(2000)) - 1000);
+        if (below(5) != 0) longText->SetAsString(RandomText(random, below(3) == 0 ? 50000 : 20));
+        if (below(5) != 0) otherText->SetAsString(RandomText(random, below(3) == 0 ? 3000 : 20));
+        if (below(5) != 0) name->SetAsString(RandomText(random, 20));
+        if (below(5) != 0) amount->SetAsFloat(static_cast<double>(below(10000000000)) / 100 * (below(3) == 0 ? -1 : 1));
+        if (below(5) != 0) date->SetAsDateTime(36000.0 + static_cast<double>(below(20000)));
+        if (below(5) != 0) kind->SetAsInteger(static_cast<int>(below(2000)) - 1000);
         table->Post();
     }
     // Texts of markup alone: six bytes in the file for each character.
@@ -260,8 +288,7 @@ TEST(HtmlReportDifferential, WideRowsWriteWhatEveryCellsTextWrites)
 // The writer's own latin5 way (ASCII runs copied, U+0080 to U+017F looked up, the rest
 // decoded) against Utf8ToLatin5 with the four characters then written as entities, over random
 // bytes: Turkish letters, other letters of two, three and four bytes, and broken sequences.
-TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
-{
+TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities) {
     const int steps = RoundsFromEnv("VELMO_DIFF_STEPS", 3000);
     std::mt19937_64 random(121);
     auto below = [&](std::uint64_t n) { return random() % n; };
@@ -279,11 +306,11 @@ TEST(HtmlReportDifferential, TextsAreWrittenAsUtf8ToLatin5WithEntities)
         std::string expected;
         for (const char c : Utf8ToLatin5(text)) {
             switch (c) {
-            case '&': expected += "&amp;"; break;
-            case '<': expected += "&lt;"; break;
-            case '>': expected += "&gt;"; break;
-            case '"': expected += "&quot;"; break;
-            default: expected += c; break;
+                case '&': expected += "&amp;"; break;
+                case '<': expected += "&lt;"; break;
+                case '>': expected += "&gt;"; break;
+                case '"': expected += "&quot;"; break;
+                default: expected += c; break;
             }
         }
         HtmlReportDescription description{"rapor.xls", "", text, "", "", {{"Kod", HtmlCellAlign::None, "Cins"}},

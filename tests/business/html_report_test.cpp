@@ -30,18 +30,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHead = "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
-                          "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head>";
+const std::string kHead =
+    "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
+    "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head>";
 
-std::string ReadBytes(const fs::path& path)
-{
+std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Names of the folder's entries: a report written beside its target leaves nothing else.
-std::vector<std::string> Entries(const fs::path& folder)
-{
+std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -51,8 +50,7 @@ std::vector<std::string> Entries(const fs::path& folder)
 
 class HtmlExport : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         table = new TwynMemTable(owner.get());
         table->Name = "MRap";
         code = AddPersistentField<TStringField>(owner.get(), table, "Cins", 25);
@@ -83,9 +81,12 @@ protected:
     TSaveDialog* dialog = nullptr;
     fs::path folder;
     fs::path file;
-    HtmlReportDescription description{"deneme.xls", "Excel|xls", "Başlık", "İkinci", "Üçüncü",
-                                      {{"Kod", HtmlCellAlign::None, "Cins"},
-                                       {"Tutar", HtmlCellAlign::Right, "TopTut"}},
+    HtmlReportDescription description{"deneme.xls",
+                                      "Excel|xls",
+                                      "Başlık",
+                                      "İkinci",
+                                      "Üçüncü",
+                                      {{"Kod", HtmlCellAlign::None, "Cins"}, {"Tutar", HtmlCellAlign::Right, "TopTut"}},
                                       HtmlGateAtLeast("TopTut", 0.0001)};
     uitest::ScriptedFileDialogs dialogs;
     uitest::ScriptedMessageBoxes boxes;
@@ -96,8 +97,7 @@ protected:
     uitest::RecordedShellOpens opens;
 };
 
-TEST_F(HtmlExportOpened, AFailingGateOnTheCurrentRowDoesNothingEvenWhenOtherRowsPass)
-{
+TEST_F(HtmlExportOpened, AFailingGateOnTheCurrentRowDoesNothingEvenWhenOtherRowsPass) {
     dialogs.Choose(file.string());
     table->First();
     table->Next();  // the row of amount 0
@@ -108,8 +108,7 @@ TEST_F(HtmlExportOpened, AFailingGateOnTheCurrentRowDoesNothingEvenWhenOtherRows
     EXPECT_EQ(code->AsString(), "B<&>");
 }
 
-TEST_F(HtmlExportOpened, WritesEveryRowEscapedAndReplacesAnExistingFileWhole)
-{
+TEST_F(HtmlExportOpened, WritesEveryRowEscapedAndReplacesAnExistingFileWhole) {
     std::ofstream(file) << std::string(5000, 'x');
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // A link is followed: the file it names gets the report, the link stays a link.
@@ -122,12 +121,13 @@ TEST_F(HtmlExportOpened, WritesEveryRowEscapedAndReplacesAnExistingFileWhole)
     EXPECT_EQ(dialogs.Shown()[0].filter, "Excel|xls");
     EXPECT_EQ(dialogs.Shown()[0].fileName, "deneme.xls");
     EXPECT_EQ(opens.Opened(), std::vector<std::string>{link.string()});
-    EXPECT_EQ(ReadBytes(file), kHead + "<title>Ba\xFEl\xFDk</title><body><h3>%s &amp; &lt;b&gt;</h3>"
-                                       "<h3>\xDDkinci</h3><h3>\xDC\xE7\xFCnc\xFC</h3>"
-                                       "<table border=1><th>Kod</th><th align=right>Tutar</th>"
-                                       "<tr><td>A%1</td><td align=right>5,00</td></tr>"
-                                       "<tr><td>B&lt;&amp;&gt;</td><td align=right>0,00</td></tr>"
-                                       "<tr><td>C</td><td align=right>7,00</td></tr></table></body>");
+    EXPECT_EQ(ReadBytes(file), kHead +
+                                   "<title>Ba\xFEl\xFDk</title><body><h3>%s &amp; &lt;b&gt;</h3>"
+                                   "<h3>\xDDkinci</h3><h3>\xDC\xE7\xFCnc\xFC</h3>"
+                                   "<table border=1><th>Kod</th><th align=right>Tutar</th>"
+                                   "<tr><td>A%1</td><td align=right>5,00</td></tr>"
+                                   "<tr><td>B&lt;&amp;&gt;</td><td align=right>0,00</td></tr>"
+                                   "<tr><td>C</td><td align=right>7,00</td></tr></table></body>");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -146,14 +146,13 @@ struct TextPlace {
 
 struct EscapeCase {
     const char* name;
-    std::string text;      // UTF-8, as the program holds it
-    std::string written;   // latin5 bytes in the file
+    std::string text;     // UTF-8, as the program holds it
+    std::string written;  // latin5 bytes in the file
 };
 
 class HtmlEscaping : public HtmlExport {};
 
-TEST_F(HtmlEscaping, EveryTextOfTheReportHasItsMarkupCharactersWrittenAsEntities)
-{
+TEST_F(HtmlEscaping, EveryTextOfTheReportHasItsMarkupCharactersWrittenAsEntities) {
     const std::vector<EscapeCase> cases{
         {"angle brackets", "Vida <M8>", "Vida &lt;M8&gt;"},
         {"ampersand and Turkish letters", "A<B & Oğul", "A&lt;B &amp; O\xF0ul"},
@@ -226,16 +225,14 @@ TEST_F(HtmlEscaping, EveryTextOfTheReportHasItsMarkupCharactersWrittenAsEntities
 // disk would fail them: the write error arrives part-way through the report.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &previous_);
         previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = previous_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &previous_);
         std::signal(SIGXFSZ, previousSignal_);
     }
@@ -245,8 +242,7 @@ private:
     void (*previousSignal_)(int) = nullptr;
 };
 
-TEST_F(HtmlExportOpened, AWriteErrorPartWayKeepsThePreviousReportAndLeavesNoFragment)
-{
+TEST_F(HtmlExportOpened, AWriteErrorPartWayKeepsThePreviousReportAndLeavesNoFragment) {
     const std::string previous = "önceki rapor " + std::string(40, 'x');
     std::ofstream(file, std::ios::binary) << previous;
     dialogs.Choose(file.string());
@@ -263,13 +259,11 @@ TEST_F(HtmlExportOpened, AWriteErrorPartWayKeepsThePreviousReportAndLeavesNoFrag
     EXPECT_EQ(code->AsString(), "A%1");
 }
 
-TEST_F(HtmlExportOpened, ARowThatCannotBeReadIsReportedAndKeepsThePreviousReport)
-{
+TEST_F(HtmlExportOpened, ARowThatCannotBeReadIsReportedAndKeepsThePreviousReport) {
     const std::string previous = "önceki rapor";
     std::ofstream(file, std::ios::binary) << previous;
     code->OnGetText = [](TField* f, std::string& text, bool) {
-        if (f->AsString() == "C")
-            throw Exception("okunamadı");
+        if (f->AsString() == "C") throw Exception("okunamadı");
         text = f->AsString();
     };
     dialogs.Choose(file.string());
@@ -290,8 +284,7 @@ TEST_F(HtmlExportOpened, ARowThatCannotBeReadIsReportedAndKeepsThePreviousReport
 // test's length, so the documents folder is HOME/Documents.
 class ScopedHome {
 public:
-    explicit ScopedHome(const fs::path& home) : home_(home)
-    {
+    explicit ScopedHome(const fs::path& home) : home_(home) {
         for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -300,8 +293,7 @@ public:
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     }
-    ~ScopedHome()
-    {
+    ~ScopedHome() {
         for (const auto& [name, value] : saved_) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -318,8 +310,7 @@ private:
 
 // The dialog starts in the user's documents folder (home when there is none), never in the
 // program's working folder; once a report is written, the next starts where it went.
-TEST_F(HtmlExportOpened, TheDialogStartsInTheDocumentsFolderThenWhereTheLastReportWent)
-{
+TEST_F(HtmlExportOpened, TheDialogStartsInTheDocumentsFolderThenWhereTheLastReportWent) {
     struct Case {
         bool documents;
         const char* start;  // under the home folder
@@ -355,8 +346,7 @@ protected:
     uitest::RecordedShellOpens opens{false};
 };
 
-TEST_F(HtmlExportNotOpened, AFileTheDesktopCannotOpenIsReportedWithTheFullPlaceItWasWrittenTo)
-{
+TEST_F(HtmlExportNotOpened, AFileTheDesktopCannotOpenIsReportedWithTheFullPlaceItWasWrittenTo) {
     const std::string startDir = GetCurrentDir();
     for (const bool relative : {false, true}) {
         SCOPED_TRACE(relative ? "relative name" : "full name");

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(InvoiceRowValue, ValuesEachModeFromTheSummedLineAmount)
-{
+TEST(InvoiceRowValue, ValuesEachModeFromTheSummedLineAmount) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     struct Case {
         const char* name;
@@ -42,8 +41,7 @@ TEST(InvoiceRowValue, ValuesEachModeFromTheSummedLineAmount)
     }
 }
 
-TEST(InvoiceRowValue, BucketsCountOnlyRatesZeroTo99)
-{
+TEST(InvoiceRowValue, BucketsCountOnlyRatesZeroTo99) {
     VatRateBuckets buckets;
     buckets.Add(18, 100, 18);
     buckets.Add(18, 50, 9);

@@ -12,9 +12,7 @@
 
 namespace {
 
-StockMovement M(int ftp, double quantity, double price, double discount = 0, double rate = 1,
-                const char* number = "")
-{
+StockMovement M(int ftp, double quantity, double price, double discount = 0, double rate = 1, const char* number = "") {
     return StockMovement{ftp, quantity, price, discount, rate, number};
 }
 
@@ -27,8 +25,7 @@ struct History {
 
 class ReferenceWalk : public ::testing::TestWithParam<History> {};
 
-TEST_P(ReferenceWalk, EndsOnTheCostAndStock)
-{
+TEST_P(ReferenceWalk, EndsOnTheCostAndStock) {
     MovingAverageWalk walk(ReferenceWalkRules());
     for (const StockMovement& line : GetParam().lines)
         walk.Apply(line);
@@ -38,22 +35,20 @@ TEST_P(ReferenceWalk, EndsOnTheCostAndStock)
 
 INSTANTIATE_TEST_SUITE_P(
     Histories, ReferenceWalk,
-    ::testing::Values(
-        History{"TwoPurchasesThenASale", {M(2, 10, 5), M(2, 10, 7), M(5, 5, 99)}, 6, 15},
-        History{"SaleFromNothingResetsForGood", {M(5, 3, 9), M(2, 10, 8)}, 0, 7},
-        History{"ReturnComesInAtTheAverage", {M(2, 10, 5), M(2, 10, 7), M(3, 2, 100)}, 6, 22},
-        History{"ReturnWithNoAverageAtItsOwnValue", {M(3, 2, 4)}, 4, 2},
-        History{"CostTransferAddsValueOnly", {M(2, 10, 6), M(9, 1, 20)}, 8, 10},
-        History{"PurchaseReturnLeavesAtItsOwnValue", {M(2, 10, 5), M(2, 10, 7), M(4, 10, 3)}, 9, 10},
-        History{"DiscountPercentLowersTheValue", {M(2, 10, 10, 10)}, 9, 10},
-        History{"WaybillAndHeaderCountForNothing", {M(2, 10, 5), M(6, 4, 1), M(17, 4, 1)}, 5, 10},
-        History{"RateIsNotReadByTheInvoiceWalk", {M(2, 10, 5, 0, 3)}, 5, 10},
-        History{"EmptiedByASaleKeepsItsAverageUntilTheNextOut", {M(2, 10, 5), M(5, 10, 1)}, 5, 0},
-        History{"OutOfAnEmptiedStockResets", {M(2, 10, 5), M(5, 10, 1), M(7, 1, 1)}, 0, 0}),
+    ::testing::Values(History{"TwoPurchasesThenASale", {M(2, 10, 5), M(2, 10, 7), M(5, 5, 99)}, 6, 15},
+                      History{"SaleFromNothingResetsForGood", {M(5, 3, 9), M(2, 10, 8)}, 0, 7},
+                      History{"ReturnComesInAtTheAverage", {M(2, 10, 5), M(2, 10, 7), M(3, 2, 100)}, 6, 22},
+                      History{"ReturnWithNoAverageAtItsOwnValue", {M(3, 2, 4)}, 4, 2},
+                      History{"CostTransferAddsValueOnly", {M(2, 10, 6), M(9, 1, 20)}, 8, 10},
+                      History{"PurchaseReturnLeavesAtItsOwnValue", {M(2, 10, 5), M(2, 10, 7), M(4, 10, 3)}, 9, 10},
+                      History{"DiscountPercentLowersTheValue", {M(2, 10, 10, 10)}, 9, 10},
+                      History{"WaybillAndHeaderCountForNothing", {M(2, 10, 5), M(6, 4, 1), M(17, 4, 1)}, 5, 10},
+                      History{"RateIsNotReadByTheInvoiceWalk", {M(2, 10, 5, 0, 3)}, 5, 10},
+                      History{"EmptiedByASaleKeepsItsAverageUntilTheNextOut", {M(2, 10, 5), M(5, 10, 1)}, 5, 0},
+                      History{"OutOfAnEmptiedStockResets", {M(2, 10, 5), M(5, 10, 1), M(7, 1, 1)}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MovingAverage, MarkupByProductType)
-{
+TEST(MovingAverage, MarkupByProductType) {
     EXPECT_DOUBLE_EQ(CostMarkup(0), 1);
     EXPECT_DOUBLE_EQ(CostMarkup(1), 1);
     EXPECT_DOUBLE_EQ(CostMarkup(2), 1.25);
@@ -61,8 +56,7 @@ TEST(MovingAverage, MarkupByProductType)
     EXPECT_DOUBLE_EQ(CostMarkup(4), 1);
 }
 
-TEST(MovingAverage, InventoryValuesInTheHomeCurrencyAndNamesTheFirstNegativeDocument)
-{
+TEST(MovingAverage, InventoryValuesInTheHomeCurrencyAndNamesTheFirstNegativeDocument) {
     MovingAverageWalk walk(InventoryWalkRules());
     walk.Apply(M(2, 10, 2, 0, 3));  // a foreign purchase at three times its price
     EXPECT_NEAR(static_cast<double>(walk.Average()), 6, 1e-12);
@@ -76,8 +70,7 @@ TEST(MovingAverage, InventoryValuesInTheHomeCurrencyAndNamesTheFirstNegativeDocu
     EXPECT_DOUBLE_EQ(walk.Cost(), 7);
 }
 
-TEST(MovingAverage, StockCardZeroesTheCostAfterANegativeBalance)
-{
+TEST(MovingAverage, StockCardZeroesTheCostAfterANegativeBalance) {
     MovingAverageWalk walk(StockCardWalkRules());
     walk.Apply(M(2, 2, 5));
     walk.Apply(M(5, 3, 1, 0, 1, "S-1"));
@@ -87,8 +80,7 @@ TEST(MovingAverage, StockCardZeroesTheCostAfterANegativeBalance)
     EXPECT_DOUBLE_EQ(walk.Stock(), 3);
 }
 
-TEST(MovingAverage, InventoryLeavesAStarvedOutLineAloneWhereTheInvoiceResets)
-{
+TEST(MovingAverage, InventoryLeavesAStarvedOutLineAloneWhereTheInvoiceResets) {
     // A cost transfer with no quantity gives worth but no stock: an out-line meets a quantity
     // at zero. The invoice's walk resets and flags; the inventory's leaves the worth.
     const std::vector<StockMovement> lines{M(9, 1, 5), M(5, 1, 1)};
@@ -117,8 +109,7 @@ struct InventoryCardCase {
 
 class InventoryAndCard : public ::testing::TestWithParam<InventoryCardCase> {};
 
-TEST_P(InventoryAndCard, EndOnTheirOwnCost)
-{
+TEST_P(InventoryAndCard, EndOnTheirOwnCost) {
     MovingAverageWalk inventory(InventoryWalkRules());
     MovingAverageWalk card(StockCardWalkRules());
     for (const StockMovement& line : GetParam().lines) {
@@ -146,14 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
 // three rule sets. VELMO_WALK_NAMING_ROUNDS runs more histories by hand (default 2000).
 namespace {
 
-int NamingRounds()
-{
+int NamingRounds() {
     const char* text = std::getenv("VELMO_WALK_NAMING_ROUNDS");
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 2000;
 }
 
-void ExpectSameWalk(const MovingAverageWalk& a, const MovingAverageWalk& b, int round)
-{
+void ExpectSameWalk(const MovingAverageWalk& a, const MovingAverageWalk& b, int round) {
     EXPECT_EQ(a.Quantity(), b.Quantity()) << "round " << round;
     EXPECT_EQ(a.Worth(), b.Worth()) << "round " << round;
     EXPECT_EQ(a.Average(), b.Average()) << "round " << round;
@@ -165,8 +154,7 @@ void ExpectSameWalk(const MovingAverageWalk& a, const MovingAverageWalk& b, int 
     EXPECT_EQ(a.Stock(), b.Stock()) << "round " << round;
 }
 
-TEST(MovingAverageNaming, NumbersReadOnlyWhenNamedGiveTheSameWalk)
-{
+TEST(MovingAverageNaming, NumbersReadOnlyWhenNamedGiveTheSameWalk) {
     const int types[] = {0, 1, 2, 3, 3, 4, 5, 5, 5, 6, 7, 9, 17, 11, -1};
     const double quantities[] = {0, 1, 2, 2.5, 10, 0.0005, 0.000001, -1, -3.25, 100, 7};
     const double prices[] = {0, 0.0005, 1, 4.75, 10, 99.99, -2, 1234.5678};
@@ -182,7 +170,8 @@ TEST(MovingAverageNaming, NumbersReadOnlyWhenNamedGiveTheSameWalk)
         MovingAverageWalk everyNumber(r);
         MovingAverageWalk namedOnly(r);
         for (int i = 0, n = static_cast<int>(random() % 40); i < n; ++i) {
-            StockMovement line{pick(types), pick(quantities), pick(prices), pick(discounts), pick(rates), pick(numbers)};
+            StockMovement line{pick(types),     pick(quantities), pick(prices),
+                               pick(discounts), pick(rates),      pick(numbers)};
             everyNumber.Apply(line);
             const std::string number = line.FatNo;
             line.FatNo.clear();
@@ -193,8 +182,7 @@ TEST(MovingAverageNaming, NumbersReadOnlyWhenNamedGiveTheSameWalk)
             }
         }
         ExpectSameWalk(everyNumber, namedOnly, round);
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
     // The histories do reach the naming, not only the plain steps.
     EXPECT_GT(named, 0);

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(SqlText, DateLiteralIsMidnightWithLeadingZeros)
-{
+TEST(SqlText, DateLiteralIsMidnightWithLeadingZeros) {
     EXPECT_EQ(SqlDateLiteral(EncodeDate(2014, 3, 5)), "'2014-03-05 00:00:00'");
     EXPECT_EQ(SqlDateLiteral(EncodeDate(2014, 12, 31) + 0.75), "'2014-12-31 00:00:00'");
     EXPECT_THROW(SqlDateLiteral(std::nan("")), EConvertError);

@@ -22,30 +22,30 @@ const char* const kQuestion = "Bu evrak siz açtıktan sonra başka bir yerde de
 
 class StoredDocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // The columns of each kind the document tables hold, and a FLOAT, as a database made
         // by an older program may have.
-        db_.Execute("CREATE TABLE kvrtn (Fatura char(16) NOT NULL, Ftp int NOT NULL, Tarih datetime NULL, "
-                    "Irsaliye char(52) NULL, Dipnot1 char(52) NULL, DvKur decimal(12,4) NULL, "
-                    "PRIMARY KEY (Fatura, Ftp)) DEFAULT CHARSET=latin5");
-        db_.Execute("CREATE TABLE kvrtm (Cins char(25) NOT NULL, Ftp int NOT NULL, FatNo char(14) NOT NULL, "
-                    "Sr int NOT NULL, Miktar decimal(18,4) NULL, Fiyat float NULL, EkBilgi char(40) NULL, "
-                    "PRIMARY KEY (Cins, Ftp, FatNo, Sr)) DEFAULT CHARSET=latin5");
+        db_.Execute(
+            "CREATE TABLE kvrtn (Fatura char(16) NOT NULL, Ftp int NOT NULL, Tarih datetime NULL, "
+            "Irsaliye char(52) NULL, Dipnot1 char(52) NULL, DvKur decimal(12,4) NULL, "
+            "PRIMARY KEY (Fatura, Ftp)) DEFAULT CHARSET=latin5");
+        db_.Execute(
+            "CREATE TABLE kvrtm (Cins char(25) NOT NULL, Ftp int NOT NULL, FatNo char(14) NOT NULL, "
+            "Sr int NOT NULL, Miktar decimal(18,4) NULL, Fiyat float NULL, EkBilgi char(40) NULL, "
+            "PRIMARY KEY (Cins, Ftp, FatNo, Sr)) DEFAULT CHARSET=latin5");
     }
 
-    void StoreDocument()
-    {
+    void StoreDocument() {
         db_.Execute("DELETE FROM kvrtn");
         db_.Execute("DELETE FROM kvrtm");
         db_.Execute("INSERT INTO kvrtn VALUES ('F-1', 17, '2014-03-05', 'İrs', NULL, 1)");
-        db_.Execute("INSERT INTO kvrtm VALUES ('A', 7, 'F-1', 1001, 2, 0.1234567, 'ab'), "
-                    "('B', 1, 'F-1', 1, 2, 0.5, ''), ('C', 7, 'F-2', 1001, 1, 1, NULL), ('D', 2, 'F-1', 1, 1, 1, NULL)");
+        db_.Execute(
+            "INSERT INTO kvrtm VALUES ('A', 7, 'F-1', 1001, 2, 0.1234567, 'ab'), "
+            "('B', 1, 'F-1', 1, 2, 0.5, ''), ('C', 7, 'F-2', 1001, 1, 1, NULL), ('D', 2, 'F-1', 1, 1, 1, NULL)");
     }
 
     // The statements of a text, split at "; ".
-    static std::vector<std::string> Statements(const std::string& text)
-    {
+    static std::vector<std::string> Statements(const std::string& text) {
         std::vector<std::string> statements;
         size_t from = 0;
         for (size_t at; (at = text.find("; ", from)) != std::string::npos; from = at + 2)
@@ -59,13 +59,11 @@ protected:
     static inline const DocumentRows kProduction{17, {7, 1}, "F-1"};
 
     TestDatabase db_;
-    std::unique_ptr<TDbConnection> link_ =
-        locktest::OpenLink({db_.Settings().host, db_.Settings().port, db_.Settings().user, db_.Settings().password},
-                           db_.Name());
+    std::unique_ptr<TDbConnection> link_ = locktest::OpenLink(
+        {db_.Settings().host, db_.Settings().port, db_.Settings().user, db_.Settings().password}, db_.Name());
 };
 
-TEST_F(StoredDocumentTest, ADocumentIsItsRowsEveryColumnExactly)
-{
+TEST_F(StoredDocumentTest, ADocumentIsItsRowsEveryColumnExactly) {
     const struct {
         const char* change;
         bool same;
@@ -109,8 +107,7 @@ TEST_F(StoredDocumentTest, ADocumentIsItsRowsEveryColumnExactly)
     }
 }
 
-TEST_F(StoredDocumentTest, AWindowThatOpenedNothingOfTheNumberKnowsOnlyThatNothingIsStored)
-{
+TEST_F(StoredDocumentTest, AWindowThatOpenedNothingOfTheNumberKnowsOnlyThatNothingIsStored) {
     const StoredDocument none;
     const StoredDocument nothingYet = Read();
     const StoredDocument anotherNumber = Read({17, {7, 1}, "F-2"});
@@ -130,8 +127,7 @@ TEST_F(StoredDocumentTest, AWindowThatOpenedNothingOfTheNumberKnowsOnlyThatNothi
     EXPECT_FALSE(stored.SameAs(Read()));
 }
 
-TEST_F(StoredDocumentTest, AChangedDocumentIsWrittenOnlyWhenTheUserSaysYes)
-{
+TEST_F(StoredDocumentTest, AChangedDocumentIsWrittenOnlyWhenTheUserSaysYes) {
     StoreDocument();
     const StoredDocument opened = Read();
     uitest::ScriptedMessageBoxes boxes;

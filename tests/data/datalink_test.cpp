@@ -53,7 +53,11 @@ TEST(DataLinkWindow, FollowsEveryMove) {
         {[&] { t.table->MoveBy(-2); }, {"MoveBy -2", {"C", "D", "E"}, 0}},
         {[&] { t.table->Prior(); }, {"Prior past the window", {"B", "C", "D"}, 0}},
         {[&] { t.table->Insert(); }, {"Insert", {"", "B", "C"}, 0}},
-        {[&] { t.kod->SetAsString("X"); t.table->Post(); }, {"Post insert", {"X", "B", "C"}, 0}},
+        {[&] {
+             t.kod->SetAsString("X");
+             t.table->Post();
+         },
+         {"Post insert", {"X", "B", "C"}, 0}},
         {[&] { t.table->Delete(); }, {"Delete", {"B", "C", "D"}, 0}},
         {[&] { t.table->Append(); }, {"Append", {"D", "E", ""}, 2}},
         {[&] { t.table->Cancel(); }, {"Cancel append", {"C", "D", "E"}, 2}},

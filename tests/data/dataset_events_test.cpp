@@ -12,8 +12,8 @@ using Journal = std::vector<std::string>;
 
 struct EventCase {
     const char* name;
-    int rows;                                   // rows appended before the journal starts
-    std::function<void(LineTable&)> prepare;    // runs before the journal starts
+    int rows;                                 // rows appended before the journal starts
+    std::function<void(LineTable&)> prepare;  // runs before the journal starts
     std::function<void(LineTable&)> act;
     Journal expected;
 };
@@ -33,57 +33,135 @@ TEST_P(EventOrder, FiresTheClassLibrarysSequence) {
 }
 
 const EventCase kEventCases[] = {
-    {"OpenEmpty", 0, [](LineTable& t) { t.table->Close(); }, [](LineTable& t) { t.table->Open(); },
+    {"OpenEmpty",
+     0,
+     [](LineTable& t) { t.table->Close(); },
+     [](LineTable& t) { t.table->Open(); },
      {"BeforeOpen", "AfterOpen"}},
-    {"OpenWithRows", 2, [](LineTable& t) { t.table->Close(); }, [](LineTable& t) { t.table->Open(); },
+    {"OpenWithRows",
+     2,
+     [](LineTable& t) { t.table->Close(); },
+     [](LineTable& t) { t.table->Open(); },
      {"BeforeOpen", "AfterOpen", "AfterScroll"}},
     {"Close", 2, nullptr, [](LineTable& t) { t.table->Close(); }, {"BeforeClose", "AfterClose"}},
-    {"Append", 1, nullptr, [](LineTable& t) { t.table->Append(); },
+    {"Append",
+     1,
+     nullptr,
+     [](LineTable& t) { t.table->Append(); },
      {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-    {"Insert", 2, nullptr, [](LineTable& t) { t.table->Insert(); },
+    {"Insert",
+     2,
+     nullptr,
+     [](LineTable& t) { t.table->Insert(); },
      {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-    {"PostInsert", 1, [](LineTable& t) { t.table->Append(); t.kod->SetAsString("X"); },
-     [](LineTable& t) { t.table->Post(); }, {"BeforePost", "AfterPost"}},
+    {"PostInsert",
+     1,
+     [](LineTable& t) {
+         t.table->Append();
+         t.kod->SetAsString("X");
+     },
+     [](LineTable& t) { t.table->Post(); },
+     {"BeforePost", "AfterPost"}},
     {"Edit", 1, nullptr, [](LineTable& t) { t.table->Edit(); }, {"BeforeEdit", "AfterEdit"}},
-    {"PostEdit", 1, [](LineTable& t) { t.table->Edit(); t.kod->SetAsString("X"); },
-     [](LineTable& t) { t.table->Post(); }, {"BeforePost", "AfterPost"}},
-    {"CancelEdit", 1, [](LineTable& t) { t.table->Edit(); }, [](LineTable& t) { t.table->Cancel(); },
+    {"PostEdit",
+     1,
+     [](LineTable& t) {
+         t.table->Edit();
+         t.kod->SetAsString("X");
+     },
+     [](LineTable& t) { t.table->Post(); },
+     {"BeforePost", "AfterPost"}},
+    {"CancelEdit",
+     1,
+     [](LineTable& t) { t.table->Edit(); },
+     [](LineTable& t) { t.table->Cancel(); },
      {"BeforeCancel", "AfterCancel"}},
-    {"CancelInsert", 1, [](LineTable& t) { t.table->Append(); }, [](LineTable& t) { t.table->Cancel(); },
+    {"CancelInsert",
+     1,
+     [](LineTable& t) { t.table->Append(); },
+     [](LineTable& t) { t.table->Cancel(); },
      {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
-    {"Delete", 2, nullptr, [](LineTable& t) { t.table->Delete(); },
+    {"Delete",
+     2,
+     nullptr,
+     [](LineTable& t) { t.table->Delete(); },
      {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-    {"DeleteWhileInsertingCancels", 1, [](LineTable& t) { t.table->Append(); },
-     [](LineTable& t) { t.table->Delete(); }, {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
-    {"Next", 2, [](LineTable& t) { t.table->First(); }, [](LineTable& t) { t.table->Next(); },
+    {"DeleteWhileInsertingCancels",
+     1,
+     [](LineTable& t) { t.table->Append(); },
+     [](LineTable& t) { t.table->Delete(); },
+     {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+    {"Next",
+     2,
+     [](LineTable& t) { t.table->First(); },
+     [](LineTable& t) { t.table->Next(); },
      {"BeforeScroll", "AfterScroll"}},
-    {"NextAtEofFiresBeforeScrollOnly", 2, [](LineTable& t) { t.table->Last(); t.table->Next(); },
-     [](LineTable& t) { t.table->Next(); }, {"BeforeScroll"}},
-    {"PriorAtBofFiresBeforeScrollOnly", 2, [](LineTable& t) { t.table->First(); },
-     [](LineTable& t) { t.table->Prior(); }, {"BeforeScroll"}},
+    {"NextAtEofFiresBeforeScrollOnly",
+     2,
+     [](LineTable& t) {
+         t.table->Last();
+         t.table->Next();
+     },
+     [](LineTable& t) { t.table->Next(); },
+     {"BeforeScroll"}},
+    {"PriorAtBofFiresBeforeScrollOnly",
+     2,
+     [](LineTable& t) { t.table->First(); },
+     [](LineTable& t) { t.table->Prior(); },
+     {"BeforeScroll"}},
     {"First", 2, nullptr, [](LineTable& t) { t.table->First(); }, {"BeforeScroll", "AfterScroll"}},
     {"Last", 2, nullptr, [](LineTable& t) { t.table->Last(); }, {"BeforeScroll", "AfterScroll"}},
-    {"ScrollOffModifiedRowPostsIt", 2,
-     [](LineTable& t) { t.table->First(); t.table->Edit(); t.kod->SetAsString("X"); },
-     [](LineTable& t) { t.table->Next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-    {"ScrollOffUnmodifiedRowCancelsIt", 2, [](LineTable& t) { t.table->First(); t.table->Edit(); },
+    {"ScrollOffModifiedRowPostsIt",
+     2,
+     [](LineTable& t) {
+         t.table->First();
+         t.table->Edit();
+         t.kod->SetAsString("X");
+     },
+     [](LineTable& t) { t.table->Next(); },
+     {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+    {"ScrollOffUnmodifiedRowCancelsIt",
+     2,
+     [](LineTable& t) {
+         t.table->First();
+         t.table->Edit();
+     },
      [](LineTable& t) { t.table->Next(); },
      {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-    {"AppendWhileEditingPostsFirst", 1, [](LineTable& t) { t.table->Edit(); t.kod->SetAsString("X"); },
+    {"AppendWhileEditingPostsFirst",
+     1,
+     [](LineTable& t) {
+         t.table->Edit();
+         t.kod->SetAsString("X");
+     },
      [](LineTable& t) { t.table->Append(); },
-     {"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
-      "AfterScroll"}},
-    {"EditOnEmptyInserts", 0, nullptr, [](LineTable& t) { t.table->Edit(); },
+     {"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+    {"EditOnEmptyInserts",
+     0,
+     nullptr,
+     [](LineTable& t) { t.table->Edit(); },
      {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-    {"EditWhileEditingDoesNothing", 1, [](LineTable& t) { t.table->Edit(); },
-     [](LineTable& t) { t.table->Edit(); }, {}},
-    {"EditWhileInsertingDoesNothing", 1, [](LineTable& t) { t.table->Append(); },
-     [](LineTable& t) { t.table->Edit(); }, {}},
+    {"EditWhileEditingDoesNothing",
+     1,
+     [](LineTable& t) { t.table->Edit(); },
+     [](LineTable& t) { t.table->Edit(); },
+     {}},
+    {"EditWhileInsertingDoesNothing",
+     1,
+     [](LineTable& t) { t.table->Append(); },
+     [](LineTable& t) { t.table->Edit(); },
+     {}},
     {"Refresh", 2, nullptr, [](LineTable& t) { t.table->Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
-    {"LocateFound", 3, [](LineTable& t) { t.table->First(); },
-     [](LineTable& t) { t.table->Locate("Kod", Variant("C"), {}); }, {"BeforeScroll", "AfterScroll"}},
-    {"LocateNotFound", 3, [](LineTable& t) { t.table->First(); },
-     [](LineTable& t) { t.table->Locate("Kod", Variant("Q"), {}); }, {"BeforeScroll"}},
+    {"LocateFound",
+     3,
+     [](LineTable& t) { t.table->First(); },
+     [](LineTable& t) { t.table->Locate("Kod", Variant("C"), {}); },
+     {"BeforeScroll", "AfterScroll"}},
+    {"LocateNotFound",
+     3,
+     [](LineTable& t) { t.table->First(); },
+     [](LineTable& t) { t.table->Locate("Kod", Variant("Q"), {}); },
+     {"BeforeScroll"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dataset, EventOrder, ::testing::ValuesIn(kEventCases),
@@ -390,8 +468,10 @@ TEST(TemporaryStates, HandlersRunInTheirOwnStateAndTheOuterOneReturns) {
     EXPECT_EQ(t.adet->OldValue().AsInteger(), 10);
     EXPECT_EQ(t.table->State(), dsEdit) << "reading the old value gives the edit back";
     t.table->Post();
-    for (TDataSetState s : calcStates) EXPECT_EQ(s, dsCalcFields);
-    for (TDataSetState s : filterStates) EXPECT_EQ(s, dsFilter);
+    for (TDataSetState s : calcStates)
+        EXPECT_EQ(s, dsCalcFields);
+    for (TDataSetState s : filterStates)
+        EXPECT_EQ(s, dsFilter);
 }
 
 TEST(TemporaryStates, AnExceptionFromAHandlerLeavesTheStateAsItWas) {
@@ -470,7 +550,8 @@ TEST(Controls, DisableControlsNestsInsideAnAfterPostHandler) {
         ds->DisableControls();
         link.changed = link.scrolled = 0;
         ds->First();
-        while (!ds->Eof()) ds->Next();
+        while (!ds->Eof())
+            ds->Next();
         disabledSeen.push_back(ds->ControlsDisabled());
         ds->EnableControls();
         disabledSeen.push_back(ds->ControlsDisabled());

@@ -34,7 +34,7 @@ TEST(Navigation, BofAndEofAlongAWalk) {
 }
 
 struct MoveCase {
-    int start;     // RecNo to start from
+    int start;  // RecNo to start from
     int distance;
     int moved;
     int recNo;
@@ -158,13 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"TurkishCaseInsensitive", "Kod", Variant("ışık"), {loCaseInsensitive}, true, "Işık"},
         LocateCase{"TurkishDottedI", "Kod", Variant("İŞİK"), {loCaseInsensitive}, false, "ELMAS"},
         LocateCase{"PartialKey", "Kod", Variant("ELM"), {loPartialKey}, true, "ELMAS"},
-        LocateCase{"PartialAndCaseInsensitive", "Kod", Variant("el"), {loPartialKey, loCaseInsensitive}, true,
-                   "elma"},
-        LocateCase{"EmptyPartialFindsTheFirst", "Kod", Variant(""), {loPartialKey, loCaseInsensitive}, true,
-                   "elma"},
+        LocateCase{"PartialAndCaseInsensitive", "Kod", Variant("el"), {loPartialKey, loCaseInsensitive}, true, "elma"},
+        LocateCase{"EmptyPartialFindsTheFirst", "Kod", Variant(""), {loPartialKey, loCaseInsensitive}, true, "elma"},
         LocateCase{"TwoFields", "Kod;Adet", Variant::ArrayOf({Variant("Işık"), Variant(6)}), {}, true, "Işık"},
-        LocateCase{"TwoFieldsNoMatch", "Kod;Adet", Variant::ArrayOf({Variant("Işık"), Variant(5)}), {}, false,
-                   "ELMAS"},
+        LocateCase{"TwoFieldsNoMatch", "Kod;Adet", Variant::ArrayOf({Variant("Işık"), Variant(5)}), {}, false, "ELMAS"},
         LocateCase{"NumberByValue", "Adet", Variant(7.0), {}, true, "ışık"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -200,9 +197,8 @@ TEST(Filter, OnFilterRecordHidesRowsFromNavigationAndCount) {
     LineTable t;
     t.table->Open();
     t.Fill(5);
-    t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) {
-        accept = static_cast<int>(t.miktar->AsFloat()) % 2 == 1;
-    });
+    t.table->SetOnFilterRecord(
+        [&](TDataSet*, bool& accept) { accept = static_cast<int>(t.miktar->AsFloat()) % 2 == 1; });
     t.table->SetFiltered(true);
     EXPECT_EQ(t.Codes(), (std::vector<std::string>{"A", "C", "E"}));
     EXPECT_EQ(t.table->RecordCount(), 3);
@@ -219,7 +215,8 @@ TEST(Filter, FindFirstNextLastPriorWalkTheAcceptedRows) {
     t.table->SetOnFilterRecord([&](TDataSet*, bool& accept) { accept = t.kod->AsString() != "C"; });
     t.table->SetFiltered(true);
     std::vector<std::string> seen;
-    for (bool ok = t.table->FindFirst(); ok; ok = t.table->FindNext()) seen.push_back(t.kod->AsString());
+    for (bool ok = t.table->FindFirst(); ok; ok = t.table->FindNext())
+        seen.push_back(t.kod->AsString());
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "D", "E"}));
     EXPECT_FALSE(t.table->Found());
     ASSERT_TRUE(t.table->FindLast());
@@ -278,7 +275,8 @@ TEST(CursorPositioning, TheCursorStandsOnTheActiveRecordBeforeEachOperation) {
     auto* ds = new CursorProbe(&form);
     ds->FieldDefs.Add("Kod", ftString, 5);
     ds->Open();
-    for (const char* code : {"A", "B", "C", "D", "E"}) ds->AppendRecord({Variant(code)});
+    for (const char* code : {"A", "B", "C", "D", "E"})
+        ds->AppendRecord({Variant(code)});
     // A window of three buffers leaves the cursor on the last fetched record, not the active one.
     TDataSource source(&form);
     source.SetDataSet(ds);
@@ -297,8 +295,8 @@ TEST(CursorPositioning, TheCursorStandsOnTheActiveRecordBeforeEachOperation) {
     ds->Next();
     ds->Wander();
     ds->Delete();
-    std::vector<std::pair<std::string, int>> expected = {{"edit", 0}, {"post", 0}, {"edit", 0},
-                                                         {"cancel", 0}, {"delete", 1}};
+    std::vector<std::pair<std::string, int>> expected = {
+        {"edit", 0}, {"post", 0}, {"edit", 0}, {"cancel", 0}, {"delete", 1}};
     EXPECT_EQ(ds->seen, expected);
     grid.SetDataSource(nullptr);
     std::vector<std::string> codes;

@@ -85,17 +85,16 @@ TEST_P(ParamTypeFromValue, FirstValueGivesTheType) {
     EXPECT_FALSE(p->IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Params, ParamTypeFromValue,
-    ::testing::Values(ParamTypeCase{"Text", Variant("x"), ftString},
-                      ParamTypeCase{"Smallint", Variant::FromSmallint(3), ftSmallint},
-                      ParamTypeCase{"Integer", Variant(3), ftInteger},
-                      ParamTypeCase{"Int64", Variant(3LL), ftLargeint},
-                      ParamTypeCase{"Float", Variant(2.5), ftFloat},
-                      ParamTypeCase{"Currency", Variant::FromCurrency(2.5), ftCurrency},
-                      ParamTypeCase{"Date", Variant::FromDateTime(45000), ftDateTime},
-                      ParamTypeCase{"Boolean", Variant(true), ftBoolean}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Params, ParamTypeFromValue,
+                         ::testing::Values(ParamTypeCase{"Text", Variant("x"), ftString},
+                                           ParamTypeCase{"Smallint", Variant::FromSmallint(3), ftSmallint},
+                                           ParamTypeCase{"Integer", Variant(3), ftInteger},
+                                           ParamTypeCase{"Int64", Variant(3LL), ftLargeint},
+                                           ParamTypeCase{"Float", Variant(2.5), ftFloat},
+                                           ParamTypeCase{"Currency", Variant::FromCurrency(2.5), ftCurrency},
+                                           ParamTypeCase{"Date", Variant::FromDateTime(45000), ftDateTime},
+                                           ParamTypeCase{"Boolean", Variant(true), ftBoolean}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Params, DeclaredTypeStaysForLaterValues) {
     TParams params;

@@ -12,7 +12,8 @@ namespace {
 
 std::string Repeat(const std::string& piece, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
+    for (int i = 0; i < times; ++i)
+        out += piece;
     return out;
 }
 
@@ -38,21 +39,19 @@ TEST_P(TextLength, KeepsSizeCharactersWhateverTheirBytes) {
     EXPECT_LE(Utf8Length(t.kod->AsString()), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, TextLength,
-    ::testing::Values(
-        TextCase{"ShortAscii", 5, "abc", "abc"},
-        TextCase{"ExactAscii", 5, "abcde", "abcde"},
-        TextCase{"LongAscii", 5, "abcdefgh", "abcde"},
-        // More bytes than Size, but no more characters: kept whole.
-        TextCase{"TurkishFitsInCharacters", 6, "ÇĞİÖŞÜ", "ÇĞİÖŞÜ"},
-        TextCase{"TurkishOneTooMany", 6, "ÇĞİÖŞÜx", "ÇĞİÖŞÜ"},
-        TextCase{"MixedAtTheEdge", 4, "aşbç", "aşbç"},
-        // Fields wider than the stack room of a value.
-        TextCase{"WideFieldFull", 300, Repeat("ş", 300), Repeat("ş", 300)},
-        TextCase{"WideFieldCut", 300, Repeat("ğ", 301), Repeat("ğ", 300)},
-        TextCase{"WideFieldShort", 400, Repeat("İ", 7) + "x", Repeat("İ", 7) + "x"}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, TextLength,
+                         ::testing::Values(TextCase{"ShortAscii", 5, "abc", "abc"},
+                                           TextCase{"ExactAscii", 5, "abcde", "abcde"},
+                                           TextCase{"LongAscii", 5, "abcdefgh", "abcde"},
+                                           // More bytes than Size, but no more characters: kept whole.
+                                           TextCase{"TurkishFitsInCharacters", 6, "ÇĞİÖŞÜ", "ÇĞİÖŞÜ"},
+                                           TextCase{"TurkishOneTooMany", 6, "ÇĞİÖŞÜx", "ÇĞİÖŞÜ"},
+                                           TextCase{"MixedAtTheEdge", 4, "aşbç", "aşbç"},
+                                           // Fields wider than the stack room of a value.
+                                           TextCase{"WideFieldFull", 300, Repeat("ş", 300), Repeat("ş", 300)},
+                                           TextCase{"WideFieldCut", 300, Repeat("ğ", 301), Repeat("ğ", 300)},
+                                           TextCase{"WideFieldShort", 400, Repeat("İ", 7) + "x", Repeat("İ", 7) + "x"}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(FieldListChanges, ACalculatedFieldAddedBetweenOpensIsCalculated) {
     TComponent form(nullptr);

@@ -58,9 +58,9 @@ TEST(StringField, ATextWithANulIsRefusedAndTheValueKept) {
     t.kod->SetAsString("eski");
     for (const std::string& text : {std::string("Ab\0cd", 5), std::string("Ab\0", 3), std::string(1, '\0')}) {
         const std::string refusal = t.kod->DisplayName() + " içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !";
-        for (const auto& set : std::vector<std::function<void()>>{[&] { t.kod->SetAsString(text); },
-                                                                 [&] { t.kod->SetText(text); },
-                                                                 [&] { t.kod->SetValue(Variant(text)); }}) {
+        for (const auto& set :
+             std::vector<std::function<void()>>{[&] { t.kod->SetAsString(text); }, [&] { t.kod->SetText(text); },
+                                                [&] { t.kod->SetValue(Variant(text)); }}) {
             try {
                 set();
                 ADD_FAILURE() << "a text with a NUL was taken";
@@ -143,16 +143,14 @@ TEST_P(BadText, RaisesAConversionErrorAndKeepsTheValue) {
     EXPECT_TRUE(f->IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Field, BadText,
-    ::testing::Values(
-        BadTextCase{"IntegerLetters", [](LineTable& t) -> TField* { return t.adet; }, "1x",
-                    "'1x' is not a valid integer value"},
-        BadTextCase{"FloatLetters", [](LineTable& t) -> TField* { return t.miktar; }, "abc",
-                    "'abc' is not a valid floating point value"},
-        BadTextCase{"Date", [](LineTable& t) -> TField* { return t.tarih; }, "32.13.2024",
-                    "'32.13.2024' is not a valid date"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Field, BadText,
+                         ::testing::Values(BadTextCase{"IntegerLetters", [](LineTable& t) -> TField* { return t.adet; },
+                                                       "1x", "'1x' is not a valid integer value"},
+                                           BadTextCase{"FloatLetters", [](LineTable& t) -> TField* { return t.miktar; },
+                                                       "abc", "'abc' is not a valid floating point value"},
+                                           BadTextCase{"Date", [](LineTable& t) -> TField* { return t.tarih; },
+                                                       "32.13.2024", "'32.13.2024' is not a valid date"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fields, FloatToIntegerRoundsHalvesToEven) {
     t.miktar->SetAsFloat(2.5);
@@ -260,13 +258,12 @@ TEST_P(RangeCheck, RefusesValuesOutsideTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Field, RangeCheck,
-    ::testing::Values(
-        RangeCase{"IntegerAbove", [](LineTable& t) { t.adet->SetAsInteger(11); },
-                  "11 is not a valid value for field 'Adet'. The allowed range is 1 to 10"},
-        RangeCase{"IntegerBelowByText", [](LineTable& t) { t.adet->SetAsString("0"); },
-                  "0 is not a valid value for field 'Adet'. The allowed range is 1 to 10"},
-        RangeCase{"FloatAbove", [](LineTable& t) { t.miktar->SetAsFloat(100.5); },
-                  "100,5 is not a valid value for field 'Miktar'. The allowed range is 0 to 100"}),
+    ::testing::Values(RangeCase{"IntegerAbove", [](LineTable& t) { t.adet->SetAsInteger(11); },
+                                "11 is not a valid value for field 'Adet'. The allowed range is 1 to 10"},
+                      RangeCase{"IntegerBelowByText", [](LineTable& t) { t.adet->SetAsString("0"); },
+                                "0 is not a valid value for field 'Adet'. The allowed range is 1 to 10"},
+                      RangeCase{"FloatAbove", [](LineTable& t) { t.miktar->SetAsFloat(100.5); },
+                                "100,5 is not a valid value for field 'Miktar'. The allowed range is 0 to 100"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmallintField, KeepsToSixteenBits) {
@@ -337,8 +334,8 @@ TEST_F(Fields, DatesTravelInNativeFormThroughTheDataset) {
 
 TEST_F(Fields, ADateWithNoDayNumberIsRefusedAndTheStoredOneKept) {
     t.tarih->SetAsDateTime(EncodeDate(2014, 2, 5));
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
-                       -1e10, 3.5e6}) {
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e10, 3.5e6}) {
         EXPECT_THROW(t.tarih->SetAsFloat(bad), EConvertError) << bad;
         EXPECT_THROW(t.tarih->SetValue(Variant::FromDateTime(bad)), EConvertError) << bad;
         EXPECT_EQ(t.tarih->AsDateTime(), EncodeDate(2014, 2, 5)) << bad;

@@ -261,13 +261,13 @@ TEST(FMTBCDField, PrecisionCountsWithItsOwnSize) {
         {6, 12, [](TField* f) { f->SetAsString("999999,999999"); }, "", "999999,999999"},
         {6, 12, [](TField* f) { f->SetAsString("-999999,999999"); }, "", "-999999,999999"},
         {6, 12, [](TField* f) { f->SetAsString("999999,9999994"); }, "", "999999,999999"},
-        {6, 0, [](TField* f) { f->SetAsString("100000000000000000000000000000000"); }, "100000000000000000000000000000000",
-         ""},
+        {6, 0, [](TField* f) { f->SetAsString("100000000000000000000000000000000"); },
+         "100000000000000000000000000000000", ""},
         {6, 0, [](TField* f) { f->SetAsFloat(1e40); }, "1E40", ""},
         {6, 0, [](TField* f) { f->SetAsString("99999999999999999999999999999999,999999"); }, "",
          "99999999999999999999999999999999,999999"},
-        {6, 0, [](TField* f) { f->SetAsString("bir virgül iki"); }, "'bir virgül iki' is not a valid floating point value",
-         ""},
+        {6, 0, [](TField* f) { f->SetAsString("bir virgül iki"); },
+         "'bir virgül iki' is not a valid floating point value", ""},
     };
     for (const Case& c : cases) {
         OneField t(ftFMTBcd, c.size, c.precision);
@@ -299,7 +299,8 @@ TEST(FMTBCDField, NativeFormsAndTheirExactOrder) {
     std::memcpy(&units, bytes, sizeof units);
     EXPECT_EQ(units, -125000);
     EXPECT_EQ(bytes[8], 1);
-    for (int i = 9; i < kDecimalNativeSize; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    for (int i = 9; i < kDecimalNativeSize; ++i)
+        EXPECT_EQ(bytes[i], 0) << i;
     OneField scaled(ftFMTBcd, 6);
     scaled.field->SetAsString("-12,5");
     ASSERT_TRUE(scaled.field->GetData(bytes));
@@ -315,11 +316,16 @@ TEST(FMTBCDField, NativeFormsAndTheirExactOrder) {
     };
     const TDecimalUnits big = static_cast<TDecimalUnits>(DecimalPow10(38) - 1);
     const std::vector<Case> cases = {
-        {{12345, 4}, {1234500, 6}, 0},          {{12345, 4}, {1234501, 6}, -1},
-        {{-1, 6}, {0, 4}, -1},                  {{-1, 4}, {-100, 6}, 0},
-        {{-1234501, 6}, {-12345, 4}, -1},       {{1, 38}, {0, 6}, 1},
-        {{500000001, 8}, {5000000, 6}, 1},      {{-500000001, 8}, {-5000000, 6}, -1},
-        {{big, 6}, {big - 1, 6}, 1},            {{-big, 6}, {-big, 38}, -1},
+        {{12345, 4}, {1234500, 6}, 0},
+        {{12345, 4}, {1234501, 6}, -1},
+        {{-1, 6}, {0, 4}, -1},
+        {{-1, 4}, {-100, 6}, 0},
+        {{-1234501, 6}, {-12345, 4}, -1},
+        {{1, 38}, {0, 6}, 1},
+        {{500000001, 8}, {5000000, 6}, 1},
+        {{-500000001, 8}, {-5000000, 6}, -1},
+        {{big, 6}, {big - 1, 6}, 1},
+        {{-big, 6}, {-big, 38}, -1},
         {{INT64_MIN, 4}, {-9223372036854775807, 4}, -1},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ inline TVectorDataSet* MakeProductTable(TComponent* owner,
     urun->FieldDefs.Add("Kodu", ftString, 10);
     urun->FieldDefs.Add("Adi", ftString, 40);
     urun->Open();
-    for (const auto& [code, name] : rows) urun->AppendRecord({Variant(code), Variant(name)});
+    for (const auto& [code, name] : rows)
+        urun->AppendRecord({Variant(code), Variant(name)});
     return urun;
 }
 

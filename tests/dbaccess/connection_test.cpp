@@ -9,10 +9,11 @@ using dbtest::ErrorOf;
 TEST_F(DbTest, ConnectingSetsTheCodepageOfTheLink) {
     conn_->SetConnected(true);
     EXPECT_TRUE(conn_->Connected());
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"SET CHARACTER SET latin5",
-                                                     "SET character_set_connection = latin5"}));
-    auto* q = ReadQuery("SELECT @@character_set_client AS c, @@character_set_results AS r, "
-                        "@@character_set_connection AS n");
+    EXPECT_EQ(TakeSent(),
+              (std::vector<std::string>{"SET CHARACTER SET latin5", "SET character_set_connection = latin5"}));
+    auto* q = ReadQuery(
+        "SELECT @@character_set_client AS c, @@character_set_results AS r, "
+        "@@character_set_connection AS n");
     q->Open();
     EXPECT_EQ(q->FieldByName("c")->AsString(), "latin5");
     EXPECT_EQ(q->FieldByName("r")->AsString(), "latin5");

@@ -25,9 +25,7 @@
 
 namespace {
 
-int Steps(int byDefault) {
-    return RoundsFromEnv("VELMO_FETCH_DIFF_STEPS", byDefault);
-}
+int Steps(int byDefault) { return RoundsFromEnv("VELMO_FETCH_DIFF_STEPS", byDefault); }
 
 const char* const MixColumns =
     "(k int NOT NULL, c char(12) NULL, v varchar(30) NULL, s smallint NULL, i int NULL, w int NULL, "
@@ -35,14 +33,14 @@ const char* const MixColumns =
     "dt datetime NULL, da date NULL, t text NULL, bl blob NULL, PRIMARY KEY (k)"
     ")ENGINE=MyISAM DEFAULT CHARSET=latin5";
 
-const std::vector<std::string> Letters = {"a", "A", "ç", "Ç", "ğ", "Ğ", "ı", "I", "i", "İ", "ö", "Ö",
-                                          "ş", "Ş", "ü", "Ü", " ", "x", "0", "9", "'", "%"};
+const std::vector<std::string> Letters = {"a", "A", "ç", "Ç", "ğ", "Ğ", "ı", "I", "i", "İ", "ö",
+                                          "Ö", "ş", "Ş", "ü", "Ü", " ", "x", "0", "9", "'", "%"};
 
 // A table whose steps can be told to take the general way.
 class StepTable : public TDbTable {
 public:
-    using TDbTable::TDbTable;
     using TDataSet::SetQuickReads;
+    using TDbTable::TDbTable;
 };
 
 class ConvertOnRead : public dbtest::DbTest {
@@ -77,18 +75,22 @@ protected:
     std::string Text(int maxLength) {
         std::string s;
         const int length = Below(maxLength + 1);
-        for (int i = 0; i < length; ++i) s += Letters[static_cast<std::size_t>(Below(static_cast<int>(Letters.size())))];
+        for (int i = 0; i < length; ++i)
+            s += Letters[static_cast<std::size_t>(Below(static_cast<int>(Letters.size())))];
         return s;
     }
     std::string Quoted(const std::string& s) {
         std::string out = "'";
-        for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+        for (char c : s)
+            out += c == '\'' ? std::string("''") : std::string(1, c);
         return out + "'";
     }
     // A column's value as SQL: NULL now and then, the edges of its kind, random ones.
     std::string Literal(const std::string& column) {
         if (OneIn(6)) return "NULL";
-        const auto pick = [&](std::vector<std::string> v) { return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))]; };
+        const auto pick = [&](std::vector<std::string> v) {
+            return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))];
+        };
         if (column == "c") return Quoted(OneIn(5) ? std::string() : Text(12));
         if (column == "v") return Quoted(OneIn(5) ? std::string() : Text(30));
         if (column == "s") return pick({"0", "-1", "1", "32767", "-32768", std::to_string(Below(200) - 100)});
@@ -101,18 +103,23 @@ protected:
             return pick({"0", "-0.000001", "99999999.999999", "-99999999.999999",
                          std::to_string(Below(2000000) - 1000000) + "." + std::to_string(100000 + Below(900000))});
         if (column == "n") return pick({"0", "999999999999999999", "-999999999999999999", std::to_string(random())});
-        if (column == "m") return pick({"0", "99.99", "-99.99", "0.01", std::to_string(Below(99)) + "." + std::to_string(10 + Below(90))});
+        if (column == "m")
+            return pick(
+                {"0", "99.99", "-99.99", "0.01", std::to_string(Below(99)) + "." + std::to_string(10 + Below(90))});
         if (column == "f") return pick({"0", "1.5", "-3.25", "1e30", std::to_string(Below(100000)) + ".125"});
         if (column == "dt")
-            return pick({"'0000-00-00 00:00:00'", "'2014-00-05 10:00:00'", "'1899-12-30 00:00:00'", "'2038-01-19 03:14:07'",
+            return pick({"'0000-00-00 00:00:00'", "'2014-00-05 10:00:00'", "'1899-12-30 00:00:00'",
+                         "'2038-01-19 03:14:07'",
                          "'" + std::to_string(1990 + Below(40)) + "-0" + std::to_string(1 + Below(9)) + "-1" +
-                             std::to_string(Below(10)) + " 1" + std::to_string(Below(10)) + ":3" + std::to_string(Below(10)) +
-                             ":0" + std::to_string(Below(10)) + "'"});
+                             std::to_string(Below(10)) + " 1" + std::to_string(Below(10)) + ":3" +
+                             std::to_string(Below(10)) + ":0" + std::to_string(Below(10)) + "'"});
         if (column == "da")
             return pick({"'0000-00-00'", "'2014-03-00'", "'1900-01-01'",
-                         "'" + std::to_string(1990 + Below(40)) + "-1" + std::to_string(Below(3)) + "-0" + std::to_string(1 + Below(9)) + "'"});
+                         "'" + std::to_string(1990 + Below(40)) + "-1" + std::to_string(Below(3)) + "-0" +
+                             std::to_string(1 + Below(9)) + "'"});
         if (column == "t") return Quoted(Text(80));
-        if (column == "bl") return Quoted(std::string(static_cast<std::size_t>(Below(20)), static_cast<char>('A' + Below(26))));
+        if (column == "bl")
+            return Quoted(std::string(static_cast<std::size_t>(Below(20)), static_cast<char>('A' + Below(26))));
         return "NULL";
     }
 
@@ -150,17 +157,13 @@ protected:
         std::string out = f->IsNull() ? "null:" : "value:";
         out += f->AsString();
         switch (f->DataType()) {
-            case ftSmallint: case ftInteger: case ftLargeint:
-                out += "|" + std::to_string(f->AsLargeInt());
-                break;
-            case ftFloat:
-                out += "|" + FloatToStr(f->AsFloat());
-                break;
-            case ftDate: case ftDateTime:
-                out += "|" + FloatToStr(f->AsDateTime());
-                break;
-            default:
-                break;
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint: out += "|" + std::to_string(f->AsLargeInt()); break;
+            case ftFloat: out += "|" + FloatToStr(f->AsFloat()); break;
+            case ftDate:
+            case ftDateTime: out += "|" + FloatToStr(f->AsDateTime()); break;
+            default: break;
         }
         return out;
     }
@@ -173,8 +176,9 @@ protected:
     }
 
     std::string StateOf(TDbTable* t) {
-        return std::to_string(static_cast<int>(t->State())) + " bof " + std::to_string(t->Bof()) + " eof " + std::to_string(t->Eof()) +
-               " recno " + std::to_string(t->RecNo()) + " count " + std::to_string(t->RecordCount());
+        return std::to_string(static_cast<int>(t->State())) + " bof " + std::to_string(t->Bof()) + " eof " +
+               std::to_string(t->Eof()) + " recno " + std::to_string(t->RecNo()) + " count " +
+               std::to_string(t->RecordCount());
     }
 };
 
@@ -182,18 +186,22 @@ protected:
 // `otherWay`. Besides the rows' values and the datasets' states, the events each fires (scrolls,
 // calculations, what a shown data source hears) must come in the same order.
 void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& otherWay) {
-    for (const char* table : {"mixa", "mixb"}) Db().Execute(std::string("CREATE TABLE ") + table + MixColumns);
-    Db().Execute("CREATE TABLE names(Kod smallint NOT NULL, Ad char(10) NULL, PRIMARY KEY (Kod))ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    for (const char* table : {"mixa", "mixb"})
+        Db().Execute(std::string("CREATE TABLE ") + table + MixColumns);
+    Db().Execute(
+        "CREATE TABLE names(Kod smallint NOT NULL, Ad char(10) NULL, PRIMARY KEY (Kod))ENGINE=MyISAM DEFAULT CHARSET=latin5");
     Db().Execute("INSERT INTO names VALUES (-1, 'Eksi'), (0, 'Sıfır'), (1, 'Bir'), (2, 'İki')");
     const std::vector<std::string> columns = {"c", "v", "s", "i", "w", "b", "d", "n", "m", "f", "dt", "da", "t", "bl"};
     const int rows = 150;
     std::string values;
     for (int k = 0; k < rows; ++k) {
         values += (k ? ",(" : "(") + std::to_string(k);
-        for (const auto& c : columns) values += "," + Literal(c);
+        for (const auto& c : columns)
+            values += "," + Literal(c);
         values += ")";
     }
-    for (const char* table : {"mixa", "mixb"}) Db().Execute(std::string("INSERT INTO ") + table + " VALUES " + values);
+    for (const char* table : {"mixa", "mixb"})
+        Db().Execute(std::string("INSERT INTO ") + table + " VALUES " + values);
 
     auto* names = ReadQuery("SELECT * FROM names", "QNames");
     names->Open();
@@ -207,7 +215,8 @@ void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& other
     std::vector<std::string>& eagerEvents = eagerEvents_;
     auto* lazySource = new TDataSource(owner_.get());
     auto* eagerSource = new TDataSource(owner_.get());
-    for (auto [t, events, source] : {std::tuple(lazy, &lazyEvents, lazySource), std::tuple(eager, &eagerEvents, eagerSource)}) {
+    for (auto [t, events, source] :
+         {std::tuple(lazy, &lazyEvents, lazySource), std::tuple(eager, &eagerEvents, eagerSource)}) {
         AddFields(t, names);
         Journal(t, *events, *source);
     }
@@ -229,44 +238,77 @@ void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& other
         for (int n = 1 + Below(3); n > 0; --n) {
             const std::string column = columns[static_cast<std::size_t>(Below(static_cast<int>(columns.size())))];
             std::string value = Literal(column);
-            if (value == "NULL" || value.find("0000") != std::string::npos || value.find("-00") != std::string::npos) value.clear();
-            else if (value.front() == '\'') value = value.substr(1, value.size() - 2);
+            if (value == "NULL" || value.find("0000") != std::string::npos || value.find("-00") != std::string::npos)
+                value.clear();
+            else if (value.front() == '\'')
+                value = value.substr(1, value.size() - 2);
             writes.emplace_back(column, value);
         }
         const auto write = [&](TDbTable* t) {
             for (const auto& [column, value] : writes) {
                 TField* f = t->FieldByName(column);
-                if (value.empty() && column != "c" && column != "v" && column != "t") f->Clear();
-                else if (f->DataType() == ftDateTime || f->DataType() == ftDate) f->SetAsDateTime(DateTimeOf(value));
-                else if (f->DataType() == ftSmallint || f->DataType() == ftInteger || f->DataType() == ftLargeint) f->SetAsLargeInt(std::stoll(value));
-                else if (f->DataType() == ftFloat) f->SetAsFloat(std::stod(value));
-                else f->SetAsString(value);
+                if (value.empty() && column != "c" && column != "v" && column != "t")
+                    f->Clear();
+                else if (f->DataType() == ftDateTime || f->DataType() == ftDate)
+                    f->SetAsDateTime(DateTimeOf(value));
+                else if (f->DataType() == ftSmallint || f->DataType() == ftInteger || f->DataType() == ftLargeint)
+                    f->SetAsLargeInt(std::stoll(value));
+                else if (f->DataType() == ftFloat)
+                    f->SetAsFloat(std::stod(value));
+                else
+                    f->SetAsString(value);
             }
         };
         const auto run = [&](StepTable* t, TBookmark& mark, TDataSource& source) {
             switch (op) {
-                case 0: case 1: case 2: t->Next(); break;
+                case 0:
+                case 1:
+                case 2: t->Next(); break;
                 case 3: t->Prior(); break;
                 case 4: t->First(); break;
                 case 5: t->Last(); break;
                 case 6: t->MoveBy(by); break;
                 case 7: t->SetRecNo(recNo); break;
                 case 8: mark = t->GetBookmark(); break;
-                case 9: if (!mark.IsNull() && t->BookmarkValid(mark)) t->GotoBookmark(mark); break;
-                case 10: t->Edit(); write(t); t->Cancel(); break;
-                case 11: case 12: t->Edit(); write(t); t->Post(); break;
-                case 13: t->Append(); t->FieldByName("k")->SetAsInteger(nextKey); write(t); t->Post(); break;
-                case 14: if (!t->IsEmpty()) t->Delete(); break;
+                case 9:
+                    if (!mark.IsNull() && t->BookmarkValid(mark)) t->GotoBookmark(mark);
+                    break;
+                case 10:
+                    t->Edit();
+                    write(t);
+                    t->Cancel();
+                    break;
+                case 11:
+                case 12:
+                    t->Edit();
+                    write(t);
+                    t->Post();
+                    break;
+                case 13:
+                    t->Append();
+                    t->FieldByName("k")->SetAsInteger(nextKey);
+                    write(t);
+                    t->Post();
+                    break;
+                case 14:
+                    if (!t->IsEmpty()) t->Delete();
+                    break;
                 case 15: t->Refresh(); break;
                 case 16: t->SetFiltered(!t->Filtered()); break;
                 case 17:
-                    if (setOrder) t->SetIndexFieldNames(orders[static_cast<std::size_t>(order)]);
-                    else t->Locate("k", Variant(key), TLocateOptions{});
+                    if (setOrder)
+                        t->SetIndexFieldNames(orders[static_cast<std::size_t>(order)]);
+                    else
+                        t->Locate("k", Variant(key), TLocateOptions{});
                     break;
                 // Controls shown or hidden, as a window's grid and its quiet loops have them.
                 case 18: source.SetDataSet(source.DataSet() == nullptr ? t : nullptr); break;
-                case 19: if (disabled < 3) t->DisableControls(); break;
-                case 20: if (disabled > 0) t->EnableControls(); break;
+                case 19:
+                    if (disabled < 3) t->DisableControls();
+                    break;
+                case 20:
+                    if (disabled > 0) t->EnableControls();
+                    break;
             }
         };
         const std::string lazyError = dbtest::ErrorOf([&] { run(lazy, lazyMark, *lazySource); });
@@ -286,7 +328,8 @@ void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& other
         // A random selection of the fields in a random order, now and then one read twice;
         // every field now and then.
         std::vector<int> fields(static_cast<std::size_t>(lazy->FieldCount()));
-        for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = static_cast<int>(i);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = static_cast<int>(i);
         std::shuffle(fields.begin(), fields.end(), random);
         if (!OneIn(4)) fields.resize(static_cast<std::size_t>(Below(4)));
         if (!fields.empty() && OneIn(3)) fields.push_back(fields.front());
@@ -297,7 +340,8 @@ void ConvertOnRead::RandomWorkAlike(const std::function<void(StepTable*)>& other
     }
     // What both saved is the same.
     for (const char* column : {"k", "c", "v", "s", "i", "w", "b", "d", "n", "m", "f", "dt", "da", "t", "bl"}) {
-        const std::string all = std::string("SELECT GROUP_CONCAT(COALESCE(") + column + ",'-') ORDER BY k SEPARATOR '/') FROM ";
+        const std::string all = std::string("SELECT GROUP_CONCAT(COALESCE(") + column +
+                                ",'-') ORDER BY k SEPARATOR '/') FROM ";
         EXPECT_EQ(Db().Scalar(all + "mixa"), Db().Scalar(all + "mixb")) << column;
     }
 }
@@ -321,11 +365,13 @@ TEST_F(ConvertOnRead, EveryRowTakenAtOnceReadsAsEveryRowAsked) {
     const std::vector<std::string> columns = {"c", "v", "s", "i", "w", "b", "d", "n", "m", "f", "dt", "da", "t", "bl"};
     const auto row = [&](int key) {
         std::string values = "(" + std::to_string(key);
-        for (const auto& c : columns) values += "," + Literal(c);
+        for (const auto& c : columns)
+            values += "," + Literal(c);
         return values + ")";
     };
     std::string values;
-    for (int k = 0; k < 120; ++k) values += (k ? "," : "") + row(k);
+    for (int k = 0; k < 120; ++k)
+        values += (k ? "," : "") + row(k);
     Db().Execute("INSERT INTO mixc VALUES " + values);
 
     TDbTable* taken = Table("mixc", "TTaken");
@@ -352,15 +398,19 @@ TEST_F(ConvertOnRead, EveryRowTakenAtOnceReadsAsEveryRowAsked) {
         if (op == 10) Db().Execute("DELETE FROM mixc WHERE k = " + std::to_string(key));
         const auto run = [&](TDbTable* t, TBookmark& mark) {
             switch (op) {
-                case 0: case 1: t->Next(); break;
+                case 0:
+                case 1: t->Next(); break;
                 case 2: t->Prior(); break;
                 case 3: t->First(); break;
                 case 4: t->Last(); break;
                 case 5: t->MoveBy(by); break;
                 case 6: t->SetRecNo(recNo); break;
                 case 7: mark = t->GetBookmark(); break;
-                case 8: if (!mark.IsNull() && t->BookmarkValid(mark)) t->GotoBookmark(mark); break;
-                case 9: case 10: t->Refresh(); break;
+                case 8:
+                    if (!mark.IsNull() && t->BookmarkValid(mark)) t->GotoBookmark(mark);
+                    break;
+                case 9:
+                case 10: t->Refresh(); break;
                 case 11:
                     if (OneIn(3)) {
                         t->Close();
@@ -404,7 +454,8 @@ TEST_F(ConvertOnRead, AValueItsFieldCannotHoldRaisesOnTheMoveToItsRow) {
     for (const bool convertOnRead : {true, false}) {
         for (const auto& c : cases) {
             const std::string table = "wide" + std::to_string(++made);
-            Db().Execute("CREATE TABLE " + table + "(k int NOT NULL, x " + c.column + ", PRIMARY KEY (k))ENGINE=MyISAM");
+            Db().Execute("CREATE TABLE " + table + "(k int NOT NULL, x " + c.column +
+                         ", PRIMARY KEY (k))ENGINE=MyISAM");
             Db().Execute("INSERT INTO " + table + " VALUES (1, 1), (2, " + c.value + ")");
             TDbTable* t = Table(table, "T" + table);
             t->ConvertOnRead = convertOnRead;

@@ -32,8 +32,9 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         Db().Execute(dbtest::KvrtfTable);
-        Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Akın', 'Dere', 'Van'), "
-                     "('Bora', 'Cam', 'İzmir'), ('Cemil', 'Çelik', 'Van'), ('Defne', NULL, 'Muş')");
+        Db().Execute(
+            "INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Akın', 'Dere', 'Van'), "
+            "('Bora', 'Cam', 'İzmir'), ('Cemil', 'Çelik', 'Van'), ('Defne', NULL, 'Muş')");
     }
 };
 
@@ -46,8 +47,8 @@ TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
         TFieldType type;
         int size;
     };
-    const Case cases[] = {{"Cins", ftString, 25}, {"Tarih", ftDateTime, 0}, {"Ftp", ftInteger, 0},
-                          {"Kdv", ftFloat, 0},    {"Rf", ftLargeint, 0},     {"tvk_a", ftSmallint, 0},
+    const Case cases[] = {{"Cins", ftString, 25},  {"Tarih", ftDateTime, 0}, {"Ftp", ftInteger, 0},
+                          {"Kdv", ftFloat, 0},     {"Rf", ftLargeint, 0},    {"tvk_a", ftSmallint, 0},
                           {"FatNo", ftString, 14}, {"Fiyat", ftFloat, 0}};
     for (const auto& c : cases) {
         TField* f = t->FieldByName(c.field);
@@ -73,8 +74,8 @@ TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
     show->Open();
     EXPECT_EQ(show->RecordCount(), 20);
     EXPECT_EQ(show->FieldByName("Field")->AsString(), "Cins");
-    auto* schema = ReadQuery("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME ='" + Db().Name() + "'",
-                             "DataAc");
+    auto* schema = ReadQuery(
+        "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME ='" + Db().Name() + "'", "DataAc");
     schema->Open();
     EXPECT_EQ(schema->RecordCount(), 1);
     EXPECT_EQ(schema->FieldByName("SCHEMA_NAME")->AsString(), Db().Name());
@@ -83,9 +84,10 @@ TEST_F(DbTest, KindsOfTheDocumentLineColumns) {
 TEST_F(DbTest, ValuesAsReadWhateverTheLocale) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     Db().Execute(dbtest::KvrtmTable);
-    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Kdv, Miktar, Fiyat, Rf, tvk_a) VALUES "
-                 "('A', '0000-00-00 00:00:00', 5, '1', 1, 18.00, 1234.5678, 0.000125, 123456789012345678, 3), "
-                 "('B', '2014-03-05 14:07:09', 5, '1', 2, NULL, NULL, NULL, NULL, NULL)");
+    Db().Execute(
+        "INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Kdv, Miktar, Fiyat, Rf, tvk_a) VALUES "
+        "('A', '0000-00-00 00:00:00', 5, '1', 1, 18.00, 1234.5678, 0.000125, 123456789012345678, 3), "
+        "('B', '2014-03-05 14:07:09', 5, '1', 2, NULL, NULL, NULL, NULL, NULL)");
     auto* q = ReadQuery("SELECT * FROM kvrtm ORDER BY Sr");
     q->Open();
     EXPECT_TRUE(q->FieldByName("Tarih")->IsNull());
@@ -96,7 +98,8 @@ TEST_F(DbTest, ValuesAsReadWhateverTheLocale) {
     EXPECT_EQ(q->FieldByName("tvk_a")->AsInteger(), 3);
     q->Next();
     EXPECT_DOUBLE_EQ(q->FieldByName("Tarih")->AsDateTime(), EncodeDateTime(2014, 3, 5, 14, 7, 9, 0));
-    for (const char* f : {"Kdv", "Miktar", "Fiyat", "Rf", "tvk_a"}) EXPECT_TRUE(q->FieldByName(f)->IsNull()) << f;
+    for (const char* f : {"Kdv", "Miktar", "Fiyat", "Rf", "tvk_a"})
+        EXPECT_TRUE(q->FieldByName(f)->IsNull()) << f;
 }
 
 TEST_F(Firms, TurkishTextTravelsAsLatin5BothWays) {
@@ -143,8 +146,9 @@ TEST_F(Firms, IndexFieldNamesSortsInTurkishOrderWithoutAStatement) {
 // them: it must find exactly what the Turkish rule finds, letters above 0x7F, i/İ and ı/I,
 // NULL cells and keys longer than the field included.
 TEST_F(Firms, CaseBlindPrefixSearchFollowsTheTurkishRule) {
-    Db().Execute("INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Ece', 'ŞEKER-1', 'x'), ('Filiz', 'şekerli', 'x'), "
-                 "('Gül', 'İNCİ', 'x'), ('Hale', 'INCE', 'x'), ('Işık', 'ığdır', 'x'), ('Jale', 'ölçü', 'x')");
+    Db().Execute(
+        "INSERT INTO kvrtf (ADI, KARTON, SEHIR) VALUES ('Ece', 'ŞEKER-1', 'x'), ('Filiz', 'şekerli', 'x'), "
+        "('Gül', 'İNCİ', 'x'), ('Hale', 'INCE', 'x'), ('Işık', 'ığdır', 'x'), ('Jale', 'ölçü', 'x')");
     auto* t = Table("kvrtf", "TableFir");
     t->Open();
     struct Case {
@@ -152,10 +156,11 @@ TEST_F(Firms, CaseBlindPrefixSearchFollowsTheTurkishRule) {
         const char* adi;  // the row found first, or "" for none
     };
     const Case cases[] = {
-        {"şeker", "Ece"},  {"ŞEKERL", "Filiz"}, {"şeker-2", ""},  {"i", "Gül"},     {"İnc", "Gül"},
-        {"ı", "Hale"},     {"INC", "Hale"},     {"IĞ", "Işık"},   {"iğ", ""},       {"ÖLÇ", "Jale"},
-        {"öLçÜ", "Jale"},  {"ölçüm", ""},       {"çel", "Cemil"}, {"q", ""},
-        {"ŞEKER-1-UZUN-BİR-KOD-ALANDAN-UZUN", ""},
+        {"şeker", "Ece"}, {"ŞEKERL", "Filiz"}, {"şeker-2", ""},
+        {"i", "Gül"},     {"İnc", "Gül"},      {"ı", "Hale"},
+        {"INC", "Hale"},  {"IĞ", "Işık"},      {"iğ", ""},
+        {"ÖLÇ", "Jale"},  {"öLçÜ", "Jale"},    {"ölçüm", ""},
+        {"çel", "Cemil"}, {"q", ""},           {"ŞEKER-1-UZUN-BİR-KOD-ALANDAN-UZUN", ""},
     };
     for (const Case& c : cases) {
         t->First();
@@ -195,8 +200,10 @@ TEST_F(Firms, PostedRowsTakeTheirPlaceInTheOrder) {
     t->Open();
     t->SetIndexFieldNames("KARTON");
     const auto post = [&](bool append, const char* adi, const char* karton) {
-        if (append) t->Append();
-        else t->Insert();
+        if (append)
+            t->Append();
+        else
+            t->Insert();
         t->FieldByName("ADI")->SetAsString(adi);
         t->FieldByName("KARTON")->SetAsString(karton);
         t->Post();
@@ -251,9 +258,10 @@ TEST_F(Firms, RecordCountCountsOnlyTheRowsTheFilterAccepts) {
 
 TEST_F(Firms, MasterRestrictionFollowsTheMastersRow) {
     Db().Execute(dbtest::KvrtmTable);
-    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Firma) VALUES "
-                 "('U1', '2014-01-01', 5, '1', 1, 'Dere'), ('U2', '2014-01-01', 5, '1', 2, 'Dere'), "
-                 "('U3', '2014-01-01', 5, '2', 1, 'Cam')");
+    Db().Execute(
+        "INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Firma) VALUES "
+        "('U1', '2014-01-01', 5, '1', 1, 'Dere'), ('U2', '2014-01-01', 5, '1', 2, 'Dere'), "
+        "('U3', '2014-01-01', 5, '2', 1, 'Cam')");
     auto* master = Table("kvrtf", "Adr");
     master->SetIndexFieldNames("ADI");
     auto* source = new TDataSource(owner_.get());
@@ -308,7 +316,8 @@ TEST_F(Firms, PersistentFieldsMustMatchTheirColumns) {
     auto* f = new TIntegerField(owner_.get());
     f->SetFieldName("KARTON");
     f->SetDataSet(t);
-    EXPECT_EQ(ErrorOf([&] { t->Open(); }), "TableFir: Type mismatch for field 'KARTON', expecting: Integer actual: String");
+    EXPECT_EQ(ErrorOf([&] { t->Open(); }),
+              "TableFir: Type mismatch for field 'KARTON', expecting: Integer actual: String");
     EXPECT_FALSE(t->Active());
 
     auto* u = Table("kvrtf", "TableU");
@@ -336,7 +345,8 @@ TEST_F(Firms, DisconnectingClosesEveryDatasetAndTheNextOpenUsesTheNewDatabase) {
     b->Open();
     EXPECT_EQ(b->FieldByName("n")->AsInteger(), 4);
     const std::string other = Db().CreateExtraDatabase();
-    Db().Execute("CREATE TABLE `" + other + "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12), "
+    Db().Execute("CREATE TABLE `" + other +
+                 "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12), "
                  "ADRES1 char(61), SEHIR char(20)) DEFAULT CHARSET=latin5");
     Db().Execute("INSERT INTO `" + other + "`.kvrtf (ADI) VALUES ('Yalnız')");
     conn_->SetConnected(false);
@@ -380,12 +390,14 @@ TEST_F(Firms, AFailingFilterHandlerIsReportedAndTheRowKeepsItsVerdict) {
 }
 
 TEST_F(DbTest, DatesTimesMemosAndBlobsReadAndWrite) {
-    Db().Execute("CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Gun date NULL, Saat time NULL, "
-                 "Metin text NULL, Veri blob NULL, Kucuk tinyint NULL, Buyuk bigint unsigned NULL) "
-                 "ENGINE=MyISAM DEFAULT CHARSET=latin5");
-    Db().Execute("INSERT INTO notes (Gun, Saat, Metin, Veri, Kucuk, Buyuk) VALUES "
-                 "('2014-03-05', '14:07:09', 'Uzun ışık', X'00FF41', -5, 18446744073709551615), "
-                 "('0000-00-00', NULL, NULL, NULL, NULL, NULL)");
+    Db().Execute(
+        "CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Gun date NULL, Saat time NULL, "
+        "Metin text NULL, Veri blob NULL, Kucuk tinyint NULL, Buyuk bigint unsigned NULL) "
+        "ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    Db().Execute(
+        "INSERT INTO notes (Gun, Saat, Metin, Veri, Kucuk, Buyuk) VALUES "
+        "('2014-03-05', '14:07:09', 'Uzun ışık', X'00FF41', -5, 18446744073709551615), "
+        "('0000-00-00', NULL, NULL, NULL, NULL, NULL)");
     auto* t = Table("notes", "TableN");
     t->SetIndexFieldNames("Id");
     t->Open();
@@ -423,8 +435,9 @@ TEST_F(DbTest, DatesTimesMemosAndBlobsReadAndWrite) {
 
 TEST_F(DbTest, CalculatedFieldsFollowEveryRowAndEveryChange) {
     Db().Execute(dbtest::KvrtmTable);
-    Db().Execute("INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Miktar, Fiyat) VALUES "
-                 "('A', '2014-01-01', 0, '', 0, 2, 1.5), ('B', '2014-01-01', 0, '', 0, 4, 2.25)");
+    Db().Execute(
+        "INSERT INTO kvrtm (Cins, Tarih, Ftp, FatNo, Sr, Miktar, Fiyat) VALUES "
+        "('A', '2014-01-01', 0, '', 0, 2, 1.5), ('B', '2014-01-01', 0, '', 0, 4, 2.25)");
     auto* t = Table("kvrtm", "TableFtr");
     for (const char* name : {"Cins", "Miktar", "Fiyat"}) {
         auto* f = name[0] == 'C' ? static_cast<TField*>(new TStringField(owner_.get())) : new TFloatField(owner_.get());
@@ -464,7 +477,8 @@ TEST_F(DbTest, SortedRowsAgreeWithTheLocaleComparisonOfTheRuntime) {
     for (int row = 0; row < 300; ++row) {
         std::string code;
         const int length = 1 + static_cast<int>(random() % 6);
-        for (int i = 0; i < length; ++i) code += letters[random() % letters.size()];
+        for (int i = 0; i < length; ++i)
+            code += letters[random() % letters.size()];
         code = TrimRight(code);
         codes.push_back(code);
         values += (row ? ",('" : "('") + std::to_string(row) + "','" + code + "')";
@@ -481,8 +495,9 @@ TEST_F(DbTest, SortedRowsAgreeWithTheLocaleComparisonOfTheRuntime) {
 TEST_F(DbTest, WideIntegersSortAsIntegersNotThroughADouble) {
     // Next to each other above 2^53, where a double holds only every second integer.
     Db().Execute("CREATE TABLE wide(d decimal(18,0) NULL, b bigint NULL)ENGINE=MyISAM");
-    Db().Execute("INSERT INTO wide VALUES (900719925474099203, 900719925474099202), "
-                 "(900719925474099201, 900719925474099203), (900719925474099202, 900719925474099201)");
+    Db().Execute(
+        "INSERT INTO wide VALUES (900719925474099203, 900719925474099202), "
+        "(900719925474099201, 900719925474099203), (900719925474099202, 900719925474099201)");
     auto* t = Table("wide", "TWide");
     t->Open();
     ASSERT_EQ(t->FieldByName("d")->DataType(), ftLargeint);
@@ -517,7 +532,8 @@ TEST_F(Firms, AJoinsSecondColumnOfANameIsReadAsNameWithASuffix) {
     auto* q = ReadQuery("SELECT kvrtf.ADI, kvrtf.SEHIR, t2.* FROM kvrtf JOIN t2 ON t2.ADI = kvrtf.ADI");
     q->Open();
     std::vector<std::string> names;
-    for (TField* f : q->Fields) names.push_back(f->FieldName());
+    for (TField* f : q->Fields)
+        names.push_back(f->FieldName());
     // The first of a name keeps it; a suffix already taken moves on to the next number.
     EXPECT_EQ(names, (std::vector<std::string>{"ADI", "SEHIR", "ADI_1", "SEHIR_1", "Sehir_1_1"}));
     EXPECT_EQ(q->FieldByName("SEHIR")->AsString(), "İzmir");

@@ -20,9 +20,7 @@
 
 namespace {
 
-int Steps(int byDefault) {
-    return RoundsFromEnv("VELMO_FIELD_READ_DIFF_STEPS", byDefault);
-}
+int Steps(int byDefault) { return RoundsFromEnv("VELMO_FIELD_READ_DIFF_STEPS", byDefault); }
 
 const char* const Columns =
     "(k int NOT NULL, c char(12) NULL, v varchar(30) NULL, y char(1) NULL, s smallint NULL, i int NULL, "
@@ -30,21 +28,25 @@ const char* const Columns =
     "dt datetime NULL, da date NULL, tm time NULL, t text NULL, bl blob NULL, PRIMARY KEY (k)"
     ")ENGINE=MyISAM DEFAULT CHARSET=latin5";
 
-const std::vector<std::string> ColumnNames = {"c", "v", "y", "s", "i", "w", "u", "b", "d", "n", "m", "f", "dt", "da", "tm", "t", "bl"};
+const std::vector<std::string> ColumnNames = {"c", "v", "y", "s",  "i",  "w",  "u", "b", "d",
+                                              "n", "m", "f", "dt", "da", "tm", "t", "bl"};
 
-const std::vector<std::string> Letters = {"a", "A", "ç", "Ç", "ğ", "Ğ", "ı", "I", "i", "İ", "ö", "Ö",
-                                          "ş", "Ş", "ü", "Ü", " ", "x", "0", "9", "1", "T", "Y", "-", ",", "."};
+const std::vector<std::string> Letters = {"a", "A", "ç", "Ç", "ğ", "Ğ", "ı", "I", "i", "İ", "ö", "Ö", "ş",
+                                          "Ş", "ü", "Ü", " ", "x", "0", "9", "1", "T", "Y", "-", ",", "."};
 
 class FieldDirectRead : public dbtest::DbTest {
 protected:
     std::mt19937 random{20260313};
     int Below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
-    std::string Pick(const std::vector<std::string>& v) { return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))]; }
+    std::string Pick(const std::vector<std::string>& v) {
+        return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))];
+    }
 
     std::string Text(int maxLength) {
         std::string s;
-        for (int i = Below(maxLength + 1); i > 0; --i) s += Pick(Letters);
+        for (int i = Below(maxLength + 1); i > 0; --i)
+            s += Pick(Letters);
         return s;
     }
     static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -59,22 +61,35 @@ protected:
         if (column == "i") return Pick({"0", "-2147483648", "2147483647", std::to_string(static_cast<int>(random()))});
         if (column == "w") return std::to_string(Below(60000) - 30000);
         if (column == "u") return Pick({"0", "1", "32767", "32768", "65535", std::to_string(Below(65536))});
-        if (column == "b") return Pick({"0", "-9223372036854775808", "9223372036854775807", "900719925474099201", std::to_string(random())});
-        if (column == "d") return Pick({"0", "-0.000001", "99999999.999999", "-99999999.999999", std::to_string(Below(2000000) - 1000000) + ".5"});
+        if (column == "b")
+            return Pick(
+                {"0", "-9223372036854775808", "9223372036854775807", "900719925474099201", std::to_string(random())});
+        if (column == "d")
+            return Pick({"0", "-0.000001", "99999999.999999", "-99999999.999999",
+                         std::to_string(Below(2000000) - 1000000) + ".5"});
         if (column == "n") return Pick({"0", "999999999999999999", "-999999999999999999", std::to_string(random())});
-        if (column == "m") return Pick({"0", "99.99", "-99.99", "0.01", std::to_string(Below(99)) + "." + std::to_string(10 + Below(90))});
+        if (column == "m")
+            return Pick(
+                {"0", "99.99", "-99.99", "0.01", std::to_string(Below(99)) + "." + std::to_string(10 + Below(90))});
         if (column == "f") return Pick({"0", "1.5", "-3.25", "1e30", "-1e-30", std::to_string(Below(100000)) + ".125"});
         if (column == "dt")
-            return Pick({"'0000-00-00 00:00:00'", "'2014-00-05 10:00:00'", "'1899-12-30 00:00:00'", "'1899-12-29 18:00:00'",
-                         "'0001-01-01 00:00:01'", "'9999-12-31 23:59:59'", "'2038-01-19 03:14:07'",
-                         "'" + std::to_string(1990 + Below(40)) + "-0" + std::to_string(1 + Below(9)) + "-1" + std::to_string(Below(10)) +
-                             " 1" + std::to_string(Below(10)) + ":3" + std::to_string(Below(10)) + ":0" + std::to_string(Below(10)) + "'"});
+            return Pick({"'0000-00-00 00:00:00'", "'2014-00-05 10:00:00'", "'1899-12-30 00:00:00'",
+                         "'1899-12-29 18:00:00'", "'0001-01-01 00:00:01'", "'9999-12-31 23:59:59'",
+                         "'2038-01-19 03:14:07'",
+                         "'" + std::to_string(1990 + Below(40)) + "-0" + std::to_string(1 + Below(9)) + "-1" +
+                             std::to_string(Below(10)) + " 1" + std::to_string(Below(10)) + ":3" +
+                             std::to_string(Below(10)) + ":0" + std::to_string(Below(10)) + "'"});
         if (column == "da")
             return Pick({"'0000-00-00'", "'2014-03-00'", "'1900-01-01'", "'1899-12-30'", "'0001-01-01'", "'9999-12-31'",
-                         "'" + std::to_string(1990 + Below(40)) + "-1" + std::to_string(Below(3)) + "-0" + std::to_string(1 + Below(9)) + "'"});
-        if (column == "tm") return Pick({"'00:00:00'", "'23:59:59'", "'12:00:00'", "'0" + std::to_string(Below(10)) + ":1" + std::to_string(Below(6)) + ":2" + std::to_string(Below(6)) + "'"});
+                         "'" + std::to_string(1990 + Below(40)) + "-1" + std::to_string(Below(3)) + "-0" +
+                             std::to_string(1 + Below(9)) + "'"});
+        if (column == "tm")
+            return Pick({"'00:00:00'", "'23:59:59'", "'12:00:00'",
+                         "'0" + std::to_string(Below(10)) + ":1" + std::to_string(Below(6)) + ":2" +
+                             std::to_string(Below(6)) + "'"});
         if (column == "t") return Quoted(Text(60));
-        if (column == "bl") return Quoted(std::string(static_cast<std::size_t>(Below(20)), static_cast<char>('A' + Below(26))));
+        if (column == "bl")
+            return Quoted(std::string(static_cast<std::size_t>(Below(20)), static_cast<char>('A' + Below(26))));
         return "NULL";
     }
 
@@ -87,8 +102,13 @@ protected:
         switch (f->DataType()) {
             case ftDate: f->SetAsDateTime(std::stod(Pick({"0", "1", "-1", "41703", "2958465", "-693593"}))); break;
             case ftTime: f->SetAsDateTime(std::stod(Pick({"0", "0.5", "0.99998842592", "0.25"}))); break;
-            case ftDateTime: f->SetAsDateTime(std::stod(Pick({"0", "-0.25", "-1.75", "41703.5", "1e-9", "2958465.99998"}))); break;
-            case ftSmallint: case ftWord: case ftInteger: case ftLargeint: f->SetAsLargeInt(std::stoll(Pick({"0", "1", "-1", "32767", "-32768"}))); break;
+            case ftDateTime:
+                f->SetAsDateTime(std::stod(Pick({"0", "-0.25", "-1.75", "41703.5", "1e-9", "2958465.99998"})));
+                break;
+            case ftSmallint:
+            case ftWord:
+            case ftInteger:
+            case ftLargeint: f->SetAsLargeInt(std::stoll(Pick({"0", "1", "-1", "32767", "-32768"}))); break;
             case ftFloat: f->SetAsFloat(std::stod(Pick({"0", "0.1", "-2.5", "1e15", "123456.789"}))); break;
             default: {
                 std::string v = Literal(column);
@@ -101,13 +121,15 @@ protected:
 
 TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
     Db().Execute(std::string("CREATE TABLE mix") + Columns);
-    Db().Execute("CREATE TABLE names(Kod smallint NOT NULL, Ad char(10) NULL, PRIMARY KEY (Kod))ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    Db().Execute(
+        "CREATE TABLE names(Kod smallint NOT NULL, Ad char(10) NULL, PRIMARY KEY (Kod))ENGINE=MyISAM DEFAULT CHARSET=latin5");
     Db().Execute("INSERT INTO names VALUES (-1, 'Eksi'), (0, 'Sıfır'), (1, 'Bir'), (2, 'İki')");
     const int rows = 120;
     std::string values;
     for (int k = 0; k < rows; ++k) {
         values += (k ? ",(" : "(") + std::to_string(k);
-        for (const auto& c : ColumnNames) values += "," + Literal(c);
+        for (const auto& c : ColumnNames)
+            values += "," + Literal(c);
         values += ")";
     }
     Db().Execute("INSERT INTO mix VALUES " + values);
@@ -180,19 +202,23 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
         const int op = Below(13);
         const std::string error = dbtest::ErrorOf([&] {
             switch (op) {
-                case 0: case 1: t->Next(); break;
+                case 0:
+                case 1: t->Next(); break;
                 case 2: t->Prior(); break;
                 case 3: t->MoveBy(Below(21) - 10); break;
                 case 4: t->SetRecNo(1 + Below(rows)); break;
                 case 5: t->SetFiltered(!t->Filtered()); break;
-                case 6: case 7: case 8:
+                case 6:
+                case 7:
+                case 8:
                     t->Edit();
                     for (int n = Below(4); n > 0; --n) {
                         const std::string column = Pick(ColumnNames);
                         Write(t->FieldByName(column), column);
                     }
                     break;
-                case 9: case 10:
+                case 9:
+                case 10:
                     t->Append();
                     t->FieldByName("k")->SetAsInteger(nextKey++);
                     for (int n = Below(4); n > 0; --n) {
@@ -215,8 +241,10 @@ TEST_F(FieldDirectRead, EveryGetterReadsAsThroughTheDatasetInEveryState) {
         }
         if (t->State() == dsEdit || t->State() == dsInsert) {
             const std::string ended = dbtest::ErrorOf([&] {
-                if (OneIn(2)) t->Post();
-                else t->Cancel();
+                if (OneIn(2))
+                    t->Post();
+                else
+                    t->Cancel();
             });
             if (!ended.empty()) t->Cancel();
             ASSERT_EQ(fieldreads::Differences(t, true, generalFirst), "") << where << " after " << ended;

@@ -17,8 +17,7 @@ namespace {
 
 using dbtest::DbTest;
 
-std::string Scalar(TDbConnection& link, const std::string& sql)
-{
+std::string Scalar(TDbConnection& link, const std::string& sql) {
     velmo::db::DbResultPtr result = link.OpenResult(sql);
     MYSQL_ROW row = mysql_fetch_row(result.get());
     return row && row[0] ? row[0] : "";
@@ -27,20 +26,19 @@ std::string Scalar(TDbConnection& link, const std::string& sql)
 class Isolation : public DbTest {
 protected:
     // kvrtm on InnoDB with its key on (FatNo, Ftp), and the lines of a neighbouring document.
-    void MakeLines()
-    {
+    void MakeLines() {
         std::string create = dbtest::KvrtmTable;
         create.replace(create.find("PRIMARY KEY (Cins,Tarih,Ftp,FatNo,Sr)"), 37,
                        "PRIMARY KEY (Cins,Tarih,Ftp,FatNo,Sr),\nKEY FatNoFtp (FatNo,Ftp)");
         create.replace(create.find("MyISAM"), 6, "InnoDB");
         Db().Execute(create);
-        Db().Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar) VALUES ('A','2014-01-01',2,'D1-9',1,1),"
-                     "('A','2014-01-01',2,'D3-1',1,1),('B','2014-01-01',2,'D3-1',2,1)");
+        Db().Execute(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar) VALUES ('A','2014-01-01',2,'D1-9',1,1),"
+            "('A','2014-01-01',2,'D3-1',1,1),('B','2014-01-01',2,'D3-1',2,1)");
     }
 };
 
-TEST_F(Isolation, TheLinkWorksAtReadCommittedAfterConnectAndAfterItReconnects)
-{
+TEST_F(Isolation, TheLinkWorksAtReadCommittedAfterConnectAndAfterItReconnects) {
     conn_->SetConnected(true);
     EXPECT_TRUE(conn_->ReadCommitted());
     EXPECT_EQ(Scalar(*conn_, "SELECT @@tx_isolation"), "READ-COMMITTED");
@@ -60,8 +58,7 @@ TEST_F(Isolation, TheLinkWorksAtReadCommittedAfterConnectAndAfterItReconnects)
 // user's save of D2-5 inserts its line into the gap before D3-1 meanwhile. At the server's
 // default level the delete keeps that gap locked until its COMMIT and the insert waits; at the
 // link's level it goes straight in.
-TEST_F(Isolation, ASaveOfANeighbouringNumberDoesNotWaitOnAnotherUsersOpenSave)
-{
+TEST_F(Isolation, ASaveOfANeighbouringNumberDoesNotWaitOnAnotherUsersOpenSave) {
     MakeLines();
     auto* other = new TDbConnection(owner_.get());
     velmo::testdb::PointAt(*other, Db());
@@ -83,8 +80,7 @@ TEST_F(Isolation, ASaveOfANeighbouringNumberDoesNotWaitOnAnotherUsersOpenSave)
 // A server with a statement-based binary log: the link keeps the server's level, and a write
 // to an InnoDB table inside a transaction goes in (at READ COMMITTED the server refuses it with
 // error 1665).
-TEST(StatementBasedBinaryLog, TheLinkKeepsTheServersLevelAndInnoDbWritesGoIn)
-{
+TEST(StatementBasedBinaryLog, TheLinkKeepsTheServersLevelAndInnoDbWritesGoIn) {
     PrivateServer server("velmo-statement-log", "--log-bin --binlog-format=STATEMENT");
     TComponent owner(nullptr);
     auto* conn = new TDbConnection(&owner);
@@ -96,8 +92,9 @@ TEST(StatementBasedBinaryLog, TheLinkKeepsTheServersLevelAndInnoDbWritesGoIn)
     EXPECT_EQ(Scalar(*conn, "SELECT @@binlog_format"), "STATEMENT");
     EXPECT_FALSE(conn->ReadCommitted());
     EXPECT_EQ(Scalar(*conn, "SELECT @@tx_isolation"), "REPEATABLE-READ");
-    conn->ExecuteStatement("CREATE TABLE kvrtn (Fatura char(14) NOT NULL, Ftp int NOT NULL, PRIMARY KEY (Fatura,Ftp)) "
-                           "ENGINE=InnoDB DEFAULT CHARSET=latin5");
+    conn->ExecuteStatement(
+        "CREATE TABLE kvrtn (Fatura char(14) NOT NULL, Ftp int NOT NULL, PRIMARY KEY (Fatura,Ftp)) "
+        "ENGINE=InnoDB DEFAULT CHARSET=latin5");
     {
         TDbTransaction transaction(conn);
         conn->ExecuteStatement("delete from kvrtn where Fatura='D2-4' and Ftp=2");

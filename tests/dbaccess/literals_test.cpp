@@ -58,15 +58,25 @@ TEST(FloatLiteral, NumbersUseAPointWhateverTheLocale) {
 TEST(FloatLiteral, ShortestFormWithPointWhateverTheLocale) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     const std::vector<std::pair<double, std::string>> cases = {
-        {2.5, "2.5"},          {0.00001, "1E-5"},         {0.0001, "0.0001"},
-        {-1234.5678, "-1234.5678"}, {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
-        {0.1 + 0.2, "0.3"},    {1.0 / 3, "0.333333333333333"}, {0, "0"},
-        {-0.000012345, "-1.2345E-5"}, {1e100, "1E100"},    {100, "100"},
+        {2.5, "2.5"},
+        {0.00001, "1E-5"},
+        {0.0001, "0.0001"},
+        {-1234.5678, "-1234.5678"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {0, "0"},
+        {-0.000012345, "-1.2345E-5"},
+        {1e100, "1E100"},
+        {100, "100"},
         // Fifteen digits of the largest doubles would overflow: they are written whole.
-        {1.7976931348623157e308, "1.7976931348623157E308"}, {-1.7976931348623157e308, "-1.7976931348623157E308"},
+        {1.7976931348623157e308, "1.7976931348623157E308"},
+        {-1.7976931348623157e308, "-1.7976931348623157E308"},
         {1.79769313486231e308, "1.79769313486231E308"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(db::FloatLiteral(value), text) << value;
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(db::FloatLiteral(value), text) << value;
 }
 
 TEST(SqlLiteral, NativeValuesWriteTheLiteralOfTheirVariant) {
@@ -77,18 +87,29 @@ TEST(SqlLiteral, NativeValuesWriteTheLiteralOfTheirVariant) {
         std::string serverText;
     };
     const std::vector<Case> cases = {
-        {ftString, 10, "O'Brien\\"}, {ftString, 10, ""},           {ftFixedChar, 3, "TL"},
-        {ftSmallint, 0, "-32768"},       {ftWord, 0, "65535"},         {ftInteger, 0, "-2147483648"},
-        {ftAutoInc, 0, "17"},            {ftLargeint, 0, "-9223372036854775808"},
-        {ftFloat, 0, "10.25"},           {ftFloat, 0, "0.1"},          {ftFloat, 0, "-0.000001"},
-        {ftCurrency, 0, "1234.5"},       {ftCurrency, 0, "1234.56234"},  {ftBCD, 0, "99999999999999.9999"},
-        {ftDate, 0, "2014-03-05"},       {ftTime, 0, "23:59:59"},      {ftDateTime, 0, "0001-01-01 00:00:00"},
+        {ftString, 10, "O'Brien\\"},
+        {ftString, 10, ""},
+        {ftFixedChar, 3, "TL"},
+        {ftSmallint, 0, "-32768"},
+        {ftWord, 0, "65535"},
+        {ftInteger, 0, "-2147483648"},
+        {ftAutoInc, 0, "17"},
+        {ftLargeint, 0, "-9223372036854775808"},
+        {ftFloat, 0, "10.25"},
+        {ftFloat, 0, "0.1"},
+        {ftFloat, 0, "-0.000001"},
+        {ftCurrency, 0, "1234.5"},
+        {ftCurrency, 0, "1234.56234"},
+        {ftBCD, 0, "99999999999999.9999"},
+        {ftDate, 0, "2014-03-05"},
+        {ftTime, 0, "23:59:59"},
+        {ftDateTime, 0, "0001-01-01 00:00:00"},
         {ftTimeStamp, 0, "9999-12-31 23:59:59"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> native(static_cast<std::size_t>(NativeDataSize(c.type, c.size)) + 1, 0);
-        ASSERT_TRUE(db::ServerTextToNative(c.type, c.size, c.serverText.data(), c.serverText.size(), false,
-                                           native.data()))
+        ASSERT_TRUE(
+            db::ServerTextToNative(c.type, c.size, c.serverText.data(), c.serverText.size(), false, native.data()))
             << c.serverText;
         std::string direct = "x";
         ASSERT_TRUE(db::AppendNativeLiteral(direct, c.type, native.data(), TestEscape));
@@ -129,7 +150,8 @@ TEST(SqlLiteral, EachTypeWritesItsForm) {
         {Variant::FromDateTime(moment), ftTime, "'14:07:09'"},
         {Variant(32767), ftSmallint, "32767"},
     };
-    for (const auto& c : cases) EXPECT_EQ(db::SqlLiteral(c.value, c.type, TestEscape), c.literal) << c.literal;
+    for (const auto& c : cases)
+        EXPECT_EQ(db::SqlLiteral(c.value, c.type, TestEscape), c.literal) << c.literal;
 }
 
 TEST(SqlLiteral, SmallintOutsideItsRangeFails) {
@@ -219,10 +241,12 @@ TEST(RowStatements, InsertUpdateDeleteTexts) {
               "INSERT INTO kvrtf (ADI,KARTON) VALUES ('A',NULL)");
     EXPECT_EQ(db::UpdateStatement("kvrtf", {{"KARTON", "'120'"}, {"SEHIR", "'Van'"}}, {{"ADI", "'A'"}}),
               "UPDATE kvrtf SET KARTON='120',SEHIR='Van' WHERE ADI='A'");
-    EXPECT_EQ(db::UpdateStatement("kvrta", {{"FIRMAADI", "'B'"}}, {{"FIRMAADI", "'A'"}, {"ADRES1", std::nullopt}, {"KSTUT", "2"}}),
+    EXPECT_EQ(db::UpdateStatement("kvrta", {{"FIRMAADI", "'B'"}},
+                                  {{"FIRMAADI", "'A'"}, {"ADRES1", std::nullopt}, {"KSTUT", "2"}}),
               "UPDATE kvrta SET FIRMAADI='B' WHERE FIRMAADI='A' AND ADRES1 IS NULL  AND KSTUT=2");
     EXPECT_EQ(db::UpdateStatement("kvrtf", {}, {{"ADI", "'A'"}}), "");
-    EXPECT_EQ(db::DeleteStatement("kvrtm", {{"Cins", "'X'"}, {"Sr", "1"}}), "DELETE FROM kvrtm WHERE Cins='X' AND Sr=1");
+    EXPECT_EQ(db::DeleteStatement("kvrtm", {{"Cins", "'X'"}, {"Sr", "1"}}),
+              "DELETE FROM kvrtm WHERE Cins='X' AND Sr=1");
 }
 
 TEST(RowStatements, ManyRowsNameTheirColumnsOnce) {
@@ -232,7 +256,8 @@ TEST(RowStatements, ManyRowsNameTheirColumnsOnce) {
     EXPECT_EQ(db::InsertRowsStatement("t", {{{"a.b", "1"}}}), "INSERT INTO t (`a.b`) VALUES (1)");
     EXPECT_EQ(db::InsertRowsStatement("t", {}), "");
     // The parts: the head once, each row's values, as a caller that cuts long lists joins them.
-    EXPECT_EQ(db::InsertRowsHead("kvrtd2099abc.kvrtm", {"Cins", "Sr"}), "INSERT INTO kvrtd2099abc.kvrtm (Cins,Sr) VALUES ");
+    EXPECT_EQ(db::InsertRowsHead("kvrtd2099abc.kvrtm", {"Cins", "Sr"}),
+              "INSERT INTO kvrtd2099abc.kvrtm (Cins,Sr) VALUES ");
     EXPECT_EQ(db::InsertRowValues({{"Cins", "'A'"}, {"Sr", "1"}}), "('A',1)");
     EXPECT_EQ(db::InsertRowsHead("t", {"a", "b"}) + db::InsertRowValues({{"a", "1"}, {"b", "2"}}),
               db::InsertStatement("t", {{"a", "1"}, {"b", "2"}}));
@@ -245,17 +270,20 @@ TEST(RowStatements, ManyRowsMustNameTheSameColumnsInTheSameOrder) {
         {{{"a", "1"}}, {{"a", "1"}, {"b", "2"}}},
         {{{"a", "1"}}, {{"A", "1"}}},
     };
-    for (const auto& rows : bad) EXPECT_THROW(db::InsertRowsStatement("t", rows), std::invalid_argument);
+    for (const auto& rows : bad)
+        EXPECT_THROW(db::InsertRowsStatement("t", rows), std::invalid_argument);
     EXPECT_TRUE(db::RowNamesColumns({{"a", "1"}, {"b", "NULL"}}, {"a", "b"}));
     EXPECT_FALSE(db::RowNamesColumns({{"a", "1"}}, {"a", "b"}));
 }
 
 TEST(RowStatements, NamesNeedingQuotesGetBackquotes) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"kvrtm", "kvrtm"}, {"tvk_a", "tvk_a"}, {"1abc", "`1abc`"}, {"my col", "`my col`"},
-        {"we`ird", "`we``ird`"}, {"kvrtd2099abc.kvrtm", "kvrtd2099abc.kvrtm"}, {"Şube", "`Şube`"},
+        {"kvrtm", "kvrtm"},     {"tvk_a", "tvk_a"},      {"1abc", "`1abc`"},
+        {"my col", "`my col`"}, {"we`ird", "`we``ird`"}, {"kvrtd2099abc.kvrtm", "kvrtd2099abc.kvrtm"},
+        {"Şube", "`Şube`"},
     };
-    for (const auto& [name, written] : cases) EXPECT_EQ(db::SqlName(name), written);
+    for (const auto& [name, written] : cases)
+        EXPECT_EQ(db::SqlName(name), written);
 }
 
 TEST(ServerText, ValuesAsReadWhateverTheLocale) {
@@ -272,7 +300,10 @@ TEST(ServerText, ValuesAsReadWhateverTheLocale) {
     ASSERT_TRUE(db::ServerTextToNative(ftDateTime, 0, "2014-03-05 14:07:09", 19, true, &stamp));
     EXPECT_DOUBLE_EQ(db::NativeToDouble(ftDateTime, &stamp), EncodeDateTime(2014, 3, 5, 14, 7, 9, 0));
     char text[4 * 5 + 1];
-    ASSERT_TRUE(db::ServerTextToNative(ftString, 3, "\xDE\xDD\xDE" "LI", 5, true, text));
+    ASSERT_TRUE(db::ServerTextToNative(ftString, 3,
+                                       "\xDE\xDD\xDE"
+                                       "LI",
+                                       5, true, text));
     EXPECT_STREQ(text, "ŞİŞ");
 }
 
@@ -330,10 +361,10 @@ TEST(FloatLiteral, DigitsAreThoseOfTheFifteenDigitGeneralFormat) {
             std::string exponent = want.substr(e + 1);
             const std::string sign = exponent[0] == '-' ? "-" : "";
             exponent.erase(0, 1);
-            while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+            while (exponent.size() > 1 && exponent[0] == '0')
+                exponent.erase(0, 1);
             want = want.substr(0, e) + "E" + sign + exponent;
         }
         ASSERT_EQ(db::FloatLiteral(v), want) << std::hexfloat << v;
     }
 }
-

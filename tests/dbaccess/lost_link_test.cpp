@@ -70,8 +70,10 @@ protected:
     }
     // Lets the link drop; when it returns the server has let it go.
     void CompleteDrop() {
-        if (GetParam() == Drop::KilledFromAnotherLink) Db().Execute("KILL CONNECTION " + linkId_);
-        else std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (GetParam() == Drop::KilledFromAnotherLink)
+            Db().Execute("KILL CONNECTION " + linkId_);
+        else
+            std::this_thread::sleep_for(std::chrono::seconds(2));
         for (int i = 0; i < 200; ++i) {
             if (Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + linkId_) == "0") return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -109,8 +111,9 @@ TEST_P(LostLink, TheNextStatementReconnectsWithTheSameDatabaseAndCharacterSet) {
     EXPECT_EQ(TakeSent(), expected);
     EXPECT_NE(std::to_string(mysql_thread_id(conn_->Handle())), linkId_);
 
-    auto* q = ReadQuery("SELECT DATABASE() AS d, @@character_set_client AS c, @@character_set_connection AS n, "
-                        "@@character_set_results AS r, @@session.wait_timeout > 1 AS fresh");
+    auto* q = ReadQuery(
+        "SELECT DATABASE() AS d, @@character_set_client AS c, @@character_set_connection AS n, "
+        "@@character_set_results AS r, @@session.wait_timeout > 1 AS fresh");
     q->Open();
     EXPECT_EQ(q->FieldByName("d")->AsString(), Db().Name());
     EXPECT_EQ(q->FieldByName("c")->AsString(), "latin5");
@@ -131,8 +134,9 @@ TEST_P(LostLink, AScriptThatLosesItsLinkMidwayStopsThereAndIsNotRunAgain) {
     auto* proc = new TDbSQLProcessor(owner_.get());
     proc->Name = "SQLProces";
     proc->SetConnection(conn_);
-    proc->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO kvrtf (ADI) VALUES ('b');\n"
-                         "INSERT INTO kvrtf (ADI) VALUES ('c');");
+    proc->Script.SetText(
+        "INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO kvrtf (ADI) VALUES ('b');\n"
+        "INSERT INTO kvrtf (ADI) VALUES ('c');");
     ArmDrop();
     TakeSent();
     conn_->OnStatement = [this](const std::string& sql) {
@@ -142,7 +146,7 @@ TEST_P(LostLink, AScriptThatLosesItsLinkMidwayStopsThereAndIsNotRunAgain) {
     ExpectLostLink([&] { proc->Execute(); });
     EXPECT_TRUE(conn_->LinkLost());
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"INSERT INTO kvrtf (ADI) VALUES ('a')",
-                                                     "INSERT INTO kvrtf (ADI) VALUES ('b')"}));
+                                                    "INSERT INTO kvrtf (ADI) VALUES ('b')"}));
     EXPECT_EQ(Names(), "a");
 
     // The next script runs on a new link; the lost one is not resumed or repeated.
@@ -217,8 +221,8 @@ TEST_P(LostLink, ConnectingOnPurposeAfterTheDropOpensANewLink) {
               "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drops, LostLink,
-                         ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout), DropName);
+INSTANTIATE_TEST_SUITE_P(Drops, LostLink, ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout),
+                         DropName);
 
 TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestartReconnects) {
     PrivateServer server("velmo-dbaccess-stop");
@@ -232,8 +236,9 @@ TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestart
     // Texts travel in the database's character set once it is selected, as the program works.
     conn->SetConnected(false);
     conn->Database = "kvrtd2099stop";
-    for (const char* sql : {"CREATE TABLE kvrtf (ADI char(61) NOT NULL PRIMARY KEY, SEHIR char(20)) DEFAULT CHARSET=latin5",
-                            "INSERT INTO kvrtf VALUES ('Akın', 'Van'), ('Bora', 'Muş')"}) {
+    for (const char* sql :
+         {"CREATE TABLE kvrtf (ADI char(61) NOT NULL PRIMARY KEY, SEHIR char(20)) DEFAULT CHARSET=latin5",
+          "INSERT INTO kvrtf VALUES ('Akın', 'Van'), ('Bora', 'Muş')"}) {
         ddl->SQL.SetText(sql);
         ddl->ExecSQL();
     }

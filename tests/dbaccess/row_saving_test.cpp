@@ -23,7 +23,8 @@ TEST_F(Saving, EditOfAKeyedTableSendsOneUpdateByThePrimaryKey) {
     t->FieldByName("KARTON")->SetAsString("O'Ne\\il");
     TakeSent();
     t->Post();
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{"UPDATE kvrtf SET KARTON='O\\'Ne\\\\il',SEHIR='Iğdır' WHERE ADI='A'"});
+    EXPECT_EQ(TakeSent(),
+              std::vector<std::string>{"UPDATE kvrtf SET KARTON='O\\'Ne\\\\il',SEHIR='Iğdır' WHERE ADI='A'"});
     EXPECT_EQ(t->State(), dsBrowse);
     EXPECT_EQ(Db().Scalar("SELECT KARTON FROM kvrtf WHERE ADI='A'"), "O'Ne\\il");
     t->Close();
@@ -50,7 +51,8 @@ TEST_F(Saving, InsertAndDeleteByKey) {
     t->FieldByName("SEHIR")->SetAsString("Ağrı");
     TakeSent();
     t->Post();
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('C',NULL,NULL,'Ağrı')"});
+    EXPECT_EQ(TakeSent(),
+              std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('C',NULL,NULL,'Ağrı')"});
     EXPECT_EQ(t->RecordCount(), 3);
     ASSERT_TRUE(t->Locate("ADI", Variant("B's"), {}));
     t->Delete();
@@ -238,8 +240,9 @@ protected:
 };
 
 TEST_F(CompanyRecord, KeylessRowIsUpdatedByAllItsColumns) {
-    Db().Execute("INSERT INTO kvrta (FIRMAADI, SEHIR, Tarih, KSTUT, KSMK, stokdvz) VALUES "
-                 "('Eski', 'Van', '2014-01-01 00:00:00', 2, 3, 'TL')");
+    Db().Execute(
+        "INSERT INTO kvrta (FIRMAADI, SEHIR, Tarih, KSTUT, KSMK, stokdvz) VALUES "
+        "('Eski', 'Van', '2014-01-01 00:00:00', 2, 3, 'TL')");
     auto* t = Table("kvrta", "TableFirma");
     t->Open();
     t->Edit();
@@ -272,8 +275,8 @@ TEST_F(CompanyRecord, KeylessRowWithAZeroDateIsStillFound) {
 
 TEST_F(CompanyRecord, KeylessRowWithADateOfZeroMonthOrDayIsFoundByItsStoredText) {
     auto* t = Table("kvrta", "TableFirma");
-    for (const std::string stored : {"2014-03-00 00:00:00", "2014-00-05 00:00:00", "2014-00-00 00:00:00",
-                                     "0000-00-00 00:00:00"}) {
+    for (const std::string stored :
+         {"2014-03-00 00:00:00", "2014-00-05 00:00:00", "2014-00-00 00:00:00", "0000-00-00 00:00:00"}) {
         Db().Execute("DELETE FROM kvrta");
         Db().Execute("INSERT INTO kvrta (FIRMAADI, Tarih, KSTUT) VALUES ('Eski', '" + stored + "', 2)");
         t->Close();
@@ -427,13 +430,15 @@ TEST_F(Saving, AReopenedDatasetSavesIntoTheTableItNowReads) {
     t->Open();
     TakeSent();
     postUser(t, "t2");
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{
-                              "INSERT INTO kvrto (User_Name,User_Pass,User_Works,User_Account) VALUES ('t2',NULL,'kasa',NULL)"});
+    EXPECT_EQ(TakeSent(),
+              std::vector<std::string>{
+                  "INSERT INTO kvrto (User_Name,User_Pass,User_Works,User_Account) VALUES ('t2',NULL,'kasa',NULL)"});
     t->SetTableName("kvrtf");
     t->Open();
     TakeSent();
     postFirm(t, "T3");
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('T3',NULL,NULL,NULL)"});
+    EXPECT_EQ(TakeSent(),
+              std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('T3',NULL,NULL,NULL)"});
 
     EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(ADI ORDER BY ADI) FROM kvrtf"), "A,B's,Q1,T1,T3");
     EXPECT_EQ(Db().Scalar("SELECT GROUP_CONCAT(CONCAT(User_Name, ':', User_Works) ORDER BY User_Name) FROM kvrto"),
@@ -441,14 +446,16 @@ TEST_F(Saving, AReopenedDatasetSavesIntoTheTableItNowReads) {
 
     // The same statement after a reconnection to another database whose table has a default.
     const std::string other = Db().CreateExtraDatabase();
-    Db().Execute("CREATE TABLE `" + other + "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12) DEFAULT 'öbür', "
+    Db().Execute("CREATE TABLE `" + other +
+                 "`.kvrtf (ADI char(61) NOT NULL PRIMARY KEY, KARTON char(12) DEFAULT 'öbür', "
                  "ADRES1 char(61), SEHIR char(20)) DEFAULT CHARSET=latin5");
     conn_->SetConnected(false);
     conn_->Database = other;
     t->Open();
     TakeSent();
     postFirm(t, "O1");
-    EXPECT_EQ(TakeSent(), std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('O1','öbür',NULL,NULL)"});
+    EXPECT_EQ(TakeSent(),
+              std::vector<std::string>{"INSERT INTO kvrtf (ADI,KARTON,ADRES1,SEHIR) VALUES ('O1','öbür',NULL,NULL)"});
     EXPECT_EQ(t->FieldByName("KARTON")->AsString(), "öbür");
     EXPECT_EQ(Db().Scalar("SELECT KARTON FROM `" + other + "`.kvrtf WHERE ADI='O1'"), "öbür");
     EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrtf WHERE ADI='O1'"), "0");
@@ -483,8 +490,9 @@ TEST_F(Saving, APostAfterTheLinkWasRenewedUnderAnOpenDatasetReadsTheTableAnew) {
 // The counter column is learned once per open cursor; every post still reads back its own
 // value, and a value given by hand is kept.
 TEST_F(DbTest, EveryPostOfAnOpenTableReadsBackItsOwnCounter) {
-    Db().Execute("CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Metin char(20) NULL, "
-                 "Durum char(1) NOT NULL DEFAULT 'A') ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    Db().Execute(
+        "CREATE TABLE notes (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, Metin char(20) NULL, "
+        "Durum char(1) NOT NULL DEFAULT 'A') ENGINE=MyISAM DEFAULT CHARSET=latin5");
     auto* t = Table("notes", "TableN");
     t->Open();
     struct Case {

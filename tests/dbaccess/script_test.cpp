@@ -43,8 +43,9 @@ TEST_F(Scripts, DashesBeforeADigitAreNoComment) {
 }
 
 TEST_F(Scripts, TheFirstFailureStopsTheScriptAndEarlierStatementsStayDone) {
-    proc_->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO nosuch VALUES (1);\n"
-                          "INSERT INTO kvrtf (ADI) VALUES ('c');");
+    proc_->Script.SetText(
+        "INSERT INTO kvrtf (ADI) VALUES ('a');\nINSERT INTO nosuch VALUES (1);\n"
+        "INSERT INTO kvrtf (ADI) VALUES ('c');");
     try {
         proc_->Execute();
         FAIL() << "the script ran through a failing statement";
@@ -63,8 +64,9 @@ TEST_F(Scripts, ParametersAndAMissingConnectionAreRefused) {
 }
 
 TEST_F(Scripts, UpgradeScriptAddsTheWithholdingColumns) {
-    Db().Execute("CREATE TABLE kvrtn (Fatura char(16) NOT NULL, Ftp int NOT NULL, PRIMARY KEY (Fatura,Ftp)) "
-                 "ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    Db().Execute(
+        "CREATE TABLE kvrtn (Fatura char(16) NOT NULL, Ftp int NOT NULL, PRIMARY KEY (Fatura,Ftp)) "
+        "ENGINE=MyISAM DEFAULT CHARSET=latin5");
     Db().Execute("INSERT INTO kvrtn VALUES ('1', 5)");
     proc_->Script.Add("ALTER TABLE kvrtn ADD tvk_a smallint(4) NULL DEFAULT '0' ;");
     proc_->Script.Add("ALTER TABLE kvrtn ADD tvk_b smallint(4) NULL DEFAULT '0' ;");

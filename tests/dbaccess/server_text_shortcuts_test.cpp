@@ -23,9 +23,7 @@ namespace db = velmo::db;
 
 namespace {
 
-int Rounds(int byDefault) {
-    return RoundsFromEnv("VELMO_CODEC_DIFF_ROUNDS", byDefault);
-}
+int Rounds(int byDefault) { return RoundsFromEnv("VELMO_CODEC_DIFF_ROUNDS", byDefault); }
 
 // The bytes a conversion wrote (up to the field's size, or as far as it may write), whether
 // it read a value, or the error it raised.
@@ -51,7 +49,8 @@ std::string Describe(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
         static const char* hex = "0123456789ABCDEF";
-        out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c))
+                                     : std::string("\\x") + hex[c >> 4] + hex[c & 15];
     }
     return out;
 }
@@ -77,18 +76,45 @@ TEST(ServerTextShortcuts, Latin5TextsAsTheirUtf8Reading) {
         const Outcome shortWay = Convert(type, size, text, true, bytes + 16);
         const Outcome general = Convert(type, size, Latin5ToUtf8(text), false, bytes + 16);
         ASSERT_EQ(shortWay, general) << Describe(text) << " size " << size;
-        for (std::size_t i = bytes; i < bytes + 16; ++i) ASSERT_EQ(shortWay.bytes[i], '\x5A') << Describe(text);
+        for (std::size_t i = bytes; i < bytes + 16; ++i)
+            ASSERT_EQ(shortWay.bytes[i], '\x5A') << Describe(text);
     }
 }
 
 TEST(ServerTextShortcuts, PlainNumbersAsTheGeneralReading) {
     std::mt19937 random(2014);
-    const std::vector<std::string> edges = {"0", "-0", "00", "-", "", "32767", "32768", "-32768", "-32769", "65535",
-                                            "65536", "2147483647", "2147483648", "-2147483648", "-2147483649",
-                                            "999999999999999999", "-999999999999999999", "9223372036854775807",
-                                            "9223372036854775808", "-9223372036854775808", "0.5", "5.", ".5", "-.5",
-                                            "1e3", "12.000000", "999999999999999", "9999999999999999", "0.1",
-                                            "123456789012345.6", "12345678901234.56", "4.94065645841247E-324"};
+    const std::vector<std::string> edges = {"0",
+                                            "-0",
+                                            "00",
+                                            "-",
+                                            "",
+                                            "32767",
+                                            "32768",
+                                            "-32768",
+                                            "-32769",
+                                            "65535",
+                                            "65536",
+                                            "2147483647",
+                                            "2147483648",
+                                            "-2147483648",
+                                            "-2147483649",
+                                            "999999999999999999",
+                                            "-999999999999999999",
+                                            "9223372036854775807",
+                                            "9223372036854775808",
+                                            "-9223372036854775808",
+                                            "0.5",
+                                            "5.",
+                                            ".5",
+                                            "-.5",
+                                            "1e3",
+                                            "12.000000",
+                                            "999999999999999",
+                                            "9999999999999999",
+                                            "0.1",
+                                            "123456789012345.6",
+                                            "12345678901234.56",
+                                            "4.94065645841247E-324"};
     const std::vector<TFieldType> kinds = {ftSmallint, ftBoolean, ftWord, ftInteger, ftLargeint, ftFloat, ftCurrency};
     for (int round = 0, rounds = Rounds(20000); round < rounds; ++round) {
         std::string text;
@@ -134,16 +160,39 @@ TEST(ServerTextShortcuts, ARowsCellsConvertAsTheGeneralConversion) {
     // by two slots: each slot as its own conversion reads the cell; a row with a cell that
     // raises raises the same error, with the slots before it converted.
     std::mt19937 random(1453);
-    const std::vector<std::string> samples = {
-        "", "0", "-1", "32768", "70000", "-2147483649", "9223372036854775808", "12.5", "-0.000001", "1e3", " 7", "abc",
-        "2014-03-05", "2014-03-05 14:07:09", "0000-00-00 00:00:00", "2014-02-30", "838:59:59", "-01:00:00",
-        "\xDE" "eker \xFD\xF0\xFC", "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", "\xC7" "elik1234567890",
-        "Ek bilgi \xFD\xF0\xFC\xFE\xF6\xE7", "14285.7143", "125000.000000"};
-    const std::vector<TFieldType> kinds = {ftString, ftFixedChar, ftWideString, ftGuid, ftSmallint, ftBoolean,
-                                           ftWord, ftInteger, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
-                                           ftFMTBcd, ftDate, ftTime, ftDateTime, ftTimeStamp};
-    for (const TFieldType type : kinds) EXPECT_TRUE(db::ConvertsLatin5Cell(type)) << FieldTypeName(type);
-    for (const TFieldType type : {ftMemo, ftBlob, ftBytes, ftVarBytes, ftUnknown}) EXPECT_FALSE(db::ConvertsLatin5Cell(type));
+    const std::vector<std::string> samples = {"",
+                                              "0",
+                                              "-1",
+                                              "32768",
+                                              "70000",
+                                              "-2147483649",
+                                              "9223372036854775808",
+                                              "12.5",
+                                              "-0.000001",
+                                              "1e3",
+                                              " 7",
+                                              "abc",
+                                              "2014-03-05",
+                                              "2014-03-05 14:07:09",
+                                              "0000-00-00 00:00:00",
+                                              "2014-02-30",
+                                              "838:59:59",
+                                              "-01:00:00",
+                                              "\xDE"
+                                              "eker \xFD\xF0\xFC",
+                                              "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80",
+                                              "\xC7"
+                                              "elik1234567890",
+                                              "Ek bilgi \xFD\xF0\xFC\xFE\xF6\xE7",
+                                              "14285.7143",
+                                              "125000.000000"};
+    const std::vector<TFieldType> kinds = {ftString, ftFixedChar, ftWideString, ftGuid,     ftSmallint, ftBoolean,
+                                           ftWord,   ftInteger,   ftAutoInc,    ftLargeint, ftFloat,    ftCurrency,
+                                           ftBCD,    ftFMTBcd,    ftDate,       ftTime,     ftDateTime, ftTimeStamp};
+    for (const TFieldType type : kinds)
+        EXPECT_TRUE(db::ConvertsLatin5Cell(type)) << FieldTypeName(type);
+    for (const TFieldType type : {ftMemo, ftBlob, ftBytes, ftVarBytes, ftUnknown})
+        EXPECT_FALSE(db::ConvertsLatin5Cell(type));
     for (int round = 0, rounds = Rounds(3000); round < rounds; ++round) {
         const int columns = 1 + static_cast<int>(random() % 8);
         std::vector<std::string> texts(static_cast<std::size_t>(columns));
@@ -160,8 +209,8 @@ TEST(ServerTextShortcuts, ARowsCellsConvertAsTheGeneralConversion) {
         for (int n = 1 + static_cast<int>(random() % 10); n > 0; --n) {
             const TFieldType type = kinds[random() % kinds.size()];
             const int size = 1 + static_cast<int>(random() % 12);
-            plan.push_back(db::CellConversionFor(type, size, static_cast<int>(random() % static_cast<unsigned>(columns)),
-                                                static_cast<int>(offset)));
+            plan.push_back(db::CellConversionFor(
+                type, size, static_cast<int>(random() % static_cast<unsigned>(columns)), static_cast<int>(offset)));
             offset += 1 + static_cast<std::size_t>(std::max(NativeDataSize(type, size), 8));
         }
         std::vector<std::uint8_t> row(offset + 16, 0x5A);
@@ -177,7 +226,10 @@ TEST(ServerTextShortcuts, ARowsCellsConvertAsTheGeneralConversion) {
             std::uint8_t* p = expected.data() + c.offset;
             const char* text = cells[static_cast<std::size_t>(c.column)];
             try {
-                p[0] = text && db::ServerTextToNative(c.type, c.size, text, lengths[static_cast<std::size_t>(c.column)], true, p + 1) ? 1 : 0;
+                p[0] = text && db::ServerTextToNative(c.type, c.size, text, lengths[static_cast<std::size_t>(c.column)],
+                                                      true, p + 1)
+                           ? 1
+                           : 0;
             } catch (const EConvertError&) {
                 raised = true;
                 break;
@@ -194,7 +246,8 @@ TEST(ServerTextShortcuts, PlainDateTimesAsTheGeneralReading) {
     std::mt19937 random(1071);
     const auto digits = [&](int n, int most) {
         std::string out = std::to_string(static_cast<int>(random() % static_cast<unsigned>(most + 1)));
-        while (static_cast<int>(out.size()) < n) out = "0" + out;
+        while (static_cast<int>(out.size()) < n)
+            out = "0" + out;
         return out;
     };
     // The calendar's edges: the first and last day, leap days of the centuries, short months.
@@ -203,8 +256,8 @@ TEST(ServerTextShortcuts, PlainDateTimesAsTheGeneralReading) {
                                            "2004-02-29", "2003-02-29", "2014-04-31", "2014-04-30", "2014-12-32",
                                            "1899-12-30", "1899-12-31", "1970-01-01", "2014-03-00", "2014-00-05"};
     for (int round = 0, rounds = Rounds(20000); round < rounds; ++round) {
-        std::string text = digits(4, random() % 4 == 0 ? 9999 : 2100) + "-" + digits(2, 13) + "-" + digits(2, 32) + " " +
-                           digits(2, 25) + ":" + digits(2, 61) + ":" + digits(2, 61);
+        std::string text = digits(4, random() % 4 == 0 ? 9999 : 2100) + "-" + digits(2, 13) + "-" + digits(2, 32) +
+                           " " + digits(2, 25) + ":" + digits(2, 61) + ":" + digits(2, 61);
         if (random() % 5 == 0) text.replace(0, 10, days[random() % days.size()]);
         if (random() % 10 == 0) text[random() % text.size()] = static_cast<char>("x0 :-/"[random() % 6]);
         for (const TFieldType type : {ftDateTime, ftTimeStamp}) {

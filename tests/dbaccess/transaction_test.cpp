@@ -22,8 +22,7 @@ const char* const kDocTable =
     "ENGINE=InnoDB DEFAULT CHARSET=latin5";
 
 // The save of document 1 as the windows write theirs: the old lines go, the new ones come in.
-std::vector<std::string> NewSave()
-{
+std::vector<std::string> NewSave() {
     std::vector<std::string> script{"delete from doc where n=1;"};
     for (int sr = 1; sr <= 4; ++sr)
         script.push_back("insert into doc(n,sr,v) values(1," + std::to_string(sr) + ",'new');");
@@ -31,9 +30,9 @@ std::vector<std::string> NewSave()
 }
 
 enum class Stop {
-    ServerRefuses,    // a duplicate key at the statement
-    CallerFails,      // the caller's hook raises before the statement is sent
-    LinkKilled,       // another link kills the connection just before the statement
+    ServerRefuses,  // a duplicate key at the statement
+    CallerFails,    // the caller's hook raises before the statement is sent
+    LinkKilled,     // another link kills the connection just before the statement
 };
 
 struct StopCase {
@@ -41,8 +40,7 @@ struct StopCase {
     int at;  // the statement of the script (0 = the delete) where it stops
 };
 
-std::string StopText(const StopCase& c)
-{
+std::string StopText(const StopCase& c) {
     const char* names[] = {"ServerRefuses", "CallerFails", "LinkKilled"};
     return std::string(names[static_cast<int>(c.stop)]) + "At" + std::to_string(c.at);
 }
@@ -52,8 +50,7 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << StopText(c); }
 
 class Transaction : public DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         Db().Execute(kDocTable);
         Db().Execute("insert into doc values (1,1,'old'),(1,2,'old')");
@@ -61,26 +58,22 @@ protected:
 
     std::string Stored() { return Db().Scalar("SELECT GROUP_CONCAT(sr,v ORDER BY sr) FROM doc WHERE n=1"); }
 
-    std::string LinkId()
-    {
+    std::string LinkId() {
         conn_->EnsureConnected();
         return std::to_string(mysql_thread_id(conn_->Handle()));
     }
 
     // Kills the layer's link from the fixture's own and waits until the server let it go.
-    void Kill(const std::string& id)
-    {
+    void Kill(const std::string& id) {
         Db().Execute("KILL CONNECTION " + id);
         for (int i = 0; i < 200; ++i) {
-            if (Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-                return;
+            if (Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0") return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         FAIL() << "the server kept connection " << id;
     }
 
-    TDbSQLProcessor* Script(const std::vector<std::string>& lines)
-    {
+    TDbSQLProcessor* Script(const std::vector<std::string>& lines) {
         auto* p = Make<TDbSQLProcessor>("SQLProces");
         for (const auto& line : lines)
             p->Script.Add(line);
@@ -88,8 +81,7 @@ protected:
     }
 
     // Runs the script in a transaction; the message it failed with ("" when it committed).
-    std::string RunInTransaction(TDbSQLProcessor& script)
-    {
+    std::string RunInTransaction(TDbSQLProcessor& script) {
         return ErrorOf([&] {
             TDbTransaction transaction(conn_);
             script.Execute();
@@ -100,8 +92,7 @@ protected:
 
 class TransactionStoppedPartWay : public Transaction, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(TransactionStoppedPartWay, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole)
-{
+TEST_P(TransactionStoppedPartWay, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole) {
     const StopCase c = GetParam();
     std::vector<std::string> lines = NewSave();
     if (c.stop == Stop::ServerRefuses)
@@ -110,14 +101,10 @@ TEST_P(TransactionStoppedPartWay, LeavesThePreviousDocumentWholeAndTheNextRunSto
     const std::string id = LinkId();
     int seen = -1;
     conn_->OnStatement = [&](const std::string& sql) {
-        if (sql == "START TRANSACTION")
-            return;
-        if (++seen != c.at)
-            return;
-        if (c.stop == Stop::CallerFails)
-            throw EDatabaseError("stopped by the caller");
-        if (c.stop == Stop::LinkKilled)
-            Kill(id);
+        if (sql == "START TRANSACTION") return;
+        if (++seen != c.at) return;
+        if (c.stop == Stop::CallerFails) throw EDatabaseError("stopped by the caller");
+        if (c.stop == Stop::LinkKilled) Kill(id);
     };
     const std::string error = RunInTransaction(*script);
     conn_->OnStatement = nullptr;
@@ -143,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransactionStoppedPartWay,
 // further statement of the same transaction fails without opening a new link or sending
 // anything, and so does the commit. Without the guard the statement would reconnect and store
 // its line in autocommit, with the old lines already gone.
-TEST_F(Transaction, ALinkKilledInsideNeverCarriesTheRestOnAndNeverCommitsOnANewLink)
-{
+TEST_F(Transaction, ALinkKilledInsideNeverCarriesTheRestOnAndNeverCommitsOnANewLink) {
     const std::string id = LinkId();
     TDbSQLProcessor* script = Script(NewSave());
     int seen = 0;
@@ -171,8 +157,7 @@ TEST_F(Transaction, ALinkKilledInsideNeverCarriesTheRestOnAndNeverCommitsOnANewL
 
 // A link closed and opened again on purpose inside the transaction is another link: what ran
 // on the first is gone with it, so nothing more of the transaction runs on the new one.
-TEST_F(Transaction, ALinkOpenedAgainInsideRefusesTheRestAndTheCommit)
-{
+TEST_F(Transaction, ALinkOpenedAgainInsideRefusesTheRestAndTheCommit) {
     TDbTransaction transaction(conn_);
     conn_->ExecuteStatement("delete from doc where n=1");
     const std::uint64_t generation = conn_->LinkGeneration();
@@ -187,8 +172,7 @@ TEST_F(Transaction, ALinkOpenedAgainInsideRefusesTheRestAndTheCommit)
 
 // A scope opened inside another joins it: only the outer one commits, and an inner one that
 // ended without committing makes the outer commit fail and roll everything back.
-TEST_F(Transaction, AnInnerScopeJoinsTheOuterOne)
-{
+TEST_F(Transaction, AnInnerScopeJoinsTheOuterOne) {
     {
         TDbTransaction outer(conn_);
         conn_->ExecuteStatement("delete from doc where n=1");
@@ -216,8 +200,7 @@ TEST_F(Transaction, AnInnerScopeJoinsTheOuterOne)
 
 // The rollback is sent even when the statement hook raises on it, so the link is never left
 // inside a half transaction that the next START TRANSACTION would commit.
-TEST_F(Transaction, TheRollbackIsSentWhenTheHookRaisesOnIt)
-{
+TEST_F(Transaction, TheRollbackIsSentWhenTheHookRaisesOnIt) {
     {
         TDbTransaction transaction(conn_);
         conn_->ExecuteStatement("delete from doc where n=1");

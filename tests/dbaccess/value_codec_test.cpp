@@ -44,12 +44,18 @@ TEST(ServerTextStrings, NeverWritePastTheFieldBuffer) {
     const std::string eight80(8, '\x80');
     const std::string fourteen80(14, '\x80');
     std::string euros;
-    for (int i = 0; i < 12; ++i) euros += "€";
+    for (int i = 0; i < 12; ++i)
+        euros += "€";
     const std::vector<StringCase> cases = {
         // Invalid bytes count as one character each: one character fits a size-1 field.
         {ftString, 1, "a" + eight80, false, "a"},
         {ftString, 1, eight80, false, "\x80"},
-        {ftString, 3, "\xC3" "ab\xFF", false, "\xC3" "ab"},
+        {ftString, 3,
+         "\xC3"
+         "ab\xFF",
+         false,
+         "\xC3"
+         "ab"},
         // Each latin5 0x80 is a three-byte "€": the 39-byte buffer of a GUID (end byte
         // included) takes 12.
         {ftGuid, 38, fourteen80, true, euros},
@@ -58,7 +64,8 @@ TEST(ServerTextStrings, NeverWritePastTheFieldBuffer) {
     };
     for (const auto& c : cases) {
         GuardedBuffer buffer(c.type, c.size);
-        ASSERT_TRUE(db::ServerTextToNative(c.type, c.size, c.text.data(), c.text.size(), c.latin5, buffer.bytes.data()));
+        ASSERT_TRUE(
+            db::ServerTextToNative(c.type, c.size, c.text.data(), c.text.size(), c.latin5, buffer.bytes.data()));
         EXPECT_TRUE(buffer.GuardIntact()) << c.text;
         EXPECT_EQ(std::string(buffer.bytes.data()), c.expected) << c.text;
     }
@@ -115,8 +122,8 @@ TEST(ServerTextIntegers, OutOfRangeRaisesTheConversionErrorAndNothingWraps) {
 
 TEST(ServerTextTimes, HoursCountModuloADay) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"100:00:00", "04:00:00.000"}, {"25:00:00", "01:00:00.000"},   {"99:59:59", "03:59:59.000"},
-        {"838:59:59", "22:59:59.000"}, {"23:59:59", "23:59:59.000"},   {"-01:00:00", "23:00:00.000"},
+        {"100:00:00", "04:00:00.000"}, {"25:00:00", "01:00:00.000"},     {"99:59:59", "03:59:59.000"},
+        {"838:59:59", "22:59:59.000"}, {"23:59:59", "23:59:59.000"},     {"-01:00:00", "23:00:00.000"},
         {"-24:00:00", "00:00:00.000"}, {"12:34:56.789", "12:34:56.789"}, {"00:00:00", "00:00:00.000"},
     };
     for (const auto& [text, expected] : cases) {
@@ -132,7 +139,10 @@ TEST(ServerTextTimes, HoursCountModuloADay) {
 
 TEST(ServerTextFloats, OnlyFiniteNumbersRead) {
     const std::vector<std::pair<std::string, double>> numbers = {
-        {"1234.5678", 1234.5678}, {"-0.1", -0.1}, {"1e-400", 0}, {"4.94065645841247E-324", 4.94065645841247E-324},
+        {"1234.5678", 1234.5678},
+        {"-0.1", -0.1},
+        {"1e-400", 0},
+        {"4.94065645841247E-324", 4.94065645841247E-324},
     };
     for (const auto& [text, expected] : numbers) {
         double value = -1;

@@ -67,10 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"FreshEqualsShowsTheNumber", {B(5), B(cbEquals)}, "5,0000", 5},
         CalcCase{"LeftToRightNoPrecedence", {B(2), B(cbMultiply), B(3), B(cbAdd), B(4), B(cbEquals)}, "10,0000", 10},
         CalcCase{"DivideByZeroIsZero", {B(9), B(cbDivide), B(0), B(cbEquals)}, "0,0000", 0},
-        CalcCase{"PercentOfRunningResult", {B(2), B(0), B(0), B(cbAdd), B(1), B(0), B(cbPercent), B(cbEquals)},
-                 "220,0000", 220},
-        CalcCase{"PercentKeys", {K(U'2'), K(U'0'), K(U'0'), K(U'+'), K(U'1'), K(U'0'), K(U'%'), K(U'\r')},
-                 "220,0000", 220},
+        CalcCase{"PercentOfRunningResult",
+                 {B(2), B(0), B(0), B(cbAdd), B(1), B(0), B(cbPercent), B(cbEquals)},
+                 "220,0000",
+                 220},
+        CalcCase{"PercentKeys",
+                 {K(U'2'), K(U'0'), K(U'0'), K(U'+'), K(U'1'), K(U'0'), K(U'%'), K(U'\r')},
+                 "220,0000",
+                 220},
         CalcCase{"DigitsCompose", {B(1), B(2), B(3)}, "123,0000", 0},
         CalcCase{"Decimals", {B(1), B(cbPoint), B(2), B(5)}, "1,2500", 0},
         CalcCase{"SecondPointIgnored", {B(1), B(cbPoint), B(2), B(5), B(cbPoint), B(5)}, "1,2550", 0},
@@ -147,7 +151,8 @@ TEST(Calculator, BackspaceTakesBackTheLastDigit) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     TypedEditModel display = RateDisplay();
     CalculatorEngine calculator;
-    for (int tag : {1, 2, int{cbPoint}, 3, 4}) calculator.PressButton(tag, display);
+    for (int tag : {1, 2, int{cbPoint}, 3, 4})
+        calculator.PressButton(tag, display);
     EXPECT_EQ(display.GetText(), "12,3400");
     calculator.Backspace(display);
     EXPECT_EQ(display.GetText(), "12,3000");
@@ -205,18 +210,17 @@ TEST_P(MoneyEditKeys, FilterBeforeTheTypedEdit) {
     EXPECT_EQ(edit.GetText(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turkish, MoneyEditKeys,
-    testing::Values(MoneyKeyCase{"LetterDropped", "12", 2, false, U'a', true, 0, "12"},
-                    MoneyKeyCase{"DigitReplacesZero", "0", 1, false, U'7', true, 0, "7"},
-                    MoneyKeyCase{"DigitAfterResultReplaces", "8", 1, true, U'3', true, 0, "3"},
-                    MoneyKeyCase{"DigitGoesOn", "8", 1, false, U'3', false, U'3', "8"},
-                    MoneyKeyCase{"BackspaceOnLastCharLeavesZero", "8", 1, false, 8, true, 0, "0"},
-                    MoneyKeyCase{"ThousandsDropped", "1234", 4, false, U'.', true, 0, "1234"},
-                    // Goes on to the edit, whose own rule puts the caret behind the one there.
-                    MoneyKeyCase{"SecondCommaGoesOn", "1,5", 3, false, U',', false, U',', "1,5"},
-                    MoneyKeyCase{"FirstCommaGoesOn", "15", 2, false, U',', false, U',', "15"}),
-    [](const testing::TestParamInfo<MoneyKeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Turkish, MoneyEditKeys,
+                         testing::Values(MoneyKeyCase{"LetterDropped", "12", 2, false, U'a', true, 0, "12"},
+                                         MoneyKeyCase{"DigitReplacesZero", "0", 1, false, U'7', true, 0, "7"},
+                                         MoneyKeyCase{"DigitAfterResultReplaces", "8", 1, true, U'3', true, 0, "3"},
+                                         MoneyKeyCase{"DigitGoesOn", "8", 1, false, U'3', false, U'3', "8"},
+                                         MoneyKeyCase{"BackspaceOnLastCharLeavesZero", "8", 1, false, 8, true, 0, "0"},
+                                         MoneyKeyCase{"ThousandsDropped", "1234", 4, false, U'.', true, 0, "1234"},
+                                         // Goes on to the edit, whose own rule puts the caret behind the one there.
+                                         MoneyKeyCase{"SecondCommaGoesOn", "1,5", 3, false, U',', false, U',', "1,5"},
+                                         MoneyKeyCase{"FirstCommaGoesOn", "15", 2, false, U',', false, U',', "15"}),
+                         [](const testing::TestParamInfo<MoneyKeyCase>& info) { return std::string(info.param.name); });
 
 TEST(MoneyEditValue, GetValueOfEmptySetsZero) {
     ScopedFormatSettings turkish(TurkishFormatSettings());

@@ -151,7 +151,8 @@ TEST_F(EditLookTest, FlatLineAndSoftBorderInFlatLineColor) {
         EXPECT_EQ(CountRow(picture, 0, Is(clNavy)), c.top) << c.name;
         if (c.softBorder) {
             EXPECT_EQ(CountColumn(picture, 0, Is(clNavy)), picture.height()) << c.name << ": left side";
-            EXPECT_EQ(CountColumn(picture, picture.width() - 1, Is(clNavy)), picture.height()) << c.name << ": right side";
+            EXPECT_EQ(CountColumn(picture, picture.width() - 1, Is(clNavy)), picture.height())
+                << c.name << ": right side";
         }
     }
     Save("editctl_flat_looks.png");
@@ -302,7 +303,9 @@ TEST_F(EditLookTest, MaskedAlignementAndLabelFont) {
         TAlignment alignment;
         Qt::Alignment qt;
     };
-    const Case cases[] = {{"Sol", taLeftJustify, Qt::AlignLeft}, {"Sag", taRightJustify, Qt::AlignRight}, {"Orta", taCenter, Qt::AlignHCenter}};
+    const Case cases[] = {{"Sol", taLeftJustify, Qt::AlignLeft},
+                          {"Sag", taRightJustify, Qt::AlignRight},
+                          {"Orta", taCenter, Qt::AlignHCenter}};
     int top = 10;
     for (const Case& c : cases) {
         auto* box = Box<TTypedMaskEdit>(c.name, 120, top);
@@ -348,10 +351,14 @@ TEST_F(EditLookTest, MaskedLabelInEachPosition) {
         int left, top;
     };
     const Case cases[] = {
-        {editctl::lpLeftTop, 250 - w - 4, 180},         {editctl::lpLeftCenter, 250 - w - 4, 180 + (24 - h) / 2},
-        {editctl::lpLeftBottom, 250 - w - 4, 204 - h}, {editctl::lpTopLeft, 250, 180 - h - 4},
-        {editctl::lpBottomLeft, 250, 208},              {editctl::lpLeftTopLeft, 246, 180},
-        {editctl::lpLeftCenterLeft, 246, 180 + (24 - h) / 2}, {editctl::lpLeftBottomLeft, 246, 204 - h},
+        {editctl::lpLeftTop, 250 - w - 4, 180},
+        {editctl::lpLeftCenter, 250 - w - 4, 180 + (24 - h) / 2},
+        {editctl::lpLeftBottom, 250 - w - 4, 204 - h},
+        {editctl::lpTopLeft, 250, 180 - h - 4},
+        {editctl::lpBottomLeft, 250, 208},
+        {editctl::lpLeftTopLeft, 246, 180},
+        {editctl::lpLeftCenterLeft, 246, 180 + (24 - h) / 2},
+        {editctl::lpLeftBottomLeft, 246, 204 - h},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -411,7 +418,8 @@ TEST_F(EditLookTest, LookupListInItsColour) {
     box->Lookup().DisplayList = {"Masa", "Makas", "Boya"};
     box->SetFocus();
     Flush();
-    for (const char* key : {"m", "a"}) editctl_test::Key(box->LineEdit(), QtKeyForChar(static_cast<char32_t>(key[0])), key);
+    for (const char* key : {"m", "a"})
+        editctl_test::Key(box->LineEdit(), QtKeyForChar(static_cast<char32_t>(key[0])), key);
     ASSERT_TRUE(box->LookupShowing());
     QListWidget* list = box->LookupList();
     EXPECT_EQ(list->palette().color(QPalette::Base), ToQColor(clYellow));
@@ -427,7 +435,8 @@ TEST_F(EditLookTest, LookupListResizesByItsBottomRightCorner) {
     box->Lookup().DisplayList = {"Masa", "Makas", "Boya"};
     box->SetFocus();
     Flush();
-    for (const char* key : {"m", "a"}) editctl_test::Key(box->LineEdit(), QtKeyForChar(static_cast<char32_t>(key[0])), key);
+    for (const char* key : {"m", "a"})
+        editctl_test::Key(box->LineEdit(), QtKeyForChar(static_cast<char32_t>(key[0])), key);
     ASSERT_TRUE(box->LookupShowing());
     QListWidget* list = box->LookupList();
     auto* corner = list->findChild<QWidget*>(QStringLiteral("LookupSizeCorner"));
@@ -436,12 +445,14 @@ TEST_F(EditLookTest, LookupListResizesByItsBottomRightCorner) {
     const QSize before = list->size();
     // Dragged 30 pixels right and 24 down.
     const QPoint start = corner->mapToGlobal(QPoint(5, 5));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(corner, &press);
     const QPoint end = start + QPoint(30, 24);
     QMouseEvent move(QEvent::MouseMove, QPointF(35, 29), QPointF(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(corner, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(35, 29), QPointF(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(35, 29), QPointF(end), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(corner, &release);
     Flush();
     EXPECT_EQ(list->size(), before + QSize(30, 24));

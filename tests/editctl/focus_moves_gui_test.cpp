@@ -99,8 +99,7 @@ struct LeaveCase {
     std::function<void(MaskedFocusMoves&, MaskedBoxesForm&)> leave;
 };
 
-class LeavingAnIncompleteTypedMaskedBox : public MaskedFocusMoves,
-                                          public ::testing::WithParamInterface<LeaveCase> {};
+class LeavingAnIncompleteTypedMaskedBox : public MaskedFocusMoves, public ::testing::WithParamInterface<LeaveCase> {};
 
 // Every way out is refused once, with one message: Enter is Tab here, not a second road.
 TEST_P(LeavingAnIncompleteTypedMaskedBox, IsOneRefusalAndTheFocusStays) {
@@ -123,13 +122,16 @@ TEST_P(LeavingAnIncompleteTypedMaskedBox, IsOneRefusalAndTheFocusStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     MaskedFocusMoves, LeavingAnIncompleteTypedMaskedBox,
-    ::testing::Values(
-        LeaveCase{"Enter", [](MaskedFocusMoves&, MaskedBoxesForm&) { MaskedFocusMoves::PressIntoFocus(Qt::Key_Return); }},
-        LeaveCase{"KeypadEnter",
-                  [](MaskedFocusMoves&, MaskedBoxesForm&) { MaskedFocusMoves::PressIntoFocus(Qt::Key_Enter, Qt::KeypadModifier); }},
-        LeaveCase{"Tab", [](MaskedFocusMoves&, MaskedBoxesForm& f) { uitest::PressTab(f); }},
-        LeaveCase{"ShiftTab", [](MaskedFocusMoves&, MaskedBoxesForm& f) { uitest::PressTab(f, true); }},
-        LeaveCase{"ClickOnTheNextBox", [](MaskedFocusMoves& t, MaskedBoxesForm& f) { t.Click(*f.Plate); }}),
+    ::testing::Values(LeaveCase{"Enter", [](MaskedFocusMoves&,
+                                            MaskedBoxesForm&) { MaskedFocusMoves::PressIntoFocus(Qt::Key_Return); }},
+                      LeaveCase{"KeypadEnter",
+                                [](MaskedFocusMoves&, MaskedBoxesForm&) {
+                                    MaskedFocusMoves::PressIntoFocus(Qt::Key_Enter, Qt::KeypadModifier);
+                                }},
+                      LeaveCase{"Tab", [](MaskedFocusMoves&, MaskedBoxesForm& f) { uitest::PressTab(f); }},
+                      LeaveCase{"ShiftTab", [](MaskedFocusMoves&, MaskedBoxesForm& f) { uitest::PressTab(f, true); }},
+                      LeaveCase{"ClickOnTheNextBox",
+                                [](MaskedFocusMoves& t, MaskedBoxesForm& f) { t.Click(*f.Plate); }}),
     [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // Enter in the phone box, a click on the plate box, "a" typed, a click back on the phone box:

@@ -166,9 +166,7 @@ public:
                 GuardedCall([&] { form_.boxes[static_cast<size_t>(to)].control->SetFocus(); });
                 return {"program SetFocus " + Name(to), true, to};
             }
-            case 2:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                return {"Tab", true, (focused + 1) % n};
+            case 2: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); return {"Tab", true, (focused + 1) % n};
             case 3:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
                 return {"Shift+Tab", true, (focused + n - 1) % n};
@@ -182,12 +180,8 @@ public:
                 return {"drop \"" + text + "\" on " + Name(to)};
             }
             case 6: return {ProgramWrite(Pick(n))};
-            case 7:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                return {"Escape"};
-            case 8:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-                return {"Backspace"};
+            case 7: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); return {"Escape"};
+            case 8: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace); return {"Backspace"};
             default: {
                 const char32_t c = kTyped[static_cast<size_t>(Pick(static_cast<int>(kTyped.size())))];
                 editctl_test::Key(QApplication::focusWidget(), QtKeyForChar(c), QString::fromUcs4(&c, 1));
@@ -203,7 +197,8 @@ private:
     std::string Name(int i) const { return form_.boxes[static_cast<size_t>(i)].name; }
     std::string RandomText() {
         std::u32string text;
-        for (int i = Pick(6); i > 0; --i) text += kTyped[static_cast<size_t>(Pick(static_cast<int>(kTyped.size())))];
+        for (int i = Pick(6); i > 0; --i)
+            text += kTyped[static_cast<size_t>(Pick(static_cast<int>(kTyped.size())))];
         return Utf32ToUtf8(text);
     }
     std::string ProgramWrite(int to) {
@@ -262,13 +257,15 @@ TEST(RandomFocusMoves, EveryMoveIsAskedOnceAndLandsWhereTheUserExpects) {
         trail.push_back(here.name + (refuses ? " (refusing)" : "") + ": " + step.what);
         if (trail.size() > 10) trail.erase(trail.begin());
         std::string context = "seed " + std::to_string(seed) + ", step " + std::to_string(i) + ":";
-        for (const std::string& t : trail) context += "\n  " + t;
+        for (const std::string& t : trail)
+            context += "\n  " + t;
         const int came = boxes.Count() - messages;
         const int now = form.IndexOf(form.ActiveControl());
         ASSERT_LE(came, 1) << context;
         ASSERT_TRUE(form.faults.empty()) << form.faults.front() << "\n" << context;
         ASSERT_EQ(TControl::FromWidget(QApplication::focusWidget()), form.ActiveControl())
-            << "Qt's focus and the window's active control differ\n" << context;
+            << "Qt's focus and the window's active control differ\n"
+            << context;
         if (step.move && step.target != focused) {
             if (refuses) {
                 ASSERT_EQ(came, 1) << context;

@@ -50,7 +50,8 @@ using uitest::Flush;
 using editctl_test::Key;
 
 void Type(QWidget* target, const std::string& text) {
-    for (char32_t c : ToQString(text).toUcs4()) Key(target, QtKeyForChar(c), QString::fromUcs4(&c, 1));
+    for (char32_t c : ToQString(text).toUcs4())
+        Key(target, QtKeyForChar(c), QString::fromUcs4(&c, 1));
 }
 
 std::string Shown(const QLineEdit* edit) { return FromQString(edit->text()); }
@@ -97,7 +98,8 @@ protected:
 std::vector<std::string> Rows(TTypedEdit* box) {
     std::vector<std::string> rows;
     if (!box->LookupShowing()) return rows;
-    for (int i = 0; i < box->LookupList()->count(); ++i) rows.push_back(FromQString(box->LookupList()->item(i)->text()));
+    for (int i = 0; i < box->LookupList()->count(); ++i)
+        rows.push_back(FromQString(box->LookupList()->item(i)->text()));
     return rows;
 }
 
@@ -138,7 +140,9 @@ TEST_F(Periphery, MultiCompletesTheLastWordAndHistoryAddsOnce) {
     box->Lookup().Multi = true;
     box->Lookup().DisplayList = {"Masa", "Makas", "Boya"};
     std::vector<std::string> selected;
-    box->OnLookupIndexSelect = [&](TObject*, int index, std::string& value) { selected.push_back(std::to_string(index) + ":" + value); };
+    box->OnLookupIndexSelect = [&](TObject*, int index, std::string& value) {
+        selected.push_back(std::to_string(index) + ":" + value);
+    };
     Focus(box);
     Type(box->LineEdit(), "Masa;bo");
     EXPECT_EQ(Rows(box), std::vector<std::string>{"Boya"});
@@ -364,8 +368,8 @@ TEST_F(Periphery, LinkClickOpensOnlyWebAndMailAddresses) {
     link->SetShowURL(true);
     std::vector<std::string> clicked;
     link->OnURLClick = [&](TObject*, const std::string& url, bool&) { clicked.push_back(url); };
-    for (const char* value : {"www.velmo.com.tr", "https://velmo.com.tr/a", "satis@velmo.com.tr", "file:///etc/passwd",
-                              "a@b; rm -rf ~"}) {
+    for (const char* value :
+         {"www.velmo.com.tr", "https://velmo.com.tr/a", "satis@velmo.com.tr", "file:///etc/passwd", "a@b; rm -rf ~"}) {
         link->SetText(value);
         Focus(link);
         QTest::mouseClick(link->LineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -546,10 +550,12 @@ protected:
         box->SetSelLength(to - from);
         QLineEdit* edit = box->LineEdit();
         const QPoint inside = PointOf(box, (from + to) / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, inside, edit->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, inside, edit->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(edit, &press);
         const QPoint away = inside + QPoint(30, 0);
-        QMouseEvent move(QEvent::MouseMove, away, edit->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, away, edit->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(edit, &move);
     }
     TTypedEdit* box = nullptr;

@@ -39,9 +39,9 @@ TEST(RangeList, ReadsItemsAndRanges) {
         {"-5,2", {2}, false},          // no negative numbers
         {"1,,2", {1, 2}, false},       // an empty item
         {"1-2-3", {}, false},
-        {"$A,0x10", {10, 16}, true},   // the integer reading's hex forms
+        {"$A,0x10", {10, 16}, true},  // the integer reading's hex forms
         {"99999999999", {}, false},
-        {"1-2000000000", {}, false},   // refused at once, not filled
+        {"1-2000000000", {}, false},  // refused at once, not filled
         {"0-99999,100000", {}, true},
     };
     for (const Case& c : cases) {
@@ -70,7 +70,8 @@ TEST(RangeList, TextOfAList) {
     };
     for (const Case& c : cases) {
         TRangeList list;
-        for (std::int32_t v : c.values) list.Add(v);
+        for (std::int32_t v : c.values)
+            list.Add(v);
         EXPECT_EQ(editctl::RangeListText(list), c.text);
     }
 }
@@ -98,7 +99,8 @@ TLookupSettings Tables() {
 
 std::vector<std::string> Shown(const TLookupSettings& s, const std::string& value) {
     std::vector<std::string> rows;
-    for (int i : editctl::LookupMatches(s, value)) rows.push_back(s.DisplayList[static_cast<size_t>(i)]);
+    for (int i : editctl::LookupMatches(s, value))
+        rows.push_back(s.DisplayList[static_cast<size_t>(i)]);
     return rows;
 }
 
@@ -114,13 +116,14 @@ TEST(LookupList, MatchesFromNumCharsIgnoringCaseTheTurkishWay) {
         {"MA", {"Makas", "Masa"}},
         {"mas", {"Masa"}},
         {"bo", {"Boya"}},
-        {"IR", {"ırmak"}},   // ı is the small I
-        {"ir", {}},          // i is not
-        {"in", {"İnci"}},    // İ is the capital i
+        {"IR", {"ırmak"}},  // ı is the small I
+        {"ir", {}},         // i is not
+        {"in", {"İnci"}},   // İ is the capital i
         {"İĞ", {"iğne"}},
         {"xy", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Shown(s, c.typed), c.rows) << c.typed;
+    for (const Case& c : cases)
+        EXPECT_EQ(Shown(s, c.typed), c.rows) << c.typed;
 
     TLookupSettings exact = Tables();
     exact.CaseSensitive = true;
@@ -166,11 +169,12 @@ TEST(LookupList, RowKeys) {
         int after;
     };
     const Case cases[] = {
-        {0, 10, LookupKey::Up, 0},      {9, 10, LookupKey::Down, 9},    {2, 10, LookupKey::Down, 3},
+        {0, 10, LookupKey::Up, 0},       {9, 10, LookupKey::Down, 9},     {2, 10, LookupKey::Down, 3},
         {2, 10, LookupKey::PageDown, 6}, {8, 10, LookupKey::PageDown, 9}, {4, 10, LookupKey::PageUp, 0},
-        {7, 10, LookupKey::PageUp, 3},  {5, 10, LookupKey::Home, 0},    {5, 10, LookupKey::End, 9},
+        {7, 10, LookupKey::PageUp, 3},   {5, 10, LookupKey::Home, 0},     {5, 10, LookupKey::End, 9},
     };
-    for (const Case& c : cases) EXPECT_EQ(editctl::LookupRowAfterKey(c.row, c.rows, 4, c.key), c.after);
+    for (const Case& c : cases)
+        EXPECT_EQ(editctl::LookupRowAfterKey(c.row, c.rows, 4, c.key), c.after);
 }
 
 // Each test writes into a configuration folder of its own.

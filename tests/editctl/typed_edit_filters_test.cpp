@@ -259,28 +259,27 @@ TEST_P(Pasting, AcceptsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turkish, Pasting,
-    testing::Values(
-        PasteCase{"NumericRefusesLetters", kTvk, "", 0, 0, "12a", false, "", 0, 0},
-        PasteCase{"NumericDigits", kTvk, "", 0, 0, "12", true, "12", 2, 0},
-        PasteCase{"NumericPastMaxLength", kTvk, "12", 2, 2, "34", false, "12", 2, 0},
-        PasteCase{"NumericMinusUnsigned", kTvk, "", 0, 0, "-5", false, "", 0, 0},
-        PasteCase{"MoneyOverSelection", kMoney2, "0,00", 0, 4, "1.234,5", true, "1.234,50", 0, 8},
-        PasteCase{"MoneyBadGroupingRefused", kMoney2, "0,00", 0, 4, "12.5", false, "0,00", 0, 4},
-        PasteCase{"MoneyGroupInFractionRefused", kMoney2, "", 0, 0, "1,234.567", false, "", 0, 0},
-        PasteCase{"MoneyWords", kMoney2, "", 0, 0, "on iki", false, "", 0, 0},
-        PasteCase{"MoneyLongerThanThreeSelectedWhole", kMoney2, "", 0, 0, "5", true, "5,00", 0, 4},
-        PasteCase{"MoneyShortCaretBehind", {etMoney, 0}, "", 0, 0, "5", true, "5", 1, 0},
-        PasteCase{"FloatRateLongerThanMaxLength", kRate, "", 0, 0, "123,45678", false, "", 0, 0},
-        PasteCase{"FloatRateFormats", kRate, "", 0, 0, "1,5", true, "1,5000", 3, 0},
-        PasteCase{"FloatNoPrecisionNoDecimals", {etFloat, 0}, "", 0, 0, "1,5", false, "", 0, 0},
-        PasteCase{"UpperFirstLineOnly", kUpper, "", 0, 0, "AB\nCD", true, "AB", 2, 0},
-        PasteCase{"UpperTurkish", kUpper, "", 0, 0, "iğne", true, "İĞNE", 4, 0},
-        PasteCase{"StringFirstLineOnly", {etString}, "x", 1, 1, "ab\r\ncd", true, "xab", 3, 0},
-        PasteCase{"StringOverSelectionSelectsPasted", {etString}, "abcd", 1, 3, "XY", true, "aXYd", 1, 2},
-        PasteCase{"AlphaNumericOk", {etAlphaNumeric}, "", 0, 0, "ab12", true, "ab12", 4, 0},
-        PasteCase{"AlphaNumericMinus", {etAlphaNumeric}, "", 0, 0, "ab-12", false, "", 0, 0},
-        PasteCase{"HexUpper", {etHex}, "", 0, 0, "ff", true, "FF", 2, 0},
-        PasteCase{"HexLetters", {etHex}, "", 0, 0, "fg", false, "", 0, 0}),
+    testing::Values(PasteCase{"NumericRefusesLetters", kTvk, "", 0, 0, "12a", false, "", 0, 0},
+                    PasteCase{"NumericDigits", kTvk, "", 0, 0, "12", true, "12", 2, 0},
+                    PasteCase{"NumericPastMaxLength", kTvk, "12", 2, 2, "34", false, "12", 2, 0},
+                    PasteCase{"NumericMinusUnsigned", kTvk, "", 0, 0, "-5", false, "", 0, 0},
+                    PasteCase{"MoneyOverSelection", kMoney2, "0,00", 0, 4, "1.234,5", true, "1.234,50", 0, 8},
+                    PasteCase{"MoneyBadGroupingRefused", kMoney2, "0,00", 0, 4, "12.5", false, "0,00", 0, 4},
+                    PasteCase{"MoneyGroupInFractionRefused", kMoney2, "", 0, 0, "1,234.567", false, "", 0, 0},
+                    PasteCase{"MoneyWords", kMoney2, "", 0, 0, "on iki", false, "", 0, 0},
+                    PasteCase{"MoneyLongerThanThreeSelectedWhole", kMoney2, "", 0, 0, "5", true, "5,00", 0, 4},
+                    PasteCase{"MoneyShortCaretBehind", {etMoney, 0}, "", 0, 0, "5", true, "5", 1, 0},
+                    PasteCase{"FloatRateLongerThanMaxLength", kRate, "", 0, 0, "123,45678", false, "", 0, 0},
+                    PasteCase{"FloatRateFormats", kRate, "", 0, 0, "1,5", true, "1,5000", 3, 0},
+                    PasteCase{"FloatNoPrecisionNoDecimals", {etFloat, 0}, "", 0, 0, "1,5", false, "", 0, 0},
+                    PasteCase{"UpperFirstLineOnly", kUpper, "", 0, 0, "AB\nCD", true, "AB", 2, 0},
+                    PasteCase{"UpperTurkish", kUpper, "", 0, 0, "iğne", true, "İĞNE", 4, 0},
+                    PasteCase{"StringFirstLineOnly", {etString}, "x", 1, 1, "ab\r\ncd", true, "xab", 3, 0},
+                    PasteCase{"StringOverSelectionSelectsPasted", {etString}, "abcd", 1, 3, "XY", true, "aXYd", 1, 2},
+                    PasteCase{"AlphaNumericOk", {etAlphaNumeric}, "", 0, 0, "ab12", true, "ab12", 4, 0},
+                    PasteCase{"AlphaNumericMinus", {etAlphaNumeric}, "", 0, 0, "ab-12", false, "", 0, 0},
+                    PasteCase{"HexUpper", {etHex}, "", 0, 0, "ff", true, "FF", 2, 0},
+                    PasteCase{"HexLetters", {etHex}, "", 0, 0, "fg", false, "", 0, 0}),
     [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 TEST(PasteRules, GroupingSoundness) {
@@ -304,7 +303,8 @@ TEST(PasteRules, DotDecimalSettings) {
     EXPECT_TRUE(editctl::FilterPaste(edit, "1,234.5"));
     EXPECT_EQ(edit.WindowText(), U"1,234.50");
     TypedEditModel typed = MakeEdit(kMoney2, "", 0, 0);
-    for (char32_t key : U"1234.5") if (key) editctl::FilterKeystroke(typed, {key});
+    for (char32_t key : U"1234.5")
+        if (key) editctl::FilterKeystroke(typed, {key});
     EXPECT_EQ(typed.WindowText(), U"1,234.5");
 }
 
@@ -317,14 +317,13 @@ TEST(NumberText, NumbersAndStatesOnTheWay) {
         bool accepted;
     };
     const Case cases[] = {
-        {U"", true},         {U"-", true},         {U"12,", true},       {U"-12,", true},
-        {U"0", true},        {U"-5,00", true},     {U"1.234,56", true},  {U"1.234.", true},
-        {U",5", true},       {U"1E20", true},      {U"1,5E-7", true},    {U"-1e+5", true},
-        {U"1-5,00", false},  {U"1-23", false},     {U"--5", false},      {U"5-", false},
-        {U",", false},       {U"-,", false},       {U".234", true},       {U"1,2,3", false},
-        {U"1E", false},      {U"1E-", false},      {U"1,E20", false},    {U"1E20,", false},
-        {U"1-5", false},     {U"1E2,5", false},    {U"1,5.000", false},  {U"TL5", false},
-        {U"1 2", false},     {U"E5", false},       {U"1,5E5E5", false},  {U"-E5", false},      {U".", false},        {U"-.,", false},
+        {U"", true},         {U"-", true},        {U"12,", true},     {U"-12,", true},   {U"0", true},
+        {U"-5,00", true},    {U"1.234,56", true}, {U"1.234.", true},  {U",5", true},     {U"1E20", true},
+        {U"1,5E-7", true},   {U"-1e+5", true},    {U"1-5,00", false}, {U"1-23", false},  {U"--5", false},
+        {U"5-", false},      {U",", false},       {U"-,", false},     {U".234", true},   {U"1,2,3", false},
+        {U"1E", false},      {U"1E-", false},     {U"1,E20", false},  {U"1E20,", false}, {U"1-5", false},
+        {U"1E2,5", false},   {U"1,5.000", false}, {U"TL5", false},    {U"1 2", false},   {U"E5", false},
+        {U"1,5E5E5", false}, {U"-E5", false},     {U".", false},      {U"-.,", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(editctl::IsNumberOrInBetween(c.value), c.accepted) << Utf32ToUtf8(c.value);
@@ -338,7 +337,7 @@ struct RefusedKeyCase {
     const char* value;  // set through SetText, so formatted as the program shows it
     int anchor;         // in the whole window text
     int caret;
-    const char* keys;   // "\b" Backspace, "\x7f" Delete (the key, not a character)
+    const char* keys;  // "\b" Backspace, "\x7f" Delete (the key, not a character)
     const char* expected;
 };
 
@@ -402,9 +401,9 @@ TEST(NumberText, MinusTurnsTheSignAndNeverStandsAmongTheDigits) {
     const Case cases[] = {
         {kSignedMoney, "1234,5", 2, 4, "-1.234,50"},  // part selected: the sign turns
         {kSignedMoney, "-1234,5", 2, 4, "1.234,50"},
-        {kSignedMoney, "12,5", 0, 5, "-"},            // all selected: a new negative number begins
+        {kSignedMoney, "12,5", 0, 5, "-"},  // all selected: a new negative number begins
         {kSignedFloat, "12,5", 1, 2, "-12,50"},
-        {kGeneral, "1E-5", 4, 4, "-1E-5"},            // the exponent's minus is not the sign
+        {kGeneral, "1E-5", 4, 4, "-1E-5"},  // the exponent's minus is not the sign
         {kGeneral, "-1E-5", 5, 5, "1E-5"},
     };
     for (const Case& c : cases) {

@@ -189,8 +189,8 @@ TEST_F(EditBoxes, TypingIntoAnEmptyPrice) {
     Key(window->Fiyat->LineEdit(), Qt::Key_Backspace, "\b");  // the selected "0,00" goes
     EXPECT_EQ(Shown(window->Fiyat), "");
     const std::vector<std::pair<std::string, std::string>> steps = {
-        {"1", "1"}, {"2", "12"}, {"3", "123"}, {"4", "1.234"}, {",", "1.234,"}, {"5", "1.234,5"},
-        {"6", "1.234,56"}, {"7", "1.234,56"}};
+        {"1", "1"},      {"2", "12"},      {"3", "123"},      {"4", "1.234"},
+        {",", "1.234,"}, {"5", "1.234,5"}, {"6", "1.234,56"}, {"7", "1.234,56"}};
     for (const auto& [key, shown] : steps) {
         Type(window->Fiyat, key);
         EXPECT_EQ(Shown(window->Fiyat), shown) << "after " << key;
@@ -598,7 +598,8 @@ TEST_F(MoneyEditBox, ButtonsCalculateLeftToRight) {
     kur()->ShowCalculator();
     for (const Case& c : cases) {
         CalcButton(cbClear);
-        for (int tag : c.tags) CalcButton(tag);
+        for (int tag : c.tags)
+            CalcButton(tag);
         EXPECT_EQ(Shown(kur()), c.shown);
     }
 }
@@ -724,7 +725,8 @@ TEST_F(MoneyEditBox, AZeroLeftByEmptyingIsReplacedByTheNextDigits) {
             Key(c.box->LineEdit(), Qt::Key_Delete);
         } else {
             c.box->SetSelStart(static_cast<int>(Shown(c.box).size()));
-            while (Shown(c.box).size() > 1) Key(c.box->LineEdit(), Qt::Key_Backspace, "\b");
+            while (Shown(c.box).size() > 1)
+                Key(c.box->LineEdit(), Qt::Key_Backspace, "\b");
             Key(c.box->LineEdit(), Qt::Key_Backspace, "\b");
         }
         EXPECT_EQ(Shown(c.box), "0,0000");
@@ -840,7 +842,8 @@ TEST_F(MoneyEditBox, AValueBeyondWhatTheBoxHoldsIsRefusedAndNeverShownWithAnExpo
         c.money->ShowCalculator();
         Flush();
         ASSERT_NE(c.money->CalculatorWindow(), nullptr);
-        for (int i = 0; i < 25; ++i) Key(c.money->CalculatorWindow(), Qt::Key_9, "9");
+        for (int i = 0; i < 25; ++i)
+            Key(c.money->CalculatorWindow(), Qt::Key_9, "9");
         EXPECT_TRUE(noExponent(box)) << Shown(box);
         Key(c.money->CalculatorWindow(), Qt::Key_Asterisk, "*");
         Key(c.money->CalculatorWindow(), Qt::Key_9, "9");

@@ -131,7 +131,8 @@ TEST(ValueModel, FollowsTheSettingsAtEveryUse) {
     }
     {
         ScopedFormatSettings dot(DotDecimalSettings());
-        EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), 1.2345) << "the Turkish text read with '.' as decimal separator";
+        EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), 1.2345)
+            << "the Turkish text read with '.' as decimal separator";
         edit.SetFloat(1234.5);
         EXPECT_EQ(edit.GetText(), "1,234.50");
         EXPECT_DOUBLE_EQ(static_cast<double>(edit.GetFloat()), 1234.5);
@@ -211,9 +212,9 @@ TEST(ValueModel, FocusExitReformats) {
         std::u32string typed;
         const char* shown;
     };
-    for (const Case& c : {Case{etMoney, 2, U"12,5", "12,50"}, Case{etMoney, 2, U"", "0,00"},
-                          Case{etFloat, 4, U"1,5", "1,5000"}, Case{etNumeric, 0, U"", "0"},
-                          Case{etNumeric, 0, U"7", "7"}, Case{etString, 0, U"", ""}}) {
+    for (const Case& c :
+         {Case{etMoney, 2, U"12,5", "12,50"}, Case{etMoney, 2, U"", "0,00"}, Case{etFloat, 4, U"1,5", "1,5000"},
+          Case{etNumeric, 0, U"", "0"}, Case{etNumeric, 0, U"7", "7"}, Case{etString, 0, U"", ""}}) {
         TypedEditModel edit(c.type, c.precision);
         edit.EnterFocus(true);
         edit.UserSetText(c.typed, static_cast<int>(c.typed.size()));
@@ -235,11 +236,11 @@ TEST(ValueModel, TextsRoundAsTheDecimalsTheyShow) {
         const char* shown;
         long double value;
     };
-    for (const Case& c : {Case{etMoney, 2, U"2,675", "2,68", 2.68L}, Case{etMoney, 2, U"1,005", "1,01", 1.01L},
-                          Case{etMoney, 2, U"1234,565", "1.234,57", 1234.57L},
-                          Case{etMoney, 2, U"-2,675", "-2,68", -2.68L}, Case{etFloat, 2, U"0,995", "1,00", 1.0L},
-                          Case{etFloat, 4, U"1,00005", "1,0001", 1.0001L},
-                          Case{etFloat, 4, U"12,34565", "12,3457", 12.3457L}}) {
+    for (const Case& c :
+         {Case{etMoney, 2, U"2,675", "2,68", 2.68L}, Case{etMoney, 2, U"1,005", "1,01", 1.01L},
+          Case{etMoney, 2, U"1234,565", "1.234,57", 1234.57L}, Case{etMoney, 2, U"-2,675", "-2,68", -2.68L},
+          Case{etFloat, 2, U"0,995", "1,00", 1.0L}, Case{etFloat, 4, U"1,00005", "1,0001", 1.0001L},
+          Case{etFloat, 4, U"12,34565", "12,3457", 12.3457L}}) {
         const std::string text = Utf32ToUtf8(c.text);
         TypedEditModel program(c.type, c.precision);
         program.SetText(text);
@@ -329,10 +330,15 @@ TEST(TextFunctions, PlainDigitsAndTheLimitOfABox) {
         const char* plain;
     };
     const Case cases[] = {
-        {1e-5L, "0,00001"},          {-2.5e-7L, "-0,00000025"},         {1.5e16L, "15000000000000000"},
-        {123.456L, "123,456"},       {0.1L + 0.2L, "0,3"},              {1e-19L, "0"},
+        {1e-5L, "0,00001"},
+        {-2.5e-7L, "-0,00000025"},
+        {1.5e16L, "15000000000000000"},
+        {123.456L, "123,456"},
+        {0.1L + 0.2L, "0,3"},
+        {1e-19L, "0"},
         // Fifteen digits round the eighteen nines up to 1E18, which has no form in digits.
-        {999999999999999999.0L, "1E18"},                                {1e18L, "1E18"},
+        {999999999999999999.0L, "1E18"},
+        {1e18L, "1E18"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf32ToUtf8(editctl::FormatPlain(c.value)), c.plain) << static_cast<double>(c.value);

@@ -68,8 +68,7 @@ TEST_P(RandomTypedMaskEditing, EveryStepKeepsTheMasksShape) {
 
 INSTANTIATE_TEST_SUITE_P(TypedMaskEdit, RandomTypedMaskEditing,
                          ::testing::Values(TypedCase{"(000) 000 00 00;1;_", false, true},
-                                           TypedCase{"0000;1;_", true, false},
-                                           TypedCase{"!>LL-999;0;*", true, true},
+                                           TypedCase{"0000;1;_", true, false}, TypedCase{"!>LL-999;0;*", true, true},
                                            TypedCase{"aaaa-AA;1; ", false, false}));
 
 }  // namespace

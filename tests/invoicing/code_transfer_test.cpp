@@ -15,8 +15,7 @@ using Row = std::vector<std::string>;
 class CodeTransfer : public apptest::LoggedInFirmTest {
 protected:
     // Shows the window, presses "Aktar" `presses` times, and returns LMes and LabC.
-    std::pair<std::string, std::string> Run(int presses)
-    {
+    std::pair<std::string, std::string> Run(int presses) {
         std::pair<std::string, std::string> result;
         uitest::ModalDriver driver;
         driver.On<TKodAktar>([&](TKodAktar& w) {
@@ -35,10 +34,10 @@ protected:
         return result;
     }
 
-    std::vector<Row> Products()
-    {
+    std::vector<Row> Products() {
         std::vector<Row> rows;
-        for (const auto& r : link_->Rows("SELECT Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma FROM kvrtl ORDER BY Kodu")) {
+        for (const auto& r :
+             link_->Rows("SELECT Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma FROM kvrtl ORDER BY Kodu")) {
             Row row;
             for (const auto& cell : r)
                 row.push_back(cell.value_or("NULL"));
@@ -48,22 +47,22 @@ protected:
     }
 };
 
-TEST_F(CodeTransfer, MakesOneProductPerNewCodeTypedByItsFirstLetter)
-{
+TEST_F(CodeTransfer, MakesOneProductPerNewCodeTypedByItsFirstLetter) {
     link_->Exec("INSERT INTO kvrtl(Kodu,Adi) VALUES ('VAR','Zaten var')");
-    link_->Exec("INSERT INTO kvrtu(GrupKodu,Tanim,Firma,Birim,KDV,HesTip) VALUES "
-                "('G1','Mamul Bir','320.01','AD',18,'M100'),"
-                "('G2','Küçük m','320.02','KG',8,'m200'),"
-                "('G3','Hammadde','','LT',1,'H1'),"
-                "('G4','Yarı','','AD',18,'Y1'),"
-                "('G5','Ticari','','AD',18,'T1'),"
-                "('G6','Rakam','','AD',18,'5X'),"
-                "('G7','Boş','','AD',18,''),"
-                "('G8','Boşluk','','AD',18,' '),"
-                "('G9','Var olan','','AD',18,'VAR'),"
-                "('GA','Ortak bir','','AD',18,'ORTAK'),"
-                "('GB','Ortak iki','','AD',18,'ORTAK'),"
-                "('GC','Ali''nin \\\\ Ürünü','','AD',18,'T''1')");
+    link_->Exec(
+        "INSERT INTO kvrtu(GrupKodu,Tanim,Firma,Birim,KDV,HesTip) VALUES "
+        "('G1','Mamul Bir','320.01','AD',18,'M100'),"
+        "('G2','Küçük m','320.02','KG',8,'m200'),"
+        "('G3','Hammadde','','LT',1,'H1'),"
+        "('G4','Yarı','','AD',18,'Y1'),"
+        "('G5','Ticari','','AD',18,'T1'),"
+        "('G6','Rakam','','AD',18,'5X'),"
+        "('G7','Boş','','AD',18,''),"
+        "('G8','Boşluk','','AD',18,' '),"
+        "('G9','Var olan','','AD',18,'VAR'),"
+        "('GA','Ortak bir','','AD',18,'ORTAK'),"
+        "('GB','Ortak iki','','AD',18,'ORTAK'),"
+        "('GC','Ali''nin \\\\ Ürünü','','AD',18,'T''1')");
     EXPECT_EQ(Run(1), (std::pair<std::string, std::string>{"İşlem Tamam", "8 / 8"}));
     std::vector<Row> products = Products();
     ASSERT_EQ(products.size(), 9u);
@@ -81,8 +80,7 @@ TEST_F(CodeTransfer, MakesOneProductPerNewCodeTypedByItsFirstLetter)
     EXPECT_EQ((Row{products[8][0], products[8][3]}), (Row{"Y1", "1"}));
 }
 
-TEST_F(CodeTransfer, OneTransferPerShowing)
-{
+TEST_F(CodeTransfer, OneTransferPerShowing) {
     link_->Exec("INSERT INTO kvrtu(GrupKodu,Tanim,HesTip) VALUES ('G1','Bir','M1')");
     uitest::ScriptedMessageBoxes boxes;
     EXPECT_EQ(Run(2), (std::pair<std::string, std::string>{"İşlem Tamam", "1 / 1"}));

@@ -50,14 +50,14 @@ inline const char* const kOpenRefused =
 
 // What a window's test tells the scenarios about driving that window.
 struct WindowUse {
-    int ftp = 0;                // the header's type, whose lock the window takes
-    std::vector<int> lineTypes; // the types of its lines
+    int ftp = 0;                 // the header's type, whose lock the window takes
+    std::vector<int> lineTypes;  // the types of its lines
     std::string number;
     // Shows the window from the main window, runs the steps in it and closes it.
     std::function<void(const std::function<void()>&)> run;
     // Opens `number` in the window from elsewhere (the pending document), runs the steps, closes it.
     std::function<void(const std::function<void()>&)> runFromElsewhere;
-    std::function<void()> choose;                  // the user picks `number` in the window's dialog
+    std::function<void()> choose;                          // the user picks `number` in the window's dialog
     std::function<void(const std::string&)> chooseNumber;  // ... or another number
     // What a user gives a new document before "&Kaydet": the firm (where the window has one)
     // and lines OLD-1 and OLD-2, picked as a user picks them.
@@ -67,7 +67,7 @@ struct WindowUse {
     std::function<void()> save;                    // "&Kaydet"
     std::function<void()> erase;                   // "Evrak &Sil" (the question answered Yes)
     std::function<std::string()> shown;            // what the window shows, as a stored document reads
-    std::function<std::string()> numberShown;     // the number box
+    std::function<std::string()> numberShown;      // the number box
 };
 
 enum class Action { Save, Delete, Open, OpenFromElsewhere };
@@ -75,55 +75,37 @@ enum class Action { Save, Delete, Open, OpenFromElsewhere };
 // How a window's save or delete ends.
 enum class Outcome { Saved, SaveFailed, Deleted };
 
-inline std::string ActionName(Action a)
-{
+inline std::string ActionName(Action a) {
     switch (a) {
-    case Action::Save: return "Save";
-    case Action::Delete: return "Delete";
-    case Action::Open: return "Open";
-    case Action::OpenFromElsewhere: return "OpenFromElsewhere";
+        case Action::Save: return "Save";
+        case Action::Delete: return "Delete";
+        case Action::Open: return "Open";
+        case Action::OpenFromElsewhere: return "OpenFromElsewhere";
     }
     return "";
 }
 
-inline void PrintTo(Action a, std::ostream* out)
-{
-    *out << ActionName(a);
-}
+inline void PrintTo(Action a, std::ostream* out) { *out << ActionName(a); }
 
 // Names of the parameterised cases.
-inline std::string CaseName(const ::testing::TestParamInfo<Action>& info)
-{
-    return ActionName(info.param);
-}
-inline std::string OutcomeName(Outcome o)
-{
+inline std::string CaseName(const ::testing::TestParamInfo<Action>& info) { return ActionName(info.param); }
+inline std::string OutcomeName(Outcome o) {
     return o == Outcome::Saved ? "Saved" : o == Outcome::SaveFailed ? "SaveFailed" : "Deleted";
 }
-inline void PrintTo(Outcome o, std::ostream* out)
-{
-    *out << OutcomeName(o);
-}
-inline std::string CaseName(const ::testing::TestParamInfo<Outcome>& info)
-{
-    return OutcomeName(info.param);
-}
-inline std::string CaseName(const ::testing::TestParamInfo<bool>& info)
-{
+inline void PrintTo(Outcome o, std::ostream* out) { *out << OutcomeName(o); }
+inline std::string CaseName(const ::testing::TestParamInfo<Outcome>& info) { return OutcomeName(info.param); }
+inline std::string CaseName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "SecondUserDeletes" : "SecondUserSaves";
 }
-inline std::string CaseName(const ::testing::TestParamInfo<std::tuple<Action, bool>>& info)
-{
+inline std::string CaseName(const ::testing::TestParamInfo<std::tuple<Action, bool>>& info) {
     return ActionName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "BesideAProcess" : "BesideAThread");
 }
 
 // A shown document with its line codes in alphabetical order: a window may list the lines in
 // the order the server returns them, which a save in between changes.
-inline std::string InCodeOrder(const std::string& shown)
-{
+inline std::string InCodeOrder(const std::string& shown) {
     const size_t colon = shown.find(": ");
-    if (colon == std::string::npos)
-        return shown;
+    if (colon == std::string::npos) return shown;
     std::vector<std::string> codes;
     std::istringstream in(shown.substr(colon + 2));
     for (std::string code; std::getline(in, code, ',');)
@@ -138,8 +120,7 @@ inline std::string InCodeOrder(const std::string& shown)
 // What a second user does between the window's open and the window's save or delete.
 enum class Meanwhile { Saves, Deletes };
 
-inline void PrintTo(Meanwhile m, std::ostream* out)
-{
+inline void PrintTo(Meanwhile m, std::ostream* out) {
     *out << (m == Meanwhile::Saves ? "SecondUserSaves" : "SecondUserDeletes");
 }
 
@@ -147,21 +128,18 @@ inline void PrintTo(Meanwhile m, std::ostream* out)
 // open, or opened on the document from elsewhere.
 enum class OpenRoad { NothingOpen, AnotherDocumentOpen, FromElsewhere };
 
-inline std::string OpenRoadName(OpenRoad r)
-{
-    return r == OpenRoad::NothingOpen ? "NothingOpen" : r == OpenRoad::AnotherDocumentOpen ? "AnotherDocumentOpen" : "FromElsewhere";
+inline std::string OpenRoadName(OpenRoad r) {
+    return r == OpenRoad::NothingOpen           ? "NothingOpen"
+           : r == OpenRoad::AnotherDocumentOpen ? "AnotherDocumentOpen"
+                                                : "FromElsewhere";
 }
 
-inline void PrintTo(OpenRoad r, std::ostream* out)
-{
-    *out << OpenRoadName(r);
-}
+inline void PrintTo(OpenRoad r, std::ostream* out) { *out << OpenRoadName(r); }
 
 class TwoUsers {
 public:
     TwoUsers(WindowUse use, ServerLink& link, std::string database)
-        : use_(std::move(use)), link_(link), database_(std::move(database))
-    {
+        : use_(std::move(use)), link_(link), database_(std::move(database)) {
         const TestServerAddress s = apptest::Server();
         server_ = {s.host, s.port, s.user, s.password};
         // The lines' products are services: no stock check stands between them and a save.
@@ -172,8 +150,7 @@ public:
 
     const ServerAddress& Server() const { return server_; }
 
-    std::string Stored()
-    {
+    std::string Stored() {
         std::string types;
         for (int t : use_.lineTypes)
             types += (types.empty() ? "" : ",") + std::to_string(t);
@@ -182,8 +159,7 @@ public:
                                         " AND Ftp=" + std::to_string(use_.ftp));
         const auto lines = link_.Rows("SELECT Cins FROM kvrtm WHERE FatNo=" + n + " AND Ftp IN (" + types +
                                       ") ORDER BY Ftp DESC, Sr");
-        if (headers.empty() && lines.empty())
-            return "";
+        if (headers.empty() && lines.empty()) return "";
         std::string text;
         for (const auto& h : headers)
             text += (text.empty() ? "" : "+") + h[0].value_or("NULL");
@@ -194,16 +170,14 @@ public:
     }
 
     // The document as an earlier save left it: "OLD: OLD-1,OLD-2".
-    void StoreOld()
-    {
+    void StoreOld() {
         auto link = OpenLink(server_, database_);
         ASSERT_TRUE(SaveUnderLock(*link, use_.ftp, use_.number, "OLD"));
         ASSERT_EQ(Stored(), "OLD: OLD-1,OLD-2");
     }
 
     // Every stored row of every document, every column.
-    std::vector<std::vector<std::optional<std::string>>> AllRows()
-    {
+    std::vector<std::vector<std::optional<std::string>>> AllRows() {
         auto rows = link_.Rows("SELECT * FROM kvrtn ORDER BY Fatura, Ftp");
         for (auto& row : link_.Rows("SELECT * FROM kvrtm ORDER BY FatNo, Ftp, Sr, Cins"))
             rows.push_back(std::move(row));
@@ -211,14 +185,12 @@ public:
     }
 
     // The window's link is killed from another link (the server has let it go on return).
-    void KillWindowLink()
-    {
+    void KillWindowLink() {
         ASSERT_NE(DM->ADOC1->Handle(), nullptr);
         const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
         link_.Exec("KILL CONNECTION " + id);
         for (int i = 0; i < 200; ++i) {
-            if (link_.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-                return;
+            if (link_.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0") return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         FAIL() << "the server kept connection " << id;
@@ -229,8 +201,7 @@ public:
     // window from elsewhere: the open fails and says so, and the window is left as a refused open
     // leaves it, so that a firm picked, lines added and "&Kaydet" write nothing over either
     // document.
-    void OpenFailsWithTheLinkGone(OpenRoad road)
-    {
+    void OpenFailsWithTheLinkGone(OpenRoad road) {
         const bool anotherOpenBefore = road == OpenRoad::AnotherDocumentOpen;
         StoreOld();
         {
@@ -276,12 +247,10 @@ public:
     // The second user (a process of its own) saves or deletes the document the window has open;
     // the window's save or delete then asks before it overwrites that: Hayır writes nothing and
     // keeps what the window shows, Evet writes the window's document (or deletes it).
-    void ChangedSinceOpened(Action action, Meanwhile meanwhile, bool yes)
-    {
+    void ChangedSinceOpened(Action action, Meanwhile meanwhile, bool yes) {
         StoreOld();
         uitest::ScriptedMessageBoxes boxes;
-        if (action == Action::Delete)
-            boxes.Answer(IDYES);  // "Bu Evrak kayıtlardan silinsin mi ?"
+        if (action == Action::Delete) boxes.Answer(IDYES);  // "Bu Evrak kayıtlardan silinsin mi ?"
         boxes.Answer(yes ? IDYES : IDNO);
         std::string shown, number, storedBetween;
         use_.run([&] {
@@ -296,11 +265,11 @@ public:
         const std::string second = meanwhile == Meanwhile::Saves ? "B: B-1,B-2" : "";
         EXPECT_EQ(storedBetween, second);
         std::vector<std::string> expected;
-        if (action == Action::Delete)
-            expected.push_back("Bu Evrak kayıtlardan silinsin mi ?");
+        if (action == Action::Delete) expected.push_back("Bu Evrak kayıtlardan silinsin mi ?");
         expected.push_back(kChangedSinceOpened);
         if (yes)
-            expected.push_back(action == Action::Save ? "Kayıt işlemi tamamlandı !" : "Evrak Silme işlemi tamamlandı !");
+            expected.push_back(action == Action::Save ? "Kayıt işlemi tamamlandı !"
+                                                      : "Evrak Silme işlemi tamamlandı !");
         ASSERT_EQ(boxes.Texts(), expected);
         const MessageBoxRequest& question = boxes.Shown()[action == Action::Delete ? 1 : 0];
         EXPECT_EQ(question.caption, kDocumentWarning);
@@ -316,8 +285,7 @@ public:
 
     // The window starts a new document under a number nothing is stored under; before its save
     // a second user stores a document of that number: the window asks.
-    void WrittenMeanwhileUnderANewNumber(bool yes)
-    {
+    void WrittenMeanwhileUnderANewNumber(bool yes) {
         uitest::ScriptedMessageBoxes boxes;
         boxes.Answer(yes ? IDYES : IDNO);
         std::string shownAtOpen;
@@ -331,24 +299,20 @@ public:
         });
         EXPECT_EQ(shownAtOpen, ": ");
         std::vector<std::string> expected{kChangedSinceOpened};
-        if (yes)
-            expected.push_back("Kayıt işlemi tamamlandı !");
+        if (yes) expected.push_back("Kayıt işlemi tamamlandı !");
         EXPECT_EQ(boxes.Texts(), expected);
         EXPECT_EQ(Stored(), yes ? "mine: OLD-1,OLD-2" : "B: B-1,B-2");
     }
 
     // A user alone is never asked: a stored document saved twice and then deleted, and a new
     // one saved twice, deleted and saved again.
-    void AloneNeverAsked(bool newDocument)
-    {
-        if (!newDocument)
-            StoreOld();
+    void AloneNeverAsked(bool newDocument) {
+        if (!newDocument) StoreOld();
         uitest::ScriptedMessageBoxes boxes;
         std::vector<std::string> stored;
         use_.run([&] {
             use_.choose();
-            if (newDocument)
-                use_.fillNew();
+            if (newDocument) use_.fillNew();
             use_.note("first");
             use_.save();
             stored.push_back(Stored());
@@ -377,8 +341,7 @@ public:
 
     // Another user's link holds the document's lock while the window saves, deletes or opens:
     // the window says so and writes nothing; an open shows nothing and keeps no number.
-    void HeldByAnother(Action action)
-    {
+    void HeldByAnother(Action action) {
         StoreOld();
         auto other = OpenLink(server_, database_);
         std::unique_ptr<DocumentLock> held;
@@ -415,9 +378,9 @@ public:
         held.reset();
         std::vector<std::string> expected;
         switch (action) {
-        case Action::Save: expected = {kSaveRefused}; break;
-        case Action::Delete: expected = {"Bu Evrak kayıtlardan silinsin mi ?", kDeleteRefused}; break;
-        default: expected = {kOpenRefused}; break;
+            case Action::Save: expected = {kSaveRefused}; break;
+            case Action::Delete: expected = {"Bu Evrak kayıtlardan silinsin mi ?", kDeleteRefused}; break;
+            default: expected = {kOpenRefused}; break;
         }
         EXPECT_EQ(boxes.Texts(), expected);
         EXPECT_EQ(boxes.Captions(), std::vector<std::string>(expected.size(), kDocumentWarning));
@@ -436,13 +399,11 @@ public:
 
     // While the window's save writes its first line, a second user saves (or deletes) the same
     // document: the second user waits for the window's save and then does all of its own.
-    void SecondUserAtTheFirstLine(bool secondDeletes)
-    {
+    void SecondUserAtTheFirstLine(bool secondDeletes) {
         StoreOld();
         std::unique_ptr<SecondUserThread> second;
         DM->ADOC1->OnStatement = [&](const std::string& sql) {
-            if (second || sql.rfind("insert into kvrtm", 0) != 0)
-                return;
+            if (second || sql.rfind("insert into kvrtm", 0) != 0) return;
             const int ftp = use_.ftp;
             const std::string number = use_.number;
             second = std::make_unique<SecondUserThread>(server_, database_, [=](TDbConnection& link) {
@@ -467,8 +428,7 @@ public:
     // A second user is half way through its save (header in, old lines gone, new lines not yet)
     // when the window saves, deletes or opens the document: the window waits for the second
     // user's save to end, then does all of its own, or shows the second user's whole document.
-    void WindowDuringSecondUsersSave(Action action, bool secondInItsOwnProcess)
-    {
+    void WindowDuringSecondUsersSave(Action action, bool secondInItsOwnProcess) {
         StoreOld();
         std::unique_ptr<SecondUserSave> second;
         auto startSecond = [&] {
@@ -497,33 +457,34 @@ public:
         // The second user's save came after the window's open: the window asks before it writes
         // over it, and the user answers Evet.
         switch (action) {
-        case Action::Save:
-            EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kChangedSinceOpened, "Kayıt işlemi tamamlandı !"}));
-            EXPECT_EQ(Stored(), "mine: OLD-1,OLD-2");
-            break;
-        case Action::Delete:
-            EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kChangedSinceOpened,
-                                                               "Evrak Silme işlemi tamamlandı !"}));
-            EXPECT_EQ(Stored(), "");
-            break;
-        default:
-            EXPECT_TRUE(boxes.Texts().empty());
-            EXPECT_EQ(shown, "B: B-1,B-2");
-            EXPECT_EQ(Stored(), "B: B-1,B-2");
-            break;
+            case Action::Save:
+                EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kChangedSinceOpened, "Kayıt işlemi tamamlandı !"}));
+                EXPECT_EQ(Stored(), "mine: OLD-1,OLD-2");
+                break;
+            case Action::Delete:
+                EXPECT_EQ(boxes.Texts(),
+                          (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", kChangedSinceOpened,
+                                                    "Evrak Silme işlemi tamamlandı !"}));
+                EXPECT_EQ(Stored(), "");
+                break;
+            default:
+                EXPECT_TRUE(boxes.Texts().empty());
+                EXPECT_EQ(shown, "B: B-1,B-2");
+                EXPECT_EQ(Stored(), "B: B-1,B-2");
+                break;
         }
     }
 
     // The window holds the document's lock while its statements run, and has let it go when it
     // shows how the save or delete ended, also when a statement failed: a second user is not
     // kept waiting on a box.
-    void HeldOnlyWhileWriting(Outcome outcome)
-    {
+    void HeldOnlyWhileWriting(Outcome outcome) {
         StoreOld();
         if (outcome == Outcome::SaveFailed)
-            link_.Exec("CREATE TRIGGER refuse_old2 BEFORE INSERT ON kvrtm FOR EACH ROW "
-                       "IF NEW.Cins = 'OLD-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; "
-                       "END IF");
+            link_.Exec(
+                "CREATE TRIGGER refuse_old2 BEFORE INSERT ON kvrtm FOR EACH ROW "
+                "IF NEW.Cins = 'OLD-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; "
+                "END IF");
         auto other = OpenLink(server_, database_);
         auto othersCanTakeIt = [&] { return DocumentLock(other.get(), use_.ftp, use_.number, 0).Held(); };
         const char* firstWrite = outcome == Outcome::Deleted ? "delete from" : "insert into kvrtm";
@@ -546,24 +507,22 @@ public:
         });
         SetMessageBoxHook(previous);
         DM->ADOC1->OnStatement = nullptr;
-        if (outcome == Outcome::SaveFailed)
-            link_.Exec("DROP TRIGGER refuse_old2");
+        if (outcome == Outcome::SaveFailed) link_.Exec("DROP TRIGGER refuse_old2");
         EXPECT_EQ(takenWhileWriting, std::vector<bool>{false});
         ASSERT_FALSE(texts.empty());
         switch (outcome) {
-        case Outcome::Saved: EXPECT_EQ(texts.back(), "Kayıt işlemi tamamlandı !"); break;
-        case Outcome::SaveFailed:
-            EXPECT_NE(texts.back().find("eksik kalmış olabilir"), std::string::npos) << texts.back();
-            break;
-        case Outcome::Deleted: EXPECT_EQ(texts.back(), "Evrak Silme işlemi tamamlandı !"); break;
+            case Outcome::Saved: EXPECT_EQ(texts.back(), "Kayıt işlemi tamamlandı !"); break;
+            case Outcome::SaveFailed:
+                EXPECT_NE(texts.back().find("eksik kalmış olabilir"), std::string::npos) << texts.back();
+                break;
+            case Outcome::Deleted: EXPECT_EQ(texts.back(), "Evrak Silme işlemi tamamlandı !"); break;
         }
         EXPECT_TRUE(freeAtBox.back());
     }
 
 private:
     // A second user, in a process of its own, saves the document as "B" or deletes it.
-    void SecondUser(Meanwhile meanwhile)
-    {
+    void SecondUser(Meanwhile meanwhile) {
         if (meanwhile == Meanwhile::Saves) {
             const auto second = StartSaveInProcess(VELMO_DOCUMENT_LOCK_USER, database_, use_.ftp, use_.number, "B", 0);
             ASSERT_TRUE(second->Saved());
@@ -583,16 +542,14 @@ private:
 // expected fails the test.
 class TwoUsersWindowTest : public apptest::LoggedInFirmTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         users_.reset();
         LoggedInFirmTest::TearDown();
     }
 
     // Shows window W through `show` and runs `steps` in it, then closes it.
     template <class W>
-    void InWindow(const std::function<void()>& steps, const std::function<void()>& show)
-    {
+    void InWindow(const std::function<void()>& steps, const std::function<void()>& show) {
         driver_->On<W>([&](W& w) {
             steps();
             uitest::CloseBox(w);

@@ -26,8 +26,7 @@ namespace {
 
 using invtest::StoredLine;
 
-std::string ReadBytes(const std::filesystem::path& path)
-{
+std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -37,30 +36,25 @@ using GridRow = std::vector<std::string>;
 
 class IssuedInvoiceReport : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         folder_ = std::filesystem::temp_directory_path() / ("velmo-fatlist-" + firm_.code);
         std::filesystem::create_directories(folder_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::remove_all(folder_);
         LoggedInFirmTest::TearDown();
     }
 
     // Runs "Fatura Raporu" over the range; `user` works in the shown report.
-    void RunReport(const std::string& from, const std::string& to, const std::function<void(TFatList&)>& user)
-    {
+    void RunReport(const std::string& from, const std::string& to, const std::function<void(TFatList&)>& user) {
         invtest::RunRangeReport<TFatList>([] { Main->FaturaRaporu1->Click(); }, from, to, user);
         EXPECT_FALSE(FatList->MRap->Active());
         EXPECT_FALSE(FatList->QRap->Active());
     }
 
-    static std::vector<GridRow> Rows(TFatList& w)
-    {
+    static std::vector<GridRow> Rows(TFatList& w) {
         std::vector<GridRow> rows;
         for (w.MRap->First(); !w.MRap->Eof(); w.MRap->Next()) {
             GridRow row;
@@ -71,26 +65,45 @@ protected:
         return rows;
     }
 
-    void StoreMarchInvoices()
-    {
-        invtest::StoreLines(*link_, {
-            // mode 0 at two rates
-            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 18, .miktar = 1, .fiyat = 1234.56},
-            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 8, .miktar = 2, .fiyat = 50},
-            // a purchase return with prices including VAT
-            {.fatNo = "B&<2", .date = "2014-03-06", .ftp = 4, .firma = "320.01", .kdv = 18, .k = "2",
-             .miktar = 1, .fiyat = 118},
-            // no VAT: counted under rate 0
-            {.fatNo = "C-3", .date = "2014-03-07", .firma = "320.01", .kdv = 18, .k = "1", .miktar = 1,
-             .fiyat = 50},
-            // withholding 7/10: the VAT charged is 18 less 12,60
-            {.fatNo = "D-4", .date = "2014-03-31", .firma = "320.02", .kdv = 18, .k = "3", .miktar = 1,
-             .fiyat = 100, .tvkA = 7, .tvkB = 10},
-            // neither a purchase, a sale outside the range, nor a waybill is listed
-            {.fatNo = "E-5", .date = "2014-03-10", .ftp = 2, .firma = "320.01", .fiyat = 999},
-            {.fatNo = "F-6", .date = "2014-04-01", .firma = "320.01", .fiyat = 999},
-            {.fatNo = "G-7", .date = "2014-03-10", .ftp = 6, .firma = "320.01", .fiyat = 999},
-        });
+    void StoreMarchInvoices() {
+        invtest::StoreLines(
+            *link_,
+            {
+                // mode 0 at two rates
+                {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 18, .miktar = 1, .fiyat = 1234.56},
+                {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 8, .miktar = 2, .fiyat = 50},
+                // a purchase return with prices including VAT
+                {.fatNo = "B&<2",
+                 .date = "2014-03-06",
+                 .ftp = 4,
+                 .firma = "320.01",
+                 .kdv = 18,
+                 .k = "2",
+                 .miktar = 1,
+                 .fiyat = 118},
+                // no VAT: counted under rate 0
+                {.fatNo = "C-3",
+                 .date = "2014-03-07",
+                 .firma = "320.01",
+                 .kdv = 18,
+                 .k = "1",
+                 .miktar = 1,
+                 .fiyat = 50},
+                // withholding 7/10: the VAT charged is 18 less 12,60
+                {.fatNo = "D-4",
+                 .date = "2014-03-31",
+                 .firma = "320.02",
+                 .kdv = 18,
+                 .k = "3",
+                 .miktar = 1,
+                 .fiyat = 100,
+                 .tvkA = 7,
+                 .tvkB = 10},
+                // neither a purchase, a sale outside the range, nor a waybill is listed
+                {.fatNo = "E-5", .date = "2014-03-10", .ftp = 2, .firma = "320.01", .fiyat = 999},
+                {.fatNo = "F-6", .date = "2014-04-01", .firma = "320.01", .fiyat = 999},
+                {.fatNo = "G-7", .date = "2014-03-10", .ftp = 6, .firma = "320.01", .fiyat = 999},
+            });
     }
 
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
@@ -99,8 +112,7 @@ protected:
 
 // Lines with nulls, empty texts, Turkish letters, every VAT mode and withholding, of sales,
 // purchase returns and documents the report leaves out, spread over a month.
-void StoreRandomLines(ServerLink& link, std::mt19937& random, int count)
-{
+void StoreRandomLines(ServerLink& link, std::mt19937& random, int count) {
     const std::vector<std::string> numbers = {"A-1", "Ş-2", "ğüİ-3", "B&<4", "ıI-5", "Ç 6", "Ö7", "x"};
     const std::vector<std::string> firms = {"NULL", "''", "'320.01'", "'şüıİĞ'", "'Çöğ & <b>'", "'ÂÎÛ'"};
     const std::vector<std::string> modes = {"NULL", "''", "'0'", "'1'", "'2'", "'3'", "'9'"};
@@ -109,24 +121,24 @@ void StoreRandomLines(ServerLink& link, std::mt19937& random, int count)
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
     };
     const auto number = [&](int nullOneIn, int high) {
-        if (std::uniform_int_distribution<int>(0, nullOneIn - 1)(random) == 0)
-            return std::string("NULL");
+        if (std::uniform_int_distribution<int>(0, nullOneIn - 1)(random) == 0) return std::string("NULL");
         return std::to_string(std::uniform_int_distribution<int>(-high, high)(random) / 100.0);
     };
     for (int i = 0; i < count; ++i) {
         const int ftp = std::array{2, 4, 5, 5, 5, 6}[std::uniform_int_distribution<int>(0, 5)(random)];
         const std::string day = std::to_string(1 + std::uniform_int_distribution<int>(0, 27)(random));
-        link.Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,tvk_b) "
-                  "VALUES ('URUN1','2014-03-" + (day.size() < 2 ? "0" + day : day) + "'," + std::to_string(ftp) +
-                  ",'" + pick(numbers) + "'," + std::to_string(i + 1) + "," + pick(firms) + "," + pick(modes) +
-                  ",'0','TL',1," + pick(rates) + "," + number(8, 100000) + "," + number(8, 2000000) + "," +
-                  number(6, 5000) + "," + number(5, 1000) + "," + number(5, 1000) + ")");
+        link.Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,tvk_b) "
+            "VALUES ('URUN1','2014-03-" +
+            (day.size() < 2 ? "0" + day : day) + "'," + std::to_string(ftp) + ",'" + pick(numbers) + "'," +
+            std::to_string(i + 1) + "," + pick(firms) + "," + pick(modes) + ",'0','TL',1," + pick(rates) + "," +
+            number(8, 100000) + "," + number(8, 2000000) + "," + number(6, 5000) + "," + number(5, 1000) + "," +
+            number(5, 1000) + ")");
     }
 }
 
 // One report row as stored: each field's text, or "<null>".
-std::vector<std::vector<std::string>> StoredRows(TDataSet& table)
-{
+std::vector<std::vector<std::string>> StoredRows(TDataSet& table) {
     std::vector<std::vector<std::string>> rows;
     for (table.First(); !table.Eof(); table.Next()) {
         std::vector<std::string> row;
@@ -140,8 +152,7 @@ std::vector<std::vector<std::string>> StoredRows(TDataSet& table)
 constexpr std::array kGridFields = {"FatNo", "Tarih", "Ftp", "Firma", "Kdv", "TopTut", "TopKdv", "TopTop"};
 
 // What the grid shows and where its cursor stands.
-std::vector<std::string> GridView(const TFatList& w)
-{
+std::vector<std::string> GridView(const TFatList& w) {
     std::vector<std::string> view = {std::to_string(w.DBGrid1->Row())};
     for (int row = 0; row < w.DBGrid1->VisibleRowCount(); ++row)
         for (int col = 0; col < static_cast<int>(kGridFields.size()); ++col)
@@ -150,8 +161,7 @@ std::vector<std::string> GridView(const TFatList& w)
 }
 
 // The same of another view of the table, in the grid's columns.
-std::vector<std::string> LinkView(TDataLink& link)
-{
+std::vector<std::string> LinkView(TDataLink& link) {
     std::vector<std::string> view = {std::to_string(link.ActiveRecord())};
     const int active = link.ActiveRecord();
     for (int row = 0; row < link.BufferCount(); ++row)
@@ -170,8 +180,7 @@ std::vector<std::string> LinkView(TDataLink& link)
 // The report is built with its grid taken off the table; built with a second view of the
 // table linked throughout (every append and post then keeps a window of rows), it must give
 // the same rows, figures and grid.
-TEST_F(IssuedInvoiceReport, BuiltWithTheGridAwayItEqualsTheReportBuiltUnderALinkedView)
-{
+TEST_F(IssuedInvoiceReport, BuiltWithTheGridAwayItEqualsTheReportBuiltUnderALinkedView) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -200,8 +209,7 @@ TEST_F(IssuedInvoiceReport, BuiltWithTheGridAwayItEqualsTheReportBuiltUnderALink
     otherView.SetDataSource(nullptr);
 }
 
-TEST_F(IssuedInvoiceReport, ListsEachInvoiceAndRateThenTheTotalsAndTheRateSummary)
-{
+TEST_F(IssuedInvoiceReport, ListsEachInvoiceAndRateThenTheTotalsAndTheRateSummary) {
     StoreMarchInvoices();
     std::vector<GridRow> rows;
     std::string count;
@@ -226,10 +234,9 @@ TEST_F(IssuedInvoiceReport, ListsEachInvoiceAndRateThenTheTotalsAndTheRateSummar
     EXPECT_EQ(rows, expected);
 }
 
-TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18)
-{
-    invtest::StoreLines(*link_, {{.fatNo = "K-1", .date = "2014-05-02", .firma = "X", .kdv = 18, .k = "2",
-                                  .miktar = 2, .fiyat = 59}});
+TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18) {
+    invtest::StoreLines(
+        *link_, {{.fatNo = "K-1", .date = "2014-05-02", .firma = "X", .kdv = 18, .k = "2", .miktar = 2, .fiyat = 59}});
     std::vector<GridRow> rows;
     RunReport("02.05.2014", "02.05.2014", [&](TFatList& w) { rows = Rows(w); });
     ASSERT_EQ(rows.size(), 3u);
@@ -238,15 +245,15 @@ TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18)
     EXPECT_EQ(rows[2], (GridRow{"KDV : 18", "", "", "", "", "100,00", "18,00", ""}));
 }
 
-TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHasNoSummaryRow)
-{
-    invtest::StoreLines(*link_, {
-        {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
-        {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
-        // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
-        {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
-        {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
-    });
+TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHasNoSummaryRow) {
+    invtest::StoreLines(
+        *link_, {
+                    {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
+                    {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
+                    // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
+                    {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
+                    {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
+                });
     std::vector<GridRow> rows;
     RunReport("02.06.2014", "02.06.2014", [&](TFatList& w) { rows = Rows(w); });
     ASSERT_EQ(rows.size(), 6u);
@@ -255,8 +262,7 @@ TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHas
     EXPECT_EQ(rows[5], (GridRow{"KDV : 18", "", "", "", "", "300,00", "55,00", ""}));
 }
 
-TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow)
-{
+TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow) {
     StoreMarchInvoices();
     std::vector<GridRow> rows;
     std::string count;
@@ -268,8 +274,7 @@ TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow)
     EXPECT_EQ(rows, (std::vector<GridRow>{{"0 Kayıt", "", "", "", "", "0,00", "0,00", "0,00"}}));
 }
 
-TEST_F(IssuedInvoiceReport, ExcelWritesTheGoldenFileAndOpensIt)
-{
+TEST_F(IssuedInvoiceReport, ExcelWritesTheGoldenFileAndOpensIt) {
     StoreMarchInvoices();
     DM->FirmName = "Deneme Ltd. Şti. <Güneş & Işık>";
     const std::filesystem::path chosen = folder_ / "mart.xls";
@@ -300,8 +305,7 @@ TEST_F(IssuedInvoiceReport, ExcelWritesTheGoldenFileAndOpensIt)
     EXPECT_EQ(rows, 9u);
 }
 
-TEST_F(IssuedInvoiceReport, ACancelledDialogOrAnUnwritableFolderWritesAndOpensNothing)
-{
+TEST_F(IssuedInvoiceReport, ACancelledDialogOrAnUnwritableFolderWritesAndOpensNothing) {
     StoreMarchInvoices();
     const std::filesystem::path missingFolder = folder_ / "yok" / "rapor.xls";
     const std::filesystem::path existing = folder_ / "eski.xls";
@@ -331,8 +335,7 @@ TEST_F(IssuedInvoiceReport, ACancelledDialogOrAnUnwritableFolderWritesAndOpensNo
 // A written report is named in the window's status line, so the user learns where it went
 // without a click, also when the desktop's opener starts and shows nothing; only a desktop that
 // cannot start any opener gets the box. The next dialog starts in that folder.
-TEST_F(IssuedInvoiceReport, ExcelNamesTheWrittenFileInTheStatusLineAndStartsTheNextDialogThere)
-{
+TEST_F(IssuedInvoiceReport, ExcelNamesTheWrittenFileInTheStatusLineAndStartsTheNextDialogThere) {
     StoreMarchInvoices();
     struct Case {
         bool opens;

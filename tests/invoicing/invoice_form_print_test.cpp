@@ -30,11 +30,9 @@ using uitest::RecordingPrintTarget;
 
 class InvoiceFormPrint : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // The invoice window's query of the layout row.
         TablePrm = std::make_unique<TDbReadOnlyQuery>(nullptr);
         TablePrm->SetConnection(DM->ADOC1);
@@ -43,20 +41,17 @@ protected:
 
     // Prints through the layout row of `ftp`; the documents the printer received.
     std::vector<uitest::PrintedDocument> PrintOnForm(int ftp, int stockProblem, const InvoicePrintDocument& doc,
-                                                     int* dialogs = nullptr, int pageHeight = 0)
-    {
+                                                     int* dialogs = nullptr, int pageHeight = 0) {
         uitest::ScopedRecordingPrinter recording(600, 0, pageHeight);
         uitest::ScriptedPrintDialog dialog(true);
         TPrintDialog PrintDialog1(nullptr);
         PrintInvoiceOnForm(*TablePrm, PrintDialog1, ftp, stockProblem, doc);
         EXPECT_FALSE(TablePrm->Active());
-        if (dialogs)
-            *dialogs = dialog.Count();
+        if (dialogs) *dialogs = dialog.Count();
         return recording.Target().Documents();
     }
 
-    InvoiceLayout ReadLayoutOf(int ftp)
-    {
+    InvoiceLayout ReadLayoutOf(int ftp) {
         TablePrm->Close();
         TablePrm->ParamByName("YTip")->SetAsInteger(ftp);
         TablePrm->Open();
@@ -69,8 +64,7 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(InvoiceFormPrint, TwoLineSaleOnTheDefaultLayoutMatchesTheGoldenPage)
-{
+TEST_F(InvoiceFormPrint, TwoLineSaleOnTheDefaultLayoutMatchesTheGoldenPage) {
     uitest::ScriptedMessageBoxes boxes;
     const auto docs = PrintOnForm(5, 0, invoicetest::TwoLineSale());
     ASSERT_EQ(docs.size(), 1u);
@@ -85,11 +79,11 @@ TEST_F(InvoiceFormPrint, TwoLineSaleOnTheDefaultLayoutMatchesTheGoldenPage)
     const auto rows = RecordingPrintTarget::Grid(docs[0].pages[0]);
 
     EXPECT_TRUE(StartsAt(rows, 18, 90, "12.12.2026"));
-    EXPECT_FALSE(GridHas(rows, "Satış"));                 // B is off
-    EXPECT_FALSE(GridHas(rows, "10,00"));                 // O is off
+    EXPECT_FALSE(GridHas(rows, "Satış"));                               // B is off
+    EXPECT_FALSE(GridHas(rows, "10,00"));                               // O is off
     EXPECT_EQ(TextAt(rows, 27, 0, 200).find("18"), std::string::npos);  // R is off
-    EXPECT_TRUE(StartsAt(rows, 27, 77, "ad"));            // M starts at 27/77
-    EXPECT_TRUE(EndsAt(rows, 27, 77, "2,000"));           // P ends there
+    EXPECT_TRUE(StartsAt(rows, 27, 77, "ad"));                          // M starts at 27/77
+    EXPECT_TRUE(EndsAt(rows, 27, 77, "2,000"));                         // P ends there
     EXPECT_TRUE(EndsAt(rows, 55, 110, "3.700,00"));
     EXPECT_TRUE(EndsAt(rows, 55, 90, "Tutar  :"));
     EXPECT_TRUE(EndsAt(rows, 59, 90, "Fatura Toplamı  :"));
@@ -101,13 +95,11 @@ TEST_F(InvoiceFormPrint, TwoLineSaleOnTheDefaultLayoutMatchesTheGoldenPage)
         const auto written = std::filesystem::path(VELMO_SCREENSHOT_DIR).parent_path() /
                              "invoice_print_default_layout.actual.txt";
         std::ofstream(written, std::ios::binary) << actual;
-        ADD_FAILURE() << "the page differs from " << golden << "; it was written to " << written << ":\n"
-                      << actual;
+        ADD_FAILURE() << "the page differs from " << golden << "; it was written to " << written << ":\n" << actual;
     }
 }
 
-TEST_F(InvoiceFormPrint, StockRefusalFollowsTheRowOfThePrintedType)
-{
+TEST_F(InvoiceFormPrint, StockRefusalFollowsTheRowOfThePrintedType) {
     struct Case {
         const char* name;
         int salesW4;
@@ -136,8 +128,7 @@ TEST_F(InvoiceFormPrint, StockRefusalFollowsTheRowOfThePrintedType)
         uitest::ScriptedMessageBoxes boxes;
         int dialogs = -1;
         InvoicePrintDocument doc = invoicetest::TwoLineSale();
-        if (!c.withLines)
-            doc.lines.clear();
+        if (!c.withLines) doc.lines.clear();
         const auto docs = PrintOnForm(c.ftp, c.stockProblem, doc, &dialogs);
         if (c.refused) {
             ASSERT_EQ(boxes.Count(), 1);
@@ -155,16 +146,14 @@ TEST_F(InvoiceFormPrint, StockRefusalFollowsTheRowOfThePrintedType)
 
 // The sample sale with `count` lines coded K-1, K-2, ...; with `descriptions`, each line carries
 // two description texts.
-InvoicePrintDocument SaleOfLines(int count, bool descriptions = false)
-{
+InvoicePrintDocument SaleOfLines(int count, bool descriptions = false) {
     InvoicePrintDocument doc = invoicetest::TwoLineSale();
     const InvoicePrintLine sample = doc.lines[1];
     doc.lines.clear();
     for (int i = 1; i <= count; ++i) {
         InvoicePrintLine line = sample;
         line.code = "K-" + std::to_string(i);
-        if (descriptions)
-            line.details = {"Açıklama " + std::to_string(i), "Ölçü " + std::to_string(i), ""};
+        if (descriptions) line.details = {"Açıklama " + std::to_string(i), "Ölçü " + std::to_string(i), ""};
         doc.lines.push_back(line);
     }
     return doc;
@@ -173,8 +162,7 @@ InvoicePrintDocument SaleOfLines(int count, bool descriptions = false)
 // The default form holds 27 rows of lines, from row 27 down to the note on row 54 and the
 // totals below it. A document whose lines need more is printed only when the user says so, and
 // then whole, as before; "Hayır" prints nothing and opens no print dialog.
-TEST_F(InvoiceFormPrint, LinesBeyondTheFormAreQuestionedFirst)
-{
+TEST_F(InvoiceFormPrint, LinesBeyondTheFormAreQuestionedFirst) {
     struct Case {
         const char* name;
         int lines;
@@ -195,8 +183,7 @@ TEST_F(InvoiceFormPrint, LinesBeyondTheFormAreQuestionedFirst)
         SCOPED_TRACE(c.name);
         link_->Exec("UPDATE kvrtz SET W2=" + std::to_string(c.w2) + " WHERE A0=5");
         uitest::ScriptedMessageBoxes boxes;
-        if (c.answer)
-            boxes.Answer(c.answer);
+        if (c.answer) boxes.Answer(c.answer);
         int dialogs = -1;
         const InvoicePrintDocument doc = SaleOfLines(c.lines, c.descriptions);
         const auto docs = PrintOnForm(5, 0, doc, &dialogs);
@@ -228,8 +215,7 @@ TEST_F(InvoiceFormPrint, LinesBeyondTheFormAreQuestionedFirst)
 
 // Without an item below the lines the form holds what the page holds: 60 rows of 92 pixels
 // less the 27 above the first line. An item moved up into the lines' column cuts it there.
-TEST_F(InvoiceFormPrint, TheFormHoldsDownToThePageEndOrTheFirstItemBelowTheLines)
-{
+TEST_F(InvoiceFormPrint, TheFormHoldsDownToThePageEndOrTheFirstItemBelowTheLines) {
     link_->Exec("UPDATE kvrtz SET G1=0, J1=0, T1=0, U1=0, V1=0, Y1=0, Z1=0, X1=0 WHERE A0=5");
     const int pageHeight = 60 * 92;
     EXPECT_EQ(InvoiceFormLineRows(ReadLayoutOf(5), 60), 33);
@@ -249,8 +235,7 @@ TEST_F(InvoiceFormPrint, TheFormHoldsDownToThePageEndOrTheFirstItemBelowTheLines
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (*c.update)
-            link_->Exec(c.update);
+        if (*c.update) link_->Exec(c.update);
         uitest::ScriptedMessageBoxes boxes;
         boxes.Answer(IDNO);
         int dialogs = -1;
@@ -267,8 +252,7 @@ TEST_F(InvoiceFormPrint, TheFormHoldsDownToThePageEndOrTheFirstItemBelowTheLines
     }
 }
 
-TEST_F(InvoiceFormPrint, AMissingLayoutRowPrintsNothingButTheEmptyPage)
-{
+TEST_F(InvoiceFormPrint, AMissingLayoutRowPrintsNothingButTheEmptyPage) {
     uitest::ScriptedMessageBoxes boxes;
     const auto docs = PrintOnForm(11, 1, invoicetest::TwoLineSale());
     ASSERT_EQ(docs.size(), 1u);
@@ -276,8 +260,7 @@ TEST_F(InvoiceFormPrint, AMissingLayoutRowPrintsNothingButTheEmptyPage)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(InvoiceFormPrint, CancellingThePrintDialogPrintsAndShowsNothing)
-{
+TEST_F(InvoiceFormPrint, CancellingThePrintDialogPrintsAndShowsNothing) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(false);
     uitest::ScriptedMessageBoxes boxes;
@@ -290,8 +273,7 @@ TEST_F(InvoiceFormPrint, CancellingThePrintDialogPrintsAndShowsNothing)
 
 // Qt's printer writing a PDF file, as the print dialog's "print to file" does; the file stays
 // in the build tree for people to open.
-TEST_F(InvoiceFormPrint, TheSamePageGoesThroughQtsPrinterIntoAPdfFile)
-{
+TEST_F(InvoiceFormPrint, TheSamePageGoesThroughQtsPrinterIntoAPdfFile) {
     const std::filesystem::path folder = std::filesystem::path(VELMO_SCREENSHOT_DIR);
     std::filesystem::create_directories(folder);
     const std::filesystem::path pdf = folder / "invoice-print.pdf";

@@ -22,11 +22,9 @@ using locktest::Outcome;
 
 class InvoiceTwoUsers : public locktest::TwoUsersWindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         StartWindows();
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
         auto chosen = std::make_shared<std::string>("F-1");
@@ -46,7 +44,9 @@ protected:
         use.ftp = 2;
         use.lineTypes = {2};
         use.number = "F-1";
-        use.run = [this](const std::function<void()>& steps) { InWindow<TFatGir>(steps, [] { Main->ButFatGir->Click(); }); };
+        use.run = [this](const std::function<void()>& steps) {
+            InWindow<TFatGir>(steps, [] { Main->ButFatGir->Click(); });
+        };
         use.runFromElsewhere = [this](const std::function<void()>& steps) {
             InWindow<TFatGir>(steps, [] { OpenStoredDocument(2, "F-1"); });
         };
@@ -59,8 +59,7 @@ protected:
             TFatGir& w = *FatGir;
             uitest::DoubleClickControl(*w.FrKodu);
             for (const char* code : {"OLD-1", "OLD-2"}) {
-                if (!w.MTb->IsEmpty())
-                    w.MTb->Append();
+                if (!w.MTb->IsEmpty()) w.MTb->Append();
                 *product = code;
                 w.FatGridDblClick(w.FatGrid);
                 w.MTb->Edit();
@@ -86,10 +85,7 @@ protected:
 
 class InvoiceHeldByAnother : public InvoiceTwoUsers, public ::testing::WithParamInterface<Action> {};
 
-TEST_P(InvoiceHeldByAnother, TheWindowSaysSoAndWritesNothing)
-{
-    users_->HeldByAnother(GetParam());
-}
+TEST_P(InvoiceHeldByAnother, TheWindowSaysSoAndWritesNothing) { users_->HeldByAnother(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, InvoiceHeldByAnother,
                          ::testing::Values(Action::Save, Action::Delete, Action::Open, Action::OpenFromElsewhere),
@@ -97,10 +93,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, InvoiceHeldByAnother,
 
 class InvoiceSecondUserAtTheFirstLine : public InvoiceTwoUsers, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(InvoiceSecondUserAtTheFirstLine, LeavesOneUsersWholeDocument)
-{
-    users_->SecondUserAtTheFirstLine(GetParam());
-}
+TEST_P(InvoiceSecondUserAtTheFirstLine, LeavesOneUsersWholeDocument) { users_->SecondUserAtTheFirstLine(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(SavesOrDeletes, InvoiceSecondUserAtTheFirstLine, ::testing::Bool(),
                          [](const auto& info) { return locktest::CaseName(info); });
@@ -108,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(SavesOrDeletes, InvoiceSecondUserAtTheFirstLine, ::test
 class InvoiceDuringSecondUsersSave : public InvoiceTwoUsers,
                                      public ::testing::WithParamInterface<std::tuple<Action, bool>> {};
 
-TEST_P(InvoiceDuringSecondUsersSave, TheWindowWaitsForItsEnd)
-{
+TEST_P(InvoiceDuringSecondUsersSave, TheWindowWaitsForItsEnd) {
     users_->WindowDuringSecondUsersSave(std::get<0>(GetParam()), std::get<1>(GetParam()));
 }
 
@@ -120,10 +112,7 @@ INSTANTIATE_TEST_SUITE_P(ThreadOrProcess, InvoiceDuringSecondUsersSave,
 
 class InvoiceHeldWhileWriting : public InvoiceTwoUsers, public ::testing::WithParamInterface<Outcome> {};
 
-TEST_P(InvoiceHeldWhileWriting, AndFreeAtTheBoxThatEndsIt)
-{
-    users_->HeldOnlyWhileWriting(GetParam());
-}
+TEST_P(InvoiceHeldWhileWriting, AndFreeAtTheBoxThatEndsIt) { users_->HeldOnlyWhileWriting(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, InvoiceHeldWhileWriting,
                          ::testing::Values(Outcome::Saved, Outcome::SaveFailed, Outcome::Deleted),
@@ -138,20 +127,17 @@ using locktest::OpenRoad;
 
 class InvoiceOpenFails : public InvoiceTwoUsers, public ::testing::WithParamInterface<OpenRoad> {};
 
-TEST_P(InvoiceOpenFails, LeavesTheWindowEmptyAndASaveWritesNothing)
-{
-    users_->OpenFailsWithTheLinkGone(GetParam());
-}
+TEST_P(InvoiceOpenFails, LeavesTheWindowEmptyAndASaveWritesNothing) { users_->OpenFailsWithTheLinkGone(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(LinkKilled, InvoiceOpenFails,
-                         ::testing::Values(OpenRoad::NothingOpen, OpenRoad::AnotherDocumentOpen, OpenRoad::FromElsewhere),
+                         ::testing::Values(OpenRoad::NothingOpen, OpenRoad::AnotherDocumentOpen,
+                                           OpenRoad::FromElsewhere),
                          [](const auto& info) { return locktest::OpenRoadName(info.param); });
 
 class InvoiceChangedSinceOpened : public InvoiceTwoUsers,
                                   public ::testing::WithParamInterface<std::tuple<Action, Meanwhile, bool>> {};
 
-TEST_P(InvoiceChangedSinceOpened, TheWindowAsksBeforeItOverwrites)
-{
+TEST_P(InvoiceChangedSinceOpened, TheWindowAsksBeforeItOverwrites) {
     users_->ChangedSinceOpened(std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam()));
 }
 
@@ -167,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(SaveOrDelete, InvoiceChangedSinceOpened,
 
 class InvoiceNewNumberWrittenMeanwhile : public InvoiceTwoUsers, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(InvoiceNewNumberWrittenMeanwhile, TheWindowAsksBeforeItOverwrites)
-{
+TEST_P(InvoiceNewNumberWrittenMeanwhile, TheWindowAsksBeforeItOverwrites) {
     users_->WrittenMeanwhileUnderANewNumber(GetParam());
 }
 
@@ -177,10 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, InvoiceNewNumberWrittenMeanwhile, ::testing::B
 
 class InvoiceAlone : public InvoiceTwoUsers, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(InvoiceAlone, IsNeverAsked)
-{
-    users_->AloneNeverAsked(GetParam());
-}
+TEST_P(InvoiceAlone, IsNeverAsked) { users_->AloneNeverAsked(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(StoredOrNew, InvoiceAlone, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "NewDocument" : "StoredDocument"; });

@@ -29,38 +29,30 @@ using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 enum class Drop { KilledFromAnotherLink, IdlePastWaitTimeout };
 
-std::string DropText(Drop drop)
-{
-    return drop == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout";
-}
-std::string DropName(const ::testing::TestParamInfo<Drop>& info)
-{
-    return DropText(info.param);
-}
-void PrintTo(Drop drop, std::ostream* os)
-{
-    *os << DropText(drop);
-}
+std::string DropText(Drop drop) { return drop == Drop::KilledFromAnotherLink ? "Killed" : "IdlePastWaitTimeout"; }
+std::string DropName(const ::testing::TestParamInfo<Drop>& info) { return DropText(info.param); }
+void PrintTo(Drop drop, std::ostream* os) { *os << DropText(drop); }
 
 const char* const kHeader = "SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dvz,DvKur FROM kvrtn ORDER BY Fatura,Ftp";
 const char* const kLines = "SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma,isk FROM kvrtm ORDER BY FatNo,Ftp,Sr";
 
 class InvoiceLostLink : public apptest::LoggedInFirmTest, public ::testing::WithParamInterface<Drop> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
-                    "('HM01','Hammadde','KG',0,18,10,'TL'),('TM01','Ticari','AD',3,8,30,'TL'),"
-                    "('HZ01','Hizmet','SA',4,18,40,'TL')");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
+            "('HM01','Hammadde','KG',0,18,10,'TL'),('TM01','Ticari','AD',3,8,30,'TL'),"
+            "('HZ01','Hizmet','SA',4,18,40,'TL')");
         // The document as stored earlier: a purchase with one line, which the user reopens.
-        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) "
-                    "VALUES ('K-1',2,'2014-03-05','120.01','İrs 1','TL',1)");
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
-                    "('HM01','2014-03-05',2,'K-1',1,18,'TL',1,10,'120.01',0)");
+        link_->Exec(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) "
+            "VALUES ('K-1',2,'2014-03-05','120.01','İrs 1','TL',1)");
+        link_->Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+            "('HM01','2014-03-05',2,'K-1',1,18,'TL',1,10,'120.01',0)");
         DriveModalWindows();
         driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText("K-1");
@@ -74,8 +66,7 @@ protected:
         });
     }
 
-    void Run(const std::function<void(TFatGir&)>& user)
-    {
+    void Run(const std::function<void(TFatGir&)>& user) {
         driver_->On<TFatGir>([&](TFatGir& w) {
             user(w);
             uitest::CloseBox(w);
@@ -83,8 +74,7 @@ protected:
         Main->ButFatGir->Click();
     }
 
-    void AddLine(TFatGir& w, const std::string& code, double quantity)
-    {
+    void AddLine(TFatGir& w, const std::string& code, double quantity) {
         w.MTb->Append();
         product_ = code;
         w.FatGridDblClick(w.FatGrid);
@@ -94,8 +84,7 @@ protected:
     }
 
     // The window's link drops as the case says; when this returns the server has let it go.
-    void DropWindowLink()
-    {
+    void DropWindowLink() {
         ASSERT_NE(DM->ADOC1->Handle(), nullptr);
         const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
         if (GetParam() == Drop::KilledFromAnotherLink) {
@@ -108,8 +97,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::seconds(2));
         }
         for (int i = 0; i < 200; ++i) {
-            if (link_->Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-                return;
+            if (link_->Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0") return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         FAIL() << "the server kept connection " << id;
@@ -118,8 +106,7 @@ protected:
     std::string product_;
 };
 
-TEST_P(InvoiceLostLink, TheSaveConnectsAgainAndStoresTheDocumentWholeAtTheFirstPress)
-{
+TEST_P(InvoiceLostLink, TheSaveConnectsAgainAndStoresTheDocumentWholeAtTheFirstPress) {
     ASSERT_EQ(link_->Rows(kLines).size(), 1u);
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
@@ -137,19 +124,17 @@ TEST_P(InvoiceLostLink, TheSaveConnectsAgainAndStoresTheDocumentWholeAtTheFirstP
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Kayıt işlemi tamamlandı !");
     EXPECT_EQ(boxes.Last().caption, "KAYIT");
-    EXPECT_EQ(link_->Rows(kHeader),
-              (Rows{{"K-1", "2", "2014-03-05 00:00:00", "120.01", "İrs 2", "", "TL", "1.0000"}}));
-    EXPECT_EQ(link_->Rows(kLines),
-              (Rows{{"HM01", "2014-03-05 00:00:00", "2", "K-1", "1", "18.00", "1.0000", "10.000000", "120.01", "0.0000"},
-                    {"TM01", "2014-03-05 00:00:00", "2", "K-1", "2", "8.00", "3.0000", "30.000000", "120.01", "0.0000"},
-                    {"HZ01", "2014-03-05 00:00:00", "2", "K-1", "3", "18.00", "1.5000", "40.000000", "120.01",
-                     "0.0000"}}));
+    EXPECT_EQ(link_->Rows(kHeader), (Rows{{"K-1", "2", "2014-03-05 00:00:00", "120.01", "İrs 2", "", "TL", "1.0000"}}));
+    EXPECT_EQ(
+        link_->Rows(kLines),
+        (Rows{{"HM01", "2014-03-05 00:00:00", "2", "K-1", "1", "18.00", "1.0000", "10.000000", "120.01", "0.0000"},
+              {"TM01", "2014-03-05 00:00:00", "2", "K-1", "2", "8.00", "3.0000", "30.000000", "120.01", "0.0000"},
+              {"HZ01", "2014-03-05 00:00:00", "2", "K-1", "3", "18.00", "1.5000", "40.000000", "120.01", "0.0000"}}));
     // The new link reads Turkish text as the old one did.
     EXPECT_EQ(link_->Scalar("SELECT HEX(Irsaliye) FROM kvrtn"), "DD72732032");
 }
 
-TEST_P(InvoiceLostLink, TheDeleteConnectsAgainAndDeletesTheDocumentAtTheFirstPress)
-{
+TEST_P(InvoiceLostLink, TheDeleteConnectsAgainAndDeletesTheDocumentAtTheFirstPress) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
         uitest::DoubleClickControl(*w.LabFTN);

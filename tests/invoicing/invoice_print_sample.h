@@ -18,8 +18,7 @@ namespace invoicetest {
 // A two-line sale in VAT mode 0 as the window holds it after its calculation: 2 desks of
 // 1.250,00 and 4 chairs of 300,00 with 10 % discount, both at 18 %; the desk carries two
 // description texts and the extra text "Naturel".
-inline InvoicePrintDocument TwoLineSale()
-{
+inline InvoicePrintDocument TwoLineSale() {
     InvoicePrintDocument d;
     d.date = "12.12.2026";
     d.typeName = "Satış ";
@@ -33,7 +32,15 @@ inline InvoicePrintDocument TwoLineSale()
     d.reference = "Sipariş 88";
     d.vatMode = 0;
     d.lines = {
-        {"MASA-01", "Çalışma Masası", "Naturel", "ad", "1.250,00", "0,00", "2,000", "18", "2.500,00",
+        {"MASA-01",
+         "Çalışma Masası",
+         "Naturel",
+         "ad",
+         "1.250,00",
+         "0,00",
+         "2,000",
+         "18",
+         "2.500,00",
          {"Meşe kaplama", "120 x 60 cm", ""}},
         {"SAN-02", "Sandalye", "", "ad", "300,00", "10,00", "4,000", "18", "1.200,00", {"", "", ""}},
     };
@@ -52,8 +59,7 @@ inline InvoicePrintDocument TwoLineSale()
 
 // One line of 100,00 at 18 % with 10 % discount, with the buckets each VAT mode leaves:
 // mode 2 nets the rate to 76,27 with VAT 13,73; mode 3 with 5 / 10 withholds 8,10 of 16,20.
-inline InvoicePrintDocument OneLineInMode(int mode)
-{
+inline InvoicePrintDocument OneLineInMode(int mode) {
     InvoicePrintDocument d;
     d.date = "01.03.2026";
     d.firmName = "Deneme Ltd. Şti.";
@@ -96,36 +102,29 @@ inline InvoicePrintDocument OneLineInMode(int mode)
 }
 
 // The characters of a grid row from column `column` (0-based), `count` of them.
-inline std::string TextAt(const std::vector<std::string>& rows, int row, int column, int count)
-{
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return "";
+inline std::string TextAt(const std::vector<std::string>& rows, int row, int column, int count) {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return "";
     return Copy(rows[static_cast<size_t>(row)], column + 1, count);
 }
 
 // True when `text` ends right before cell `column` of the row.
-inline bool EndsAt(const std::vector<std::string>& rows, int row, int column, const std::string& text)
-{
+inline bool EndsAt(const std::vector<std::string>& rows, int row, int column, const std::string& text) {
     const int n = Utf8Length(text);
     return column >= n && TextAt(rows, row, column - n, n) == text;
 }
 
-inline bool StartsAt(const std::vector<std::string>& rows, int row, int column, const std::string& text)
-{
+inline bool StartsAt(const std::vector<std::string>& rows, int row, int column, const std::string& text) {
     return TextAt(rows, row, column, Utf8Length(text)) == text;
 }
 
-inline bool GridHas(const std::vector<std::string>& rows, const std::string& text)
-{
+inline bool GridHas(const std::vector<std::string>& rows, const std::string& text) {
     for (const std::string& row : rows)
-        if (row.find(text) != std::string::npos)
-            return true;
+        if (row.find(text) != std::string::npos) return true;
     return false;
 }
 
 // A printed page's rows as one text, a line break after each row.
-inline std::string PageText(const std::vector<std::string>& rows)
-{
+inline std::string PageText(const std::vector<std::string>& rows) {
     std::string text;
     for (const std::string& row : rows)
         text += row + "\n";
@@ -133,13 +132,11 @@ inline std::string PageText(const std::vector<std::string>& rows)
 }
 
 // The golden page beside the tests: the two-line sale on the default layout of a new database.
-inline std::filesystem::path GoldenPagePath()
-{
+inline std::filesystem::path GoldenPagePath() {
     return std::filesystem::path(VELMO_INVOICING_TEST_DIR) / "invoice_print_default_layout.txt";
 }
 
-inline std::string GoldenPage()
-{
+inline std::string GoldenPage() {
     std::ifstream in(GoldenPagePath(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

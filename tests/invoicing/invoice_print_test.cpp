@@ -21,12 +21,11 @@ using invoicetest::TextAt;
 using uitest::RecordingPrintTarget;
 
 // The layout row every type of a new database starts with.
-InvoiceLayout NewDatabaseLayout()
-{
+InvoiceLayout NewDatabaseLayout() {
     InvoiceLayout l;
-    const int pairs[liCount][2] = {{18, 90}, {0, 0},    {11, 14},  {13, 14},  {22, 30},  {22, 48},  {56, 10},
-                                   {21, 90}, {22, 90},  {54, 10},  {27, 10},  {27, 25},  {27, 77},  {27, 94},
-                                   {0, 0},   {27, 77},  {0, 0},    {27, 110}, {55, 110}, {56, 110}, {57, 110},
+    const int pairs[liCount][2] = {{18, 90},  {0, 0},    {11, 14}, {13, 14},  {22, 30},  {22, 48},  {56, 10},
+                                   {21, 90},  {22, 90},  {54, 10}, {27, 10},  {27, 25},  {27, 77},  {27, 94},
+                                   {0, 0},    {27, 77},  {0, 0},   {27, 110}, {55, 110}, {56, 110}, {57, 110},
                                    {58, 110}, {59, 110}, {62, 10}, {0, 0},    {0, 0},    {0, 0}};
     for (int i = 0; i < liCount; ++i)
         l.at[i] = GridPosition{pairs[i][0], pairs[i][1]};
@@ -40,16 +39,14 @@ InvoiceLayout NewDatabaseLayout()
 class InvoicePrint : public ::testing::Test {
 protected:
     // Prints and returns the page as character rows (the printer must have drawn one page).
-    std::vector<std::string> Print(const InvoiceLayout& layout, const InvoicePrintDocument& doc)
-    {
+    std::vector<std::string> Print(const InvoiceLayout& layout, const InvoicePrintDocument& doc) {
         uitest::ScopedRecordingPrinter recording(600);
         uitest::ScriptedPrintDialog dialog(true);
         TPrintDialog PrintDialog1(nullptr);
         PrintInvoice(PrintDialog1, layout, doc);
         const auto& docs = recording.Target().Documents();
         EXPECT_EQ(docs.size(), 1u);
-        if (docs.empty())
-            return {};
+        if (docs.empty()) return {};
         EXPECT_EQ(docs[0].pages.size(), 1u);
         EXPECT_TRUE(docs[0].finished);
         EXPECT_EQ(docs[0].title, "Fatura-Evrak");
@@ -59,8 +56,7 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(InvoicePrint, VatListFollowsTheModeOfTheDocument)
-{
+TEST_F(InvoicePrint, VatListFollowsTheModeOfTheDocument) {
     const InvoiceLayout layout = NewDatabaseLayout();  // G at row 56, column 10
     struct Case {
         int mode;
@@ -91,8 +87,7 @@ TEST_F(InvoicePrint, VatListFollowsTheModeOfTheDocument)
     EXPECT_TRUE(EndsAt(noVat, 59, 110, "90,00"));
 }
 
-TEST_F(InvoicePrint, OptionsMoveHeadingsWordsAndContinuationRows)
-{
+TEST_F(InvoicePrint, OptionsMoveHeadingsWordsAndContinuationRows) {
     const InvoicePrintDocument sale = invoicetest::TwoLineSale();
     const std::string words = sale.amountWords;
     struct Case {
@@ -114,8 +109,8 @@ TEST_F(InvoicePrint, OptionsMoveHeadingsWordsAndContinuationRows)
          }},
         {"W1 1: neither headings nor YALNIZ/", [](InvoiceLayout& l) { l.W1 = 1; },
          [&](const std::vector<std::string>& rows) {
-             for (const char* heading : {"Tutar  :", "İskonto Toplamı  :", "Toplam  :", "KDV Toplamı  :",
-                                         "Fatura Toplamı  :"})
+             for (const char* heading :
+                  {"Tutar  :", "İskonto Toplamı  :", "Toplam  :", "KDV Toplamı  :", "Fatura Toplamı  :"})
                  EXPECT_FALSE(GridHas(rows, heading)) << heading;
              EXPECT_TRUE(EndsAt(rows, 55, 110, "3.700,00"));
              EXPECT_EQ(TextAt(rows, 62, 10, 200), words);
@@ -134,12 +129,18 @@ TEST_F(InvoicePrint, OptionsMoveHeadingsWordsAndContinuationRows)
              EXPECT_TRUE(StartsAt(rows, 31, 10, "SAN-02"));
              EXPECT_EQ(Trim(TextAt(rows, 31, 25, 40)), "Sandalye");  // an empty extra text takes no row
          }},
-        {"K2 0: descriptions at the name's column", [](InvoiceLayout& l) { l.at[liCode] = {0, 0}; },
+        {"K2 0: descriptions at the name's column",
+         [](InvoiceLayout& l) {
+             l.at[liCode] = {0, 0};
+         },
          [&](const std::vector<std::string>& rows) {
              EXPECT_FALSE(GridHas(rows, "MASA-01"));
              EXPECT_TRUE(StartsAt(rows, 28, 25, "Meşe kaplama"));
          }},
-        {"L off: no names and no continuation rows", [](InvoiceLayout& l) { l.at[liName] = {0, 25}; },
+        {"L off: no names and no continuation rows",
+         [](InvoiceLayout& l) {
+             l.at[liName] = {0, 25};
+         },
          [&](const std::vector<std::string>& rows) {
              EXPECT_FALSE(GridHas(rows, "Çalışma"));
              EXPECT_FALSE(GridHas(rows, "Meşe"));
@@ -154,8 +155,7 @@ TEST_F(InvoicePrint, OptionsMoveHeadingsWordsAndContinuationRows)
     }
 }
 
-TEST_F(InvoicePrint, WithholdingHeadingStaysWhenHeadingsAreOff)
-{
+TEST_F(InvoicePrint, WithholdingHeadingStaysWhenHeadingsAreOff) {
     InvoiceLayout layout = NewDatabaseLayout();
     layout.W1 = 1;
     const auto rows = Print(layout, invoicetest::OneLineInMode(3));
@@ -165,11 +165,10 @@ TEST_F(InvoicePrint, WithholdingHeadingStaysWhenHeadingsAreOff)
     EXPECT_TRUE(EndsAt(rows, 61, 110, "8,10"));
 }
 
-TEST_F(InvoicePrint, ItemsOutsideTheVisibleRangeAreNotDrawn)
-{
+TEST_F(InvoicePrint, ItemsOutsideTheVisibleRangeAreNotDrawn) {
     struct Case {
-        GridPosition date;    // left item A
-        GridPosition price;   // right item N
+        GridPosition date;   // left item A
+        GridPosition price;  // right item N
         bool drawn;
     };
     const Case cases[] = {
@@ -191,8 +190,7 @@ TEST_F(InvoicePrint, ItemsOutsideTheVisibleRangeAreNotDrawn)
     }
 }
 
-TEST_F(InvoicePrint, ADocumentWithoutLinesPrintsNoFiguresOfAnEarlierCalculation)
-{
+TEST_F(InvoicePrint, ADocumentWithoutLinesPrintsNoFiguresOfAnEarlierCalculation) {
     InvoicePrintDocument doc = invoicetest::OneLineInMode(3);  // buckets, labels and words left over
     doc.lines.clear();
     const auto rows = Print(NewDatabaseLayout(), doc);
@@ -205,8 +203,7 @@ TEST_F(InvoicePrint, ADocumentWithoutLinesPrintsNoFiguresOfAnEarlierCalculation)
     EXPECT_TRUE(StartsAt(rows, 13, 14, "Deneme Ltd. Şti."));
 }
 
-TEST_F(InvoicePrint, CancelledDialogPrintsNothing)
-{
+TEST_F(InvoicePrint, CancelledDialogPrintsNothing) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(false);
     uitest::ScriptedMessageBoxes boxes;
@@ -217,12 +214,10 @@ TEST_F(InvoicePrint, CancelledDialogPrintsNothing)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST(LayoutTypeName, NamesTheTypesOfTheTableAndNoneBeyondIt)
-{
-    const std::pair<int, const char*> cases[] = {{0, ""},      {1, "Maliyet"}, {2, "Alış"},  {3, "Satış İadesi"},
-                                                 {4, "Alış İadesi"}, {5, "Satış"}, {6, "İrsaliye"}, {7, ""},
-                                                 {9, ""},      {12, ""},       {13, "0"},    {14, ""},
-                                                 {-1, ""},     {1000, ""}};
+TEST(LayoutTypeName, NamesTheTypesOfTheTableAndNoneBeyondIt) {
+    const std::pair<int, const char*> cases[] = {
+        {0, ""}, {1, "Maliyet"}, {2, "Alış"}, {3, "Satış İadesi"}, {4, "Alış İadesi"}, {5, "Satış"}, {6, "İrsaliye"},
+        {7, ""}, {9, ""},        {12, ""},    {13, "0"},           {14, ""},           {-1, ""},     {1000, ""}};
     for (const auto& [a0, name] : cases)
         EXPECT_EQ(LayoutTypeName(a0), name) << a0;
 }

@@ -35,32 +35,27 @@ struct StepQueue {
     int delayMs = 0;
 };
 
-void RunNextStep(const std::shared_ptr<StepQueue>& queue)
-{
+void RunNextStep(const std::shared_ptr<StepQueue>& queue) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) {
             QTimer::singleShot(10, [queue] { RunNextStep(queue); });
             return;
         }
     }
-    if (queue->next >= queue->steps.size())
-        return;
+    if (queue->next >= queue->steps.size()) return;
     std::function<void()> step = std::move(queue->steps[queue->next++]);
-    if (queue->next < queue->steps.size())
-        QTimer::singleShot(queue->delayMs, [queue] { RunNextStep(queue); });
+    if (queue->next < queue->steps.size()) QTimer::singleShot(queue->delayMs, [queue] { RunNextStep(queue); });
     step();
 }
 
-void Steps(std::vector<std::function<void()>> steps, int delayMs = 60)
-{
+void Steps(std::vector<std::function<void()>> steps, int delayMs = 60) {
     auto queue = std::make_shared<StepQueue>(StepQueue{std::move(steps), 0, delayMs});
     QTimer::singleShot(0, [queue] { RunNextStep(queue); });
 }
 
 using InvoiceRealLoop = apptest::LoggedInFirmTest;
 
-TEST_F(InvoiceRealLoop, RefusalsKeepTheWindowOpenAndTheNestedDialogsChoiceArrives)
-{
+TEST_F(InvoiceRealLoop, RefusalsKeepTheWindowOpenAndTheNestedDialogsChoiceArrives) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('R-1',5,'2014-03-05','')");
     uitest::RealMessageBoxAnswers boxes;
     std::vector<bool> open;
@@ -87,7 +82,7 @@ TEST_F(InvoiceRealLoop, RefusalsKeepTheWindowOpenAndTheNestedDialogsChoiceArrive
            }});
     FatGir->ShowModal();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !",
-                                                        "Bu İşlem için girilen bilgiler eksik !"}));
+                                                       "Bu İşlem için girilen bilgiler eksik !"}));
     EXPECT_EQ(open, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(number, "R-1");
     EXPECT_EQ(type, "Satış ");
@@ -97,8 +92,7 @@ TEST_F(InvoiceRealLoop, RefusalsKeepTheWindowOpenAndTheNestedDialogsChoiceArrive
 // Another user holds the document while it is chosen in the nested dialog: the open waits for
 // the lock, says so in a real box from inside the window's loop, shows nothing of the document
 // and keeps no number, and the window stays open.
-TEST_F(InvoiceRealLoop, ADocumentAnotherUserHoldsIsRefusedAndTheWindowStaysOpen)
-{
+TEST_F(InvoiceRealLoop, ADocumentAnotherUserHoldsIsRefusedAndTheWindowStaysOpen) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('R-1',5,'2014-03-05','','Eski')");
     const TestServerAddress s = apptest::Server();
     auto other = locktest::OpenLink({s.host, s.port, s.user, s.password}, firm_.database);
@@ -142,11 +136,11 @@ TEST_F(InvoiceRealLoop, ADocumentAnotherUserHoldsIsRefusedAndTheWindowStaysOpen)
 // Another user saved the document after this window opened it: "Kaydet" asks in a real box from
 // inside the window's loop. Hayır writes nothing and keeps the window on its document; the next
 // "Kaydet", answered Evet, stores the window's document whole.
-TEST_F(InvoiceRealLoop, AnotherUsersSaveSinceTheOpenIsAskedAboutAndHayirWritesNothing)
-{
+TEST_F(InvoiceRealLoop, AnotherUsersSaveSinceTheOpenIsAskedAboutAndHayirWritesNothing) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('R-1',2,'2014-03-05','120.01','Eski')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
-                "('P1','2014-03-05',2,'R-1',1,18,'TL',1,10,'120.01',0)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+        "('P1','2014-03-05',2,'R-1',1,18,'TL',1,10,'120.01',0)");
     const TestServerAddress s = apptest::Server();
     auto other = locktest::OpenLink({s.host, s.port, s.user, s.password}, firm_.database);
     using Rows = std::vector<std::vector<std::optional<std::string>>>;
@@ -179,8 +173,7 @@ TEST_F(InvoiceRealLoop, AnotherUsersSaveSinceTheOpenIsAskedAboutAndHayirWritesNo
                uitest::CloseBox(*FatGir);
            }});
     FatGir->ShowModal();
-    const std::string question =
-        "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
+    const std::string question = "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, question, "Kayıt işlemi tamamlandı !"}));
     EXPECT_TRUE(open);
     EXPECT_EQ(numberAfterNo, "R-1");

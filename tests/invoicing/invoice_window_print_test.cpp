@@ -27,18 +27,18 @@ using uitest::RecordingPrintTarget;
 
 class InvoiceWindowPrint : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES1) VALUES "
-                    "('Deneme Ltd. Şti.','120.01.001','Atatürk Cad. No: 5','Kat 2','ANKARA','06100','TÜRKİYE',"
-                    "'Çankaya','1234567890','Depo: Sanayi Sit. 4. Blok')");
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Detay1,Detay2) VALUES "
-                    "('MASA-01','Çalışma Masası','ad',3,18,1250,'TL','Meşe kaplama','120 x 60 cm'),"
-                    "('SAN-02','Sandalye','ad',3,18,300,'TL','',''),"
-                    "('URUN1','Ürün','ad',4,18,100,'TL','','')");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES1) VALUES "
+            "('Deneme Ltd. Şti.','120.01.001','Atatürk Cad. No: 5','Kat 2','ANKARA','06100','TÜRKİYE',"
+            "'Çankaya','1234567890','Depo: Sanayi Sit. 4. Blok')");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Detay1,Detay2) VALUES "
+            "('MASA-01','Çalışma Masası','ad',3,18,1250,'TL','Meşe kaplama','120 x 60 cm'),"
+            "('SAN-02','Sandalye','ad',3,18,300,'TL','',''),"
+            "('URUN1','Ürün','ad',4,18,100,'TL','','')");
         DriveModalWindows();
         driver_->On<TEv_Sec>([this](TEv_Sec& d) {
             d.Ev_No->SetText(number_);
@@ -58,8 +58,7 @@ protected:
 
     // Enters the two-line sale of the print samples in the window under a type item of the
     // type dialog (3 "Satış", 0 "Alış") and a number.
-    void EnterSale(TFatGir& w, int type = 3, const std::string& number = "F-1")
-    {
+    void EnterSale(TFatGir& w, int type = 3, const std::string& number = "F-1") {
         type_ = type;
         number_ = number;
         uitest::DoubleClickControl(*w.LabFTN);
@@ -72,10 +71,8 @@ protected:
         AddLine(w, "SAN-02", 4, 10, "");
     }
 
-    void AddLine(TFatGir& w, const std::string& code, double quantity, double discount, const std::string& extra)
-    {
-        if (!w.MTb->IsEmpty())
-            w.MTb->Append();
+    void AddLine(TFatGir& w, const std::string& code, double quantity, double discount, const std::string& extra) {
+        if (!w.MTb->IsEmpty()) w.MTb->Append();
         product_ = code;
         w.FatGridDblClick(w.FatGrid);
         w.MTb->Edit();
@@ -85,8 +82,7 @@ protected:
         w.MTb->Post();
     }
 
-    void Run(const std::function<void(TFatGir&)>& user)
-    {
+    void Run(const std::function<void(TFatGir&)>& user) {
         driver_->On<TFatGir>([&](TFatGir& w) {
             user(w);
             uitest::CloseBox(w);
@@ -100,8 +96,7 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm)
-{
+TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(true);
     uitest::ScriptedMessageBoxes boxes;
@@ -124,8 +119,7 @@ TEST_F(InvoiceWindowPrint, YazdirPrintsTheEnteredSaleOnItsForm)
 // The sample sale takes four rows of the default form (its first line's two descriptions on
 // rows of their own); 24 more lines make 28 rows, one more than the 27 the form holds. "Yazdır"
 // asks first: "Hayır" prints nothing, "Evet" prints every line as before.
-TEST_F(InvoiceWindowPrint, YazdirAsksBeforeLinesRunPastTheForm)
-{
+TEST_F(InvoiceWindowPrint, YazdirAsksBeforeLinesRunPastTheForm) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(true);
     uitest::ScriptedMessageBoxes boxes;
@@ -142,9 +136,10 @@ TEST_F(InvoiceWindowPrint, YazdirAsksBeforeLinesRunPastTheForm)
         dialogsAfterNo = dialog.Count();
         uitest::Press(*w.But_Yaz);
     });
-    const std::string question = "Bu faturanın kalemleri 28 satır tutuyor, form ise 27 satır alıyor; sığmayan satırlar "
-                                 "formdaki diğer yazıların üstüne basılır ya da sayfa dışında kalır. Yine de "
-                                 "yazdırılsın mı ?";
+    const std::string question =
+        "Bu faturanın kalemleri 28 satır tutuyor, form ise 27 satır alıyor; sığmayan satırlar "
+        "formdaki diğer yazıların üstüne basılır ya da sayfa dışında kalır. Yine de "
+        "yazdırılsın mı ?";
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, question}));
     EXPECT_EQ(boxes.Captions(), (std::vector<std::string>{"D i k k a t  !", "D i k k a t  !"}));
     EXPECT_EQ(printedAfterNo, 0u);
@@ -158,8 +153,7 @@ TEST_F(InvoiceWindowPrint, YazdirAsksBeforeLinesRunPastTheForm)
     EXPECT_TRUE(StartsAt(rows, 54, 10, "SAN-02"));
 }
 
-TEST_F(InvoiceWindowPrint, ASaleWithAStockProblemIsRefusedByItsOwnRowAfterAPurchaseWasPrinted)
-{
+TEST_F(InvoiceWindowPrint, ASaleWithAStockProblemIsRefusedByItsOwnRowAfterAPurchaseWasPrinted) {
     // Stock control of sales on (row 5), not of purchases; nothing is in stock.
     link_->Exec("UPDATE kvrtz SET W4=0 WHERE A0=5");
     uitest::ScopedRecordingPrinter recording(600);
@@ -190,8 +184,7 @@ TEST_F(InvoiceWindowPrint, ASaleWithAStockProblemIsRefusedByItsOwnRowAfterAPurch
     EXPECT_EQ(dialog.Count(), 1);                          // nor was the dialog asked
 }
 
-TEST_F(InvoiceWindowPrint, CancellingOrAnEmptyDocumentPrintsNoFigures)
-{
+TEST_F(InvoiceWindowPrint, CancellingOrAnEmptyDocumentPrintsNoFigures) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(true);
     dialog.Answer(false);
@@ -219,8 +212,7 @@ TEST_F(InvoiceWindowPrint, CancellingOrAnEmptyDocumentPrintsNoFigures)
     EXPECT_TRUE(GridHas(rows, "Fatura Toplamı  :"));
 }
 
-TEST_F(InvoiceWindowPrint, TheVatListTakesTheBucketsOfTheWindowsLastCalculation)
-{
+TEST_F(InvoiceWindowPrint, TheVatListTakesTheBucketsOfTheWindowsLastCalculation) {
     // One line of 100,00 at 18 % with 10 % discount; the list's row 56 starts at column 10, its
     // base ends at 34, its VAT at 50 and the withholding at 65.
     struct Case {

@@ -31,19 +31,19 @@ const char* const kWarning = "D i k k a t  !";
 
 class InvoiceWindow : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES4) VALUES "
-                    "('Çelik Ticaret','120.01','Atatürk Cad. 5','Kat 2','İzmir','35000','Türkiye','Konak',"
-                    "'1234567890','Şube'),('ABC LTD','320.01','','','','','','','','')");
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Detay1) VALUES "
-                    "('HM01','Hammadde',  'KG',0,18,10,'TL','İnce'),"
-                    "('MM01','Mamul',     'AD',2,18,20,'TL',''),"
-                    "('TM01','Ticari',    'AD',3,8,30,'TL',''),"
-                    "('HZ01','Hizmet',    'SA',4,18,40,'TL','')");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO,EKADRES4) VALUES "
+            "('Çelik Ticaret','120.01','Atatürk Cad. 5','Kat 2','İzmir','35000','Türkiye','Konak',"
+            "'1234567890','Şube'),('ABC LTD','320.01','','','','','','','','')");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Detay1) VALUES "
+            "('HM01','Hammadde',  'KG',0,18,10,'TL','İnce'),"
+            "('MM01','Mamul',     'AD',2,18,20,'TL',''),"
+            "('TM01','Ticari',    'AD',3,8,30,'TL',''),"
+            "('HZ01','Hizmet',    'SA',4,18,40,'TL','')");
         // A box no test expects is answered and recorded, and fails the test at its end.
         StartWindows();
         driver_->On<TEv_Sec>([this](TEv_Sec& d) {
@@ -63,8 +63,7 @@ protected:
     }
 
     // Shows the window through the main window's button and runs the user's steps in it.
-    void Run(const std::function<void(TFatGir&)>& user)
-    {
+    void Run(const std::function<void(TFatGir&)>& user) {
         driver_->On<TFatGir>([&](TFatGir& w) {
             user(w);
             uitest::CloseBox(w);
@@ -73,24 +72,20 @@ protected:
     }
 
     // The type and number dialog: item 0 "Alış" .. 4 "İrsaliye".
-    void Choose(TFatGir& w, int type, const std::string& number)
-    {
+    void Choose(TFatGir& w, int type, const std::string& number) {
         evType_ = type;
         evNo_ = number;
         uitest::DoubleClickControl(*w.LabFTN);
     }
 
-    void PickFirm(TFatGir& w, const std::string& name)
-    {
+    void PickFirm(TFatGir& w, const std::string& name) {
         firm_ = name;
         uitest::DoubleClickControl(*w.FrKodu);
     }
 
     // Picks a product into the grid's current line and types the quantity and discount.
-    void AddLine(TFatGir& w, const std::string& code, double quantity, double discount = 0)
-    {
-        if (!w.MTb->IsEmpty())
-            w.MTb->Append();
+    void AddLine(TFatGir& w, const std::string& code, double quantity, double discount = 0) {
+        if (!w.MTb->IsEmpty()) w.MTb->Append();
         product_ = code;
         w.FatGridDblClick(w.FatGrid);
         w.MTb->Edit();
@@ -101,8 +96,7 @@ protected:
 
     // A line written straight into the line table, as the grid's editor posts it.
     static void TypeLine(TFatGir& w, const std::string& code, double kdv, double quantity, double price,
-                         double discount = 0)
-    {
+                         double discount = 0) {
         w.MTb->Append();
         w.MTbCins->SetAsString(code);
         w.MTbKdv->SetAsFloat(kdv);
@@ -112,9 +106,8 @@ protected:
         w.MTb->Post();
     }
 
-    static std::vector<std::string> Labels(TFatGir& w)
-    {
-        return {w.Lab_Toplam->Caption(), w.Lab_iskTop->Caption(), w.Lab_Bakiye->Caption(),
+    static std::vector<std::string> Labels(TFatGir& w) {
+        return {w.Lab_Toplam->Caption(), w.Lab_iskTop->Caption(),  w.Lab_Bakiye->Caption(),
                 w.Lab_KdvTop->Caption(), w.Lab_Tvk_top->Caption(), w.Lab_FatTop->Caption()};
     }
 
@@ -126,11 +119,11 @@ protected:
 };
 
 // A firm whose name and address hold "&" shows them whole in the header.
-TEST_F(InvoiceWindow, FirmWithAnAmpersandShowsWholeInTheHeader)
-{
-    link_->Exec("INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO) VALUES "
-                "('Öztürk Şişe & Cam Ltd. Şti.','120.07','Cam && Ayna Sok. 3','','Bursa','16000','Türkiye',"
-                "'Osmangazi','9876543210')");
+TEST_F(InvoiceWindow, FirmWithAnAmpersandShowsWholeInTheHeader) {
+    link_->Exec(
+        "INSERT INTO kvrtf(ADI,KARTON,ADRES1,ADRES2,SEHIR,POSTAKOD,ULKE,VERGDA,VERGINO) VALUES "
+        "('Öztürk Şişe & Cam Ltd. Şti.','120.07','Cam && Ayna Sok. 3','','Bursa','16000','Türkiye',"
+        "'Osmangazi','9876543210')");
     std::vector<std::string> shown;
     Run([&](TFatGir& w) {
         Choose(w, 3, "S-1");
@@ -144,8 +137,7 @@ TEST_F(InvoiceWindow, FirmWithAnAmpersandShowsWholeInTheHeader)
     EXPECT_EQ(shown, (std::vector<std::string>{"Öztürk Şişe & Cam Ltd. Şti.", "Cam && Ayna Sok. 3"}));
 }
 
-TEST_F(InvoiceWindow, RefusalsGuardEachStepOfTheWalk)
-{
+TEST_F(InvoiceWindow, RefusalsGuardEachStepOfTheWalk) {
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> typeAfterChoice;
     bool focusOnFirm = false;
@@ -166,22 +158,23 @@ TEST_F(InvoiceWindow, RefusalsGuardEachStepOfTheWalk)
     });
     EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan KAYIT yapılamaz !",
-                                               "Fatura Tipi ve No Girişi yapmadan Firma Seçimi yapılamaz !",
-                                               "Bu İşlem için girilen bilgiler eksik !",
-                                               "Firma Seçimi yapılmadan Ürün Girişi yapılamaz !",
-                                               "Ürün Girişi yapılmadan Kayıt yapılamaz !"}));
+                                                       "Fatura Tipi ve No Girişi yapmadan Firma Seçimi yapılamaz !",
+                                                       "Bu İşlem için girilen bilgiler eksik !",
+                                                       "Firma Seçimi yapılmadan Ürün Girişi yapılamaz !",
+                                                       "Ürün Girişi yapılmadan Kayıt yapılamaz !"}));
     EXPECT_EQ(typeAfterChoice, (std::vector<std::string>{"5", "Satış ", "5"}));
     EXPECT_TRUE(focusOnFirm);
 }
 
-TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
-{
-    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Ilgi,Y,K,Dvz,DvKur,Referans,tvk_a,tvk_b) "
-                "VALUES ('A-7',2,'2014-03-05','120.01','İrs 9','Not ş','55','1','3','USD',30.5,'Ref',5,10)");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi) VALUES "
-                "('TM01','2014-03-05',2,'A-7',2,8,'USD',3,7.5,'120.01',0,''),"
-                "('HM01','2014-03-05',2,'A-7',1,18,'USD',2,10,'120.01',10,'Rustik'),"
-                "('HM01','2014-03-05',5,'A-7',1,18,'TL',99,1,'120.01',0,'')");
+TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder) {
+    link_->Exec(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Ilgi,Y,K,Dvz,DvKur,Referans,tvk_a,tvk_b) "
+        "VALUES ('A-7',2,'2014-03-05','120.01','İrs 9','Not ş','55','1','3','USD',30.5,'Ref',5,10)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi) VALUES "
+        "('TM01','2014-03-05',2,'A-7',2,8,'USD',3,7.5,'120.01',0,''),"
+        "('HM01','2014-03-05',2,'A-7',1,18,'USD',2,10,'120.01',10,'Rustik'),"
+        "('HM01','2014-03-05',5,'A-7',1,18,'TL',99,1,'120.01',0,'')");
     link_->Exec("INSERT INTO kvrte(Tarih,Doviz,MerkezSat) VALUES ('2014-03-05','EUR',35.5)");
     double euroAfterLoad = 0;
     struct Seen {
@@ -193,9 +186,9 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder)
     } seen, fresh;
     Run([&](TFatGir& w) {
         Choose(w, 0, "A-7");
-        seen.header = {w.Tarih->Text(), w.FrKodu->Text(), w.FrmAdi->Caption(), w.LabAd3->Caption(),
-                       w.LabVerD->Caption(), w.LabEAd4->Caption(), w.Izh1->Text(), w.Izh2->Text(),
-                       w.Edit_ilgi->Text(), w.Edit_Ref->Text(), w.ComDvz->Text(), w.EdKur->GetText()};
+        seen.header = {w.Tarih->Text(),      w.FrKodu->Text(),     w.FrmAdi->Caption(), w.LabAd3->Caption(),
+                       w.LabVerD->Caption(), w.LabEAd4->Caption(), w.Izh1->Text(),      w.Izh2->Text(),
+                       w.Edit_ilgi->Text(),  w.Edit_Ref->Text(),   w.ComDvz->Text(),    w.EdKur->GetText()};
         seen.mode = w.KDVCheck->ItemIndex();
         seen.foreign = w.YurtCheck->Checked();
         seen.tvkA = w.Tvk_a->GetInt();
@@ -243,8 +236,7 @@ struct TotalsCase {
 
 class InvoiceTotals : public InvoiceWindow, public ::testing::WithParamInterface<TotalsCase> {};
 
-TEST_P(InvoiceTotals, OneLineInEachVatMode)
-{
+TEST_P(InvoiceTotals, OneLineInEachVatMode) {
     const TotalsCase& c = GetParam();
     std::vector<std::string> labels;
     std::string words;
@@ -264,20 +256,35 @@ TEST_P(InvoiceTotals, OneLineInEachVatMode)
 INSTANTIATE_TEST_SUITE_P(
     Modes, InvoiceTotals,
     ::testing::Values(
-        TotalsCase{"Excluded", 0, 0, 0, {"100,00", "10,00", "90,00", "16,20", "0,00", "106,20"},
+        TotalsCase{"Excluded",
+                   0,
+                   0,
+                   0,
+                   {"100,00", "10,00", "90,00", "16,20", "0,00", "106,20"},
                    "YÜZALTI/TL/YİRMİ/KR."},
         TotalsCase{"NoVat", 1, 0, 0, {"100,00", "10,00", "90,00", "0,00", "0,00", "90,00"}, "DOKSAN/TL."},
         TotalsCase{"Included", 2, 0, 0, {"100,00", "10,00", "90,00", "D A H İ L", "0,00", "90,00"}, "DOKSAN/TL."},
-        TotalsCase{"WithheldFiveTenths", 3, 5, 10, {"100,00", "10,00", "90,00", "8,10", "8,10", "98,10"},
+        TotalsCase{"WithheldFiveTenths",
+                   3,
+                   5,
+                   10,
+                   {"100,00", "10,00", "90,00", "8,10", "8,10", "98,10"},
                    "DOKSANSEKİZ/TL/ON/KR."},
-        TotalsCase{"WithheldSevenTenths", 3, 7, 10, {"100,00", "10,00", "90,00", "4,86", "11,34", "94,86"},
+        TotalsCase{"WithheldSevenTenths",
+                   3,
+                   7,
+                   10,
+                   {"100,00", "10,00", "90,00", "4,86", "11,34", "94,86"},
                    "DOKSANDÖRT/TL/SEKSENALTI/KR."},
-        TotalsCase{"NoWithholdingWithoutADenominator", 3, 5, 0,
-                   {"100,00", "10,00", "90,00", "16,20", "0,00", "106,20"}, "YÜZALTI/TL/YİRMİ/KR."}),
+        TotalsCase{"NoWithholdingWithoutADenominator",
+                   3,
+                   5,
+                   0,
+                   {"100,00", "10,00", "90,00", "16,20", "0,00", "106,20"},
+                   "YÜZALTI/TL/YİRMİ/KR."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InvoiceWindow, RatesBucketsDeletingAndPriceConversions)
-{
+TEST_F(InvoiceWindow, RatesBucketsDeletingAndPriceConversions) {
     std::vector<double> buckets;
     std::vector<std::string> beforeDelete, afterDelete;
     std::vector<std::string> gross, net;
@@ -328,8 +335,7 @@ class HaricButton : public InvoiceWindow, public ::testing::WithParamInterface<H
 
 // Only prices with VAT in them lose it; a mode whose prices are net keeps prices, mode,
 // withholding and totals.
-TEST_P(HaricButton, TakesVatOutOnlyOfPricesThatHoldIt)
-{
+TEST_P(HaricButton, TakesVatOutOnlyOfPricesThatHoldIt) {
     const HaricCase& c = GetParam();
     std::string price;
     int modeAfter = -1, tvkA = -1, tvkB = -1;
@@ -358,15 +364,14 @@ TEST_P(HaricButton, TakesVatOutOnlyOfPricesThatHoldIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, HaricButton,
-    ::testing::Values(HaricCase{"Excluded", 0, 0, 0, "100", 0, 0, 0}, HaricCase{"NoVat", 1, 0, 0, "100", 1, 0, 0},
-                      HaricCase{"Included", 2, 0, 0, "84,7458", 0, 0, 0},
-                      HaricCase{"Withheld", 3, 5, 10, "100", 3, 5, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, HaricButton,
+                         ::testing::Values(HaricCase{"Excluded", 0, 0, 0, "100", 0, 0, 0},
+                                           HaricCase{"NoVat", 1, 0, 0, "100", 1, 0, 0},
+                                           HaricCase{"Included", 2, 0, 0, "84,7458", 0, 0, 0},
+                                           HaricCase{"Withheld", 3, 5, 10, "100", 3, 5, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InvoiceWindow, CurrencyRateAndEnglishWords)
-{
+TEST_F(InvoiceWindow, CurrencyRateAndEnglishWords) {
     std::vector<std::string> seen;
     Run([&](TFatGir& w) {
         Choose(w, 3, "T-3");
@@ -384,8 +389,7 @@ TEST_F(InvoiceWindow, CurrencyRateAndEnglishWords)
                                               "BİNİKİYÜZOTUZDÖRT/TL/ELLİALTI/KR."}));
 }
 
-TEST_F(InvoiceWindow, AProductPickTakesTheEuroRateOfTheDateAndKeepsTheLinesOwnValues)
-{
+TEST_F(InvoiceWindow, AProductPickTakesTheEuroRateOfTheDateAndKeepsTheLinesOwnValues) {
     const TDateTime today = Date();
     link_->Exec("INSERT INTO kvrte(Tarih,Doviz,MerkezSat) VALUES ('" + FormatDateTime("yyyy-mm-dd", today) +
                 "','EUR',35.5)");
@@ -422,8 +426,7 @@ TEST_F(InvoiceWindow, AProductPickTakesTheEuroRateOfTheDateAndKeepsTheLinesOwnVa
     EXPECT_EQ(linesAfterEmptyPick, 2);
 }
 
-TEST_F(InvoiceWindow, SaveStoresHeaderAndLinesAndASecondSaveReplacesThem)
-{
+TEST_F(InvoiceWindow, SaveStoresHeaderAndLinesAndASecondSaveReplacesThem) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
         Choose(w, 0, "F-100");
@@ -449,25 +452,44 @@ TEST_F(InvoiceWindow, SaveStoresHeaderAndLinesAndASecondSaveReplacesThem)
         "SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,Referans,Dipnot3,Dipnot4,tvk_a,tvk_b "
         "FROM kvrtn");
     ASSERT_EQ(header.size(), 1u);
-    const std::vector<std::optional<std::string>> expected{
-        "F-100", "2", "2014-03-05 00:00:00", "120.01", "O'Neil \\ 5", "", "", "", "", "2", "TL", "1.0000", "R-1",
-        "", "Not: beş", "0", "0"};
+    const std::vector<std::optional<std::string>> expected{"F-100",
+                                                           "2",
+                                                           "2014-03-05 00:00:00",
+                                                           "120.01",
+                                                           "O'Neil \\ 5",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "2",
+                                                           "TL",
+                                                           "1.0000",
+                                                           "R-1",
+                                                           "",
+                                                           "Not: beş",
+                                                           "0",
+                                                           "0"};
     EXPECT_EQ(header[0], expected);
     const Rows lines = link_->Rows(
         "SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,Y,K,DvKur,tvk_a,tvk_b FROM kvrtm "
         "ORDER BY Sr");
     ASSERT_EQ(lines.size(), 3u);
-    const std::vector<std::optional<std::string>> first{
-        "HM01", "2014-03-05 00:00:00", "2", "F-100", "1", "18.00", "", "2.0000", "10.000000", "120.01", "10.0000", "",
-        "", "2", "1.0000", "0", "0"};
+    const std::vector<std::optional<std::string>> first{"HM01",      "2014-03-05 00:00:00",
+                                                        "2",         "F-100",
+                                                        "1",         "18.00",
+                                                        "",          "2.0000",
+                                                        "10.000000", "120.01",
+                                                        "10.0000",   "",
+                                                        "",          "2",
+                                                        "1.0000",    "0",
+                                                        "0"};
     EXPECT_EQ(lines[0], first);
     EXPECT_EQ(lines[1][0], "TM01");
     EXPECT_EQ(lines[2][4], "3");
     EXPECT_EQ(lines[2][7], "1.5000");
 }
 
-TEST_F(InvoiceWindow, AReopenedDocumentShowsNotesAsTypedAndSavesBackUnchanged)
-{
+TEST_F(InvoiceWindow, AReopenedDocumentShowsNotesAsTypedAndSavesBackUnchanged) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
         Choose(w, 4, "İ-1");
@@ -485,11 +507,11 @@ TEST_F(InvoiceWindow, AReopenedDocumentShowsNotesAsTypedAndSavesBackUnchanged)
     EXPECT_EQ(note, "O'Neil \\ 5");
 }
 
-TEST_F(InvoiceWindow, ARefusedSaveLeavesTheStoredDocumentAsItWas)
-{
+TEST_F(InvoiceWindow, ARefusedSaveLeavesTheStoredDocumentAsItWas) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('G-1',2,'2014-03-05','320.01')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
-                "('HM01','2014-03-05',2,'G-1',1,18,1,1,'320.01')");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
+        "('HM01','2014-03-05',2,'G-1',1,18,1,1,'320.01')");
     link_->Exec("INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK,KUR) VALUES ('120.01','2014-03-01','2',1234567890123,1)");
     const std::string headerBefore = link_->Scalar("SELECT CONCAT_WS('|',Fatura,Firma,Ilgi) FROM kvrtn");
     const Rows linesBefore = link_->Rows("SELECT * FROM kvrtm");
@@ -512,12 +534,13 @@ TEST_F(InvoiceWindow, ARefusedSaveLeavesTheStoredDocumentAsItWas)
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm"), linesBefore);
 }
 
-TEST_F(InvoiceWindow, DeleteAsksAndRemovesOnlyThatNumberAndType)
-{
-    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('D-1',5,'2014-03-05','120.01'),"
-                "('D-1',2,'2014-03-05','120.01')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
-                "('HM01','2014-03-05',5,'D-1',1,18,1,1,'120.01'),('HM01','2014-03-05',2,'D-1',1,18,1,1,'120.01')");
+TEST_F(InvoiceWindow, DeleteAsksAndRemovesOnlyThatNumberAndType) {
+    link_->Exec(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('D-1',5,'2014-03-05','120.01'),"
+        "('D-1',2,'2014-03-05','120.01')");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
+        "('HM01','2014-03-05',5,'D-1',1,18,1,1,'120.01'),('HM01','2014-03-05',2,'D-1',1,18,1,1,'120.01')");
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDNO);
     int linesAfterNo = -1;
@@ -544,23 +567,19 @@ TEST_F(InvoiceWindow, DeleteAsksAndRemovesOnlyThatNumberAndType)
 // Purchases of 10 at 5 and 10 at 7 and a sale of 5 before the sale being entered.
 class InvoiceCosts : public InvoiceWindow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InvoiceWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // Stock control of sales on, as the layout row of sales switches it.
         link_->Exec("UPDATE kvrtz SET W4=0 WHERE A0=5");
         for (const char* code : {"HM01", "MM01", "TM01"})
             link_->Exec(std::string("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,isk) VALUES ") + "('" +
                         code + "','2014-01-05',2,'A-1',1,10,5,0),('" + code + "','2014-01-06',2,'A-2',1,10,7,0),('" +
-                        code + "','2014-01-07',5,'S-0',1,5,9,0),('" + code +
-                        "','2014-06-01',2,'A-3',1,100,1,0)");
+                        code + "','2014-01-07',5,'S-0',1,5,9,0),('" + code + "','2014-06-01',2,'A-3',1,100,1,0)");
     }
 };
 
-TEST_F(InvoiceCosts, MaliyetAlGivesTheAverageWithTheMarkupAndTheStockLessEarlierLines)
-{
+TEST_F(InvoiceCosts, MaliyetAlGivesTheAverageWithTheMarkupAndTheStockLessEarlierLines) {
     std::vector<std::string> costs;
     Run([&](TFatGir& w) {
         Choose(w, 3, "S-1");
@@ -581,11 +600,11 @@ TEST_F(InvoiceCosts, MaliyetAlGivesTheAverageWithTheMarkupAndTheStockLessEarlier
     EXPECT_EQ(costs, (std::vector<std::string>{"6|15", "7,5|15", "6,3|15", "6|11", "|"}));
 }
 
-TEST_F(InvoiceCosts, APurchaseSharingTheSalesNumberIsHistoryButTheSalesOwnStoredLinesAreNot)
-{
+TEST_F(InvoiceCosts, APurchaseSharingTheSalesNumberIsHistoryButTheSalesOwnStoredLinesAreNot) {
     // The sale's own stored line would take stock; a purchase of the same number adds some.
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
-                "('HM01','2014-01-08',5,'S-1',1,15,9),('HM01','2014-01-08',2,'S-1',1,10,6)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+        "('HM01','2014-01-08',5,'S-1',1,15,9),('HM01','2014-01-08',2,'S-1',1,10,6)");
     std::string cost;
     Run([&](TFatGir& w) {
         Choose(w, 3, "S-1");
@@ -597,8 +616,7 @@ TEST_F(InvoiceCosts, APurchaseSharingTheSalesNumberIsHistoryButTheSalesOwnStored
     EXPECT_EQ(cost, "6|25");
 }
 
-TEST_F(InvoiceCosts, ASaleOverStockOrUnderCostIsRefusedWhenTheSalesCheckIsOn)
-{
+TEST_F(InvoiceCosts, ASaleOverStockOrUnderCostIsRefusedWhenTheSalesCheckIsOn) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
         Choose(w, 3, "S-2");
@@ -617,19 +635,19 @@ TEST_F(InvoiceCosts, ASaleOverStockOrUnderCostIsRefusedWhenTheSalesCheckIsOn)
         uitest::Press(*w.But_Kaydet);
     });
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
-                                               "Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
-                                               "Kayıt işlemi tamamlandı !"}));
+                                                       "Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
+                                                       "Kayıt işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='S-2'"), "1");
 }
 
-TEST_F(InvoiceCosts, AStoredSaleLineWithAVatOutsideTheBucketsStillFacesTheStockCheck)
-{
+TEST_F(InvoiceCosts, AStoredSaleLineWithAVatOutsideTheBucketsStillFacesTheStockCheck) {
     // 15 in stock on the sale's date; the stored line takes 1.000 at a VAT no bucket holds.
     for (const char* kdv : {"-5", "150"}) {
         SCOPED_TRACE(kdv);
         link_->Exec("DELETE FROM kvrtn");
         link_->Exec("DELETE FROM kvrtm WHERE FatNo='S-5'");
-        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('S-5',5,'2014-01-15','120.01','0','TL',1)");
+        link_->Exec(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('S-5',5,'2014-01-15','120.01','0','TL',1)");
         link_->Exec(std::string("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
                                 "('HM01','2014-01-15',5,'S-5',1,") +
                     kdv + ",'TL',1000,9,'120.01',0)");
@@ -653,21 +671,20 @@ TEST_F(InvoiceCosts, AStoredSaleLineWithAVatOutsideTheBucketsStillFacesTheStockC
 
 class InvoiceImport : public InvoiceWindow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InvoiceWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK,KUR) VALUES ('120.01','2014-03-01','2',77,1.5),"
-                    "('120.01','2014-03-01','5',78,1),('120.01','2014-03-01','8',79,1)");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK,KUR) VALUES ('120.01','2014-03-01','2',77,1.5),"
+            "('120.01','2014-03-01','5',78,1),('120.01','2014-03-01','8',79,1)");
         link_->Exec("INSERT INTO kvrtu(GrupKodu,HesTip) VALUES ('G1','HM01'),('G2','YOK01')");
-        link_->Exec("INSERT INTO kvrts(GrupKodu,Tarih,EvrakTip,EvrakNo,Sira,Fiyat,Giris,Cikis,Indirim,Kalitein) "
-                    "VALUES ('G1','2014-03-01','2',77,1,10,3,1,5,10),('G2','2014-03-01','2',77,2,4,2,0,0,0)");
+        link_->Exec(
+            "INSERT INTO kvrts(GrupKodu,Tarih,EvrakTip,EvrakNo,Sira,Fiyat,Giris,Cikis,Indirim,Kalitein) "
+            "VALUES ('G1','2014-03-01','2',77,1,10,3,1,5,10),('G2','2014-03-01','2',77,2,4,2,0,0,0)");
     }
 };
 
-TEST_F(InvoiceImport, LinesComeAtTheSourcesPriceLessItsPercentsAndAMissingProductAsXx)
-{
+TEST_F(InvoiceImport, LinesComeAtTheSourcesPriceLessItsPercentsAndAMissingProductAsXx) {
     std::vector<std::string> lines;
     std::vector<std::string> header;
     Run([&](TFatGir& w) {
@@ -684,40 +701,39 @@ TEST_F(InvoiceImport, LinesComeAtTheSourcesPriceLessItsPercentsAndAMissingProduc
     EXPECT_EQ(lines, (std::vector<std::string>{"HM01|Hammadde|18|TL|4|12,825", "YOK01|xx|18|TL|2|6"}));
 }
 
-TEST_F(InvoiceImport, RefusalsInTheirOrder)
-{
+TEST_F(InvoiceImport, RefusalsInTheirOrder) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TFatGir& w) {
-        uitest::Press(*w.But_Al);                    // no number
+        uitest::Press(*w.But_Al);  // no number
         Choose(w, 0, "I-2");
         PickFirm(w, "ABC LTD");
-        uitest::Press(*w.But_Al);                    // a firm already chosen
+        uitest::Press(*w.But_Al);  // a firm already chosen
         Choose(w, 0, "I-3");
         TypeLine(w, "HM01", 18, 1, 1);
-        uitest::Press(*w.But_Al);                    // lines already there
+        uitest::Press(*w.But_Al);  // lines already there
         Choose(w, 0, "I-4");
         evNo_ = "90";
-        uitest::Press(*w.But_Al);                    // no such source
+        uitest::Press(*w.But_Al);  // no such source
         evNo_ = "78";
-        uitest::Press(*w.But_Al);                    // a sale into a purchase
+        uitest::Press(*w.But_Al);  // a sale into a purchase
         evNo_ = "79";
         evType_ = 3;
-        uitest::Press(*w.But_Al);                    // type 8 fits nothing
+        uitest::Press(*w.But_Al);  // type 8 fits nothing
         evNo_ = "0";
-        uitest::Press(*w.But_Al);                    // below 1: nothing at all
+        uitest::Press(*w.But_Al);  // below 1: nothing at all
     });
     EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !",
-                                               "Firma Seçimi yapmadan Bilgi Alma yapılmalıdır !",
-                                               "Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !",
-                                               "Evrak Bulunamadı !", "Seçilen Evrak Tipi uyumsuz !",
-                                               "Seçilen Evrak Tipi uyumsuz !"}));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{"Fatura No ve Firma Seçimi yapılmadan Bilgi Alma yapılamaz !",
+                                        "Firma Seçimi yapmadan Bilgi Alma yapılmalıdır !",
+                                        "Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !", "Evrak Bulunamadı !",
+                                        "Seçilen Evrak Tipi uyumsuz !", "Seçilen Evrak Tipi uyumsuz !"}));
 }
 
-TEST_F(InvoiceWindow, AStoredLineWithAVatOutsideTheBucketsCountsForNothingAndIsNamed)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
-                "('HM01','2014-03-05',2,'K-1',1,-5,1,40,'120.01'),('TM01','2014-03-05',2,'K-1',2,8,1,100,'120.01')");
+TEST_F(InvoiceWindow, AStoredLineWithAVatOutsideTheBucketsCountsForNothingAndIsNamed) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) VALUES "
+        "('HM01','2014-03-05',2,'K-1',1,-5,1,40,'120.01'),('TM01','2014-03-05',2,'K-1',2,8,1,100,'120.01')");
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> labels;
     Run([&](TFatGir& w) {
@@ -729,8 +745,7 @@ TEST_F(InvoiceWindow, AStoredLineWithAVatOutsideTheBucketsCountsForNothingAndIsN
     EXPECT_EQ(boxes.Last().text, "Kdv oranı 0 ile 99 arasında olmayan 1 satır toplamlara katılmadı !");
 }
 
-TEST_F(InvoiceWindow, AFailedMaliyetAlLeavesTheTotalsWorking)
-{
+TEST_F(InvoiceWindow, AFailedMaliyetAlLeavesTheTotalsWorking) {
     uitest::ScriptedMessageBoxes boxes;
     int bulkAfterFailure = -1;
     bool controlsDisabled = true;
@@ -754,8 +769,7 @@ TEST_F(InvoiceWindow, AFailedMaliyetAlLeavesTheTotalsWorking)
     EXPECT_EQ(totalAfterPost, "177,00");
 }
 
-TEST_F(InvoiceWindow, APendingDocumentOpensOnShowAndThePendingValuesAreSpent)
-{
+TEST_F(InvoiceWindow, APendingDocumentOpensOnShowAndThePendingValuesAreSpent) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('B-1',6,'2014-03-05','320.01')");
     std::vector<std::string> seen;
     FatGir->PendingEvNo = "B-1";
@@ -775,8 +789,7 @@ TEST_F(InvoiceWindow, APendingDocumentOpensOnShowAndThePendingValuesAreSpent)
     EXPECT_EQ(seen, (std::vector<std::string>{"B-1", ""}));
 }
 
-TEST_F(InvoiceWindow, PictureOfThreeLinesWithWithholding)
-{
+TEST_F(InvoiceWindow, PictureOfThreeLinesWithWithholding) {
     Run([&](TFatGir& w) {
         Choose(w, 3, "F-2024/15");
         PickFirm(w, "Çelik Ticaret");
@@ -798,20 +811,19 @@ TEST_F(InvoiceWindow, PictureOfThreeLinesWithWithholding)
 // A stored purchase G-1 with one line, opened, changed by the case and saved again.
 class InvoiceColumns : public InvoiceWindow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InvoiceWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('G-1',2,'2014-03-05','120.01','0','TL',1)");
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,K,DvKur) VALUES "
-                    "('HM01','2014-03-05',2,'G-1',1,18,'TL',2,10,'120.01',0,'0',1)");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('G-1',2,'2014-03-05','120.01','0','TL',1)");
+        link_->Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,K,DvKur) VALUES "
+            "('HM01','2014-03-05',2,'G-1',1,18,'TL',2,10,'120.01',0,'0',1)");
     }
 
     std::pair<Rows, Rows> Stored() { return {link_->Rows("SELECT * FROM kvrtn"), link_->Rows("SELECT * FROM kvrtm")}; }
 
-    void SaveChanged(const std::function<void(TFatGir&)>& change)
-    {
+    void SaveChanged(const std::function<void(TFatGir&)>& change) {
         Run([&](TFatGir& w) {
             Choose(w, 0, "G-1");
             ASSERT_EQ(w.MTb->RecordCount(), 1);
@@ -828,8 +840,7 @@ struct ColumnCase {
     const char* stored = nullptr;
 };
 
-void NewLine(TFatGir& w, double kdv, double quantity, double price, double discount = 0)
-{
+void NewLine(TFatGir& w, double kdv, double quantity, double price, double discount = 0) {
     w.MTb->Append();
     w.MTbCins->SetAsString("TM01");
     w.MTbKdv->SetAsFloat(kdv);
@@ -839,14 +850,12 @@ void NewLine(TFatGir& w, double kdv, double quantity, double price, double disco
     w.MTb->Post();
 }
 
-void InDollars(TFatGir& w, double rate)
-{
+void InDollars(TFatGir& w, double rate) {
     apptest::PickComboItem(*w.ComDvz, 1);
     w.EdKur->SetFloat(rate);
 }
 
-void Withholding(TFatGir& w, int a, int b)
-{
+void Withholding(TFatGir& w, int a, int b) {
     w.KDVCheck->SetItemIndex(3);
     w.Tvk_a->SetInt(a);
     w.Tvk_b->SetInt(b);
@@ -854,8 +863,7 @@ void Withholding(TFatGir& w, int a, int b)
 
 class InvoiceRefusals : public InvoiceColumns, public ::testing::WithParamInterface<ColumnCase> {};
 
-TEST_P(InvoiceRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
-{
+TEST_P(InvoiceRefusals, AreNamedAndTheStoredDocumentStaysAsItWas) {
     const auto before = Stored();
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged(GetParam().change);
@@ -904,8 +912,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class InvoiceBounds : public InvoiceColumns, public ::testing::WithParamInterface<ColumnCase> {};
 
-TEST_P(InvoiceBounds, AreStoredExactly)
-{
+TEST_P(InvoiceBounds, AreStoredExactly) {
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged(GetParam().change);
     ASSERT_GE(boxes.Count(), 1);
@@ -927,8 +934,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"Discount", [](TFatGir& w) { NewLine(w, 18, 1, 10, 100); }, "100.0000",
                    "SELECT isk FROM kvrtm WHERE Sr=2"},
         ColumnCase{"Vat", [](TFatGir& w) { NewLine(w, 99.99, 1, 10); }, "99.99", "SELECT Kdv FROM kvrtm WHERE Sr=2"},
-        ColumnCase{"Rate", [](TFatGir& w) { InDollars(w, 99999999.9999); }, "99999999.9999",
-                   "SELECT DvKur FROM kvrtn"},
+        ColumnCase{"Rate", [](TFatGir& w) { InDollars(w, 99999999.9999); }, "99999999.9999", "SELECT DvKur FROM kvrtn"},
         ColumnCase{"Withholding", [](TFatGir& w) { Withholding(w, 32767, 32767); }, "32767|32767",
                    "SELECT CONCAT(tvk_a,'|',tvk_b) FROM kvrtn"},
         // The link writes the Turkish Windows characters of 0x80..0x9F in their bytes: "€" is kept.
@@ -936,8 +942,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT HEX(Dipnot1) FROM kvrtn"}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
-TEST_F(InvoiceColumns, ALineWhoseAmountIsNoNumberIsRefusedOnTheLineAndNeverSaved)
-{
+TEST_F(InvoiceColumns, ALineWhoseAmountIsNoNumberIsRefusedOnTheLineAndNeverSaved) {
     const auto before = Stored();
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> afterRefusal;

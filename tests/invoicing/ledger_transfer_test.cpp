@@ -20,11 +20,9 @@ using Line = std::vector<std::string>;  // SNo, HesKodu, Izahat, Borc, Alacak, T
 
 class LedgerTransfer : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         code_ = "t" + firm_.code;
         ledger_ = "qlmz2014" + code_;
         dropper_->Add(ledger_);
@@ -40,27 +38,24 @@ protected:
     // Opens the window, picks the type and the day as the user does and presses "Aktar"
     // `times` times; `look` sees the window before it closes.
     void Transfer(int type, int year, int month, int day, int times = 1,
-                  const std::function<void(TMuhAktar&)>& look = nullptr)
-    {
+                  const std::function<void(TMuhAktar&)>& look = nullptr) {
         uitest::ModalDriver driver;
         driver.On<TMuhAktar>([&](TMuhAktar& w) {
             w.ETip->SetItemIndex(type);
             static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(year, month, day));
             for (int i = 0; i < times; ++i)
                 uitest::Press(*w.ButAktar);
-            if (look)
-                look(w);
+            if (look) look(w);
         });
         Main->MhsbAktar->Click();
         ASSERT_EQ(driver.Shown(), std::vector<std::string>{"MuhAktar"});
     }
 
-    std::vector<Line> Voucher(int fisNo, const std::string& day = "0305")
-    {
+    std::vector<Line> Voucher(int fisNo, const std::string& day = "0305") {
         std::vector<Line> lines;
-        for (const auto& row : link_->Rows("SELECT SNo,HesKodu,Izahat,Borc,Alacak,Toplam,ETip FROM " + ledger_ +
-                                          ".mhsby WHERE FisNo=" + std::to_string(fisNo) + " AND Tarih='" + day +
-                                          "' ORDER BY SNo")) {
+        for (const auto& row :
+             link_->Rows("SELECT SNo,HesKodu,Izahat,Borc,Alacak,Toplam,ETip FROM " + ledger_ +
+                         ".mhsby WHERE FisNo=" + std::to_string(fisNo) + " AND Tarih='" + day + "' ORDER BY SNo")) {
             Line line;
             for (const auto& cell : row)
                 line.push_back(cell.value_or("NULL"));
@@ -74,8 +69,7 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(LedgerTransfer, OpensOnTodaysSalesVoucher)
-{
+TEST_F(LedgerTransfer, OpensOnTodaysSalesVoucher) {
     ScopedClock clock(EncodeDate(2014, 11, 20) + 0.25);
     std::string type, day, info;
     uitest::ModalDriver driver;
@@ -101,8 +95,7 @@ TEST_F(LedgerTransfer, OpensOnTodaysSalesVoucher)
     EXPECT_EQ(info, "20.11.2014 / 7105");
 }
 
-TEST_F(LedgerTransfer, AnEmptyDayWritesNothingAndSaysSo)
-{
+TEST_F(LedgerTransfer, AnEmptyDayWritesNothingAndSaysSo) {
     link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7105,1,0,'600.018','eski',0,10,0,'X')");
     uitest::ScriptedMessageBoxes boxes;
     std::string status;
@@ -114,17 +107,19 @@ TEST_F(LedgerTransfer, AnEmptyDayWritesNothingAndSaysSo)
     EXPECT_EQ(Voucher(7105).size(), 1u);
 }
 
-TEST_F(LedgerTransfer, APurchaseAtTwoRatesWritesTheDeleteAndFiveLines)
-{
-    invtest::StoreLines(*link_, {
-        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 2, .fiyat = 100},
-        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 100},
-        // another day and another type stay out
-        {.fatNo = "A-2", .date = "2014-03-06", .ftp = 2, .firma = "320.01", .fiyat = 5},
-        {.fatNo = "A-3", .date = "2014-03-05", .ftp = 5, .firma = "320.01", .fiyat = 5},
-    });
+TEST_F(LedgerTransfer, APurchaseAtTwoRatesWritesTheDeleteAndFiveLines) {
+    invtest::StoreLines(
+        *link_,
+        {
+            {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 2, .fiyat = 100},
+            {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 100},
+            // another day and another type stay out
+            {.fatNo = "A-2", .date = "2014-03-06", .ftp = 2, .firma = "320.01", .fiyat = 5},
+            {.fatNo = "A-3", .date = "2014-03-05", .ftp = 5, .firma = "320.01", .fiyat = 5},
+        });
     // A voucher of the same day and number already there is replaced, another day's stays.
-    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
+    link_->Exec("INSERT INTO " + ledger_ +
+                ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
                 "('0305',7102,9,0,'x','eski',1,0,0,'X'),('0306',7102,1,0,'x','kalır',1,0,0,'X')");
     std::string status;
     Transfer(0, 2014, 3, 5, 2, [&](TMuhAktar& w) {
@@ -146,15 +141,22 @@ TEST_F(LedgerTransfer, APurchaseAtTwoRatesWritesTheDeleteAndFiveLines)
     EXPECT_EQ(Voucher(7102, "0306").size(), 1u);
 }
 
-TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped)
-{
-    link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('O''Brien \\\\ Çok Uzun İsimli Ticaret Limited Şirketi','320.03')");
+TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped) {
+    link_->Exec(
+        "INSERT INTO kvrtf(ADI,KARTON) VALUES ('O''Brien \\\\ Çok Uzun İsimli Ticaret Limited Şirketi','320.03')");
     link_->Exec("UPDATE kvrtz SET WA='6000', WB='60', WD='391' WHERE A0=5");
-    invtest::StoreLines(*link_, {
-        {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 1234.5},
-        {.fatNo = "S-2", .date = "2014-03-05", .firma = "320.03", .kdv = 18, .k = "1", .miktar = 1, .fiyat = 50,
-         .y = "1"},
-    });
+    invtest::StoreLines(
+        *link_, {
+                    {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 1234.5},
+                    {.fatNo = "S-2",
+                     .date = "2014-03-05",
+                     .firma = "320.03",
+                     .kdv = 18,
+                     .k = "1",
+                     .miktar = 1,
+                     .fiyat = 50,
+                     .y = "1"},
+                });
     // A locale with "." as the decimal separator must not change the amounts' text.
     TFormatSettings dotted = TurkishFormatSettings();
     dotted.DecimalSeparator = U'.';
@@ -177,8 +179,7 @@ TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped)
 
 // In a foreign currency the VAT, the withholding and the base are each taken at the rate, and
 // the voucher still balances.
-TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
-{
+TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce) {
     struct Case {
         const char* dvz;
         const char* dvKur;
@@ -188,8 +189,17 @@ TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce)
                           Case{"USD", "2.5", {"45.0000", "31.5000", "250.0000", "263.5000"}}}) {
         SCOPED_TRACE(c.dvz);
         link_->Exec("DELETE FROM kvrtm");
-        invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                                      .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10, .dvz = c.dvz,
+        invtest::StoreLines(*link_, {{.fatNo = "W-1",
+                                      .date = "2014-03-05",
+                                      .ftp = 2,
+                                      .firma = "320.01",
+                                      .kdv = 18,
+                                      .k = "3",
+                                      .miktar = 1,
+                                      .fiyat = 100,
+                                      .tvkA = 7,
+                                      .tvkB = 10,
+                                      .dvz = c.dvz,
                                       .dvKur = c.dvKur}});
         Transfer(0, 2014, 3, 5);
         const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
@@ -215,8 +225,7 @@ class LedgerAmountBeyond : public LedgerTransfer, public ::testing::WithParamInt
 
 // An amount the ledger's column cannot hold would be stored cut down to its bound: the whole
 // voucher is refused before its first statement, naming the invoice, and the old one stays.
-TEST_P(LedgerAmountBeyond, TheVoucherIsRefusedWholeNamingTheInvoice)
-{
+TEST_P(LedgerAmountBeyond, TheVoucherIsRefusedWholeNamingTheInvoice) {
     invtest::StoreLines(*link_, GetParam().lines);
     link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X')");
     uitest::ScriptedMessageBoxes boxes;
@@ -233,17 +242,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LedgerAmountBeyond,
     ::testing::Values(
         AmountBeyondCase{"GoodsLine",
-                         {{.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                           .miktar = 2000000, .fiyat = 99999999}},
+                         {{.fatNo = "A-1",
+                           .date = "2014-03-05",
+                           .ftp = 2,
+                           .firma = "320.01",
+                           .kdv = 18,
+                           .miktar = 2000000,
+                           .fiyat = 99999999}},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 199.999.998.000.000,0000 olur; Borc "
                          "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
         // Every line fits, and so does the base; the party's credit, base plus VAT, does not.
         AmountBeyondCase{"PartySum",
                          {{.fatNo = "A-0", .date = "2014-03-05", .ftp = 2, .firma = "320.02", .miktar = 1, .fiyat = 5},
-                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8,
-                           .miktar = 500000, .fiyat = 99999999},
-                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
-                           .miktar = 500000, .fiyat = 99999999}},
+                          {.fatNo = "A-2",
+                           .date = "2014-03-05",
+                           .ftp = 2,
+                           .firma = "320.01",
+                           .kdv = 8,
+                           .miktar = 500000,
+                           .fiyat = 99999999},
+                          {.fatNo = "A-2",
+                           .date = "2014-03-05",
+                           .ftp = 2,
+                           .firma = "320.01",
+                           .kdv = 18,
+                           .miktar = 500000,
+                           .fiyat = 99999999}},
                          "A-2 nolu fatura aktarılamaz: muhasebe fişinde Alacak 112.999.998.870.000,0000 olur; Alacak "
                          "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -260,13 +284,13 @@ class LedgerColumnType : public LedgerTransfer, public ::testing::WithParamInter
 // Whatever numeric type the accounting program gave its amount columns, an amount beyond them
 // (a negative one in an unsigned column among them) refuses the voucher before it is written;
 // an amount they hold is written.
-TEST_P(LedgerColumnType, EveryAmountIsCheckedAgainstTheColumnsRealRange)
-{
+TEST_P(LedgerColumnType, EveryAmountIsCheckedAgainstTheColumnsRealRange) {
     const LedgerColumnCase& c = GetParam();
     link_->Exec("DROP TABLE " + ledger_ + ".mhsby");
     link_->Exec("CREATE TABLE " + ledger_ +
                 ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
-                c.type + ", Alacak " + c.type + ", Toplam " + c.type + ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
+                c.type + ", Alacak " + c.type + ", Toplam " + c.type +
+                ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
     link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X')");
     invtest::StoreLines(*link_, c.lines);
     uitest::ScriptedMessageBoxes boxes;
@@ -292,41 +316,57 @@ TEST_P(LedgerColumnType, EveryAmountIsCheckedAgainstTheColumnsRealRange)
 }
 
 // A purchase without VAT: its goods line debits the amount, its party line credits it.
-StoredLine Purchase(double miktar, double fiyat)
-{
-    return {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .k = "1", .miktar = miktar, .fiyat = fiyat};
+StoredLine Purchase(double miktar, double fiyat) {
+    return {
+        .fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .k = "1", .miktar = miktar, .fiyat = fiyat};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LedgerColumnType,
     ::testing::Values(
-        LedgerColumnCase{"UnsignedDecimalOneCentAbove", "decimal(12,2) unsigned", {Purchase(1000, 10000000.00001)},
+        LedgerColumnCase{"UnsignedDecimalOneCentAbove",
+                         "decimal(12,2) unsigned",
+                         {Purchase(1000, 10000000.00001)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 10.000.000.000,0100 olur; Borc 0,00 ile "
                          "9.999.999.999,99 arasında olmalı !"},
         LedgerColumnCase{"UnsignedDecimalAtItsBound", "decimal(12,2) unsigned", {Purchase(1000, 9999999.99999)}, ""},
         // A purchase that gives goods back: the party's credit is below zero.
-        LedgerColumnCase{"UnsignedDecimalNegative", "decimal(12,2) unsigned", {Purchase(-1, 10)},
+        LedgerColumnCase{"UnsignedDecimalNegative",
+                         "decimal(12,2) unsigned",
+                         {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0,00 ile "
                          "9.999.999.999,99 arasında olmalı !"},
-        LedgerColumnCase{"UnsignedIntAbove", "int unsigned", {Purchase(100, 42949673)},
+        LedgerColumnCase{"UnsignedIntAbove",
+                         "int unsigned",
+                         {Purchase(100, 42949673)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 4.294.967.300,0000 olur; Borc 0 ile "
                          "4.294.967.295 arasında olmalı !"},
-        LedgerColumnCase{"UnsignedIntNegative", "int(10) unsigned", {Purchase(-1, 10)},
+        LedgerColumnCase{"UnsignedIntNegative",
+                         "int(10) unsigned",
+                         {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
                          "4.294.967.295 arasında olmalı !"},
-        LedgerColumnCase{"SignedSmallintAbove", "smallint", {Purchase(1, 32768)},
+        LedgerColumnCase{"SignedSmallintAbove",
+                         "smallint",
+                         {Purchase(1, 32768)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 32.768,0000 olur; Borc -32.768 ile "
                          "32.767 arasında olmalı !"},
         LedgerColumnCase{"Float", "float", {Purchase(3, 1234.5)}, ""},
         // 1.000.000 would do: a float keeps 999.999,99 as 1.000.000.
-        LedgerColumnCase{"FloatWithScaleAbove", "float(8,2)", {Purchase(1, 1000100)},
+        LedgerColumnCase{"FloatWithScaleAbove",
+                         "float(8,2)",
+                         {Purchase(1, 1000100)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 1.000.100,0000 olur; Borc -999.999,99 "
                          "ile 999.999,99 arasında olmalı !"},
-        LedgerColumnCase{"UnsignedFloatNegative", "float unsigned", {Purchase(-1, 10)},
+        LedgerColumnCase{"UnsignedFloatNegative",
+                         "float unsigned",
+                         {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
                          "3,40282346638529E38 arasında olmalı !"},
         LedgerColumnCase{"Double", "double", {Purchase(3, 1234.5)}, ""},
-        LedgerColumnCase{"UnsignedDoubleNegative", "double unsigned", {Purchase(-1, 10)},
+        LedgerColumnCase{"UnsignedDoubleNegative",
+                         "double unsigned",
+                         {Purchase(-1, 10)},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
                          "1,79769313486232E308 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -334,21 +374,53 @@ INSTANTIATE_TEST_SUITE_P(
 // The ledger is kept in the home currency: a foreign invoice is booked at its figures times its
 // rate, beside a home-currency invoice of the same day; a line stored without a rate, or with
 // 0, is in the home currency; each converted amount is rounded to the cent, halves away from 0.
-TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne)
-{
-    invtest::StoreLines(*link_, {
-        {.fatNo = "T-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 100},
-        {.fatNo = "U-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 100, .y = "1",
-         .dvz = "USD", .dvKur = "30"},
-        {.fatNo = "U-2", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 33.33,
-         .dvz = "USD", .dvKur = "30.1234"},
-        {.fatNo = "E-1", .date = "2014-03-05", .firma = "320.01", .kdv = 0, .k = "1", .miktar = 1, .fiyat = 0.25, .dvz = "EUR",
-         .dvKur = "0.5"},
-        {.fatNo = "N-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
-         .dvKur = "NULL"},
-        {.fatNo = "Z-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
-         .dvKur = "0"},
-    });
+TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne) {
+    invtest::StoreLines(
+        *link_, {
+                    {.fatNo = "T-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 100},
+                    {.fatNo = "U-1",
+                     .date = "2014-03-05",
+                     .firma = "320.02",
+                     .kdv = 18,
+                     .miktar = 1,
+                     .fiyat = 100,
+                     .y = "1",
+                     .dvz = "USD",
+                     .dvKur = "30"},
+                    {.fatNo = "U-2",
+                     .date = "2014-03-05",
+                     .firma = "320.02",
+                     .kdv = 18,
+                     .miktar = 1,
+                     .fiyat = 33.33,
+                     .dvz = "USD",
+                     .dvKur = "30.1234"},
+                    {.fatNo = "E-1",
+                     .date = "2014-03-05",
+                     .firma = "320.01",
+                     .kdv = 0,
+                     .k = "1",
+                     .miktar = 1,
+                     .fiyat = 0.25,
+                     .dvz = "EUR",
+                     .dvKur = "0.5"},
+                    {.fatNo = "N-1",
+                     .date = "2014-03-05",
+                     .firma = "320.01",
+                     .kdv = 8,
+                     .miktar = 1,
+                     .fiyat = 10,
+                     .dvz = "USD",
+                     .dvKur = "NULL"},
+                    {.fatNo = "Z-1",
+                     .date = "2014-03-05",
+                     .firma = "320.01",
+                     .kdv = 8,
+                     .miktar = 1,
+                     .fiyat = 10,
+                     .dvz = "USD",
+                     .dvKur = "0"},
+                });
     Transfer(3, 2014, 3, 5);
     const auto ex = [](const std::string& invoice, const std::string& firm) {
         return "Ft:05.03.2014-" + invoice + " " + firm;
@@ -378,10 +450,10 @@ TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne)
     EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
 }
 
-TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide)
-{
-    invtest::StoreLines(*link_, {{.fatNo = "R-1", .date = "2014-03-05", .ftp = 4, .firma = "320.01", .kdv = 18,
-                                  .miktar = 1, .fiyat = 10}});
+TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide) {
+    invtest::StoreLines(
+        *link_,
+        {{.fatNo = "R-1", .date = "2014-03-05", .ftp = 4, .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 10}});
     Transfer(2, 2014, 3, 5, 1, [](TMuhAktar& w) {
         EXPECT_EQ(w.AccountWA + " - " + w.AccountWB + " - " + w.AccountWD, "150 - 150 - 191");
         EXPECT_EQ(w.VoucherNo, 7104);
@@ -394,8 +466,7 @@ TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide)
     EXPECT_EQ((Line{lines[2][1], lines[2][3], lines[2][6]}), (Line{"320.01", "11.8000", "BS"}));
 }
 
-TEST_F(LedgerTransfer, AnAccountingCodeThatIsNoNameIsRefusedBeforeAnythingIsWritten)
-{
+TEST_F(LedgerTransfer, AnAccountingCodeThatIsNoNameIsRefusedBeforeAnythingIsWritten) {
     invtest::StoreLines(*link_, {{.fatNo = "A-1", .date = "2014-03-05", .firma = "320.01", .fiyat = 10}});
     DM->FirmMuhasebe = code_ + ".mhsby; drop database x; --";
     uitest::ScriptedMessageBoxes boxes;
@@ -406,8 +477,7 @@ TEST_F(LedgerTransfer, AnAccountingCodeThatIsNoNameIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM " + ledger_ + ".mhsby"), "0");
 }
 
-TEST_F(LedgerTransfer, AMissingLedgerIsTheServersErrorAndTheStatusStaysStarted)
-{
+TEST_F(LedgerTransfer, AMissingLedgerIsTheServersErrorAndTheStatusStaysStarted) {
     invtest::StoreLines(*link_, {{.fatNo = "A-1", .date = "2014-03-05", .firma = "320.01", .fiyat = 10}});
     link_->Exec("DROP DATABASE " + ledger_);
     uitest::ScriptedMessageBoxes boxes;

@@ -20,17 +20,14 @@ namespace {
 
 using invoicetest::StartsAt;
 
-TDBEdit& Box(TYazParam& w, const std::string& name)
-{
+TDBEdit& Box(TYazParam& w, const std::string& name) {
     auto* edit = dynamic_cast<TDBEdit*>(w.FindComponent(name));
-    if (!edit)
-        throw std::logic_error("no position box " + name);
+    if (!edit) throw std::logic_error("no position box " + name);
     return *edit;
 }
 
 // Moves the editor to the row of type `a0` with the navigator's buttons.
-void GoToType(TYazParam& w, int a0)
-{
+void GoToType(TYazParam& w, int a0) {
     for (int guard = 0; guard < 20 && w.TableDiz->FieldByName("A0")->AsInteger() < a0; ++guard)
         w.DBNavigator->BtnClick(nbNext);
     for (int guard = 0; guard < 20 && w.TableDiz->FieldByName("A0")->AsInteger() > a0; ++guard)
@@ -39,8 +36,7 @@ void GoToType(TYazParam& w, int a0)
 
 class PrintLayoutEditor : public apptest::LoggedInFirmTest {
 protected:
-    void RunEditor(const std::function<void(TYazParam&)>& user)
-    {
+    void RunEditor(const std::function<void(TYazParam&)>& user) {
         uitest::ModalDriver driver;
         driver.On<TYazParam>([&](TYazParam& w) {
             user(w);
@@ -52,8 +48,7 @@ protected:
     }
 
     // The sale's page printed through the layout row of `ftp`, as character rows.
-    std::vector<std::string> PrintedPage(int ftp)
-    {
+    std::vector<std::string> PrintedPage(int ftp) {
         TDbReadOnlyQuery TablePrm(nullptr);
         TablePrm.SetConnection(DM->ADOC1);
         TablePrm.SQL.Add("select * from kvrtz where A0=:YTip");
@@ -62,16 +57,14 @@ protected:
         TPrintDialog PrintDialog1(nullptr);
         PrintInvoiceOnForm(TablePrm, PrintDialog1, ftp, 0, invoicetest::TwoLineSale());
         const auto& docs = recording.Target().Documents();
-        if (docs.size() != 1)
-            return {};
+        if (docs.size() != 1) return {};
         return uitest::RecordingPrintTarget::Grid(docs[0].pages.at(0));
     }
 
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(PrintLayoutEditor, ShowsEveryRowWithItsTypeNameAndPositions)
-{
+TEST_F(PrintLayoutEditor, ShowsEveryRowWithItsTypeNameAndPositions) {
     std::vector<std::pair<int, std::string>> names;
     std::string caption;
     size_t boxes = 0;
@@ -85,8 +78,7 @@ TEST_F(PrintLayoutEditor, ShowsEveryRowWithItsTypeNameAndPositions)
         for (TDBRadioGroup* group : w.OptionGroups)
             options.push_back(group->ItemIndex());
         for (int row = 0; row < 9; ++row) {
-            if (row > 0)
-                w.DBNavigator->BtnClick(nbNext);
+            if (row > 0) w.DBNavigator->BtnClick(nbNext);
             names.emplace_back(w.TableDiz->FieldByName("A0")->AsInteger(), w.BelgeTip->Caption());
         }
         GoToType(w, 5);
@@ -97,13 +89,12 @@ TEST_F(PrintLayoutEditor, ShowsEveryRowWithItsTypeNameAndPositions)
     EXPECT_EQ(firstRow, (std::vector<std::string>{"18", "90", "27", "10", "0", "0", "0", "10"}));
     EXPECT_EQ(options, (std::vector<int>{0, 1, 0, 1}));  // Yazdır, Alt Satırda, Aynı Satırda, Hayır
     const std::vector<std::pair<int, std::string>> expected = {
-        {2, "Alış"}, {3, "Satış İadesi"}, {4, "Alış İadesi"}, {5, "Satış"}, {6, "İrsaliye"},
-        {7, ""},     {8, ""},             {9, ""},            {10, ""}};
+        {2, "Alış"}, {3, "Satış İadesi"}, {4, "Alış İadesi"}, {5, "Satış"}, {6, "İrsaliye"}, {7, ""}, {8, ""}, {9, ""},
+        {10, ""}};
     EXPECT_EQ(names, expected);
 }
 
-TEST_F(PrintLayoutEditor, AnEditedRowIsSavedAndMovesOnlyItsTypesPrint)
-{
+TEST_F(PrintLayoutEditor, AnEditedRowIsSavedAndMovesOnlyItsTypesPrint) {
     std::string whileEditing;
     RunEditor([&](TYazParam& w) {
         GoToType(w, 5);
@@ -125,8 +116,7 @@ TEST_F(PrintLayoutEditor, AnEditedRowIsSavedAndMovesOnlyItsTypesPrint)
     EXPECT_TRUE(StartsAt(purchase, 27, 10, "MASA-01"));
 }
 
-TEST_F(PrintLayoutEditor, AnAccountCodeWithACharacterLatin5LacksIsRefusedNamingTheField)
-{
+TEST_F(PrintLayoutEditor, AnAccountCodeWithACharacterLatin5LacksIsRefusedNamingTheField) {
     const auto before = link_->Rows("SELECT * FROM kvrtz ORDER BY A0");
     uitest::ScriptedMessageBoxes boxes;
     TDataSetState stateAfter = dsInactive;
@@ -143,13 +133,12 @@ TEST_F(PrintLayoutEditor, AnAccountCodeWithACharacterLatin5LacksIsRefusedNamingT
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtz ORDER BY A0"), before);
 }
 
-TEST_F(PrintLayoutEditor, TheSalesStockSwitchIsWrittenWhenTheRowIsLeft)
-{
+TEST_F(PrintLayoutEditor, TheSalesStockSwitchIsWrittenWhenTheRowIsLeft) {
     RunEditor([&](TYazParam& w) {
         GoToType(w, 5);
         w.OptionGroups[3]->SetItemIndex(0);  // "Evet": stock control on
         EXPECT_EQ(w.TableDiz->State(), dsEdit);
-        w.DBNavigator->BtnClick(nbNext);      // leaving the row posts it
+        w.DBNavigator->BtnClick(nbNext);  // leaving the row posts it
         EXPECT_EQ(w.BelgeTip->Caption(), "İrsaliye");
     });
     const auto rows = link_->Rows("SELECT A0, W4 FROM kvrtz ORDER BY A0");
@@ -172,8 +161,7 @@ TEST_F(PrintLayoutEditor, TheSalesStockSwitchIsWrittenWhenTheRowIsLeft)
     EXPECT_EQ(recording.Target().Documents().size(), 1u);
 }
 
-TEST_F(PrintLayoutEditor, AZeroPositionTakesTheItemOffThePrint)
-{
+TEST_F(PrintLayoutEditor, AZeroPositionTakesTheItemOffThePrint) {
     RunEditor([&](TYazParam& w) {
         GoToType(w, 5);
         uitest::RetypeText(Box(w, "EditX2"), "0");

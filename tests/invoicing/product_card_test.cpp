@@ -17,18 +17,16 @@ using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 class ProductCard : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Ltipi,Rsm) VALUES "
-                    "('VAR1','Eski Ad','ad',3,8,2.5,'USD',7,'R1'),('VAR2','İkinci','m',1,1,10,'TL',0,'')");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira,Ltipi,Rsm) VALUES "
+            "('VAR1','Eski Ad','ad',3,8,2.5,'USD',7,'R1'),('VAR2','İkinci','m',1,1,10,'TL',0,'')");
     }
 
     // Runs the card with the script as the user, then leaves it with "Vazgeç".
-    void RunCard(const std::function<void(TUrunler&)>& user)
-    {
+    void RunCard(const std::function<void(TUrunler&)>& user) {
         uitest::ModalDriver driver;
         driver.On<TUrunler>([&](TUrunler& w) {
             user(w);
@@ -38,23 +36,22 @@ protected:
         EXPECT_FALSE(Urunler->TableU->Active());
     }
 
-    Rows Product(const std::string& code)
-    {
-        return link_->Rows("SELECT Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma,Detay1,Detay2,Detay3,Ltipi,Rsm "
-                           "FROM kvrtl WHERE Kodu='" + code + "'");
+    Rows Product(const std::string& code) {
+        return link_->Rows(
+            "SELECT Adi,Simge,HesTipi,KDV,Fiyat,Lira,Firma,Detay1,Detay2,Detay3,Ltipi,Rsm "
+            "FROM kvrtl WHERE Kodu='" +
+            code + "'");
     }
 };
 
-std::vector<std::string> Cells(const Rows& rows)
-{
+std::vector<std::string> Cells(const Rows& rows) {
     std::vector<std::string> cells;
     for (const auto& cell : rows.at(0))
         cells.push_back(cell.value_or("NULL"));
     return cells;
 }
 
-TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
-{
+TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped) {
     std::string codeAfter, nameAfter, unitAfter, vatAfter;
     RunCard([&](TUrunler& w) {
         uitest::TypeText(*w.GrupKod, "yeni'1\\");
@@ -93,16 +90,15 @@ TEST_F(ProductCard, ANewCodeIsInsertedAnExistingOneUpdatedTextsAsTyped)
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtl"), "3");
 }
 
-TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
-{
+TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty) {
     std::vector<std::string> loaded, kept, unknown;
     RunCard([&](TUrunler& w) {
         uitest::ShowActive(w);
         w.GrupKod->SetFocus();
         uitest::TypeText(*w.GrupKod, "var1");
         uitest::PressTab(w);
-        loaded = {w.GrupKod->GetText(), w.GrupAdi->GetText(), w.Birim->Text(), w.Takip->Text(),
-                  w.Kdv->GetText(), w.Doviz->Text(), w.Fiyat->GetText()};
+        loaded = {w.GrupKod->GetText(), w.GrupAdi->GetText(), w.Birim->Text(),   w.Takip->Text(),
+                  w.Kdv->GetText(),     w.Doviz->Text(),      w.Fiyat->GetText()};
 
         w.GrupKod->SetText("");
         w.GrupAdi->SetText("Yazılmış");
@@ -126,8 +122,7 @@ TEST_F(ProductCard, LeavingTheCodeBoxLoadsAKnownProductOnlyWhileTheNameIsEmpty)
 
 // A stored price is shown through its text and rounds as that text's decimals: 2.675 shows
 // 2,68 and is saved back as 2.68, not as the 2,67 of the double 2.67499999999999982.
-TEST_F(ProductCard, AStoredPriceRoundsAsItsDecimalsShow)
-{
+TEST_F(ProductCard, AStoredPriceRoundsAsItsDecimalsShow) {
     link_->Exec("UPDATE kvrtl SET Fiyat=2.675 WHERE Kodu='VAR1'");
     std::string shown;
     RunCard([&](TUrunler& w) {
@@ -142,16 +137,15 @@ TEST_F(ProductCard, AStoredPriceRoundsAsItsDecimalsShow)
     EXPECT_EQ(link_->Scalar("SELECT Fiyat FROM kvrtl WHERE Kodu='VAR1'"), "2.6800");
 }
 
-TEST_F(ProductCard, TumKdvlerSetsEveryProductFromOneTenthUpAndRefusesImpossibleRates)
-{
+TEST_F(ProductCard, TumKdvlerSetsEveryProductFromOneTenthUpAndRefusesImpossibleRates) {
     struct Case {
         const char* typed;
-        const char* stored;   // every product's KDV afterwards
+        const char* stored;  // every product's KDV afterwards
         bool refused;
     };
     const Case cases[] = {
-        {"0,09", "5.0000", false}, {"0,1", "0.1000", false}, {"18", "18.0000", false},
-        {"99,99", "99.9900", false}, {"100", "5.0000", true}, {"-1", "5.0000", true},
+        {"0,09", "5.0000", false},   {"0,1", "0.1000", false}, {"18", "18.0000", false},
+        {"99,99", "99.9900", false}, {"100", "5.0000", true},  {"-1", "5.0000", true},
     };
     for (const Case& c : cases) {
         link_->Exec("UPDATE kvrtl SET KDV=5");
@@ -171,8 +165,7 @@ TEST_F(ProductCard, TumKdvlerSetsEveryProductFromOneTenthUpAndRefusesImpossibleR
     }
 }
 
-TEST_F(ProductCard, SavingIsRefusedWithoutCodeNameTypeOrWithAnImpossibleRate)
-{
+TEST_F(ProductCard, SavingIsRefusedWithoutCodeNameTypeOrWithAnImpossibleRate) {
     struct Case {
         const char* code;
         const char* name;
@@ -213,8 +206,7 @@ TEST_F(ProductCard, SavingIsRefusedWithoutCodeNameTypeOrWithAnImpossibleRate)
     }
 }
 
-TEST_F(ProductCard, APriceBeyondItsColumnOrACharacterLatin5LacksIsRefusedAndOneAtTheBoundIsStoredExactly)
-{
+TEST_F(ProductCard, APriceBeyondItsColumnOrACharacterLatin5LacksIsRefusedAndOneAtTheBoundIsStoredExactly) {
     struct Case {
         const char* name;
         const char* price;
@@ -256,8 +248,7 @@ TEST_F(ProductCard, APriceBeyondItsColumnOrACharacterLatin5LacksIsRefusedAndOneA
     }
 }
 
-TEST(ProductNumberText, TwoDecimalsWithAPointWhateverTheLocale)
-{
+TEST(ProductNumberText, TwoDecimalsWithAPointWhateverTheLocale) {
     FormatSettings = TurkishFormatSettings();
     const std::pair<double, const char*> cases[] = {
         {18, "18.00"}, {12.5, "12.50"}, {0.125, "0.13"}, {0.1, "0.10"}, {1234567.891, "1234567.89"}, {-2.5, "-2.50"},

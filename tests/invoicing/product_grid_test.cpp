@@ -13,21 +13,19 @@ namespace {
 
 class ProductGrid : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // An older database's MyISAM table keeps its rows in the order they were stored, so the
         // server's order is visibly not the code order (a new database's InnoDB one returns them
         // by key).
         link_->Exec("ALTER TABLE kvrtl ENGINE=MyISAM");
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat) VALUES ('XAB','Ortada',1,1),"
-                    "('ABC1','Birinci',2,2),('ABD2','İkinci',3,3)");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat) VALUES ('XAB','Ortada',1,1),"
+            "('ABC1','Birinci',2,2),('ABD2','İkinci',3,3)");
     }
 
-    void RunGrid(const std::function<void(TUrunPl&)>& user)
-    {
+    void RunGrid(const std::function<void(TUrunPl&)>& user) {
         uitest::ModalDriver driver;
         driver.On<TUrunPl>([&](TUrunPl& w) {
             user(w);
@@ -39,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(ProductGrid, BulMovesToTheFirstCodeThatBeginsWithTheText)
-{
+TEST_F(ProductGrid, BulMovesToTheFirstCodeThatBeginsWithTheText) {
     struct Case {
         const char* search;
         const char* expected;
@@ -63,8 +60,7 @@ TEST_F(ProductGrid, BulMovesToTheFirstCodeThatBeginsWithTheText)
         EXPECT_EQ(found[i], cases[i].expected) << cases[i].search;
 }
 
-TEST_F(ProductGrid, AnEditedRowIsStoredWhenTheRowIsLeft)
-{
+TEST_F(ProductGrid, AnEditedRowIsStoredWhenTheRowIsLeft) {
     std::string storedWhileOnRow;
     RunGrid([&](TUrunPl& w) {
         uitest::ShowActive(w);
@@ -84,8 +80,7 @@ TEST_F(ProductGrid, AnEditedRowIsStoredWhenTheRowIsLeft)
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtl"), "3");
 }
 
-TEST_F(ProductGrid, ADuplicateCodeIsRefusedByTheServer)
-{
+TEST_F(ProductGrid, ADuplicateCodeIsRefusedByTheServer) {
     uitest::ScriptedMessageBoxes boxes;
     RunGrid([&](TUrunPl& w) {
         w.TableU->Last();
@@ -101,8 +96,7 @@ TEST_F(ProductGrid, ADuplicateCodeIsRefusedByTheServer)
     EXPECT_EQ(link_->Scalar("SELECT GROUP_CONCAT(Kodu ORDER BY Kodu) FROM kvrtl"), "ABC1,ABD2,XAB");
 }
 
-TEST_F(ProductGrid, APriceBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly)
-{
+TEST_F(ProductGrid, APriceBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly) {
     uitest::ScriptedMessageBoxes boxes;
     TDataSetState stateAfterRefusal = dsInactive;
     std::string storedAfterRefusal;

@@ -24,8 +24,7 @@ struct CallerLines {
     TFloatField* fiyat = nullptr;
     TFloatField* kdv = nullptr;
 
-    CallerLines()
-    {
+    CallerLines() {
         table = new TwynMemTable(owner.get());
         table->Name = "MTb";
         cins = Add<TStringField>("Cins", 25);
@@ -36,19 +35,16 @@ struct CallerLines {
     }
 
     template <class Field>
-    Field* Add(const char* name, int size = 0)
-    {
+    Field* Add(const char* name, int size = 0) {
         auto* field = new Field(owner.get());
         field->SetFieldName(name);
-        if (size > 0)
-            field->SetSize(size);
+        if (size > 0) field->SetSize(size);
         field->SetDataSet(table);
         return field;
     }
 
     // What the invoice window copies from the picker's row.
-    void CopyFrom(const TUrunPlan& p)
-    {
+    void CopyFrom(const TUrunPlan& p) {
         cins->SetAsString(p.TableUKodu->AsString());
         adi->SetAsString(p.TableUAdi->AsString());
         fiyat->SetAsFloat(p.TableUFiyat->AsFloat());
@@ -58,32 +54,29 @@ struct CallerLines {
 
 class ProductPicker : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         UrunPlan->Edit1->SetText("");
         // An older database's MyISAM table keeps its rows in the order they were stored, so the
         // server's order is visibly not the code order (a new database's InnoDB one returns them
         // by key).
         link_->Exec("ALTER TABLE kvrtl ENGINE=MyISAM");
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat,KDV) VALUES ('XAB','Ortada',1,1.5,8),"
-                    "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1),('ÇELİK1','Çelik',0,4,18)");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,HesTipi,Fiyat,KDV) VALUES ('XAB','Ortada',1,1.5,8),"
+            "('ABC1','Birinci',2,12.75,18),('ABD2','İkinci',3,3,1),('ÇELİK1','Çelik',0,4,18)");
     }
 };
 
-TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
-{
+TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine) {
     struct Step {
-        const char* typed;      // appended to the search box
+        const char* typed;  // appended to the search box
         bool clearFirst;
-        const char* expected;   // current code afterwards
+        const char* expected;  // current code afterwards
     };
     const Step steps[] = {
-        {"a", false, "ABC1"}, {"bd", false, "ABD2"}, {"q", false, "ABD2"}, {"", true, "ABD2"},
-        {"x", false, "XAB"}, {"", true, "XAB"}, {"çe", false, "ÇELİK1"}, {"", true, "ÇELİK1"},
-        {"ab", false, "ABC1"},
+        {"a", false, "ABC1"}, {"bd", false, "ABD2"},   {"q", false, "ABD2"}, {"", true, "ABD2"},    {"x", false, "XAB"},
+        {"", true, "XAB"},    {"çe", false, "ÇELİK1"}, {"", true, "ÇELİK1"}, {"ab", false, "ABC1"},
     };
     CallerLines lines;
     std::vector<std::string> positions;
@@ -92,8 +85,7 @@ TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
     driver.On<TUrunPlan>([&](TUrunPlan& w) {
         firstShown = w.TableUKodu->AsString();
         for (const Step& s : steps) {
-            if (s.clearFirst)
-                w.Edit1->SetText("");
+            if (s.clearFirst) w.Edit1->SetText("");
             uitest::TypeText(*w.Edit1, s.typed);
             positions.push_back(w.TableUKodu->AsString());
         }
@@ -114,8 +106,7 @@ TEST_F(ProductPicker, TypingMovesToTheFirstMatchingCodeAndOkFillsTheCallersLine)
     EXPECT_EQ(lines.table->State(), dsBrowse);
 }
 
-TEST_F(ProductPicker, OkFillsTheCurrentLineCancelLeavesItAndTheSearchTextStays)
-{
+TEST_F(ProductPicker, OkFillsTheCurrentLineCancelLeavesItAndTheSearchTextStays) {
     CallerLines lines;
     lines.table->Append();
     lines.cins->SetAsString("ESKİ");
@@ -156,8 +147,7 @@ TEST_F(ProductPicker, OkFillsTheCurrentLineCancelLeavesItAndTheSearchTextStays)
     EXPECT_DOUBLE_EQ(lines.fiyat->AsFloat(), 1.5);
 }
 
-TEST_F(ProductPicker, AProductSavedThroughUrunGirIsListedAtOnce)
-{
+TEST_F(ProductPicker, AProductSavedThroughUrunGirIsListedAtOnce) {
     CallerLines lines;
     std::string currentAfter;
     bool listed = false;
@@ -190,8 +180,7 @@ TEST_F(ProductPicker, AProductSavedThroughUrunGirIsListedAtOnce)
     EXPECT_DOUBLE_EQ(lines.kdv->AsFloat(), 8);
 }
 
-TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine)
-{
+TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine) {
     CallerLines lines;
     lines.table->Append();
     lines.cins->SetAsString("SİLİNECEK");
@@ -210,8 +199,7 @@ TEST_F(ProductPicker, ALineBeingInsertedIsFilledAndPostedAsTheNewLine)
     EXPECT_EQ(lines.cins->AsString(), "SİLİNECEK");
 }
 
-TEST_F(ProductPicker, OkOnAnEmptyListPicksNothingAndAddsNoLine)
-{
+TEST_F(ProductPicker, OkOnAnEmptyListPicksNothingAndAddsNoLine) {
     link_->Exec("DELETE FROM kvrtl");
     CallerLines lines;
     uitest::ModalDriver driver;
@@ -225,8 +213,7 @@ TEST_F(ProductPicker, OkOnAnEmptyListPicksNothingAndAddsNoLine)
     EXPECT_FALSE(UrunPlan->TableU->Active());
 }
 
-TEST_F(ProductPicker, AProductTheCallerRefusesFillsNoLine)
-{
+TEST_F(ProductPicker, AProductTheCallerRefusesFillsNoLine) {
     CallerLines lines;
     uitest::ModalDriver driver;
     driver.On<TUrunPlan>([&](TUrunPlan& w) { uitest::Press(*w.ButDevir); });

@@ -16,8 +16,7 @@ namespace invtest {
 
 template <class Report>
 void RunRangeReport(const std::function<void()>& menuClick, const std::string& from, const std::string& to,
-                    const std::function<void(Report&)>& user)
-{
+                    const std::function<void(Report&)>& user) {
     uitest::ModalDriver driver;
     std::string name;
     driver.On<TDokTarih>([&](TDokTarih& w) {

@@ -20,14 +20,12 @@ using Row = std::vector<std::string>;
 
 class ProductSalesReport : public apptest::LoggedInFirmTest {
 protected:
-    void Run(const std::string& from, const std::string& to, const std::function<void(TSatList&)>& user)
-    {
+    void Run(const std::string& from, const std::string& to, const std::function<void(TSatList&)>& user) {
         invtest::RunRangeReport<TSatList>([] { Main->UrSatRap->Click(); }, from, to, user);
         EXPECT_FALSE(SatList->MRap->Active());
     }
 
-    static std::vector<Row> Rows(TSatList& w)
-    {
+    static std::vector<Row> Rows(TSatList& w) {
         std::vector<Row> rows;
         for (w.MRap->First(); !w.MRap->Eof(); w.MRap->Next())
             rows.push_back({w.MRapCins->DisplayText(), w.MRapEkBilgi->IsNull() ? "NULL" : w.MRapEkBilgi->AsString(),
@@ -38,20 +36,26 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_F(ProductSalesReport, SumsEachProductAndExtraTextOfTheSalesInTheRange)
-{
-    invtest::StoreLines(*link_, {
-        {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 2, .fiyat = 50, .isk = 10, .cins = "ÇAY"},
-        {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1.5, .fiyat = 10, .cins = "ÇAY"},
-        {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1, .fiyat = 7, .cins = "ÇAY",
-         .ekBilgi = "büyük"},
-        {.fatNo = "S-3", .date = "2014-03-06", .firma = "F", .k = "2", .miktar = 4, .fiyat = 2.5, .cins = "ARPA"},
-        // a return, a purchase, a waybill and a sale outside the range stay out
-        {.fatNo = "X-1", .date = "2014-03-06", .ftp = 3, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-        {.fatNo = "X-2", .date = "2014-03-06", .ftp = 2, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-        {.fatNo = "X-3", .date = "2014-03-06", .ftp = 6, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-        {.fatNo = "X-4", .date = "2014-04-01", .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-    });
+TEST_F(ProductSalesReport, SumsEachProductAndExtraTextOfTheSalesInTheRange) {
+    invtest::StoreLines(
+        *link_,
+        {
+            {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 2, .fiyat = 50, .isk = 10, .cins = "ÇAY"},
+            {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1.5, .fiyat = 10, .cins = "ÇAY"},
+            {.fatNo = "S-2",
+             .date = "2014-03-06",
+             .firma = "F",
+             .miktar = 1,
+             .fiyat = 7,
+             .cins = "ÇAY",
+             .ekBilgi = "büyük"},
+            {.fatNo = "S-3", .date = "2014-03-06", .firma = "F", .k = "2", .miktar = 4, .fiyat = 2.5, .cins = "ARPA"},
+            // a return, a purchase, a waybill and a sale outside the range stay out
+            {.fatNo = "X-1", .date = "2014-03-06", .ftp = 3, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+            {.fatNo = "X-2", .date = "2014-03-06", .ftp = 2, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+            {.fatNo = "X-3", .date = "2014-03-06", .ftp = 6, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+            {.fatNo = "X-4", .date = "2014-04-01", .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+        });
     std::vector<Row> rows;
     Run("01.03.2014", "31.03.2014", [&](TSatList& w) {
         EXPECT_TRUE(w.MRapCins->AsString().empty());  // on the totals row
@@ -67,12 +71,12 @@ TEST_F(ProductSalesReport, SumsEachProductAndExtraTextOfTheSalesInTheRange)
     EXPECT_EQ(rows, expected);
 }
 
-TEST_F(ProductSalesReport, TwoSalesOfFiftyAtTenPercentOffGiveTwoAnd90)
-{
-    invtest::StoreLines(*link_, {
-        {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
-        {.fatNo = "S-2", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
-    });
+TEST_F(ProductSalesReport, TwoSalesOfFiftyAtTenPercentOffGiveTwoAnd90) {
+    invtest::StoreLines(*link_,
+                        {
+                            {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
+                            {.fatNo = "S-2", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
+                        });
     for (const int decimals : {0, 3}) {
         DM->KsMiktar = decimals;
         std::vector<Row> rows;
@@ -82,12 +86,16 @@ TEST_F(ProductSalesReport, TwoSalesOfFiftyAtTenPercentOffGiveTwoAnd90)
     }
 }
 
-TEST_F(ProductSalesReport, ExcelWritesTheRowsAndInAnEmptyRangeDoesNothing)
-{
-    invtest::StoreLines(*link_, {{.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 2, .fiyat = 1500,
-                                  .cins = "ŞEKER", .ekBilgi = "İnce"}});
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("velmo-satlist-" + firm_.code + ".xls");
+TEST_F(ProductSalesReport, ExcelWritesTheRowsAndInAnEmptyRangeDoesNothing) {
+    invtest::StoreLines(*link_, {{.fatNo = "S-1",
+                                  .date = "2014-03-05",
+                                  .firma = "F",
+                                  .miktar = 2,
+                                  .fiyat = 1500,
+                                  .cins = "ŞEKER",
+                                  .ekBilgi = "İnce"}});
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("velmo-satlist-" + firm_.code + ".xls");
     DM->FirmName = "Firma";
     uitest::RecordedShellOpens opens;
     uitest::ScriptedFileDialogs dialogs;

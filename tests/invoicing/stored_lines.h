@@ -29,8 +29,7 @@ struct StoredLine {
 };
 
 // Numbers the lines of each document from 1 in the order given.
-inline void StoreLines(ServerLink& link, const std::vector<StoredLine>& lines)
-{
+inline void StoreLines(ServerLink& link, const std::vector<StoredLine>& lines) {
     int sr = 0;
     std::string previous;
     for (const StoredLine& l : lines) {
@@ -39,10 +38,12 @@ inline void StoreLines(ServerLink& link, const std::vector<StoredLine>& lines)
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, "%.2f,%.4f,%.6f,%.4f,%d,%d", l.kdv, l.miktar, l.fiyat, l.isk, l.tvkA,
                       l.tvkB);
-        link.Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,EkBilgi,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,"
-                  "tvk_b) VALUES ('" + l.cins + "','" + l.date + "'," + std::to_string(l.ftp) + ",'" + l.fatNo +
-                  "'," + std::to_string(sr) + ",'" + l.firma + "','" + l.k + "','" + l.y + "','" + l.ekBilgi +
-                  "','" + l.dvz + "'," + l.dvKur + "," + numbers + ")");
+        link.Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,EkBilgi,Dvz,DvKur,Kdv,Miktar,Fiyat,isk,tvk_a,"
+            "tvk_b) VALUES ('" +
+            l.cins + "','" + l.date + "'," + std::to_string(l.ftp) + ",'" + l.fatNo + "'," + std::to_string(sr) + ",'" +
+            l.firma + "','" + l.k + "','" + l.y + "','" + l.ekBilgi + "','" + l.dvz + "'," + l.dvKur + "," + numbers +
+            ")");
     }
 }
 

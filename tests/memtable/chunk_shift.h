@@ -6,13 +6,13 @@
 
 class ChunkShift {
 public:
-  explicit ChunkShift(int shift) : saved_(TwynRecordOrder::ChunkShiftOfNewOrders()) {
-    TwynRecordOrder::SetChunkShiftOfNewOrders(shift);
-  }
-  ~ChunkShift() { TwynRecordOrder::SetChunkShiftOfNewOrders(saved_); }
-  ChunkShift(const ChunkShift&) = delete;
-  ChunkShift& operator=(const ChunkShift&) = delete;
+    explicit ChunkShift(int shift) : saved_(TwynRecordOrder::ChunkShiftOfNewOrders()) {
+        TwynRecordOrder::SetChunkShiftOfNewOrders(shift);
+    }
+    ~ChunkShift() { TwynRecordOrder::SetChunkShiftOfNewOrders(saved_); }
+    ChunkShift(const ChunkShift&) = delete;
+    ChunkShift& operator=(const ChunkShift&) = delete;
 
 private:
-  int saved_;
+    int saved_;
 };

@@ -5,10 +5,10 @@
 
 template <typename E, typename F>
 std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "<no exception>";
+    try {
+        f();
+    } catch (const E& e) {
+        return e.Message;
+    }
+    return "<no exception>";
 }

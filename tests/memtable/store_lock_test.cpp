@@ -15,36 +15,36 @@ namespace {
 using Codes = std::vector<std::string>;
 
 TEST(StoreLock, LeansTowardsItsThreadUntilAnotherTakesIt) {
-  TwynCommon store(nullptr);
-  if (!store.LockLeans()) GTEST_SKIP() << "this system has no process-wide memory barrier";
-  // Its own thread, nested or not, keeps the leaning.
-  store.Lock();
-  store.LockForReading();
-  EXPECT_TRUE(store.HeldByThisThread());
-  store.Unlock();
-  store.Unlock();
-  EXPECT_FALSE(store.HeldByThisThread());
-  EXPECT_TRUE(store.LockLeans());
-  bool heldThere = false;
-  std::thread other([&] {
-    TwynCommon::Guard guard(store);
-    heldThere = store.HeldByThisThread();
-  });
-  other.join();
-  EXPECT_TRUE(heldThere);
-  EXPECT_FALSE(store.LockLeans());
-  // The thread that made it takes the shared lock from now on.
-  store.Lock();
-  EXPECT_TRUE(store.HeldByThisThread());
-  store.Unlock();
-  // A store made by another thread leans towards that one, not towards this.
-  std::unique_ptr<TwynCommon> made;
-  std::thread maker([&] { made = std::make_unique<TwynCommon>(nullptr); });
-  maker.join();
-  EXPECT_TRUE(made->LockLeans());
-  made->Lock();
-  EXPECT_FALSE(made->LockLeans());
-  made->Unlock();
+    TwynCommon store(nullptr);
+    if (!store.LockLeans()) GTEST_SKIP() << "this system has no process-wide memory barrier";
+    // Its own thread, nested or not, keeps the leaning.
+    store.Lock();
+    store.LockForReading();
+    EXPECT_TRUE(store.HeldByThisThread());
+    store.Unlock();
+    store.Unlock();
+    EXPECT_FALSE(store.HeldByThisThread());
+    EXPECT_TRUE(store.LockLeans());
+    bool heldThere = false;
+    std::thread other([&] {
+        TwynCommon::Guard guard(store);
+        heldThere = store.HeldByThisThread();
+    });
+    other.join();
+    EXPECT_TRUE(heldThere);
+    EXPECT_FALSE(store.LockLeans());
+    // The thread that made it takes the shared lock from now on.
+    store.Lock();
+    EXPECT_TRUE(store.HeldByThisThread());
+    store.Unlock();
+    // A store made by another thread leans towards that one, not towards this.
+    std::unique_ptr<TwynCommon> made;
+    std::thread maker([&] { made = std::make_unique<TwynCommon>(nullptr); });
+    maker.join();
+    EXPECT_TRUE(made->LockLeans());
+    made->Lock();
+    EXPECT_FALSE(made->LockLeans());
+    made->Unlock();
 }
 
 // Two threads add to one plain counter under the lock, each many times, starting while the
@@ -53,71 +53,71 @@ TEST(StoreLock, LeansTowardsItsThreadUntilAnotherTakesIt) {
 // that a thread let in while the other is inside would read the same value. Fresh stores, so
 // the first asking happens again and again.
 TEST(StoreLock, KeepsTwoThreadsApartFromTheFirstRequestOn) {
-  constexpr int kStores = 100;
-  constexpr int kAdds = 300;
-  for (int s = 0; s < kStores; ++s) {
-    TwynCommon store(nullptr);
-    long counter = 0;
-    std::atomic<bool> go{false};
-    auto add = [&] {
-      while (!go.load()) {
-      }
-      for (int i = 0; i < kAdds; ++i) {
-        TwynCommon::Guard guard(store);
-        const long seen = counter;
-        std::this_thread::yield();
-        counter = seen + 1;
-      }
-    };
-    std::thread other(add);
-    go = true;
-    add();
-    other.join();
-    ASSERT_EQ(counter, 2L * kAdds) << "store " << s;
-  }
+    constexpr int kStores = 100;
+    constexpr int kAdds = 300;
+    for (int s = 0; s < kStores; ++s) {
+        TwynCommon store(nullptr);
+        long counter = 0;
+        std::atomic<bool> go{false};
+        auto add = [&] {
+            while (!go.load()) {
+            }
+            for (int i = 0; i < kAdds; ++i) {
+                TwynCommon::Guard guard(store);
+                const long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+            }
+        };
+        std::thread other(add);
+        go = true;
+        add();
+        other.join();
+        ASSERT_EQ(counter, 2L * kAdds) << "store " << s;
+    }
 }
 
 // A table walked on this thread, and another table on the same store changed on another
 // thread between the walks: each walk and each count under the filter sees the store as the
 // other thread left it.
 TEST(StoreLock, AWalkSeesWhatAnotherThreadChangedBeforeIt) {
-  LineTable a, b;
-  a.table->SetAttachMaxCount(2);
-  b.table->SetAttachedTo(a.table);
-  a.table->Open();
-  a.AppendLine("A1", 10);
-  a.AppendLine("A2", 2);
-  a.AppendLine("A3", 12);
-  a.table->SetFilter("Miktar > 8");
-  a.table->SetFiltered(true);
-  EXPECT_EQ(a.Codes(), (Codes{"A1", "A3"}));
-  EXPECT_EQ(a.table->RecordCount(), 2);
+    LineTable a, b;
+    a.table->SetAttachMaxCount(2);
+    b.table->SetAttachedTo(a.table);
+    a.table->Open();
+    a.AppendLine("A1", 10);
+    a.AppendLine("A2", 2);
+    a.AppendLine("A3", 12);
+    a.table->SetFilter("Miktar > 8");
+    a.table->SetFiltered(true);
+    EXPECT_EQ(a.Codes(), (Codes{"A1", "A3"}));
+    EXPECT_EQ(a.table->RecordCount(), 2);
 
-  std::thread([&] {
-    b.table->Open();
-    b.AppendLine("B1", 20);
-    b.AppendLine("B2", 1);
-    b.table->First();
-    b.table->Edit();  // A1 goes below the filter
-    b.miktar->SetAsFloat(3);
-    b.table->Post();
-  }).join();
-  EXPECT_EQ(a.table->RecordCount(), 2);
-  EXPECT_EQ(a.Codes(), (Codes{"A3", "B1"}));
+    std::thread([&] {
+        b.table->Open();
+        b.AppendLine("B1", 20);
+        b.AppendLine("B2", 1);
+        b.table->First();
+        b.table->Edit();  // A1 goes below the filter
+        b.miktar->SetAsFloat(3);
+        b.table->Post();
+    }).join();
+    EXPECT_EQ(a.table->RecordCount(), 2);
+    EXPECT_EQ(a.Codes(), (Codes{"A3", "B1"}));
 
-  std::thread([&] {
-    b.GoTo("A2");
-    b.table->Edit();
-    b.miktar->SetAsFloat(9);
-    b.table->Post();
-    b.GoTo("B1");
-    b.table->Delete();
-  }).join();
-  EXPECT_EQ(a.table->RecordCount(), 2);
-  EXPECT_EQ(a.Codes(), (Codes{"A2", "A3"}));
-  a.table->SetFiltered(false);
-  EXPECT_EQ(a.Codes(), (Codes{"A1", "A2", "A3", "B2"}));
-  b.table->Close();
+    std::thread([&] {
+        b.GoTo("A2");
+        b.table->Edit();
+        b.miktar->SetAsFloat(9);
+        b.table->Post();
+        b.GoTo("B1");
+        b.table->Delete();
+    }).join();
+    EXPECT_EQ(a.table->RecordCount(), 2);
+    EXPECT_EQ(a.Codes(), (Codes{"A2", "A3"}));
+    a.table->SetFiltered(false);
+    EXPECT_EQ(a.Codes(), (Codes{"A1", "A2", "A3", "B2"}));
+    b.table->Close();
 }
 
 }  // namespace

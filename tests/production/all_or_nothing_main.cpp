@@ -10,11 +10,9 @@
 
 int RunSecondUserJob(const std::string& job);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return RunInTestProcess(argc, argv, [](int& count, char** args) {
-        if (const char* job = std::getenv("VELMO_SECOND_USER_JOB"))
-            return RunSecondUserJob(job);
+        if (const char* job = std::getenv("VELMO_SECOND_USER_JOB")) return RunSecondUserJob(job);
         ::testing::InitGoogleTest(&count, args);
         return RUN_ALL_TESTS();
     });

@@ -54,22 +54,15 @@ const char* const kNumber = "F-1";
 const char* const kSaved = "Kayıt işlemi tamamlandı !";
 const char* const kDeleted = "Evrak Silme işlemi tamamlandı !";
 
-int FtpOf(Window w)
-{
-    return w == Window::Invoice ? 2 : 9;
-}
-std::string WindowName(Window w)
-{
-    return w == Window::Invoice ? "Invoice" : "CostTransfer";
-}
+int FtpOf(Window w) { return w == Window::Invoice ? 2 : 9; }
+std::string WindowName(Window w) { return w == Window::Invoice ? "Invoice" : "CostTransfer"; }
 
 // The user's work in the window: the stored document opened, its note and every line's
 // quantity changed, then saved; or the document opened and deleted. `boxes` answers the
 // question of the delete.
 // Every line's quantity becomes 2. A post recounts the totals, which walks the lines: each line
 // is reached afresh.
-void DoubleQuantities(TDataSet& lines, TField& quantity)
-{
+void DoubleQuantities(TDataSet& lines, TField& quantity) {
     const int count = lines.RecordCount();
     for (int i = 0; i < count; ++i) {
         lines.First();
@@ -80,8 +73,7 @@ void DoubleQuantities(TDataSet& lines, TField& quantity)
     }
 }
 
-void DoWork(Window window, Work work)
-{
+void DoWork(Window window, Work work) {
     uitest::ModalDriver driver;
     driver.On<TEv_Sec>([](TEv_Sec& d) {
         d.Ev_No->SetText(kNumber);
@@ -119,8 +111,7 @@ void DoWork(Window window, Work work)
 
 // The invoice window opened on the stored document, its note and quantities changed, saved;
 // `betweenSaves` runs once that save has ended, then the same changes are saved again.
-void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves)
-{
+void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves) {
     uitest::ModalDriver driver;
     driver.On<TEv_Sec>([](TEv_Sec& d) {
         d.Ev_No->SetText(kNumber);
@@ -141,14 +132,11 @@ void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves)
 
 // Stops the program dead before statement `killAt` of its save or delete (counted from its first
 // delete, 0 being that delete): what a power cut or a killed process leaves.
-void KillBeforeStatement(int killAt)
-{
+void KillBeforeStatement(int killAt) {
     auto seen = std::make_shared<int>(-1);
     DM->ADOC1->OnStatement = [seen, killAt](const std::string& sql) {
-        if (*seen < 0 && sql.rfind("delete from", 0) != 0)
-            return;
-        if (++*seen == killAt)
-            std::raise(SIGKILL);
+        if (*seen < 0 && sql.rfind("delete from", 0) != 0) return;
+        if (++*seen == killAt) std::raise(SIGKILL);
     };
 }
 
@@ -159,16 +147,12 @@ struct KillPoint {
     const char* name;
 };
 
-void PrintTo(const KillPoint& k, std::ostream* os)
-{
-    *os << WindowName(k.window) << k.name;
-}
+void PrintTo(const KillPoint& k, std::ostream* os) { *os << WindowName(k.window) << k.name; }
 
 // A firm with document F-1 stored whole: its header and ten lines.
 class StoredDocument : public apptest::LoggedInFirmTest {
 protected:
-    void StoreOld(Window window)
-    {
+    void StoreOld(Window window) {
         window_ = window;
         const std::string ftp = std::to_string(FtpOf(window));
         const std::string firm = window == Window::Invoice ? "120.01" : "Maliyet";
@@ -192,8 +176,7 @@ protected:
 
     // The header row and then every line row of F-1, every column.
     Rows Stored() { return StoredThrough(*link_); }
-    Rows StoredThrough(ServerLink& link)
-    {
+    Rows StoredThrough(ServerLink& link) {
         const std::string ftp = std::to_string(FtpOf(window_));
         Rows rows = link.Rows("SELECT * FROM kvrtn WHERE Fatura='F-1' AND Ftp=" + ftp);
         for (auto& row : link.Rows("SELECT * FROM kvrtm WHERE FatNo='F-1' AND Ftp=" + ftp + " ORDER BY Sr"))
@@ -203,8 +186,7 @@ protected:
 
     // The new document as the window's save writes it: the note NEW, every quantity 2, the rest
     // as before.
-    void ExpectNewWhole(const Rows& stored)
-    {
+    void ExpectNewWhole(const Rows& stored) {
         ASSERT_EQ(stored.size(), 11u);
         const Rows header = link_->Rows("SELECT Irsaliye FROM kvrtn WHERE Fatura='F-1' AND Ftp=" +
                                         std::to_string(FtpOf(window_)));
@@ -236,10 +218,10 @@ class SecondCopyKilled : public StoredDocument, public ::testing::WithParamInter
 protected:
     // Runs this program as a second copy doing `work` in the window, killed before statement
     // `killAt` (never when it is negative).
-    JobResult RunSecondCopy(Window window, Work work, int killAt)
-    {
-        const std::string job = std::to_string(static_cast<int>(window)) + " " + std::to_string(static_cast<int>(work)) +
-                                " " + std::to_string(killAt) + " " + firm_.period + " " + firm_.code;
+    JobResult RunSecondCopy(Window window, Work work, int killAt) {
+        const std::string job = std::to_string(static_cast<int>(window)) + " " +
+                                std::to_string(static_cast<int>(work)) + " " + std::to_string(killAt) + " " +
+                                firm_.period + " " + firm_.code;
         const std::string command = "VELMO_SECOND_USER_JOB='" + job + "' exec /proc/" + std::to_string(getpid()) +
                                     "/exe 2>&1";
         JobResult result;
@@ -262,16 +244,14 @@ protected:
     void KillThenRunWhole(const KillPoint& k);
 };
 
-TEST_P(SecondCopyKilled, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole)
-{
+TEST_P(SecondCopyKilled, LeavesThePreviousDocumentWholeAndTheNextRunStoresTheNewOneWhole) {
     const KillPoint k = GetParam();
     StoreOld(k.window);
     ASSERT_FALSE(HasFatalFailure());
     KillThenRunWhole(k);
 }
 
-void SecondCopyKilled::KillThenRunWhole(const KillPoint& k)
-{
+void SecondCopyKilled::KillThenRunWhole(const KillPoint& k) {
     const JobResult killed = RunSecondCopy(k.window, k.work, k.killAt);
     ASSERT_TRUE(killed.killed) << "the second copy was not stopped at statement " << k.killAt << ": " << killed.output;
     EXPECT_EQ(Stored(), old_);
@@ -300,20 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{Window::CostTransfer, Work::Save, 1, "SaveAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"},
                       KillPoint{Window::CostTransfer, Work::Delete, 1, "DeleteAfterTheFirstDelete"}),
-    [](const ::testing::TestParamInfo<KillPoint>& info) {
-        return WindowName(info.param.window) + info.param.name;
-    });
+    [](const ::testing::TestParamInfo<KillPoint>& info) { return WindowName(info.param.window) + info.param.name; });
 
 // ---------------------------------------------------------------- the window's link killed
 
 // Ends the window's connection from the test's link; returns once the server let it go.
-void KillWindowLink(ServerLink& link)
-{
+void KillWindowLink(ServerLink& link) {
     const std::string id = std::to_string(mysql_thread_id(DM->ADOC1->Handle()));
     link.Exec("KILL CONNECTION " + id);
     for (int i = 0; i < 200; ++i) {
-        if (link.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0")
-            return;
+        if (link.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id) == "0") return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ADD_FAILURE() << "the server kept connection " << id;
@@ -324,8 +300,7 @@ class LinkKilledPartWay : public StoredDocument, public ::testing::WithParamInte
 // Another link kills the window's connection before statement k of its save: the save fails
 // with the window's message, the stored document stays whole, and "&Kaydet" pressed again in
 // the same window stores the new one whole.
-TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhole)
-{
+TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhole) {
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
     uitest::ScriptedMessageBoxes boxes;
@@ -334,10 +309,8 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     const int killAt = GetParam();
     int seen = -1;
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
-        if (seen < 0 && sql.rfind("delete from", 0) != 0)
-            return;
-        if (++seen == killAt)
-            KillWindowLink(*link_);
+        if (seen < 0 && sql.rfind("delete from", 0) != 0) return;
+        if (++seen == killAt) KillWindowLink(*link_);
     };
     SaveInvoiceTwice([&](TFatGir&) {
         textsAfterFailure = boxes.Texts();
@@ -364,8 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 
 
 // A database made before the tables were InnoDB keeps working: the save runs statement by
 // statement and stores the whole document.
-TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes)
-{
+TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes) {
     for (const char* table : {"kvrtn", "kvrtm", "kvrtl", "kvrtf"})
         link_->Exec(std::string("ALTER TABLE ") + table + " ENGINE=MyISAM");
     StoreOld(Window::Invoice);
@@ -387,8 +359,7 @@ TEST_F(StoredDocument, ADatabaseOfMyIsamTablesStillSavesAndDeletes)
 // way through a save or delete leaves the previous document whole.
 class MovedToInnoDbAtLogin : public SecondCopyKilled {};
 
-TEST_P(MovedToInnoDbAtLogin, AKilledCopyLeavesThePreviousDocumentWhole)
-{
+TEST_P(MovedToInnoDbAtLogin, AKilledCopyLeavesThePreviousDocumentWhole) {
     const KillPoint k = GetParam();
     for (const std::string& table : FirmTableNames())
         link_->Exec("ALTER TABLE " + table + " ENGINE=MyISAM");
@@ -408,14 +379,13 @@ TEST_P(MovedToInnoDbAtLogin, AKilledCopyLeavesThePreviousDocumentWhole)
     KillThenRunWhole(k);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KillPoints, MovedToInnoDbAtLogin,
-    ::testing::Values(KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
-                      KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
-                      KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"}),
-    [](const ::testing::TestParamInfo<KillPoint>& info) {
-        return WindowName(info.param.window) + info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(KillPoints, MovedToInnoDbAtLogin,
+                         ::testing::Values(KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
+                                           KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
+                                           KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"}),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) {
+                             return WindowName(info.param.window) + info.param.name;
+                         });
 
 // ---------------------------------------------------------------- the server killed
 
@@ -423,8 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The suite's server address swapped for the private server's while the test runs.
 class ServerEnvironment {
 public:
-    explicit ServerEnvironment(int port)
-    {
+    explicit ServerEnvironment(int port) {
         const char* old = std::getenv("VELMO_TEST_DB_PORT");
         oldPort_ = old ? old : "";
         setenv("VELMO_TEST_DB_PORT", std::to_string(port).c_str(), 1);
@@ -436,8 +405,7 @@ public:
         setenv("VELMO_TEST_DB_USER", "velmo", 1);
         setenv("VELMO_TEST_DB_PASSWORD", "mk38tv05", 1);
     }
-    ~ServerEnvironment()
-    {
+    ~ServerEnvironment() {
         setenv("VELMO_TEST_DB_PORT", oldPort_.c_str(), 1);
         setenv("VELMO_TEST_DB_USER", oldUser_.c_str(), 1);
         setenv("VELMO_TEST_DB_PASSWORD", oldPassword_.c_str(), 1);
@@ -449,14 +417,12 @@ private:
 
 class ServerKilledMidSave : public StoredDocument {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server_ = std::make_unique<PrivateServer>();
         environment_ = std::make_unique<ServerEnvironment>(server_->Port());
         StoredDocument::SetUp();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         StoredDocument::TearDown();
         dropper_.reset();
         link_.reset();
@@ -467,8 +433,7 @@ protected:
     std::unique_ptr<ServerEnvironment> environment_;
 };
 
-TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTheNextSaveStoresTheNewOne)
-{
+TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTheNextSaveStoresTheNewOne) {
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
     uitest::ScriptedMessageBoxes boxes;
@@ -477,8 +442,7 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
     std::vector<std::string> checks;
     int seen = -1;
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
-        if (seen < 0 && sql.rfind("delete from", 0) != 0)
-            return;
+        if (seen < 0 && sql.rfind("delete from", 0) != 0) return;
         if (++seen == 4)  // the header and the lines are in
             server_->Kill();
     };
@@ -517,8 +481,7 @@ class CommitReplyLost : public StoredDocument, public ::testing::WithParamInterf
 // window connects again and reads the stored document under the lock: its own save is taken as
 // saved (and the next "Kaydet" asks nothing); another user's save that came in between is not
 // taken for its own, and the next "Kaydet" asks before overwriting it.
-TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened)
-{
+TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened) {
     const LostReply c = GetParam();
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
@@ -527,12 +490,10 @@ TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened)
     Rows storedAfterFirst;
     bool lost = false;
     DM->ADOC1->LoseReplyOf = [&](const std::string& sql) {
-        if (lost || sql != "COMMIT")
-            return false;
+        if (lost || sql != "COMMIT") return false;
         lost = true;
         KillWindowLink(*link_);
-        if (c.anotherUserSavesMeanwhile)
-            link_->Exec("UPDATE kvrtn SET Dipnot1='OTHER' WHERE Fatura='F-1' AND Ftp=2");
+        if (c.anotherUserSavesMeanwhile) link_->Exec("UPDATE kvrtn SET Dipnot1='OTHER' WHERE Fatura='F-1' AND Ftp=2");
         return true;
     };
     SaveInvoiceTwice([&](TFatGir&) {
@@ -552,8 +513,9 @@ TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened)
             << textsAfterFirst[0];
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kQuestion, kSaved}));
     } else {
-        EXPECT_EQ(textsAfterFirst[0], "Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak "
-                                      "eksiksiz kaydedilmiş.\nKayıt işlemi tamamlandı !");
+        EXPECT_EQ(textsAfterFirst[0],
+                  "Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak "
+                  "eksiksiz kaydedilmiş.\nKayıt işlemi tamamlandı !");
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
     }
     ExpectNewWhole(Stored());
@@ -578,8 +540,7 @@ class AnotherUsersLock : public StoredDocument, public ::testing::WithParamInter
 // waits for it and the server ends the wait (innodb_lock_wait_timeout, 1 s here): the save or
 // delete runs again whole without a question, and goes through once the lock is let go; held
 // to the end, the last try's failure is shown in Turkish and nothing is written.
-TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWritten)
-{
+TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWritten) {
     const HeldLock c = GetParam();
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
@@ -589,8 +550,7 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
     int tries = 0;
     bool held = true;
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
-        if (sql != "START TRANSACTION")
-            return;
+        if (sql != "START TRANSACTION") return;
         if (++tries == c.releaseAtTry) {
             link_->Exec("COMMIT");
             held = false;
@@ -599,8 +559,7 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
     uitest::ScriptedMessageBoxes boxes;
     DoWork(Window::Invoice, c.work);
     DM->ADOC1->OnStatement = nullptr;
-    if (held)
-        link_->Exec("ROLLBACK");
+    if (held) link_->Exec("ROLLBACK");
     const std::vector<std::string> texts = boxes.Texts();
     if (c.releaseAtTry) {
         EXPECT_EQ(tries, c.releaseAtTry);
@@ -616,12 +575,12 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
     // Run again a few times, not given up at the first.
     EXPECT_GT(tries, 1);
     EXPECT_EQ(tries, kTransactionTries);
-    const std::string told = c.work == Work::Save
-                                 ? "\nKayıt yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle "
-                                   "birkaç kez çakıştı. Hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi duruyor; "
-                                   "biraz sonra yeniden kaydedin !"
-                                 : "\nEvrak Silme yapılamadı: evrak, aynı anda çalışan başka kullanıcıların "
-                                   "işlemleriyle birkaç kez çakıştı. Hiçbir şey silinmedi; biraz sonra yeniden deneyin !";
+    const std::string told =
+        c.work == Work::Save ? "\nKayıt yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle "
+                               "birkaç kez çakıştı. Hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi duruyor; "
+                               "biraz sonra yeniden kaydedin !"
+                             : "\nEvrak Silme yapılamadı: evrak, aynı anda çalışan başka kullanıcıların "
+                               "işlemleriyle birkaç kez çakıştı. Hiçbir şey silinmedi; biraz sonra yeniden deneyin !";
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.back().find(told), std::string::npos) << texts.back();
     EXPECT_EQ(texts.back().rfind("SQL Error: Lock wait timeout exceeded", 0), 0u) << texts.back();
@@ -640,8 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Works, AnotherUsersLock,
 
 // Two copies of the program, each saving its own document of neighbouring numbers again and
 // again for a few seconds on the firm's InnoDB tables, see every save go through.
-TEST_F(StoredDocument, TwoCopiesSavingNeighbouringNumbersSideBySideSeeNoFailure)
-{
+TEST_F(StoredDocument, TwoCopiesSavingNeighbouringNumbersSideBySideSeeNoFailure) {
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
     for (const char* number : {"D2-4", "D3-1"}) {
@@ -690,8 +648,7 @@ TEST_F(StoredDocument, TwoCopiesSavingNeighbouringNumbersSideBySideSeeNoFailure)
 
 // The second copy's work for the side-by-side test: the invoice `number` opened, its note
 // changed and saved again and again for `seconds`; the count of saves and of failures printed.
-int SaveRepeatedly(const std::string& number, int seconds)
-{
+int SaveRepeatedly(const std::string& number, int seconds) {
     uitest::ModalDriver driver;
     driver.On<TEv_Sec>([&](TEv_Sec& d) {
         d.Ev_No->SetText(number);
@@ -726,8 +683,7 @@ int SaveRepeatedly(const std::string& number, int seconds)
 
 // The second copy: logs in to the firm, does its work in the window, writes the boxes it was
 // shown on stdout and ends with 0 (or is killed part way).
-int RunSecondUserJob(const std::string& job)
-{
+int RunSecondUserJob(const std::string& job) {
     std::istringstream in(job);
     int window = 0, work = 0, killAt = -1;
     std::string period, code;
@@ -740,11 +696,9 @@ int RunSecondUserJob(const std::string& job)
         return 3;
     }
     // Work 2: saves of one's own document for `killAt` seconds, side by side with another copy.
-    if (work == 2)
-        return SaveRepeatedly(number, killAt);
+    if (work == 2) return SaveRepeatedly(number, killAt);
     uitest::ScriptedMessageBoxes boxes;
-    if (killAt >= 0)
-        KillBeforeStatement(killAt);
+    if (killAt >= 0) KillBeforeStatement(killAt);
     DoWork(static_cast<Window>(window), static_cast<Work>(work));
     DM->ADOC1->OnStatement = nullptr;
     for (const std::string& text : boxes.Texts())

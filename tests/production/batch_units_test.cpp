@@ -44,10 +44,7 @@ struct UnitCase {
     std::function<void(BatchUnit&, const Rows&)> expectWhole;
 };
 
-void PrintTo(const UnitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
 
 class BatchUnit : public apptest::LoggedInFirmTest, public ::testing::WithParamInterface<UnitCase> {
 public:
@@ -55,16 +52,14 @@ public:
     const std::string& Ledger() const { return ledger_; }
 
     void Movement(const std::string& cins, const std::string& date, int ftp, const std::string& fatNo, int sr,
-                  const std::string& miktar, const std::string& fiyat)
-    {
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES ('" +
-                    cins + "','" + date + "'," + std::to_string(ftp) + ",'" + fatNo + "'," + std::to_string(sr) +
-                    ",0,'TL'," + miktar + "," + fiyat + ",'F',0,1)");
+                  const std::string& miktar, const std::string& fiyat) {
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES ('" + cins +
+                    "','" + date + "'," + std::to_string(ftp) + ",'" + fatNo + "'," + std::to_string(sr) + ",0,'TL'," +
+                    miktar + "," + fiyat + ",'F',0,1)");
     }
 
     template <class W>
-    void InWindow(const std::function<void()>& show, const std::function<void(W&)>& steps)
-    {
+    void InWindow(const std::function<void()>& show, const std::function<void(W&)>& steps) {
         uitest::ModalDriver driver;
         driver.On<W>([&](W& w) {
             steps(w);
@@ -74,11 +69,9 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // The accounting program's ledger of the year, InnoDB as a server of today makes it.
         const std::string code = "t" + firm_.code;
         ledger_ = "qlmz2014" + code;
@@ -94,16 +87,14 @@ protected:
     std::string ledger_;
 };
 
-TEST_P(BatchUnit, AFailureInTheMiddleLeavesNothingOfItAndTheNextRunWritesItWhole)
-{
+TEST_P(BatchUnit, AFailureInTheMiddleLeavesNothingOfItAndTheNextRunWritesItWhole) {
     const UnitCase& c = GetParam();
     c.arrange(*this);
     const std::string table = c.triggerTable.empty() ? "kvrtm" : c.triggerTable;
     const std::string qualified = c.triggerTable == "ledger" ? ledger_ + ".mhsby" : table;
     const std::string trigger = (c.triggerTable == "ledger" ? ledger_ + "." : std::string()) + "refuse_middle";
-    link_->Exec("CREATE TRIGGER " + trigger + " " + c.triggerEvent + " ON " + qualified +
-                " FOR EACH ROW IF " + c.triggerCondition +
-                " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'reddedildi'; END IF");
+    link_->Exec("CREATE TRIGGER " + trigger + " " + c.triggerEvent + " ON " + qualified + " FOR EACH ROW IF " +
+                c.triggerCondition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'reddedildi'; END IF");
     const Rows before = link_->Rows(c.snapshotSql(*this));
     ASSERT_FALSE(before.empty());
 
@@ -127,18 +118,20 @@ using Row = std::vector<std::optional<std::string>>;
 const UnitCase kUnits[] = {
     {"OpeningStockDateChange",
      [](BatchUnit& t) {
-         t.Link().Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('AB','a','AD',0),('AC','c','AD',0),"
-                       "('AD','d','AD',0)");
+         t.Link().Exec(
+             "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('AB','a','AD',0),('AC','c','AD',0),"
+             "('AD','d','AD',0)");
          for (const char* code : {"AB", "AC", "AD"})
              t.Movement(code, "2014-01-01", 0, "", 0, "1", "5");
      },
      "", "BEFORE UPDATE", "OLD.Cins = 'AC'",
      [](BatchUnit&) { return std::string("SELECT Cins,Tarih FROM kvrtm WHERE Ftp=0 ORDER BY Cins"); },
      [](BatchUnit& t) {
-         t.InWindow<TFatDevir>([] { Main->StokDevirGir->Click(); }, [](TFatDevir& w) {
-             w.Tarih->SetText("01.03.2014");
-             uitest::Press(*w.ButTarDeg);
-         });
+         t.InWindow<TFatDevir>([] { Main->StokDevirGir->Click(); },
+                               [](TFatDevir& w) {
+                                   w.Tarih->SetText("01.03.2014");
+                                   uitest::Press(*w.ButTarDeg);
+                               });
      },
      [](BatchUnit&, const Rows& rows) {
          EXPECT_EQ(rows, (Rows{Row{"AB", "2014-03-01 00:00:00"}, Row{"AC", "2014-03-01 00:00:00"},
@@ -146,12 +139,14 @@ const UnitCase kUnits[] = {
      }},
     {"RecostedDocument",
      [](BatchUnit& t) {
-         t.Link().Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('HM01','Hammadde','KG',0),"
-                       "('YM01','Yarı Mamul','AD',1),('MM01','Mamul','AD',2)");
+         t.Link().Exec(
+             "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('HM01','Hammadde','KG',0),"
+             "('YM01','Yarı Mamul','AD',1),('MM01','Mamul','AD',2)");
          t.Movement("HM01", "2014-01-01", 0, "", 0, "10", "5");
          t.Movement("HM01", "2014-01-10", 2, "A-1", 1, "10", "7");
-         t.Link().Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) VALUES ('P-1',17,'2014-01-20','Imalat',"
-                       "'TL',1)");
+         t.Link().Exec(
+             "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) VALUES ('P-1',17,'2014-01-20','Imalat',"
+             "'TL',1)");
          t.Movement("HM01", "2014-01-20", 7, "P-1", 1001, "4", "1");
          t.Movement("MM01", "2014-01-20", 1, "P-1", 1, "3", "8");
          t.Movement("YM01", "2014-01-20", 1, "P-1", 2, "1", "8");
@@ -159,11 +154,12 @@ const UnitCase kUnits[] = {
      "", "BEFORE UPDATE", "NEW.Cins = 'YM01'",
      [](BatchUnit&) { return std::string("SELECT Cins,Fiyat FROM kvrtm WHERE FatNo='P-1' ORDER BY Ftp DESC,Sr"); },
      [](BatchUnit& t) {
-         t.InWindow<TImGuncel>([] { Main->ImalatGuncelleme->Click(); }, [](TImGuncel& w) {
-             w.TarihA->SetDate(StrToDate("01.01.2014"));
-             w.TarihB->SetDate(StrToDate("31.01.2014"));
-             uitest::Press(*w.But_Yap);
-         });
+         t.InWindow<TImGuncel>([] { Main->ImalatGuncelleme->Click(); },
+                               [](TImGuncel& w) {
+                                   w.TarihA->SetDate(StrToDate("01.01.2014"));
+                                   w.TarihB->SetDate(StrToDate("31.01.2014"));
+                                   uitest::Press(*w.But_Yap);
+                               });
      },
      [](BatchUnit&, const Rows& rows) {
          // HM01 to 31.01: 10 @ 5 and 10 @ 7 give 6; 4 × 6 over 4 made is 6 each.
@@ -175,9 +171,11 @@ const UnitCase kUnits[] = {
          for (const char* line : {"('URUN1','2014-03-05',2,'A-1',1,'320.01','0','0','','TL',1,18,2,100,0,0,0)",
                                   "('URUN1','2014-03-05',2,'A-1',2,'320.01','0','0','','TL',1,8,1,100,0,0,0)"})
              t.Link().Exec(std::string("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Firma,K,Y,EkBilgi,Dvz,DvKur,Kdv,"
-                                       "Miktar,Fiyat,isk,tvk_a,tvk_b) VALUES ") + line);
+                                       "Miktar,Fiyat,isk,tvk_a,tvk_b) VALUES ") +
+                           line);
          // The voucher of that day and number as an earlier transfer left it.
-         t.Link().Exec("INSERT INTO " + t.Ledger() + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
+         t.Link().Exec("INSERT INTO " + t.Ledger() +
+                       ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
                        "('0305',7102,2,0,'y','eski',0,1,0,'X')");
      },
      "ledger", "BEFORE INSERT", "NEW.SNo = 3",
@@ -185,11 +183,12 @@ const UnitCase kUnits[] = {
          return "SELECT SNo,HesKodu,Izahat,Borc,Alacak FROM " + t.Ledger() + ".mhsby ORDER BY Tarih,FisNo,SNo";
      },
      [](BatchUnit& t) {
-         t.InWindow<TMuhAktar>([] { Main->MhsbAktar->Click(); }, [](TMuhAktar& w) {
-             w.ETip->SetItemIndex(0);
-             static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(2014, 3, 5));
-             uitest::Press(*w.ButAktar);
-         });
+         t.InWindow<TMuhAktar>([] { Main->MhsbAktar->Click(); },
+                               [](TMuhAktar& w) {
+                                   w.ETip->SetItemIndex(0);
+                                   static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(2014, 3, 5));
+                                   uitest::Press(*w.ButAktar);
+                               });
      },
      [](BatchUnit&, const Rows& rows) {
          ASSERT_EQ(rows.size(), 5u);
@@ -199,8 +198,9 @@ const UnitCase kUnits[] = {
      }},
     {"CodeTransfer",
      [](BatchUnit& t) {
-         t.Link().Exec("INSERT INTO kvrtu(GrupKodu,Tanim,Firma,Birim,KDV,HesTip) VALUES "
-                       "('G1','Bir','','AD',18,'H1'),('G2','İki','','AD',18,'H2'),('G3','Üç','','AD',18,'H3')");
+         t.Link().Exec(
+             "INSERT INTO kvrtu(GrupKodu,Tanim,Firma,Birim,KDV,HesTip) VALUES "
+             "('G1','Bir','','AD',18,'H1'),('G2','İki','','AD',18,'H2'),('G3','Üç','','AD',18,'H3')");
          t.Link().Exec("INSERT INTO kvrtl(Kodu,Adi) VALUES ('VAR','Zaten var')");
      },
      "kvrtl", "BEFORE INSERT", "NEW.Kodu = 'H2'",

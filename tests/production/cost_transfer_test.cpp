@@ -23,11 +23,9 @@ const char* const kWarning = "D i k k a t  !";
 
 class CostTransfer : public stocktest::StockTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StockTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         driver_->On<TEvrak_No>([this](TEvrak_No& d) {
             d.Ev_No->SetText(number_);
             uitest::Press(*d.ButOk);
@@ -39,21 +37,17 @@ protected:
         });
     }
 
-    void Open(const std::function<void(TMaliyetGir&)>& user)
-    {
+    void Open(const std::function<void(TMaliyetGir&)>& user) {
         Run<TMaliyetGir>([] { Main->ButMaliyet->Click(); }, user);
     }
 
-    void Choose(TMaliyetGir& w, const std::string& number)
-    {
+    void Choose(TMaliyetGir& w, const std::string& number) {
         number_ = number;
         uitest::DoubleClickControl(*w.LabFTN);
     }
 
-    void AddLine(TMaliyetGir& w, const std::string& code, double quantity, double price)
-    {
-        if (!w.MTb->IsEmpty())
-            w.MTb->Append();
+    void AddLine(TMaliyetGir& w, const std::string& code, double quantity, double price) {
+        if (!w.MTb->IsEmpty()) w.MTb->Append();
         product_ = code;
         w.FatGridDblClick(w.FatGrid);
         w.MTb->Edit();
@@ -66,8 +60,7 @@ protected:
     std::string product_;
 };
 
-TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
-{
+TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing) {
     uitest::ScriptedMessageBoxes boxes;
     const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp");
     Open([&](TMaliyetGir& w) {
@@ -86,19 +79,19 @@ TEST_F(CostTransfer, EachRefusalHasItsTextAndWritesNothing)
     });
     EXPECT_EQ(boxes.Captions(), std::vector<std::string>(boxes.Shown().size(), kWarning));
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
-                                               "İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
-                                               "Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
-                                               "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",
-                                               "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !"}));
+                                                       "İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
+                                                       "Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
+                                                       "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",
+                                                       "Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !"}));
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp"), before);
     EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Ftp=9"), (Rows{{"0"}}));
 }
 
-TEST_F(CostTransfer, ANavigatorDeleteOfTheOnlyPricedLineLeavesNothingWorthSaving)
-{
+TEST_F(CostTransfer, ANavigatorDeleteOfTheOnlyPricedLineLeavesNothingWorthSaving) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-3',9,'2014-01-20','Maliyet')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
-                "('HM01','2014-01-20',9,'M-3',1,0,'TL',15,2,'Maliyet',0)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+        "('HM01','2014-01-20',9,'M-3',1,0,'TL',15,2,'Maliyet',0)");
     const Rows headersBefore = link_->Rows("SELECT * FROM kvrtn ORDER BY Fatura,Ftp");
     const Rows linesBefore = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
     uitest::ScriptedMessageBoxes boxes;
@@ -125,8 +118,7 @@ TEST_F(CostTransfer, ANavigatorDeleteOfTheOnlyPricedLineLeavesNothingWorthSaving
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), linesBefore);
 }
 
-TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
-{
+TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines) {
     uitest::ScriptedMessageBoxes boxes;
     bool focusOnNumber = false;
     Open([&](TMaliyetGir& w) {
@@ -148,8 +140,7 @@ TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines)
 
 // Just opened, the window shows its grid's first title cell whole: the column bar lies along
 // the grid's bottom from the first showing on.
-TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell)
-{
+TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell) {
     QRect bar;
     QRect rowBar;
     QSize grid;
@@ -189,8 +180,7 @@ TEST_F(CostTransfer, TheWindowJustOpenedShowsItsWholeFirstTitleCell)
 // The window's text at the font it was laid out for (0) and at 12 points.
 class CostTransferLooks : public CostTransfer, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CostTransferLooks, TheGridShowsEveryColumnWithoutScrollingSidewaysAndTheTotalBesideItsTitle)
-{
+TEST_P(CostTransferLooks, TheGridShowsEveryColumnWithoutScrollingSidewaysAndTheTotalBesideItsTitle) {
     const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
     const std::string font = GetParam() > 0 ? "-font" + std::to_string(GetParam()) : "";
@@ -234,11 +224,11 @@ TEST_P(CostTransferLooks, TheGridShowsEveryColumnWithoutScrollingSidewaysAndTheT
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CostTransferLooks, ::testing::Values(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points" : std::string("AsLaidOut");
+                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points"
+                                                   : std::string("AsLaidOut");
                          });
 
-TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
-{
+TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem) {
     uitest::ScriptedMessageBoxes boxes;
     std::string total;
     Open([&](TMaliyetGir& w) {
@@ -263,19 +253,20 @@ TEST_F(CostTransfer, ASaveStoresTheHeaderAndEveryLineAndASecondSaveReplacesThem)
                      std::nullopt, std::nullopt}}));
     EXPECT_EQ(link_->Rows("SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur FROM kvrtm "
                           "WHERE Ftp=9 ORDER BY Sr"),
-              (Rows{{"HM01", "2014-01-20 00:00:00", "9", "M-1", "1", "0.00", "TL", "15.0000", "2.000000", "Maliyet", "0.0000", std::nullopt},
-                    {"AB", "2014-01-20 00:00:00", "9", "M-1", "2", "0.00", "TL", "1.5000", "3.250000", "Maliyet", "0.0000",
-                     std::nullopt}}));
+              (Rows{{"HM01", "2014-01-20 00:00:00", "9", "M-1", "1", "0.00", "TL", "15.0000", "2.000000", "Maliyet",
+                     "0.0000", std::nullopt},
+                    {"AB", "2014-01-20 00:00:00", "9", "M-1", "2", "0.00", "TL", "1.5000", "3.250000", "Maliyet",
+                     "0.0000", std::nullopt}}));
 }
 
 // Values at the very bounds of their columns read back through a double as the next figure up
 // (the quantity as 1E14); saving the document unchanged must neither be refused nor move them.
-TEST_F(CostTransfer, ADocumentStoredAtItsColumnsBoundsSavesAgainUnchanged)
-{
+TEST_F(CostTransfer, ADocumentStoredAtItsColumnsBoundsSavesAgainUnchanged) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-9',9,'2014-01-20','Maliyet')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
-                "('HM01','2014-01-20',9,'M-9',1,0,'TL',99999999999999.9999,99999999.999999,'Maliyet',0),"
-                "('AB','2014-01-20',9,'M-9',2,0,'TL',1,99999999.999999,'Maliyet',0)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+        "('HM01','2014-01-20',9,'M-9',1,0,'TL',99999999999999.9999,99999999.999999,'Maliyet',0),"
+        "('AB','2014-01-20',9,'M-9',2,0,'TL',1,99999999.999999,'Maliyet',0)");
     const std::string lines = "SELECT Cins,Tarih,Sr,Miktar,Fiyat FROM kvrtm WHERE FatNo='M-9' ORDER BY Sr";
     const Rows before = link_->Rows(lines);
     uitest::ScriptedMessageBoxes boxes;
@@ -289,10 +280,10 @@ TEST_F(CostTransfer, ADocumentStoredAtItsColumnsBoundsSavesAgainUnchanged)
     EXPECT_EQ(before[0][3], "99999999999999.9999");
 }
 
-TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo)
-{
-    link_->Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "
-                "IF NEW.Cins = 'AC' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; END IF");
+TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo) {
+    link_->Exec(
+        "CREATE TRIGGER refuse_bad BEFORE INSERT ON kvrtm FOR EACH ROW "
+        "IF NEW.Cins = 'AC' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'satır reddedildi'; END IF");
     uitest::ScriptedMessageBoxes boxes;
     Open([&](TMaliyetGir& w) {
         Choose(w, "M-3");
@@ -309,13 +300,14 @@ TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo)
     EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), Rows{});
 }
 
-TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber)
-{
-    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-1',9,'2014-01-20','Maliyet'),"
-                "('M-1',2,'2014-01-20','320.01')");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
-                "('HM01','2014-01-20',9,'M-1',1,1,30),('AB','2014-01-20',9,'M-1',2,1,5),"
-                "('AB','2014-01-20',2,'M-1',1,4,5)");
+TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber) {
+    link_->Exec(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-1',9,'2014-01-20','Maliyet'),"
+        "('M-1',2,'2014-01-20','320.01')");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+        "('HM01','2014-01-20',9,'M-1',1,1,30),('AB','2014-01-20',9,'M-1',2,1,5),"
+        "('AB','2014-01-20',2,'M-1',1,4,5)");
     uitest::ScriptedMessageBoxes boxes;
     boxes.Answer(IDNO);
     std::vector<std::string> loaded;
@@ -342,14 +334,15 @@ TEST_F(CostTransfer, DeleteAsksAndRemovesOnlyTheCostTransferOfThatNumber)
     EXPECT_EQ(link_->Rows("SELECT Cins,Ftp FROM kvrtm WHERE FatNo='M-1'"), (Rows{{"AB", "2"}}));
 }
 
-TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
-{
+TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('M-7',9,'2014-02-03','Maliyet','Navlun')");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES ('HM01','2014-02-03',9,'M-7',1,2,4)");
-    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) "
-                "VALUES ('P-7',17,'2014-02-04','Imalat','Hat 2','TL',1)");
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
-                "('HM01','2014-02-04',7,'P-7',1001,3,5),('AB','2014-02-04',1,'P-7',1,1,15)");
+    link_->Exec(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dvz,DvKur) "
+        "VALUES ('P-7',17,'2014-02-04','Imalat','Hat 2','TL',1)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+        "('HM01','2014-02-04',7,'P-7',1001,3,5),('AB','2014-02-04',1,'P-7',1,1,15)");
     std::vector<std::string> cost, invoice, production;
     driver_->On<TImalatGir>([&](TImalatGir& w) {
         production.push_back(w.Ev_Nosu->Text() + "|" + w.Izh1->Text() + "|" + w.MTbCins->AsString() + "|" +
@@ -357,8 +350,8 @@ TEST_F(CostTransfer, AStoredDocumentOpensInItsWindowByItsType)
         uitest::CloseBox(w);
     });
     driver_->On<TMaliyetGir>([&](TMaliyetGir& w) {
-        cost = {w.Ev_Nosu->Text(), w.Tarih->Text(), w.Izh1->Text(), w.MTbCins->AsString(), w.Lab_Toplam->Caption(),
-                w.PendingEvNo};
+        cost = {w.Ev_Nosu->Text(),     w.Tarih->Text(),         w.Izh1->Text(),
+                w.MTbCins->AsString(), w.Lab_Toplam->Caption(), w.PendingEvNo};
         uitest::CloseBox(w);
     });
     driver_->On<TFatGir>([&](TFatGir& w) {
@@ -395,8 +388,7 @@ public:
     void Line(TMaliyetGir& w, double quantity, double price) { AddLine(w, "HM01", quantity, price); }
 
 protected:
-    void SaveChanged()
-    {
+    void SaveChanged() {
         Open([&](TMaliyetGir& w) {
             Choose(w, "M-1");
             AddLine(w, "HM01", 15, 2);
@@ -410,8 +402,7 @@ protected:
             uitest::Press(*w.But_Kaydet);
         });
     }
-    std::pair<Rows, Rows> Stored()
-    {
+    std::pair<Rows, Rows> Stored() {
         return {link_->Rows("SELECT * FROM kvrtn ORDER BY Fatura,Ftp"),
                 link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr")};
     }
@@ -420,8 +411,7 @@ protected:
 
 class CostTransferRefusals : public CostTransferColumns {};
 
-TEST_P(CostTransferRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
-{
+TEST_P(CostTransferRefusals, AreNamedAndTheStoredDocumentStaysAsItWas) {
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged();
     ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(boxes.Texts());
@@ -443,8 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CostTransferBounds : public CostTransferColumns {};
 
-TEST_P(CostTransferBounds, AreStoredExactly)
-{
+TEST_P(CostTransferBounds, AreStoredExactly) {
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged();
     ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(boxes.Texts());
@@ -454,11 +443,12 @@ TEST_P(CostTransferBounds, AreStoredExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     EachColumn, CostTransferBounds,
-    ::testing::Values(
-        CostColumnCase{"Price", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, 1, 99999999.999999); },
-                       "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='M-1' AND Sr=2"},
-        CostColumnCase{"Quantity", [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, -99999999999999.9, -1); },
-                       "-99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='M-1' AND Sr=2"}),
+    ::testing::Values(CostColumnCase{"Price",
+                                     [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, 1, 99999999.999999); },
+                                     "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='M-1' AND Sr=2"},
+                      CostColumnCase{"Quantity",
+                                     [](CostTransferColumns& t, TMaliyetGir& w) { t.Line(w, -99999999999999.9, -1); },
+                                     "-99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='M-1' AND Sr=2"}),
     [](const ::testing::TestParamInfo<CostColumnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,8 +23,7 @@ using locktest::Action;
 using locktest::Outcome;
 
 // What a line table shows: its codes in order.
-std::string Codes(TwynMemTable& lines, TField* cins)
-{
+std::string Codes(TwynMemTable& lines, TField* cins) {
     std::string codes;
     for (lines.First(); !lines.Eof(); lines.Next())
         codes += (codes.empty() ? "" : ",") + cins->AsString();
@@ -35,11 +34,9 @@ enum class Window { Production, CostTransfer };
 
 class DocumentTwoUsers : public locktest::TwoUsersWindowTest {
 protected:
-    void SetUpFor(Window window)
-    {
+    void SetUpFor(Window window) {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         StartWindows();
         auto chosen = std::make_shared<std::string>("F-1");
         auto product = std::make_shared<std::string>();
@@ -108,8 +105,7 @@ protected:
             use.fillNew = [product] {
                 TMaliyetGir& w = *MaliyetGir;
                 for (const char* code : {"OLD-1", "OLD-2"}) {
-                    if (!w.MTb->IsEmpty())
-                        w.MTb->Append();
+                    if (!w.MTb->IsEmpty()) w.MTb->Append();
                     *product = code;
                     w.FatGridDblClick(w.FatGrid);
                     w.MTb->Edit();
@@ -131,23 +127,16 @@ protected:
     void SetUp() override {}
 };
 
-std::string WindowName(Window w)
-{
-    return w == Window::Production ? "Production" : "CostTransfer";
-}
+std::string WindowName(Window w) { return w == Window::Production ? "Production" : "CostTransfer"; }
 
-void PrintTo(Window w, std::ostream* out)
-{
-    *out << WindowName(w);
-}
+void PrintTo(Window w, std::ostream* out) { *out << WindowName(w); }
 
 class HeldByAnother : public DocumentTwoUsers, public ::testing::WithParamInterface<std::tuple<Window, Action>> {
 protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(HeldByAnother, TheWindowSaysSoAndWritesNothing)
-{
+TEST_P(HeldByAnother, TheWindowSaysSoAndWritesNothing) {
     ASSERT_TRUE(users_);
     users_->HeldByAnother(std::get<1>(GetParam()));
 }
@@ -157,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, HeldByAnother,
                                             ::testing::Values(Action::Save, Action::Delete, Action::Open,
                                                               Action::OpenFromElsewhere)),
                          [](const auto& info) {
-                             return WindowName(std::get<0>(info.param)) +
-                                    locktest::ActionName(std::get<1>(info.param));
+                             return WindowName(std::get<0>(info.param)) + locktest::ActionName(std::get<1>(info.param));
                          });
 
 class SecondUserAtTheFirstLine : public DocumentTwoUsers,
@@ -167,8 +155,7 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(SecondUserAtTheFirstLine, LeavesOneUsersWholeDocument)
-{
+TEST_P(SecondUserAtTheFirstLine, LeavesOneUsersWholeDocument) {
     ASSERT_TRUE(users_);
     users_->SecondUserAtTheFirstLine(std::get<1>(GetParam()));
 }
@@ -187,8 +174,7 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(DuringSecondUsersSave, TheWindowWaitsForItsEnd)
-{
+TEST_P(DuringSecondUsersSave, TheWindowWaitsForItsEnd) {
     ASSERT_TRUE(users_);
     users_->WindowDuringSecondUsersSave(std::get<1>(GetParam()), std::get<2>(GetParam()));
 }
@@ -208,18 +194,17 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(HeldWhileWriting, AndFreeAtTheBoxThatEndsIt)
-{
+TEST_P(HeldWhileWriting, AndFreeAtTheBoxThatEndsIt) {
     ASSERT_TRUE(users_);
     users_->HeldOnlyWhileWriting(std::get<1>(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, HeldWhileWriting,
                          ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
-                                            ::testing::Values(Outcome::Saved, Outcome::SaveFailed,
-                                                              Outcome::Deleted)),
+                                            ::testing::Values(Outcome::Saved, Outcome::SaveFailed, Outcome::Deleted)),
                          [](const auto& info) {
-                             return WindowName(std::get<0>(info.param)) + locktest::OutcomeName(std::get<1>(info.param));
+                             return WindowName(std::get<0>(info.param)) +
+                                    locktest::OutcomeName(std::get<1>(info.param));
                          });
 
 using locktest::Meanwhile;
@@ -230,8 +215,7 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(OpenFails, LeavesTheWindowEmptyAndASaveWritesNothing)
-{
+TEST_P(OpenFails, LeavesTheWindowEmptyAndASaveWritesNothing) {
     ASSERT_TRUE(users_);
     users_->OpenFailsWithTheLinkGone(std::get<1>(GetParam()));
 }
@@ -241,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(LinkKilled, OpenFails,
                                             ::testing::Values(OpenRoad::NothingOpen, OpenRoad::AnotherDocumentOpen,
                                                               OpenRoad::FromElsewhere)),
                          [](const auto& info) {
-                             return WindowName(std::get<0>(info.param)) + locktest::OpenRoadName(std::get<1>(info.param));
+                             return WindowName(std::get<0>(info.param)) +
+                                    locktest::OpenRoadName(std::get<1>(info.param));
                          });
 
 class ChangedSinceOpened : public DocumentTwoUsers,
@@ -250,8 +235,7 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(ChangedSinceOpened, TheWindowAsksBeforeItOverwrites)
-{
+TEST_P(ChangedSinceOpened, TheWindowAsksBeforeItOverwrites) {
     ASSERT_TRUE(users_);
     users_->ChangedSinceOpened(std::get<1>(GetParam()), Meanwhile::Saves, std::get<2>(GetParam()));
 }
@@ -260,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(AfterASecondUsersSave, ChangedSinceOpened,
                          ::testing::Combine(::testing::Values(Window::Production, Window::CostTransfer),
                                             ::testing::Values(Action::Save, Action::Delete), ::testing::Bool()),
                          [](const auto& info) {
-                             return WindowName(std::get<0>(info.param)) + locktest::ActionName(std::get<1>(info.param)) +
+                             return WindowName(std::get<0>(info.param)) +
+                                    locktest::ActionName(std::get<1>(info.param)) +
                                     (std::get<2>(info.param) ? "Evet" : "Hayir");
                          });
 
@@ -269,8 +254,7 @@ protected:
     void SetUp() override { SetUpFor(std::get<0>(GetParam())); }
 };
 
-TEST_P(Alone, IsNeverAsked)
-{
+TEST_P(Alone, IsNeverAsked) {
     ASSERT_TRUE(users_);
     users_->AloneNeverAsked(std::get<1>(GetParam()));
 }

@@ -19,19 +19,16 @@ struct InventoryRow {
     bool operator==(const InventoryRow&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const InventoryRow& r)
-{
+std::ostream& operator<<(std::ostream& out, const InventoryRow& r) {
     return out << r.code << "|" << r.name << "|" << r.x << "|" << r.stok << "|" << r.giris << "|" << r.cikis << "|"
                << r.bakiye << "|" << r.maliyet << "|" << r.tutar;
 }
 
 class Inventory : public stocktest::StockTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StockTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         driver_->On<TStokFlt>([this](TStokFlt& d) {
             parameters_ = {d.IlkHes->Text(), d.SonHes->Text(), d.IlkTar->Text(), d.SonTar->Text()};
             d.IlkHes->SetText(range_[0]);
@@ -42,18 +39,16 @@ protected:
         });
     }
 
-    void Open(const std::function<void(TStkEnvan&)>& user)
-    {
+    void Open(const std::function<void(TStkEnvan&)>& user) {
         Run<TStkEnvan>([] { Main->ButMizan->Click(); }, user);
     }
 
-    static std::vector<InventoryRow> Rows(TStkEnvan& w)
-    {
+    static std::vector<InventoryRow> Rows(TStkEnvan& w) {
         std::vector<InventoryRow> rows;
         for (w.Env->First(); !w.Env->Eof(); w.Env->Next())
-            rows.push_back({w.EnvUrunKodu->AsString(), w.EnvADI->AsString(), w.EnvX->AsString(),
-                            w.EnvStok->AsFloat(), w.EnvGiris->AsFloat(), w.EnvCikis->AsFloat(),
-                            w.EnvBakiye->AsFloat(), w.EnvMaliyet->AsFloat(), w.EnvTutar->AsFloat()});
+            rows.push_back({w.EnvUrunKodu->AsString(), w.EnvADI->AsString(), w.EnvX->AsString(), w.EnvStok->AsFloat(),
+                            w.EnvGiris->AsFloat(), w.EnvCikis->AsFloat(), w.EnvBakiye->AsFloat(),
+                            w.EnvMaliyet->AsFloat(), w.EnvTutar->AsFloat()});
         w.Env->First();
         return rows;
     }
@@ -62,11 +57,11 @@ protected:
     std::vector<std::string> parameters_;
 };
 
-TEST_F(Inventory, TheRowsOfARangeCarryOpeningInOutBalanceCostAndWorth)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('HM01','2014-01-20',0,'',0,3,6,'1',1),('FX01','2014-01-12',2,'A-3',1,2,10,'0',3),"
-                "('HM01','2014-02-01',5,'S-2',1,1,1,'0',1),('AC','2014-01-20',6,'I-1',1,4,1,'0',1)");
+TEST_F(Inventory, TheRowsOfARangeCarryOpeningInOutBalanceCostAndWorth) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('HM01','2014-01-20',0,'',0,3,6,'1',1),('FX01','2014-01-12',2,'A-3',1,2,10,'0',3),"
+        "('HM01','2014-02-01',5,'S-2',1,1,1,'0',1),('AC','2014-01-20',6,'I-1',1,4,1,'0',1)");
     std::string label;
     std::vector<InventoryRow> rows;
     Open([&](TStkEnvan& w) {
@@ -82,16 +77,14 @@ TEST_F(Inventory, TheRowsOfARangeCarryOpeningInOutBalanceCostAndWorth)
     EXPECT_FALSE(StkEnvan->Env->Active());
 }
 
-TEST_F(Inventory, ARangeWithoutMovementsHasOnlyTheGrandTotal)
-{
+TEST_F(Inventory, ARangeWithoutMovementsHasOnlyTheGrandTotal) {
     range_ = {"X", "XZ", "01.01.2014", "31.01.2014"};
     std::vector<InventoryRow> rows;
     Open([&](TStkEnvan& w) { rows = Rows(w); });
     EXPECT_EQ(rows, (std::vector<InventoryRow>{{"    Genel Toplam", "", "", 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST_F(Inventory, AFailingWalkSaysSoAndAddsNoGrandTotal)
-{
+TEST_F(Inventory, AFailingWalkSaysSoAndAddsNoGrandTotal) {
     uitest::ScriptedMessageBoxes boxes;
     std::vector<InventoryRow> rows;
     Open([&](TStkEnvan& w) {
@@ -106,8 +99,7 @@ TEST_F(Inventory, AFailingWalkSaysSoAndAddsNoGrandTotal)
     EXPECT_TRUE(rows.empty());
 }
 
-TEST_F(Inventory, TheParameterDialogOffersItsDefaultsOnlyInEmptyBoxes)
-{
+TEST_F(Inventory, TheParameterDialogOffersItsDefaultsOnlyInEmptyBoxes) {
     for (TEdit* e : {StokFlt->IlkHes, StokFlt->SonHes, StokFlt->IlkTar, StokFlt->SonTar})
         e->SetText("");
     ScopedClock clock(EncodeDate(2014, 6, 30));
@@ -120,12 +112,12 @@ TEST_F(Inventory, TheParameterDialogOffersItsDefaultsOnlyInEmptyBoxes)
     EXPECT_EQ(parameters_, (std::vector<std::string>{"00", "HM", "15.01.2014", "31.01.2014"}));
 }
 
-TEST_F(Inventory, ANegativeRunMarksTheProductAndTheFilterKeepsOnlyNegativeBalances)
-{
+TEST_F(Inventory, ANegativeRunMarksTheProductAndTheFilterKeepsOnlyNegativeBalances) {
     // AB is sold before it is bought; HM01 gets a cost transfer stored without a rate.
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('AB','2014-01-17',2,'A-4',1,1,4,'0',1),"
-                "('AB','2014-01-18',5,'S-10',1,2,5,'0',1)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('AB','2014-01-17',2,'A-4',1,1,4,'0',1),"
+        "('AB','2014-01-18',5,'S-10',1,2,5,'0',1)");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES ('HM01','2014-01-16',9,'M-1',1,1,30)");
     std::vector<InventoryRow> rows, negatives, again;
     Open([&](TStkEnvan& w) {
@@ -143,10 +135,10 @@ TEST_F(Inventory, ANegativeRunMarksTheProductAndTheFilterKeepsOnlyNegativeBalanc
     EXPECT_EQ(again, negatives);
 }
 
-TEST_F(Inventory, TheSearchStopsAtTheFirstCodeNotBelowTheTextOrOnTheLastRow)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('AB','2014-01-16',2,'A-5',1,1,4,'0',1),('AC','2014-01-16',2,'A-5',2,1,4,'0',1)");
+TEST_F(Inventory, TheSearchStopsAtTheFirstCodeNotBelowTheTextOrOnTheLastRow) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('AB','2014-01-16',2,'A-5',1,1,4,'0',1),('AC','2014-01-16',2,'A-5',2,1,4,'0',1)");
     std::vector<std::string> found;
     Open([&](TStkEnvan& w) {
         uitest::ShowActive(w);
@@ -158,10 +150,10 @@ TEST_F(Inventory, TheSearchStopsAtTheFirstCodeNotBelowTheTextOrOnTheLastRow)
     EXPECT_EQ(found, (std::vector<std::string>{"AC", "HM01", "    Genel Toplam"}));
 }
 
-TEST_F(Inventory, TheExportWritesTheGoldenFile)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('FX01','2014-01-12',2,'A-3',1,2,10,'0',3)");
+TEST_F(Inventory, TheExportWritesTheGoldenFile) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('FX01','2014-01-12',2,'A-3',1,2,10,'0',3)");
     DM->FirmName = "Deneme Ltd. Şti.";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmo-envanter-" + firm_.code);
     std::filesystem::create_directories(folder);

@@ -20,11 +20,9 @@ using stocktest::Rows;
 
 class OpeningStock : public stocktest::StockTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StockTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         driver_->On<TUrunPlan>([this](TUrunPlan& p) {
             p.Edit1->SetText("");
             uitest::TypeText(*p.Edit1, product_);
@@ -32,14 +30,12 @@ protected:
         });
     }
 
-    void Open(const std::function<void(TFatDevir&)>& user)
-    {
+    void Open(const std::function<void(TFatDevir&)>& user) {
         Run<TFatDevir>([] { Main->StokDevirGir->Click(); }, user);
     }
 
     // A new row with its quantity and price typed, then the product picked (which posts).
-    void AddOpening(TFatDevir& w, const std::string& code, double quantity, double price)
-    {
+    void AddOpening(TFatDevir& w, const std::string& code, double quantity, double price) {
         w.TableFtr->Append();
         w.TableFtrMiktar->SetAsFloat(quantity);
         w.TableFtrFiyat->SetAsFloat(price);
@@ -47,8 +43,7 @@ protected:
         uitest::DoubleClickControl(*w.DevirGrid);
     }
 
-    static std::vector<std::string> Visible(TFatDevir& w)
-    {
+    static std::vector<std::string> Visible(TFatDevir& w) {
         std::vector<std::string> codes;
         for (w.TableFtr->First(); !w.TableFtr->Eof(); w.TableFtr->Next())
             codes.push_back(w.TableFtrCins->AsString() + "@" + DateToStr(w.TableFtrTarih->AsDateTime()));
@@ -56,16 +51,15 @@ protected:
         return codes;
     }
 
-    void StoreFilterOpenings()
-    {
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                    "('AB','2014-01-01',0,'',0,2,3,'1',1),('AB9','2014-01-01',0,'',0,1,4,'1',1),"
-                    "('AB9','2014-03-01',0,'',0,5,1,'1',1),('AC','2014-01-01',0,'',0,1,1,'1',1),"
-                    "('A','2014-01-01',0,'',0,1,1,'1',1),('AB','2014-01-05',2,'A-2',1,9,9,'0',1)");
+    void StoreFilterOpenings() {
+        link_->Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+            "('AB','2014-01-01',0,'',0,2,3,'1',1),('AB9','2014-01-01',0,'',0,1,4,'1',1),"
+            "('AB9','2014-03-01',0,'',0,5,1,'1',1),('AC','2014-01-01',0,'',0,1,1,'1',1),"
+            "('A','2014-01-01',0,'',0,1,1,'1',1),('AB','2014-01-05',2,'A-2',1,9,9,'0',1)");
     }
 
-    void FilterBy(TFatDevir& w, const std::string& prefix)
-    {
+    void FilterBy(TFatDevir& w, const std::string& prefix) {
         uitest::ShowActive(w);
         uitest::RetypeText(*w.EditFil, prefix);
         uitest::PressTab(w);
@@ -75,8 +69,7 @@ protected:
     std::string product_;
 };
 
-TEST_F(OpeningStock, APickedProductIsWrittenAsAnOpeningRowWithTheWindowsDate)
-{
+TEST_F(OpeningStock, APickedProductIsWrittenAsAnOpeningRowWithTheWindowsDate) {
     std::string shownDate, productName;
     Open([&](TFatDevir& w) {
         shownDate = w.Tarih->Text();
@@ -88,12 +81,11 @@ TEST_F(OpeningStock, APickedProductIsWrittenAsAnOpeningRowWithTheWindowsDate)
     EXPECT_EQ(productName, "Ab ürün");
     EXPECT_EQ(link_->Rows("SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,Y,K,DvKur FROM kvrtm WHERE "
                           "Cins='AB'"),
-              (Rows{{"AB", "2014-01-05 00:00:00", "0", "", "0", "0.00", "TL", "4.0000", "2.500000", "0.0000", "",
-                     "1", "1.0000"}}));
+              (Rows{{"AB", "2014-01-05 00:00:00", "0", "", "0", "0.00", "TL", "4.0000", "2.500000", "0.0000", "", "1",
+                     "1.0000"}}));
 }
 
-TEST_F(OpeningStock, ASecondOpeningOfTheSameProductAndDateIsRefusedAndLosesNothing)
-{
+TEST_F(OpeningStock, ASecondOpeningOfTheSameProductAndDateIsRefusedAndLosesNothing) {
     const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
     uitest::ScriptedMessageBoxes boxes;
     bool stillEditing = false;
@@ -110,8 +102,7 @@ TEST_F(OpeningStock, ASecondOpeningOfTheSameProductAndDateIsRefusedAndLosesNothi
 
 // A line posted before a product was picked: no code, an empty one, or blanks, which the
 // server keeps as an empty code.
-TEST_F(OpeningStock, ALineWithoutAProductIsRefusedBeforeItsStatementAndStaysInEditing)
-{
+TEST_F(OpeningStock, ALineWithoutAProductIsRefusedBeforeItsStatementAndStaysInEditing) {
     const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
     struct Case {
         const char* name;
@@ -127,8 +118,7 @@ TEST_F(OpeningStock, ALineWithoutAProductIsRefusedBeforeItsStatementAndStaysInEd
             w.TableFtr->Append();
             w.TableFtrMiktar->SetAsFloat(3);
             w.TableFtrFiyat->SetAsFloat(2);
-            if (c.code)
-                w.TableFtrCins->SetAsString(*c.code);
+            if (c.code) w.TableFtrCins->SetAsString(*c.code);
             DM->ADOC1->OnStatement = [&](const std::string& sql) { statements.push_back(sql); };
             GuardedCall([&] { w.DBNavigator->BtnClick(nbPost); });
             DM->ADOC1->OnStatement = nullptr;
@@ -144,8 +134,7 @@ TEST_F(OpeningStock, ALineWithoutAProductIsRefusedBeforeItsStatementAndStaysInEd
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr"), before);
 }
 
-TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
-{
+TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows) {
     StoreFilterOpenings();
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> all, filtered, afterChange;
@@ -187,8 +176,7 @@ TEST_F(OpeningStock, TheFilterTotalAndDateChangeWorkOnTheVisibleRows)
 // Another user's open transaction holds the visible row: the walk waits, the server ends the
 // wait (innodb_lock_wait_timeout, 1 s here), and the walk runs again whole from the stored rows;
 // once the lock is let go the row has the new date and no failure is shown.
-TEST_F(OpeningStock, ADateChangeThatMeetsAnotherUsersLockRunsAgainWhole)
-{
+TEST_F(OpeningStock, ADateChangeThatMeetsAnotherUsersLockRunsAgainWhole) {
     StoreFilterOpenings();
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> afterChange;
@@ -199,8 +187,7 @@ TEST_F(OpeningStock, ADateChangeThatMeetsAnotherUsersLockRunsAgainWhole)
         link_->Exec("START TRANSACTION");
         link_->Exec("SELECT * FROM kvrtm WHERE Cins='AC' FOR UPDATE");
         DM->ADOC1->OnStatement = [&](const std::string& sql) {
-            if (sql == "START TRANSACTION" && ++starts == 2)
-                link_->Exec("COMMIT");
+            if (sql == "START TRANSACTION" && ++starts == 2) link_->Exec("COMMIT");
         };
         w.Tarih->SetText("01.03.2014");
         uitest::Press(*w.ButTarDeg);
@@ -213,8 +200,7 @@ TEST_F(OpeningStock, ADateChangeThatMeetsAnotherUsersLockRunsAgainWhole)
     EXPECT_EQ(link_->Rows("SELECT Tarih FROM kvrtm WHERE Cins='AC'"), (Rows{{"2014-03-01 00:00:00"}}));
 }
 
-TEST_F(OpeningStock, ExWritesTheVisibleRows)
-{
+TEST_F(OpeningStock, ExWritesTheVisibleRows) {
     StoreFilterOpenings();
     DM->FirmName = "Deneme Ltd. Şti.";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmo-devir-" + firm_.code);
@@ -244,10 +230,10 @@ TEST_F(OpeningStock, ExWritesTheVisibleRows)
 // The window's text at the font it was laid out for (0) and at 12 points.
 class OpeningStockLooks : public OpeningStock, public ::testing::WithParamInterface<int> {};
 
-TEST_P(OpeningStockLooks, TheTotalStandsWholeBetweenItsButtons)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('AB','2014-01-01',0,'',0,1000,98765.43,'1',1)");
+TEST_P(OpeningStockLooks, TheTotalStandsWholeBetweenItsButtons) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('AB','2014-01-01',0,'',0,1000,98765.43,'1',1)");
     const std::filesystem::path folder = VELMO_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
     const std::string font = GetParam() > 0 ? "-font" + std::to_string(GetParam()) : "";
@@ -281,7 +267,8 @@ TEST_P(OpeningStockLooks, TheTotalStandsWholeBetweenItsButtons)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OpeningStockLooks, ::testing::Values(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points" : std::string("AsLaidOut");
+                             return info.param > 0 ? "At" + std::to_string(info.param) + "Points"
+                                                   : std::string("AsLaidOut");
                          });
 
 // ---------------------------------------------------------------- what the columns keep
@@ -295,8 +282,7 @@ struct OpeningCase {
 
 class OpeningColumns : public OpeningStock, public ::testing::WithParamInterface<OpeningCase> {};
 
-TEST_P(OpeningColumns, AFigureBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly)
-{
+TEST_P(OpeningColumns, AFigureBeyondItsColumnStopsThePostAndOneAtItsBoundIsStoredExactly) {
     const OpeningCase& c = GetParam();
     const Rows before = link_->Rows("SELECT * FROM kvrtm ORDER BY Cins,Tarih,Ftp,FatNo,Sr");
     uitest::ScriptedMessageBoxes boxes;
@@ -321,19 +307,19 @@ TEST_P(OpeningColumns, AFigureBeyondItsColumnStopsThePostAndOneAtItsBoundIsStore
 
 INSTANTIATE_TEST_SUITE_P(
     EachColumn, OpeningColumns,
-    ::testing::Values(
-        OpeningCase{"PriceOfAMilliard", 1, 1e9, "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
-        OpeningCase{"PriceRoundingPastTheBound", 1, 99999999.9999996,
-                    "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
-        OpeningCase{"QuantityOf1e308", 1e308, 1,
-                    "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
-        // The first figure beyond the bound a double tells apart from it.
-        OpeningCase{"NegativeQuantity", -100000000000000.02, 1,
-                    "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
-        // The bound itself reads back as -1E14, so that figure is the bound and is saved as it.
-        OpeningCase{"QuantityReadBackFromItsBound", -1e14, 1, "-99999999999999.9999|1.000000"},
-        OpeningCase{"PriceAtItsBound", 2, 99999999.999999, "2.0000|99999999.999999"},
-        OpeningCase{"QuantityAtItsBound", 99999999999999.9, 0.5, "99999999999999.9000|0.500000"}),
+    ::testing::Values(OpeningCase{"PriceOfAMilliard", 1, 1e9,
+                                  "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+                      OpeningCase{"PriceRoundingPastTheBound", 1, 99999999.9999996,
+                                  "Fiyat -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
+                      OpeningCase{"QuantityOf1e308", 1e308, 1,
+                                  "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+                      // The first figure beyond the bound a double tells apart from it.
+                      OpeningCase{"NegativeQuantity", -100000000000000.02, 1,
+                                  "Miktar -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
+                      // The bound itself reads back as -1E14, so that figure is the bound and is saved as it.
+                      OpeningCase{"QuantityReadBackFromItsBound", -1e14, 1, "-99999999999999.9999|1.000000"},
+                      OpeningCase{"PriceAtItsBound", 2, 99999999.999999, "2.0000|99999999.999999"},
+                      OpeningCase{"QuantityAtItsBound", 99999999999999.9, 0.5, "99999999999999.9000|0.500000"}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,18 +25,17 @@ inline const char* const kWarning = "D i k k a t  !";
 
 class ProductionFirm : public apptest::LoggedInFirmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
-                    "('HM01','Hammadde',      'KG',0,18,10,'TL'),"
-                    "('YM01','Yarı Mamul',    'AD',1,18,15,'TL'),"
-                    "('MM01','Mamul',         'AD',2,18,20,'TL'),"
-                    "('TM01','Ticari',        'AD',3,8,30,'TL'),"
-                    "('HZ01','Hizmet',        'SA',4,18,40,'TL'),"
-                    "('HM02','Hakediş',       'AD',5,18,50,'TL')");
+        if (HasFatalFailure()) return;
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
+            "('HM01','Hammadde',      'KG',0,18,10,'TL'),"
+            "('YM01','Yarı Mamul',    'AD',1,18,15,'TL'),"
+            "('MM01','Mamul',         'AD',2,18,20,'TL'),"
+            "('TM01','Ticari',        'AD',3,8,30,'TL'),"
+            "('HZ01','Hizmet',        'SA',4,18,40,'TL'),"
+            "('HM02','Hakediş',       'AD',5,18,50,'TL')");
         Movement("HM01", "2014-01-01", 0, "", 0, 10, 5);
         Movement("HM01", "2014-01-10", 2, "A-1", 1, 10, 7);
         Movement("HM01", "2014-01-15", 5, "S-1", 1, 5, 9);
@@ -54,13 +53,12 @@ protected:
 
     // One kvrtm line as a save leaves it (Dvz TL, DvKur 1, no discount).
     void Movement(const std::string& cins, const std::string& date, int ftp, const std::string& fatNo, int sr,
-                  double miktar, double fiyat)
-    {
+                  double miktar, double fiyat) {
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "%.4f,%.6f", miktar, fiyat);
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES ('" +
-                    cins + "','" + date + "'," + std::to_string(ftp) + ",'" + fatNo + "'," + std::to_string(sr) +
-                    ",0,'TL'," + numbers + ",'F',0,1)");
+        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) VALUES ('" + cins +
+                    "','" + date + "'," + std::to_string(ftp) + ",'" + fatNo + "'," + std::to_string(sr) + ",0,'TL'," +
+                    numbers + ",'F',0,1)");
     }
 
     std::string evNo_;

@@ -18,8 +18,7 @@ using uitest::RecordingPrintTarget;
 
 class ProductionPrint : public prodtest::ProductionFirm {};
 
-TEST_F(ProductionPrint, ATwoByTwoDocumentPrintsItsFixedLayout)
-{
+TEST_F(ProductionPrint, ATwoByTwoDocumentPrintsItsFixedLayout) {
     uitest::ScopedRecordingPrinter printer(600);
     uitest::ScriptedPrintDialog dialog(true);
     driver_->On<TImalatGir>([&](TImalatGir& w) {
@@ -103,8 +102,7 @@ TEST_F(ProductionPrint, ATwoByTwoDocumentPrintsItsFixedLayout)
     EXPECT_EQ(grid, expected) << ::testing::PrintToString(grid);
 }
 
-TEST_F(ProductionPrint, ConsumptionPastRowSeventyGoesOnANewPageWithoutHeadings)
-{
+TEST_F(ProductionPrint, ConsumptionPastRowSeventyGoesOnANewPageWithoutHeadings) {
     uitest::ScopedRecordingPrinter printer(600);
     uitest::ScriptedPrintDialog dialog(true);
     ProductionPrintDocument doc;
@@ -132,8 +130,7 @@ TEST_F(ProductionPrint, ConsumptionPastRowSeventyGoesOnANewPageWithoutHeadings)
               0);
 }
 
-TEST_F(ProductionPrint, ACancelledDialogPrintsNothing)
-{
+TEST_F(ProductionPrint, ACancelledDialogPrintsNothing) {
     uitest::ScopedRecordingPrinter printer(600);
     uitest::ScriptedPrintDialog dialog(false);
     ProductionPrintDocument doc;

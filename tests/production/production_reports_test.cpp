@@ -29,26 +29,24 @@ struct ReportCase {
 
 class ProductionReport : public apptest::LoggedInFirmTest, public ::testing::WithParamInterface<ReportCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A box no test expects is answered and recorded, from the firm's making on, and fails
         // the test at its end; each report brings its own modal driver.
         WatchMessageBoxes();
         LoggedInFirmTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // Production P-1 and P-2 in January, P-3 in February; an invoice line of type 1 does not
         // exist, but a purchase (2) and a sale (5) of the same products stay out.
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
-                    "('HM01','2014-01-20',7,'P-1',1001,4,6),('HZ01','2014-01-20',7,'P-1',1002,1,0.00005),"
-                    "('MM01','2014-01-20',1,'P-1',1,3,6),('YM01','2014-01-20',1,'P-1',2,1,6),"
-                    "('HM01','2014-01-31',7,'P-2',1001,1.5,7),('MM01','2014-01-31',1,'P-2',1,1.5,7),"
-                    "('HM01','2014-02-01',7,'P-3',1001,9,9),('MM01','2014-02-01',1,'P-3',1,9,9),"
-                    "('HM01','2014-01-10',2,'A-1',1,10,7),('MM01','2014-01-15',5,'S-1',1,2,30)");
+        link_->Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES "
+            "('HM01','2014-01-20',7,'P-1',1001,4,6),('HZ01','2014-01-20',7,'P-1',1002,1,0.00005),"
+            "('MM01','2014-01-20',1,'P-1',1,3,6),('YM01','2014-01-20',1,'P-1',2,1,6),"
+            "('HM01','2014-01-31',7,'P-2',1001,1.5,7),('MM01','2014-01-31',1,'P-2',1,1.5,7),"
+            "('HM01','2014-02-01',7,'P-3',1001,9,9),('MM01','2014-02-01',1,'P-3',1,9,9),"
+            "('HM01','2014-01-10',2,'A-1',1,10,7),('MM01','2014-01-15',5,'S-1',1,2,30)");
     }
 
-    static std::vector<Row> Rows(TImList& w)
-    {
+    static std::vector<Row> Rows(TImList& w) {
         std::vector<Row> rows;
         for (w.MRap->First(); !w.MRap->Eof(); w.MRap->Next())
             rows.push_back({w.MRapCins->AsString(), w.MRapTopMik->DisplayText(), w.MRapTopTut->DisplayText()});
@@ -58,8 +56,7 @@ protected:
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
 };
 
-TEST_P(ProductionReport, SumsItsOwnLineTypePerProductWithATotalRow)
-{
+TEST_P(ProductionReport, SumsItsOwnLineTypePerProductWithATotalRow) {
     const ReportCase& c = GetParam();
     std::vector<Row> rows, empty, reversed;
     std::vector<std::string> labels;
@@ -89,11 +86,10 @@ TEST_P(ProductionReport, SumsItsOwnLineTypePerProductWithATotalRow)
     EXPECT_EQ(reversed, empty);
 }
 
-TEST_P(ProductionReport, ExcelWritesEveryRowWithTheEditTexts)
-{
+TEST_P(ProductionReport, ExcelWritesEveryRowWithTheEditTexts) {
     const ReportCase& c = GetParam();
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("velmo-imlist-" + firm_.code + "-" + c.name + ".xls");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("velmo-imlist-" + firm_.code + "-" + c.name + ".xls");
     DM->FirmName = "Firma";
     uitest::RecordedShellOpens opens;
     uitest::ScriptedFileDialogs dialogs;
@@ -116,10 +112,14 @@ TEST_P(ProductionReport, ExcelWritesEveryRowWithTheEditTexts)
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, ProductionReport,
-    ::testing::Values(ReportCase{"Consumption", &kConsumptionList, [] { Main->ImGr->Click(); },
+    ::testing::Values(ReportCase{"Consumption",
+                                 &kConsumptionList,
+                                 [] { Main->ImGr->Click(); },
                                  {{"HM01", "5,500", "34,50"}, {"HZ01", "1,000", "0,00"}, {"2 Ürün", "6,500", "34,50"}},
                                  "imgirlistesi.xls"},
-                      ReportCase{"Output", &kOutputList, [] { Main->ImLst->Click(); },
+                      ReportCase{"Output",
+                                 &kOutputList,
+                                 [] { Main->ImLst->Click(); },
                                  {{"MM01", "4,500", "28,50"}, {"YM01", "1,000", "6,00"}, {"2 Ürün", "5,500", "34,50"}},
                                  "imalatlistesi.xls"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -22,8 +22,7 @@ using prodtest::Rows;
 class ProductionWindow : public prodtest::ProductionFirm {
 protected:
     // Shows the window through the main window's button and runs the user's steps in it.
-    void Run(const std::function<void(TImalatGir&)>& user)
-    {
+    void Run(const std::function<void(TImalatGir&)>& user) {
         driver_->On<TImalatGir>([&](TImalatGir& w) {
             user(w);
             uitest::CloseBox(w);
@@ -31,41 +30,33 @@ protected:
         Main->ButImalat->Click();
     }
 
-    void Choose(TImalatGir& w, const std::string& number)
-    {
+    void Choose(TImalatGir& w, const std::string& number) {
         evNo_ = number;
         uitest::DoubleClickControl(*w.LabFTN);
     }
 
     // A product picked into a new line of the side's table, then its quantity (and price) typed.
-    void Consume(TImalatGir& w, const std::string& code, double quantity, std::optional<double> price = {})
-    {
-        if (!w.MTb->IsEmpty())
-            w.MTb->Append();
+    void Consume(TImalatGir& w, const std::string& code, double quantity, std::optional<double> price = {}) {
+        if (!w.MTb->IsEmpty()) w.MTb->Append();
         product_ = code;
         w.FatGridDblClick(w.FatGrid);
         w.MTb->Edit();
         w.MTbMiktar->SetAsFloat(quantity);
-        if (price)
-            w.MTbFiyat->SetAsFloat(*price);
+        if (price) w.MTbFiyat->SetAsFloat(*price);
         w.MTb->Post();
     }
 
-    void Make(TImalatGir& w, const std::string& code, double quantity, std::optional<double> price = {})
-    {
-        if (!w.MTb2->IsEmpty())
-            w.MTb2->Append();
+    void Make(TImalatGir& w, const std::string& code, double quantity, std::optional<double> price = {}) {
+        if (!w.MTb2->IsEmpty()) w.MTb2->Append();
         product_ = code;
         w.DBGrid1DblClick(w.DBGrid1);
         w.MTb2->Edit();
         w.MTb2Miktar->SetAsFloat(quantity);
-        if (price)
-            w.MTb2Fiyat->SetAsFloat(*price);
+        if (price) w.MTb2Fiyat->SetAsFloat(*price);
         w.MTb2->Post();
     }
 
-    static std::vector<std::string> Lines(TwynMemTable& table)
-    {
+    static std::vector<std::string> Lines(TwynMemTable& table) {
         std::vector<std::string> out;
         for (table.First(); !table.Eof(); table.Next())
             out.push_back(table.FieldByName("Cins")->AsString() + "|" + table.FieldByName("Adi")->AsString() + "|" +
@@ -73,15 +64,14 @@ protected:
         return out;
     }
 
-    Rows StoredRows()
-    {
-        return link_->Rows("SELECT 'n',Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Dvz,DvKur FROM kvrtn "
-                           "UNION ALL SELECT 'm',FatNo,Ftp,Tarih,Firma,Cins,Sr,Miktar,Fiyat,Dvz,DvKur FROM kvrtm "
-                           "WHERE FatNo<>'' ORDER BY 1,2,3,7");
+    Rows StoredRows() {
+        return link_->Rows(
+            "SELECT 'n',Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Dvz,DvKur FROM kvrtn "
+            "UNION ALL SELECT 'm',FatNo,Ftp,Tarih,Firma,Cins,Sr,Miktar,Fiyat,Dvz,DvKur FROM kvrtm "
+            "WHERE FatNo<>'' ORDER BY 1,2,3,7");
     }
 
-    static std::vector<std::string> Texts(const uitest::ScriptedMessageBoxes& boxes)
-    {
+    static std::vector<std::string> Texts(const uitest::ScriptedMessageBoxes& boxes) {
         std::vector<std::string> out;
         for (const MessageBoxRequest& box : boxes.Shown())
             out.push_back(box.caption + ": " + box.text);
@@ -89,8 +79,7 @@ protected:
     }
 };
 
-TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
-{
+TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder) {
     uitest::ScriptedMessageBoxes boxes;
     bool focusOnNumber = false;
     Run([&](TImalatGir& w) {
@@ -98,22 +87,22 @@ TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
         uitest::ClickControl(*w.FatGrid);
         uitest::Flush();
         focusOnNumber = w.Ev_Nosu->Focused();
-        uitest::Press(*w.But_Kaydet);                        // 1 no number
-        uitest::Press(*w.But_Sil);                           // delete without a number
-        uitest::Press(*w.But_Al);                            // import without a number
-        uitest::Press(*w.But_Yaz);                           // print without a number: nothing
+        uitest::Press(*w.But_Kaydet);  // 1 no number
+        uitest::Press(*w.But_Sil);     // delete without a number
+        uitest::Press(*w.But_Al);      // import without a number
+        uitest::Press(*w.But_Yaz);     // print without a number: nothing
         Choose(w, "P-9");
-        uitest::Press(*w.But_Kaydet);                        // 2 no consumption
-        uitest::Press(*w.But_Yaz);                           // print with an empty side
+        uitest::Press(*w.But_Kaydet);  // 2 no consumption
+        uitest::Press(*w.But_Yaz);     // print with an empty side
         Consume(w, "HZ01", 1, 10);
-        uitest::Press(*w.But_Kaydet);                        // 3 no output
-        uitest::Press(*w.But_Al);                            // import into a document with lines
+        uitest::Press(*w.But_Kaydet);  // 3 no output
+        uitest::Press(*w.But_Al);      // import into a document with lines
         Make(w, "MM01", 1, 0);
-        uitest::Press(*w.But_Kaydet);                        // 4 zero output total
+        uitest::Press(*w.But_Kaydet);  // 4 zero output total
         w.MTb2->Edit();
         w.MTb2Fiyat->SetAsFloat(5);
         w.MTb2->Post();
-        uitest::Press(*w.But_Kaydet);                        // 5 different totals
+        uitest::Press(*w.But_Kaydet);  // 5 different totals
         w.MTb->Edit();
         w.MTbCins->SetAsString("HM01");
         w.MTbHTip->SetAsInteger(0);
@@ -121,29 +110,27 @@ TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder)
         w.MTb2->Edit();
         w.MTb2Fiyat->SetAsFloat(10);
         w.MTb2->Post();
-        uitest::Press(*w.But_Kaydet);                        // 6 stock never computed
-        uitest::Press(*w.But_Fiyat);                         // the same for the hand-on
+        uitest::Press(*w.But_Kaydet);  // 6 stock never computed
+        uitest::Press(*w.But_Fiyat);   // the same for the hand-on
     });
     EXPECT_TRUE(focusOnNumber);
-    EXPECT_EQ(Texts(boxes),
-              (std::vector<std::string>{
-                  "KAYIT: Evrak No Girilmemiş !",
-                  std::string(kWarning) + ": İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
-                  std::string(kWarning) + ": İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
-                  std::string(kWarning) + ": İmalat No Seçimi yapılmadan Bilgi Alma yapılamaz !",
-                  std::string(kWarning) + ": Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
-                  std::string(kWarning) + ": Ürün bilgileri eksik!",
-                  std::string(kWarning) + ": Ürün Girişi yapılmadan Kayıt yapılamaz !",
-                  std::string(kWarning) + ": Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !",
-                  std::string(kWarning) + ": Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",
-                  std::string(kWarning) + ": Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !",
-                  std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
-                  std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !"}));
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
+                                "KAYIT: Evrak No Girilmemiş !",
+                                std::string(kWarning) + ": İmalat No Seçimi yapılmadan KAYIT yapılamaz !",
+                                std::string(kWarning) + ": İmalat No Seçimi yapılmadan Evrak Silme yapılamaz !",
+                                std::string(kWarning) + ": İmalat No Seçimi yapılmadan Bilgi Alma yapılamaz !",
+                                std::string(kWarning) + ": Ürün Çıkışı yapılmadan Kayıt yapılamaz !",
+                                std::string(kWarning) + ": Ürün bilgileri eksik!",
+                                std::string(kWarning) + ": Ürün Girişi yapılmadan Kayıt yapılamaz !",
+                                std::string(kWarning) + ": Ürün Girişi mevcut evrakta Bilgi Alma yapılamaz !",
+                                std::string(kWarning) + ": Girişler veya Çıkışlar Toplamı SIFIR Kayıt yapılamaz !",
+                                std::string(kWarning) + ": Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !",
+                                std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
+                                std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtn"), "0");
 }
 
-TEST_F(ProductionWindow, FiyatAktarRefusesAnEmptyOutputSideANilConsumptionAndATinyQuantity)
-{
+TEST_F(ProductionWindow, FiyatAktarRefusesAnEmptyOutputSideANilConsumptionAndATinyQuantity) {
     uitest::ScriptedMessageBoxes boxes;
     std::string priceAfter;
     Run([&](TImalatGir& w) {
@@ -161,15 +148,14 @@ TEST_F(ProductionWindow, FiyatAktarRefusesAnEmptyOutputSideANilConsumptionAndATi
         uitest::Press(*w.But_Fiyat);
         priceAfter = w.MTb2Fiyat->AsString();
     });
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
-                                std::string(kWarning) + ": Üretilen Ürün Girişi YOK !",
-                                std::string(kWarning) + ": Çıkışlar Toplamı SIFIR Aktarma yapılamaz !",
-                                std::string(kWarning) + ": Üretilen Ürün Miktarını Girmelisiniz !"}));
+    EXPECT_EQ(Texts(boxes),
+              (std::vector<std::string>{std::string(kWarning) + ": Üretilen Ürün Girişi YOK !",
+                                        std::string(kWarning) + ": Çıkışlar Toplamı SIFIR Aktarma yapılamaz !",
+                                        std::string(kWarning) + ": Üretilen Ürün Miktarını Girmelisiniz !"}));
     EXPECT_EQ(priceAfter, "20");  // the list price the pick gave, untouched
 }
 
-TEST_F(ProductionWindow, CostingHandOnAndSaveStoreTheDocumentColumnForColumn)
-{
+TEST_F(ProductionWindow, CostingHandOnAndSaveStoreTheDocumentColumnForColumn) {
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> costed, secondLine, outputs;
     int problemWithSecond = -1, problemAfterDelete = -1;
@@ -208,25 +194,26 @@ TEST_F(ProductionWindow, CostingHandOnAndSaveStoreTheDocumentColumnForColumn)
     EXPECT_EQ(problemWithSecond, 1);
     EXPECT_EQ(problemAfterDelete, 0);
     EXPECT_EQ(outputs, (std::vector<std::string>{"MM01|Mamul|3|6", "YM01|Yarı Mamul|1|6", "4,000", "24,00"}));
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
-                                std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
-                                std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
-                                "KAYIT: Kayıt işlemi tamamlandı !", "KAYIT: Kayıt işlemi tamamlandı !"}));
-    const Rows header = link_->Rows("SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,"
-                                    "Referans FROM kvrtn");
+    EXPECT_EQ(Texts(boxes),
+              (std::vector<std::string>{std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
+                                        std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
+                                        "KAYIT: Kayıt işlemi tamamlandı !", "KAYIT: Kayıt işlemi tamamlandı !"}));
+    const Rows header = link_->Rows(
+        "SELECT Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,"
+        "Referans FROM kvrtn");
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0], (std::vector<std::optional<std::string>>{"P-1", "17", "2014-01-20 00:00:00", "Imalat",
                                                                   "O'Neil \\ 5", "", "Not: üç", "R'1", std::nullopt,
                                                                   std::nullopt, "TL", "1.0000", std::nullopt}));
-    const Rows lines = link_->Rows("SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur,EkBilgi "
-                                   "FROM kvrtm WHERE FatNo='P-1' ORDER BY Ftp DESC,Sr");
-    const Rows expected = {
-        {"HM01", "2014-01-20 00:00:00", "7", "P-1", "1001", "0.00", "TL", "4.0000", "6.000000", "Imalat", "0.0000",
-         "1.0000", std::nullopt},
-        {"MM01", "2014-01-20 00:00:00", "1", "P-1", "1", "0.00", "TL", "3.0000", "6.000000", "Imalat", "0.0000",
-         "1.0000", std::nullopt},
-        {"YM01", "2014-01-20 00:00:00", "1", "P-1", "2", "0.00", "TL", "1.0000", "6.000000", "Imalat", "0.0000",
-         "1.0000", std::nullopt}};
+    const Rows lines = link_->Rows(
+        "SELECT Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur,EkBilgi "
+        "FROM kvrtm WHERE FatNo='P-1' ORDER BY Ftp DESC,Sr");
+    const Rows expected = {{"HM01", "2014-01-20 00:00:00", "7", "P-1", "1001", "0.00", "TL", "4.0000", "6.000000",
+                            "Imalat", "0.0000", "1.0000", std::nullopt},
+                           {"MM01", "2014-01-20 00:00:00", "1", "P-1", "1", "0.00", "TL", "3.0000", "6.000000",
+                            "Imalat", "0.0000", "1.0000", std::nullopt},
+                           {"YM01", "2014-01-20 00:00:00", "1", "P-1", "2", "0.00", "TL", "1.0000", "6.000000",
+                            "Imalat", "0.0000", "1.0000", std::nullopt}};
     EXPECT_EQ(lines, expected);
 }
 
@@ -239,8 +226,7 @@ struct ToleranceCase {
 class ProductionTolerance : public ProductionWindow, public ::testing::WithParamInterface<ToleranceCase> {};
 
 // A service consumed at 10: the outputs' total is set by its price.
-TEST_P(ProductionTolerance, TheSidesMayDifferByUpToNineTenths)
-{
+TEST_P(ProductionTolerance, TheSidesMayDifferByUpToNineTenths) {
     const ToleranceCase& c = GetParam();
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TImalatGir& w) {
@@ -250,8 +236,8 @@ TEST_P(ProductionTolerance, TheSidesMayDifferByUpToNineTenths)
         uitest::Press(*w.But_Kaydet);
     });
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, c.saved ? "Kayıt işlemi tamamlandı !"
-                                         : "Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !");
+    EXPECT_EQ(boxes.Last().text,
+              c.saved ? "Kayıt işlemi tamamlandı !" : "Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !");
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='T-1'"), c.saved ? "2" : "0");
 }
 
@@ -262,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, ProductionTolerance,
                                            ToleranceCase{"Refused1095", 10.95, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProductionWindow, TheChecksReadTotalsRecomputedAfterAnUnpostedEditOrANavigatorDelete)
-{
+TEST_F(ProductionWindow, TheChecksReadTotalsRecomputedAfterAnUnpostedEditOrANavigatorDelete) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TImalatGir& w) {
         Choose(w, "T-2");
@@ -285,12 +270,10 @@ TEST_F(ProductionWindow, TheChecksReadTotalsRecomputedAfterAnUnpostedEditOrANavi
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
                                 std::string(kWarning) + ": Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !",
                                 "KAYIT: Kayıt işlemi tamamlandı !"}));
-    EXPECT_EQ(link_->Rows("SELECT Cins,Fiyat FROM kvrtm WHERE FatNo='T-2' AND Ftp=1"),
-              (Rows{{"MM01", "10.000000"}}));
+    EXPECT_EQ(link_->Rows("SELECT Cins,Fiyat FROM kvrtm WHERE FatNo='T-2' AND Ftp=1"), (Rows{{"MM01", "10.000000"}}));
 }
 
-TEST_F(ProductionWindow, AnInvoiceAndAProductionDocumentOfOneNumberStayApart)
-{
+TEST_F(ProductionWindow, AnInvoiceAndAProductionDocumentOfOneNumberStayApart) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye) VALUES ('100',2,'2014-01-05','120.01','fatura')");
     Movement("TM01", "2014-01-05", 2, "100", 1, 3, 30);
     Movement("HM01", "2014-01-05", 2, "100", 2, 2, 8);
@@ -318,22 +301,21 @@ TEST_F(ProductionWindow, AnInvoiceAndAProductionDocumentOfOneNumberStayApart)
         linesAfterNo = link_->Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='100'") + "|" +
                        std::to_string(w.MTb->RecordCount());
         uitest::Press(*w.But_Sil);
-        loaded.push_back(w.Ev_Nosu->Text() + "|" + std::to_string(w.MTb->RecordCount() + w.MTb2->RecordCount()) +
-                         "|" + w.Lab_Toplam->Caption());
+        loaded.push_back(w.Ev_Nosu->Text() + "|" + std::to_string(w.MTb->RecordCount() + w.MTb2->RecordCount()) + "|" +
+                         w.Lab_Toplam->Caption());
     });
     EXPECT_EQ(loaded, (std::vector<std::string>{"0", "HZ01|Hizmet|2|5", "MM01|Mamul|1|10", "100|0|"}));
     EXPECT_EQ(linesAfterNo, "4|1");
     EXPECT_EQ(afterSave, (Rows{{"1", "1", "MM01"}, {"2", "1", "TM01"}, {"2", "2", "HM01"}, {"7", "1001", "HZ01"}}));
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"KAYIT: Kayıt işlemi tamamlandı !",
-                                                      "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?",
-                                                      "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?",
-                                                      "KAYIT: Evrak Silme işlemi tamamlandı !"}));
+    EXPECT_EQ(Texts(boxes),
+              (std::vector<std::string>{
+                  "KAYIT: Kayıt işlemi tamamlandı !", "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?",
+                  "D i k k a t  !: Bu Evrak kayıtlardan silinsin mi ?", "KAYIT: Evrak Silme işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Rows("SELECT * FROM kvrtm WHERE FatNo='100' ORDER BY Sr"), invoice);
     EXPECT_EQ(link_->Scalar("SELECT CONCAT_WS('|',Fatura,Ftp,Firma,Irsaliye) FROM kvrtn"), invoiceHeader);
 }
 
-TEST_F(ProductionWindow, TheInvoiceOfTheSameNumberIsHistoryToTheCost)
-{
+TEST_F(ProductionWindow, TheInvoiceOfTheSameNumberIsHistoryToTheCost) {
     // A purchase numbered like the production document itself still counts in the walk.
     Movement("HM01", "2014-01-18", 2, "P-2", 1, 5, 12);
     std::string cost;
@@ -347,8 +329,7 @@ TEST_F(ProductionWindow, TheInvoiceOfTheSameNumberIsHistoryToTheCost)
     EXPECT_EQ(cost, "7,5|20,001");  // (15 × 6 + 5 × 12) ÷ 20
 }
 
-TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesTakeTheirShare)
-{
+TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesTakeTheirShare) {
     std::vector<std::string> seen;
     Run([&](TImalatGir& w) {
         Choose(w, "P-3");
@@ -374,8 +355,7 @@ TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesT
     EXPECT_EQ(seen, (std::vector<std::string>{"10|", "6|15,001", "6|11,001", "0|0,001", "1"}));
 }
 
-TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayBeIncomplete)
-{
+TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayBeIncomplete) {
     uitest::ScriptedMessageBoxes boxes;
     Rows stored, afterRefusal, afterFailure;
     bool keptLines = false;
@@ -406,8 +386,9 @@ TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayB
         w.MTb2->Post();
         link_->Exec("ALTER TABLE kvrtm DROP COLUMN isk");
         uitest::Press(*w.But_Kaydet);
-        afterFailure = link_->Rows("SELECT (SELECT COUNT(*) FROM kvrtn WHERE Fatura='K-1'),"
-                                   "(SELECT COUNT(*) FROM kvrtm WHERE FatNo='K-1')");
+        afterFailure = link_->Rows(
+            "SELECT (SELECT COUNT(*) FROM kvrtn WHERE Fatura='K-1'),"
+            "(SELECT COUNT(*) FROM kvrtm WHERE FatNo='K-1')");
         keptLines = w.MTb->RecordCount() == 1 && w.MTb2->RecordCount() == 1;
     });
     ASSERT_EQ(boxes.Count(), 5) << ::testing::PrintToString(Texts(boxes));
@@ -423,8 +404,7 @@ TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayB
     EXPECT_TRUE(keptLines);
 }
 
-TEST_F(ProductionWindow, PendingEvNoReopensNotesAndLinesInLineOrder)
-{
+TEST_F(ProductionWindow, PendingEvNoReopensNotesAndLinesInLineOrder) {
     uitest::ScriptedMessageBoxes boxes;
     Run([&](TImalatGir& w) {
         Choose(w, "R-1");
@@ -441,28 +421,30 @@ TEST_F(ProductionWindow, PendingEvNoReopensNotesAndLinesInLineOrder)
     std::vector<std::string> header, consumed, made;
     ImalatGir->PendingEvNo = "R-1";
     driver_->On<TImalatGir>([&](TImalatGir& w) {
-        header = {w.Ev_Nosu->Text(), w.Tarih->Text(), w.Izh1->Text(), w.Izh2->Text(), w.Izh3->Text(),
-                  w.Edit_ilgi->Text(), w.Lab_Toplam->Caption(), w.Lab_Toplam2->Caption()};
+        header = {w.Ev_Nosu->Text(), w.Tarih->Text(),     w.Izh1->Text(),          w.Izh2->Text(),
+                  w.Izh3->Text(),    w.Edit_ilgi->Text(), w.Lab_Toplam->Caption(), w.Lab_Toplam2->Caption()};
         consumed = Lines(*w.MTb);
         made = Lines(*w.MTb2);
         uitest::CloseBox(w);
     });
     ImalatGir->ShowModal();
-    EXPECT_EQ(header, (std::vector<std::string>{"R-1", "20.01.2014", "O'Neil \\ 5", "ikinci ' not", "", "55",
-                                                "10,00", "10,00"}));
+    EXPECT_EQ(header, (std::vector<std::string>{"R-1", "20.01.2014", "O'Neil \\ 5", "ikinci ' not", "", "55", "10,00",
+                                                "10,00"}));
     EXPECT_EQ(consumed, (std::vector<std::string>{"HZ01|Hizmet|1|4", "HM02|Hakediş|2|3"}));
     EXPECT_EQ(made, (std::vector<std::string>{"TM01|Ticari|1|10"}));
     EXPECT_TRUE(ImalatGir->PendingEvNo.empty());
 }
 
-TEST_F(ProductionWindow, ImportTakesASiblingProductionDocument)
-{
-    link_->Exec("INSERT INTO kvrtu(GrupKodu,Tanim,HesTip) VALUES ('G-HM','hammadde','HM01'),('G-MM','mamul','MM01'),"
-                "('G-YM','yarı','YM01')");
-    link_->Exec("INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK) VALUES ('x','2014-01-20','8',501),('x','2014-01-21','5',502)");
-    link_->Exec("INSERT INTO kvrts(GrupKodu,Tarih,EvrakTip,EvrakNo,Sira,Giris,Cikis) VALUES "
-                "('G-HM','2014-01-20','8',501,1,0,4),('G-MM','2014-01-20','8',501,2,3,0),"
-                "('G-YM','2014-01-20','8',501,3,2,2),('G-YM','2014-01-20','8',502,1,5,0)");
+TEST_F(ProductionWindow, ImportTakesASiblingProductionDocument) {
+    link_->Exec(
+        "INSERT INTO kvrtu(GrupKodu,Tanim,HesTip) VALUES ('G-HM','hammadde','HM01'),('G-MM','mamul','MM01'),"
+        "('G-YM','yarı','YM01')");
+    link_->Exec(
+        "INSERT INTO kvrtc(FIRMAKOD,TARIH,T,EVRAK) VALUES ('x','2014-01-20','8',501),('x','2014-01-21','5',502)");
+    link_->Exec(
+        "INSERT INTO kvrts(GrupKodu,Tarih,EvrakTip,EvrakNo,Sira,Giris,Cikis) VALUES "
+        "('G-HM','2014-01-20','8',501,1,0,4),('G-MM','2014-01-20','8',501,2,3,0),"
+        "('G-YM','2014-01-20','8',501,3,2,2),('G-YM','2014-01-20','8',502,1,5,0)");
     uitest::ScriptedMessageBoxes boxes;
     std::vector<std::string> imported;
     std::vector<std::string> refused;
@@ -488,8 +470,7 @@ TEST_F(ProductionWindow, ImportTakesASiblingProductionDocument)
     EXPECT_EQ(imported, (std::vector<std::string>{"HM01|Hammadde|4|0", "MM01|Mamul|3|0", "0|KG|501|I-1"}));
 }
 
-TEST_F(ProductionWindow, PictureWithBothSidesFilled)
-{
+TEST_F(ProductionWindow, PictureWithBothSidesFilled) {
     uitest::ScriptedMessageBoxes boxes;
     bool saved = false;
     Run([&](TImalatGir& w) {
@@ -523,8 +504,7 @@ struct ProductionColumnCase {
 
 class ProductionColumns : public ProductionWindow, public ::testing::WithParamInterface<ProductionColumnCase> {
 protected:
-    void SaveChanged()
-    {
+    void SaveChanged() {
         Run([&](TImalatGir& w) {
             Choose(w, "K-1");
             w.Tarih->SetText("20.01.2014");
@@ -543,8 +523,7 @@ protected:
 
 public:
     // The further pair: consumption of HZ01 and output of MM01.
-    void Pair(TImalatGir& w, double consumed, double consumedPrice, double made, double madePrice)
-    {
+    void Pair(TImalatGir& w, double consumed, double consumedPrice, double made, double madePrice) {
         Consume(w, "HZ01", consumed, consumedPrice);
         Make(w, "MM01", made, madePrice);
     }
@@ -555,8 +534,7 @@ protected:
 
 class ProductionRefusals : public ProductionColumns {};
 
-TEST_P(ProductionRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
-{
+TEST_P(ProductionRefusals, AreNamedAndTheStoredDocumentStaysAsItWas) {
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged();
     ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(Texts(boxes));
@@ -568,15 +546,19 @@ TEST_P(ProductionRefusals, AreNamedAndTheStoredDocumentStaysAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     EachColumn, ProductionRefusals,
     ::testing::Values(
-        ProductionColumnCase{"OutputPrice", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 100000, 10000, 1, 1e9); },
+        ProductionColumnCase{"OutputPrice",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 100000, 10000, 1, 1e9); },
                              "Satır 2: Fiyat (imal edilen) -99.999.999,999999 ile 99.999.999,999999 arasında olmalı !"},
-        ProductionColumnCase{"ConsumedPrice", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 1e9, 100000, 10000); },
+        ProductionColumnCase{"ConsumedPrice",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 1e9, 100000, 10000); },
                              "Satır 2: Fiyat (imalata verilen) -99.999.999,999999 ile 99.999.999,999999 arasında "
                              "olmalı !"},
-        ProductionColumnCase{"ConsumedQuantity", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e15, 1, 1e8, 1e7); },
+        ProductionColumnCase{"ConsumedQuantity",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e15, 1, 1e8, 1e7); },
                              "Satır 2: Miktar (imalata verilen) -99.999.999.999.999,9999 ile "
                              "99.999.999.999.999,9999 arasında olmalı !"},
-        ProductionColumnCase{"OutputQuantity", [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e7, 1e7, 1e15, 0.1); },
+        ProductionColumnCase{"OutputQuantity",
+                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1e7, 1e7, 1e15, 0.1); },
                              "Satır 2: Miktar (imal edilen) -99.999.999.999.999,9999 ile 99.999.999.999.999,9999 "
                              "arasında olmalı !"},
         ProductionColumnCase{"NoteWithOmega", [](ProductionColumns&, TImalatGir& w) { w.Izh2->SetText("Ω kalıbı"); },
@@ -585,8 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ProductionBounds : public ProductionColumns {};
 
-TEST_P(ProductionBounds, AreStoredExactly)
-{
+TEST_P(ProductionBounds, AreStoredExactly) {
     uitest::ScriptedMessageBoxes boxes;
     SaveChanged();
     ASSERT_EQ(boxes.Count(), 2) << ::testing::PrintToString(Texts(boxes));
@@ -597,12 +578,14 @@ TEST_P(ProductionBounds, AreStoredExactly)
 INSTANTIATE_TEST_SUITE_P(
     EachColumn, ProductionBounds,
     ::testing::Values(
-        ProductionColumnCase{"OutputPrice",
-                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 99999999.999999, 1, 99999999.999999); },
-                             "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"},
-        ProductionColumnCase{"OutputQuantity",
-                             [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 99999999999999.9, 1, 99999999999999.9, 1); },
-                             "99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"}),
+        ProductionColumnCase{
+            "OutputPrice",
+            [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 1, 99999999.999999, 1, 99999999.999999); },
+            "99999999.999999", "SELECT Fiyat FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"},
+        ProductionColumnCase{
+            "OutputQuantity",
+            [](ProductionColumns& t, TImalatGir& w) { t.Pair(w, 99999999999999.9, 1, 99999999999999.9, 1); },
+            "99999999999999.9000", "SELECT Miktar FROM kvrtm WHERE FatNo='K-1' AND Ftp=1 AND Sr=2"}),
     [](const ::testing::TestParamInfo<ProductionColumnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -616,8 +599,7 @@ struct AmountCase {
 };
 
 // A line has an amount only above both thresholds.
-TEST(ProductionLineAmount, IsTheProductAboveBothThresholds)
-{
+TEST(ProductionLineAmount, IsTheProductAboveBothThresholds) {
     for (const AmountCase& c : {AmountCase{0.00001, 5, 0}, AmountCase{0.000011, 5, 0.000055}, AmountCase{5, 0.0001, 0},
                                 AmountCase{5, 0.00011, 0.00055}, AmountCase{4, 6, 24}, AmountCase{-1, 6, 0}})
         EXPECT_DOUBLE_EQ(ProductionLineAmount(c.miktar, c.fiyat), c.tutar) << c.miktar << " x " << c.fiyat;

@@ -20,8 +20,7 @@ using prodtest::Rows;
 
 class Recosting : public prodtest::ProductionFirm {
 protected:
-    void StoreHeader(const std::string& number, const std::string& date)
-    {
+    void StoreHeader(const std::string& number, const std::string& date) {
         link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) VALUES ('" + number + "',17,'" + date +
                     "','Imalat','TL',1)");
     }
@@ -29,8 +28,7 @@ protected:
     // Presses "YAP" once per entry of `runs` in one showing, each over its range; the memo's
     // lines after each press.
     std::vector<std::vector<std::string>> Run(const std::vector<std::pair<std::string, std::string>>& runs,
-                                              const std::function<void(TImGuncel&)>& after = nullptr)
-    {
+                                              const std::function<void(TImGuncel&)>& after = nullptr) {
         std::vector<std::vector<std::string>> memos;
         driver_->On<TImGuncel>([&](TImGuncel& w) {
             for (const auto& [from, to] : runs) {
@@ -39,30 +37,26 @@ protected:
                 uitest::Press(*w.But_Yap);
                 memos.push_back(w.Memo1->Lines().Items());
             }
-            if (after)
-                after(w);
+            if (after) after(w);
             uitest::CloseBox(w);
         });
         Main->ImalatGuncelleme->Click();
         return memos;
     }
 
-    Rows Prices(const std::string& number)
-    {
+    Rows Prices(const std::string& number) {
         return link_->Rows("SELECT Ftp,Sr,Cins,Fiyat FROM kvrtm WHERE FatNo='" + number + "' ORDER BY Ftp DESC,Sr");
     }
 };
 
-TEST_F(Recosting, AnEmptyRangeWritesTheCountAndTheCompletion)
-{
+TEST_F(Recosting, AnEmptyRangeWritesTheCountAndTheCompletion) {
     const auto memos = Run({{"01.02.2014", "28.02.2014"}});
     ASSERT_EQ(memos.size(), 1u);
     EXPECT_EQ(memos[0], (std::vector<std::string>{"0 Adet Evrak Güncellenecek...", "", "",
                                                   " Evrak Güncellemeleri Tamamlandı..."}));
 }
 
-TEST_F(Recosting, ADocumentIsRepricedAtTheCostUpToTheEndOfTheRangeLineByLine)
-{
+TEST_F(Recosting, ADocumentIsRepricedAtTheCostUpToTheEndOfTheRangeLineByLine) {
     link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('H''Z\\\\1','Hizmet','SA',4)");
     StoreHeader("P-1", "2014-01-20");
     // The code is spliced as SQL text here: H'Z\1 once stored.
@@ -85,18 +79,17 @@ TEST_F(Recosting, ADocumentIsRepricedAtTheCostUpToTheEndOfTheRangeLineByLine)
     // HM01 to 31.01: 10 @ 5, 10 @ 7, out 5 at 6, 10 @ 10 gives 190 ÷ 25 = 7,6. Consumed
     // 4 × 7,6 + 3 + 5 = 38,4 over 4 made: 9,6 each. The two service lines keep their own prices.
     EXPECT_EQ(Prices("P-1"), (Rows{{"7", "1001", "HM01", "7.600000"},
-                                  {"7", "1002", "H'Z\\1", "3.000000"},
-                                  {"7", "1003", "H'Z\\1", "5.000000"},
-                                  {"1", "1", "MM01", "9.600000"},
-                                  {"1", "2", "YM01", "9.600000"}}));
+                                   {"7", "1002", "H'Z\\1", "3.000000"},
+                                   {"7", "1003", "H'Z\\1", "5.000000"},
+                                   {"1", "1", "MM01", "9.600000"},
+                                   {"1", "2", "YM01", "9.600000"}}));
     EXPECT_EQ(picture, "saved");
 }
 
 // Another user's open transaction holds a line of the document: the document's updates wait,
 // the server ends the wait (innodb_lock_wait_timeout, 1 s here), and they run again whole; once
 // the lock is let go the document is repriced and the run completes.
-TEST_F(Recosting, ADocumentWhoseUpdatesMeetAnotherUsersLockRunsAgainAndIsRepriced)
-{
+TEST_F(Recosting, ADocumentWhoseUpdatesMeetAnotherUsersLockRunsAgainAndIsRepriced) {
     StoreHeader("P-1", "2014-01-20");
     Movement("HM01", "2014-01-20", 7, "P-1", 1001, 4, 6);
     Movement("MM01", "2014-01-20", 1, "P-1", 1, 4, 8);
@@ -105,8 +98,7 @@ TEST_F(Recosting, ADocumentWhoseUpdatesMeetAnotherUsersLockRunsAgainAndIsReprice
     link_->Exec("SELECT * FROM kvrtm WHERE FatNo='P-1' AND Ftp=1 FOR UPDATE");
     int starts = 0;
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
-        if (sql == "START TRANSACTION" && ++starts == 2)
-            link_->Exec("COMMIT");
+        if (sql == "START TRANSACTION" && ++starts == 2) link_->Exec("COMMIT");
     };
     const auto memos = Run({{"01.01.2014", "31.01.2014"}});
     DM->ADOC1->OnStatement = nullptr;
@@ -118,15 +110,18 @@ TEST_F(Recosting, ADocumentWhoseUpdatesMeetAnotherUsersLockRunsAgainAndIsReprice
     EXPECT_EQ(Prices("P-1"), (Rows{{"7", "1001", "HM01", "6.000000"}, {"1", "1", "MM01", "6.000000"}}));
 }
 
-TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNothing)
-{
+TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNothing) {
     StoreHeader("Q-1", "2014-01-20");
     Movement("TM01", "2014-01-20", 7, "Q-1", 1001, 1, 30);
     Movement("MM01", "2014-01-20", 1, "Q-1", 1, 1, 30);
     const Rows before = Prices("Q-1");
     const auto memos = Run({{"01.01.2014", "31.01.2014"}, {"01.01.2014", "31.01.2014"}});
-    const std::vector<std::string> failure{"1 Adet Evrak Güncellenecek...", "", "Q-1 nolu  EVRAKTA HATA !!!!", "",
-                                           " Evrak Güncellemelerinde Sorun Oldu !...", "8"};
+    const std::vector<std::string> failure{"1 Adet Evrak Güncellenecek...",
+                                           "",
+                                           "Q-1 nolu  EVRAKTA HATA !!!!",
+                                           "",
+                                           " Evrak Güncellemelerinde Sorun Oldu !...",
+                                           "8"};
     ASSERT_EQ(memos.size(), 2u);
     EXPECT_EQ(memos[0], failure);
     EXPECT_EQ(memos[1], failure);
@@ -138,8 +133,7 @@ TEST_F(Recosting, AProductWithoutHistoryStopsTheRunWithCodeEightAndYapThenDoesNo
 // Another user is saving the document: the run waits for the lock, then stops at that document
 // and says why; its lines keep their prices, so a save in between never gets prices meant for
 // other lines.
-TEST_F(Recosting, ADocumentAnotherUserIsSavingStopsTheRunAndKeepsItsPrices)
-{
+TEST_F(Recosting, ADocumentAnotherUserIsSavingStopsTheRunAndKeepsItsPrices) {
     StoreHeader("P-1", "2014-01-20");
     Movement("HM01", "2014-01-20", 7, "P-1", 1001, 4, 6);
     Movement("MM01", "2014-01-20", 1, "P-1", 1, 3, 8);
@@ -172,13 +166,11 @@ class RecostingPriceBeyond : public Recosting, public ::testing::WithParamInterf
 
 // The document keeps every price it had, the memo names it, its line and the figure, and the
 // run goes on with the next document, which is written.
-TEST_P(RecostingPriceBeyond, TheDocumentKeepsAllItsPricesAndTheRunGoesOn)
-{
+TEST_P(RecostingPriceBeyond, TheDocumentKeepsAllItsPricesAndTheRunGoesOn) {
     const PriceBeyondCase& c = GetParam();
     link_->Exec("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) VALUES ('PH01','Pahalı','KG',0)");
     Movement("PH01", "2014-01-05", 2, "A-9", 1, c.bought, 99999999);
-    if (c.returned > 0)
-        Movement("PH01", "2014-01-06", 4, "I-9", 1, c.returned, 0.5);
+    if (c.returned > 0) Movement("PH01", "2014-01-06", 4, "I-9", 1, c.returned, 0.5);
     StoreHeader("P-1", "2014-01-20");
     Movement("PH01", "2014-01-20", 7, "P-1", 1001, c.consumed, 5);
     Movement("MM01", "2014-01-20", 1, "P-1", 1, c.made, 1);
@@ -189,10 +181,9 @@ TEST_P(RecostingPriceBeyond, TheDocumentKeepsAllItsPricesAndTheRunGoesOn)
 
     const auto memos = Run({{"01.01.2014", "31.01.2014"}});
     ASSERT_EQ(memos.size(), 1u);
-    EXPECT_EQ(memos[0], (std::vector<std::string>{"2 Adet Evrak Güncellenecek...", "", c.memoLine,
-                                                  "P-2 nolu evrak güncellendi.", "",
-                                                  " Evrak Güncellemelerinde Sorun Oldu !...",
-                                                  "1 Adet Evrak Güncellenmedi."}));
+    EXPECT_EQ(memos[0], (std::vector<std::string>{
+                            "2 Adet Evrak Güncellenecek...", "", c.memoLine, "P-2 nolu evrak güncellendi.", "",
+                            " Evrak Güncellemelerinde Sorun Oldu !...", "1 Adet Evrak Güncellenmedi."}));
     EXPECT_EQ(Prices("P-1"), before);
     EXPECT_EQ(Prices("P-2"), (Rows{{"7", "1001", "HM01", "6.000000"}, {"1", "1", "YM01", "6.000000"}}));
 }
@@ -222,8 +213,7 @@ class RecostingChain : public Recosting, public ::testing::WithParamInterface<Ch
 
 // The documents run in date order; B's walk of YM01 reaches the end of the range, so it sees
 // A's output whatever their dates, at the price A's output had when B ran.
-TEST_P(RecostingChain, TwoRunsSettleAChainOfTwoDocuments)
-{
+TEST_P(RecostingChain, TwoRunsSettleAChainOfTwoDocuments) {
     const ChainCase& c = GetParam();
     StoreHeader("A", c.makerDate);
     Movement("HM01", c.makerDate, 7, "A", 1001, 2, 1);
@@ -249,15 +239,16 @@ const Rows kSettled{{"7", "1001", "HM01", "6.000000"},
                     {"7", "1001", "YM01", "6.000000"},
                     {"1", "1", "MM01", "6.000000"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, RecostingChain,
-    ::testing::Values(ChainCase{"MakerFirst", "2014-01-20", "2014-01-22", kSettled, kSettled},
-                      ChainCase{"ConsumerFirst", "2014-01-22", "2014-01-20",
-                                {{"7", "1001", "HM01", "6.000000"},
-                                 {"1", "1", "YM01", "6.000000"},
-                                 {"7", "1001", "YM01", "1.000000"},
-                                 {"1", "1", "MM01", "1.000000"}},
-                                kSettled}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, RecostingChain,
+                         ::testing::Values(ChainCase{"MakerFirst", "2014-01-20", "2014-01-22", kSettled, kSettled},
+                                           ChainCase{"ConsumerFirst",
+                                                     "2014-01-22",
+                                                     "2014-01-20",
+                                                     {{"7", "1001", "HM01", "6.000000"},
+                                                      {"1", "1", "YM01", "6.000000"},
+                                                      {"7", "1001", "YM01", "1.000000"},
+                                                      {"1", "1", "MM01", "1.000000"}},
+                                                     kSettled}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

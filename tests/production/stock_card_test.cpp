@@ -18,36 +18,32 @@ namespace {
 
 class StockCard : public stocktest::StockTest {
 protected:
-    void Open(const std::function<void(TUrunPanel&)>& user)
-    {
+    void Open(const std::function<void(TUrunPanel&)>& user) {
         Run<TUrunPanel>([] { Main->ButPanel->Click(); }, user);
     }
 
-    static void Find(TUrunPanel& w, const std::string& text)
-    {
+    static void Find(TUrunPanel& w, const std::string& text) {
         w.Edit_Ara->SetText(text);
         uitest::Press(*w.But_Ara);
     }
 
-    static std::vector<std::string> Totals(TUrunPanel& w)
-    {
-        return {w.TableHpKodu->AsString(), w.LabGirTop->Caption(), w.LabCikTop->Caption(), w.LabBakiye->Caption(),
-                w.LabMaliyet->Caption(), w.LabUyar->Caption()};
+    static std::vector<std::string> Totals(TUrunPanel& w) {
+        return {w.TableHpKodu->AsString(), w.LabGirTop->Caption(),  w.LabCikTop->Caption(),
+                w.LabBakiye->Caption(),    w.LabMaliyet->Caption(), w.LabUyar->Caption()};
     }
 
     // Puts the movement list on the first line of this type and double-clicks it.
-    static void DoubleClickMovement(TUrunPanel& w, int ftp)
-    {
+    static void DoubleClickMovement(TUrunPanel& w, int ftp) {
         ASSERT_TRUE(w.TableFtr->Locate("Ftp", Variant(ftp), {}));
         uitest::DoubleClickControl(*w.DBGrid2);
     }
 };
 
-TEST_F(StockCard, TotalsAndCostFollowTheProductAndTheDate)
-{
-    link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('AB','2014-01-17',2,'A-4',1,10,4,'0',1),"
-                "('HM01','2014-07-01',2,'A-9',1,100,100,'0',1)");
+TEST_F(StockCard, TotalsAndCostFollowTheProductAndTheDate) {
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+        "('AB','2014-01-16',5,'S-9',1,3,5,'0',1),('AB','2014-01-17',2,'A-4',1,10,4,'0',1),"
+        "('HM01','2014-07-01',2,'A-9',1,100,100,'0',1)");
     ScopedClock clock(EncodeDate(2014, 6, 30));
     std::vector<std::vector<std::string>> seen;
     int movementsUpToDate = 0;
@@ -78,8 +74,7 @@ TEST_F(StockCard, TotalsAndCostFollowTheProductAndTheDate)
     EXPECT_EQ(movementsUpToDate, 2);
 }
 
-TEST_F(StockCard, TheDatePickReloadsTheMovementsAlsoWhenCancelled)
-{
+TEST_F(StockCard, TheDatePickReloadsTheMovementsAlsoWhenCancelled) {
     ScopedClock clock(EncodeDate(2014, 1, 12));
     bool confirm = true;
     driver_->On<TBrDateForm>([&](TBrDateForm& d) {
@@ -93,8 +88,9 @@ TEST_F(StockCard, TheDatePickReloadsTheMovementsAlsoWhenCancelled)
         uitest::DoubleClickControl(*w.EdTarih);
         seen.push_back(w.EdTarih->Text() + " " + w.LabCikTop->Caption());
         // A sale dated within the picked month appears after the pick, cancelled or not.
-        link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
-                    "('HM01','2014-02-01',5,'S-5',1,2,9,'0',1)");
+        link_->Exec(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat,K,DvKur) VALUES "
+            "('HM01','2014-02-01',5,'S-5',1,2,9,'0',1)");
         confirm = false;
         uitest::DoubleClickControl(*w.EdTarih);
         seen.push_back(w.EdTarih->Text() + " " + w.LabCikTop->Caption());
@@ -102,8 +98,7 @@ TEST_F(StockCard, TheDatePickReloadsTheMovementsAlsoWhenCancelled)
     EXPECT_EQ(seen, (std::vector<std::string>{"12.01.2014 0,000", "12.02.2014 5,000", "12.02.2014 7,000"}));
 }
 
-TEST_F(StockCard, ADoubleClickOpensTheMovementsDocumentInItsWindow)
-{
+TEST_F(StockCard, ADoubleClickOpensTheMovementsDocumentInItsWindow) {
     link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma) VALUES ('M-1',9,'2014-01-16','Maliyet')");
     link_->Exec("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Miktar,Fiyat) VALUES ('HM01','2014-01-16',9,'M-1',1,1,30)");
     ScopedClock clock(EncodeDate(2014, 6, 30));
@@ -140,8 +135,7 @@ TEST_F(StockCard, ADoubleClickOpensTheMovementsDocumentInItsWindow)
 // Turkish letters, lines after the date) walked by the card and by a walk reading every line
 // whole, compared value for value, and the card's labels against that walk's figures.
 // VELMO_STOCK_CARD_DIFF_ROUNDS runs more rounds by hand (default 2).
-TEST_F(StockCard, TheCardsWalkEndsAsAWalkReadingEveryLineWhole)
-{
+TEST_F(StockCard, TheCardsWalkEndsAsAWalkReadingEveryLineWhole) {
     const char* env = std::getenv("VELMO_STOCK_CARD_DIFF_ROUNDS");
     const int rounds = env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 2;
     const std::vector<std::string> codes = {"RA", "RB", "RC", "RÇ", "RD", "RE"};
@@ -164,8 +158,7 @@ TEST_F(StockCard, TheCardsWalkEndsAsAWalkReadingEveryLineWhole)
             std::string rows;
             for (const std::string& code : codes) {
                 for (int i = 0, n = static_cast<int>(random() % 30); i < n; ++i) {
-                    if (!rows.empty())
-                        rows += ",";
+                    if (!rows.empty()) rows += ",";
                     const int day = static_cast<int>(random() % 400);
                     rows += "('" + code + "','2014-01-01' + INTERVAL " + std::to_string(day) + " DAY," + pick(types) +
                             "," + pick(numbers) + "," + std::to_string(i) + "," + pick(quantities) + "," +
@@ -198,11 +191,10 @@ TEST_F(StockCard, TheCardsWalkEndsAsAWalkReadingEveryLineWhole)
                 EXPECT_EQ(card.FirstNegativeDocument(), whole.FirstNegativeDocument()) << where;
                 EXPECT_EQ(card.Cost(), whole.Cost()) << where;
                 auto figure = [](long double v) { return FloatToStrF(static_cast<double>(v), ffNumber, 18, 3); };
-                EXPECT_EQ(shown, (std::vector<std::string>{code, figure(whole.TotalIn()), figure(whole.TotalOut()),
-                                                           figure(whole.TotalIn() - whole.TotalOut()),
-                                                           figure(whole.Cost()),
-                                                           whole.Flagged() ? "! " + whole.FirstNegativeDocument()
-                                                                           : std::string()}))
+                EXPECT_EQ(shown, (std::vector<std::string>{
+                                     code, figure(whole.TotalIn()), figure(whole.TotalOut()),
+                                     figure(whole.TotalIn() - whole.TotalOut()), figure(whole.Cost()),
+                                     whole.Flagged() ? "! " + whole.FirstNegativeDocument() : std::string()}))
                     << where;
                 ++compared;
                 named += whole.Flagged() && !whole.FirstNegativeDocument().empty() ? 1 : 0;

@@ -16,8 +16,7 @@ namespace {
 using uitest::RecordingPrintTarget;
 
 // Every page of a document as character rows, pages separated by a line of "====".
-std::string PagesText(const uitest::PrintedDocument& doc)
-{
+std::string PagesText(const uitest::PrintedDocument& doc) {
     std::ostringstream out;
     for (const uitest::PrintedPage& page : doc.pages) {
         out << "====\n";
@@ -27,8 +26,7 @@ std::string PagesText(const uitest::PrintedDocument& doc)
     return out.str();
 }
 
-void CompareWithGolden(const std::string& text, const std::string& name)
-{
+void CompareWithGolden(const std::string& text, const std::string& name) {
     const std::filesystem::path golden = std::filesystem::path(VELMO_PRODUCTION_TEST_DIR) / name;
     if (const char* write = std::getenv("VELMO_WRITE_GOLDEN"); write && *write)
         std::ofstream(golden, std::ios::binary) << text;
@@ -37,8 +35,7 @@ void CompareWithGolden(const std::string& text, const std::string& name)
 
 class StockPrint : public stocktest::StockTest {};
 
-TEST_F(StockPrint, ACostTransferOf59LinesPrintsOnTwoPagesWithHeaderAndFooterOnEach)
-{
+TEST_F(StockPrint, ACostTransferOf59LinesPrintsOnTwoPagesWithHeaderAndFooterOnEach) {
     uitest::ScopedRecordingPrinter printer(600);
     uitest::ScriptedPrintDialog dialogs(true);
     driver_->On<TMaliyetGir>([](TMaliyetGir& w) {
@@ -72,8 +69,7 @@ TEST_F(StockPrint, ACostTransferOf59LinesPrintsOnTwoPagesWithHeaderAndFooterOnEa
     CompareWithGolden(PagesText(doc), "cost_transfer_print_golden.txt");
 }
 
-TEST_F(StockPrint, TheInventoryOf82ProductsStartsItsSecondPageAtThe81stRow)
-{
+TEST_F(StockPrint, TheInventoryOf82ProductsStartsItsSecondPageAtThe81stRow) {
     std::ostringstream products, lines;
     for (int i = 1; i <= 82; ++i) {
         const std::string code = "P" + std::to_string(100 + i);
@@ -105,8 +101,7 @@ TEST_F(StockPrint, TheInventoryOf82ProductsStartsItsSecondPageAtThe81stRow)
     auto leftColumn = [&](const uitest::PrintedPage& page) {
         std::vector<std::pair<int, std::string>> texts;
         for (const uitest::PrintedText& t : page.texts)
-            if (t.x == cellWidth)
-                texts.emplace_back(t.y / cellHeight, t.text);
+            if (t.x == cellWidth) texts.emplace_back(t.y / cellHeight, t.text);
         return texts;
     };
     const auto first = leftColumn(doc.pages[0]);
@@ -117,11 +112,8 @@ TEST_F(StockPrint, TheInventoryOf82ProductsStartsItsSecondPageAtThe81stRow)
     EXPECT_EQ(first[1], std::make_pair(3, std::string("Stok Kodu")));
     EXPECT_EQ(first[2], std::make_pair(5, std::string("P101")));
     EXPECT_EQ(first[81], std::make_pair(84, std::string("P180")));
-    EXPECT_EQ(second, (std::vector<std::pair<int, std::string>>{{1, title + "2"},
-                                                                 {3, "Stok Kodu"},
-                                                                 {5, "P181"},
-                                                                 {6, "P182"},
-                                                                 {7, "    Genel Toplam"}}));
+    EXPECT_EQ(second, (std::vector<std::pair<int, std::string>>{
+                          {1, title + "2"}, {3, "Stok Kodu"}, {5, "P181"}, {6, "P182"}, {7, "    Genel Toplam"}}));
     EXPECT_EQ(doc.pages[0].texts.front().fontName, "Courier New");
 }
 

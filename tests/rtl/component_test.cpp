@@ -18,20 +18,17 @@ public:
     TComponent* partner = nullptr;
 
 protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
+    void Notification(TComponent* component, TOperation operation) override {
         TComponent::Notification(component, operation);
         if (operation == opRemove && component == partner) {
             journal.push_back(Name + " lost partner");
             partner = nullptr;
         }
-        if (operation == opInsert && component != this)
-            journal.push_back(Name + " saw insert");
+        if (operation == opInsert && component != this) journal.push_back(Name + " saw insert");
     }
 };
 
-TEST(ComponentTest, OwnerHoldsFindsAndDeletesWhatItOwns)
-{
+TEST(ComponentTest, OwnerHoldsFindsAndDeletesWhatItOwns) {
     journal.clear();
     {
         Probe form(nullptr, "Form1");
@@ -55,8 +52,7 @@ TEST(ComponentTest, OwnerHoldsFindsAndDeletesWhatItOwns)
     EXPECT_EQ(journal, (std::vector<std::string>{"destroy Form1", "destroy Edit1", "destroy But_Kaydet"}));
 }
 
-TEST(ComponentTest, DeletedComponentLeavesItsOwnerAndSiblingsHear)
-{
+TEST(ComponentTest, DeletedComponentLeavesItsOwnerAndSiblingsHear) {
     journal.clear();
     Probe form(nullptr, "Form1");
     auto* source = new Probe(&form, "DataSource1");
@@ -69,8 +65,7 @@ TEST(ComponentTest, DeletedComponentLeavesItsOwnerAndSiblingsHear)
     EXPECT_EQ(journal, (std::vector<std::string>{"destroy DataSource1", "Grid1 lost partner"}));
 }
 
-TEST(ComponentTest, FreeNotificationReachesAcrossOwners)
-{
+TEST(ComponentTest, FreeNotificationReachesAcrossOwners) {
     journal.clear();
     Probe formA(nullptr, "FormA");
     Probe formB(nullptr, "FormB");
@@ -85,8 +80,7 @@ TEST(ComponentTest, FreeNotificationReachesAcrossOwners)
     EXPECT_EQ(formB.ComponentCount(), 0);
 }
 
-TEST(ComponentTest, InsertAndRemoveMoveOwnership)
-{
+TEST(ComponentTest, InsertAndRemoveMoveOwnership) {
     journal.clear();
     Probe formA(nullptr, "FormA");
     Probe formB(nullptr, "FormB");
@@ -105,8 +99,7 @@ TEST(ComponentTest, InsertAndRemoveMoveOwnership)
     (void)watcher;
 }
 
-TEST(ComponentTest, DestroyComponentsEmptiesTheOwnerEarly)
-{
+TEST(ComponentTest, DestroyComponentsEmptiesTheOwnerEarly) {
     journal.clear();
     Probe form(nullptr, "Form1");
     new Probe(&form, "A");

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(CalendarTest, DayZeroAndKnownDates)
-{
+TEST(CalendarTest, DayZeroAndKnownDates) {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
     EXPECT_EQ(EncodeDate(1900, 1, 1), 2);
     EXPECT_EQ(EncodeDate(2014, 2, 28), 41698);
@@ -27,8 +26,7 @@ TEST(CalendarTest, DayZeroAndKnownDates)
     EXPECT_EQ(h, 6);
 }
 
-TEST(CalendarTest, EncodingRejectsImpossibleDatesAndTimes)
-{
+TEST(CalendarTest, EncodingRejectsImpossibleDatesAndTimes) {
     EXPECT_THROW(EncodeDate(2014, 2, 31), EConvertError);
     EXPECT_THROW(EncodeDate(2013, 2, 29), EConvertError);
     EXPECT_THROW(EncodeDate(2014, 13, 1), EConvertError);
@@ -39,8 +37,7 @@ TEST(CalendarTest, EncodingRejectsImpossibleDatesAndTimes)
     EXPECT_TRUE(TryEncodeDate(2400, 2, 29, unused));
 }
 
-TEST(CalendarTest, TimeSurvivesTheRoundTripToTheMillisecond)
-{
+TEST(CalendarTest, TimeSurvivesTheRoundTripToTheMillisecond) {
     const TDateTime t = EncodeDateTime(2026, 12, 12, 23, 59, 59, 999);
     int y, m, d, h, n, s, z;
     DecodeDateTime(t, y, m, d, h, n, s, z);
@@ -57,28 +54,26 @@ struct StepCase {
 
 class IncMonthTest : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(IncMonthTest, KeepsTheDayWithinTheMonth)
-{
+TEST_P(IncMonthTest, KeepsTheDayWithinTheMonth) {
     const StepCase& c = GetParam();
     EXPECT_EQ(IncMonth(EncodeDate(c.y, c.m, c.d), c.months), EncodeDate(c.ey, c.em, c.ed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, IncMonthTest,
                          ::testing::Values(StepCase{2014, 1, 31, 1, 2014, 2, 28}, StepCase{2016, 1, 31, 1, 2016, 2, 29},
-                                           StepCase{2014, 3, 31, -1, 2014, 2, 28}, StepCase{2014, 12, 15, 1, 2015, 1, 15},
+                                           StepCase{2014, 3, 31, -1, 2014, 2, 28},
+                                           StepCase{2014, 12, 15, 1, 2015, 1, 15},
                                            StepCase{2014, 1, 15, -13, 2012, 12, 15},
                                            StepCase{2016, 2, 29, 12, 2017, 2, 28}));
 
-TEST(IncMonthTest, YearStepsAndTimeOfDayKept)
-{
+TEST(IncMonthTest, YearStepsAndTimeOfDayKept) {
     EXPECT_EQ(IncYear(EncodeDate(2016, 2, 29), 1), EncodeDate(2017, 2, 28));
     EXPECT_EQ(IncYear(EncodeDate(2016, 2, 29), -4), EncodeDate(2012, 2, 29));
     EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(2014, 1, 31) + 0.5, 1), EncodeDate(2014, 2, 28) + 0.5);
     EXPECT_EQ(IncDay(EncodeDate(2014, 2, 28), 1), EncodeDate(2014, 3, 1));
 }
 
-TEST(ClockTest, TestsCanFixTheClock)
-{
+TEST(ClockTest, TestsCanFixTheClock) {
     const TDateTime fixed = EncodeDateTime(2099, 3, 4, 10, 30, 0, 0);
     {
         ScopedClock clock(fixed);
@@ -97,8 +92,7 @@ struct FormatCase {
 
 class FormatDateTimeTest : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatDateTimeTest, WritesTokensWithTurkishNames)
-{
+TEST_P(FormatDateTimeTest, WritesTokensWithTurkishNames) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const TDateTime value = EncodeDateTime(2014, 2, 5, 9, 7, 3, 45);
     EXPECT_EQ(FormatDateTime(GetParam().format, value), GetParam().turkish) << GetParam().format;
@@ -108,17 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
     Tokens, FormatDateTimeTest,
     ::testing::Values(FormatCase{"dd.MM.yyyy", "05.02.2014"}, FormatCase{"d", "5"}, FormatCase{"m", "2"},
                       FormatCase{"mm", "02"}, FormatCase{"yyyy", "2014"}, FormatCase{"yy", "14"},
-                      FormatCase{"MMMM, YYYY", "Şubat, 2014"}, FormatCase{"mmm", "Şub"},
-                      FormatCase{"dddd", "Çarşamba"}, FormatCase{"ddd", "Çar"},
-                      FormatCase{"yyyy-mm-dd hh:nn:ss", "2014-02-05 09:07:03"}, FormatCase{"hh:mm", "09:07"},
-                      FormatCase{"h:n:s.zzz", "9:7:3.045"}, FormatCase{"dd/mm/yyyy", "05.02.2014"},
-                      FormatCase{"\"Tarih: \"dd.mm.yyyy", "Tarih: 05.02.2014"},
+                      FormatCase{"MMMM, YYYY", "Şubat, 2014"}, FormatCase{"mmm", "Şub"}, FormatCase{"dddd", "Çarşamba"},
+                      FormatCase{"ddd", "Çar"}, FormatCase{"yyyy-mm-dd hh:nn:ss", "2014-02-05 09:07:03"},
+                      FormatCase{"hh:mm", "09:07"}, FormatCase{"h:n:s.zzz", "9:7:3.045"},
+                      FormatCase{"dd/mm/yyyy", "05.02.2014"}, FormatCase{"\"Tarih: \"dd.mm.yyyy", "Tarih: 05.02.2014"},
                       FormatCase{"'ay' mmmm", "ay Şubat"}, FormatCase{"ddddd", "05.02.2014"},
                       FormatCase{"c", "05.02.2014 09:07:03"}, FormatCase{"hh:nn am/pm", "09:07 am"},
                       FormatCase{"x", "x"}));
 
-TEST(FormatDateTimeTest, AfternoonInTwelveHourFormAndMidnightWithoutTime)
-{
+TEST(FormatDateTimeTest, AfternoonInTwelveHourFormAndMidnightWithoutTime) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_EQ(FormatDateTime("h:nn a/p", EncodeTime(15, 5, 0, 0)), "3:05 p");
     EXPECT_EQ(FormatDateTime("c", EncodeDate(2014, 12, 31)), "31.12.2014");
@@ -126,8 +118,7 @@ TEST(FormatDateTimeTest, AfternoonInTwelveHourFormAndMidnightWithoutTime)
     EXPECT_EQ(DateTimeToStr(EncodeDateTime(2014, 12, 31, 8, 0, 0, 0)), "31.12.2014 08:00:00");
 }
 
-TEST(FormatDateTimeTest, DotSettingsUseTheirOwnPatternAndNames)
-{
+TEST(FormatDateTimeTest, DotSettingsUseTheirOwnPatternAndNames) {
     ScopedFormatSettings en(FormatSettingsForLocale("en_US.UTF-8"));
     EXPECT_EQ(FormatDateTime("mmmm", EncodeDate(2014, 2, 5)), "February");
     EXPECT_EQ(DateToStr(EncodeDate(2014, 2, 5)), "2/5/2014");
@@ -142,8 +133,7 @@ struct ParseCase {
 
 class StrToDateTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(StrToDateTest, ReadsTurkishDatesOrRaises)
-{
+TEST_P(StrToDateTest, ReadsTurkishDatesOrRaises) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     ScopedClock clock(EncodeDate(2026, 6, 1));
     const ParseCase& c = GetParam();
@@ -172,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"99999999999999.1.1", false, 0, 0, 0}, ParseCase{"..", false, 0, 0, 0},
                       ParseCase{"01.01.99999", false, 0, 0, 0}));
 
-TEST(StrToDateTimeTest, ReadsDateAndTimeTogether)
-{
+TEST(StrToDateTimeTest, ReadsDateAndTimeTogether) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_DOUBLE_EQ(StrToDateTime("05.02.2014 09:07:03"), EncodeDateTime(2014, 2, 5, 9, 7, 3, 0));
     EXPECT_DOUBLE_EQ(StrToDateTime("05.02.2014"), EncodeDate(2014, 2, 5));
@@ -182,8 +171,7 @@ TEST(StrToDateTimeTest, ReadsDateAndTimeTogether)
     EXPECT_THROW(StrToDateTime("05.02.2014 xx"), EConvertError);
 }
 
-TEST(DecodeTest, GarbageValuesRaiseInsteadOfCrashing)
-{
+TEST(DecodeTest, GarbageValuesRaiseInsteadOfCrashing) {
     int y, m, d;
     EXPECT_THROW(DecodeDate(std::numeric_limits<double>::quiet_NaN(), y, m, d), EConvertError);
     EXPECT_THROW(DecodeDate(1e300, y, m, d), EConvertError);
@@ -191,8 +179,7 @@ TEST(DecodeTest, GarbageValuesRaiseInsteadOfCrashing)
     EXPECT_THROW(DaysBetween(1e300, 0), EConvertError);
 }
 
-TEST(DecodeTest, DaysBetweenCountsWholeDaysEitherWay)
-{
+TEST(DecodeTest, DaysBetweenCountsWholeDaysEitherWay) {
     const TDateTime a = EncodeDateTime(2014, 2, 5, 18, 0, 0, 0);
     EXPECT_EQ(DaysBetween(a, EncodeDate(2014, 1, 1)), 35);
     EXPECT_EQ(DaysBetween(EncodeDate(2014, 1, 1), a), 35);

@@ -13,7 +13,8 @@ namespace {
 
 std::string U8(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) out += CharToUtf8(c);
+    for (char32_t c : s)
+        out += CharToUtf8(c);
     return out;
 }
 
@@ -35,16 +36,15 @@ TEST_P(Masks, ProgramTextShowsThroughTheMask) {
     EXPECT_EQ(U8(mask.TextOf(display)), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, Masks,
-    ::testing::Values(MaskCase{"0000;1;_", "3307", "3307", "3307"},
-                      MaskCase{"0000;1;_", "33", "33__", "33  "},
-                      MaskCase{"00/00/0000;1;_", "01.02.2099", "01.02.2099", "01.02.2099"},
-                      MaskCase{"00/00/0000;0;_", "01022099", "01.02.2099", "01022099"},
-                      MaskCase{"(999) 000-0000;0;*", "2125551234", "(212) 555-1234", "2125551234"},
-                      MaskCase{">LLL;1;_", "ist", "İST", "İST"},
-                      MaskCase{"\\T\\R-00;1;_", "TR-34", "TR-34", "TR-34"},
-                      MaskCase{"0000;1;_", "12ab", "12__", "12  "}));
+INSTANTIATE_TEST_SUITE_P(Syntax, Masks,
+                         ::testing::Values(MaskCase{"0000;1;_", "3307", "3307", "3307"},
+                                           MaskCase{"0000;1;_", "33", "33__", "33  "},
+                                           MaskCase{"00/00/0000;1;_", "01.02.2099", "01.02.2099", "01.02.2099"},
+                                           MaskCase{"00/00/0000;0;_", "01022099", "01.02.2099", "01022099"},
+                                           MaskCase{"(999) 000-0000;0;*", "2125551234", "(212) 555-1234", "2125551234"},
+                                           MaskCase{">LLL;1;_", "ist", "İST", "İST"},
+                                           MaskCase{"\\T\\R-00;1;_", "TR-34", "TR-34", "TR-34"},
+                                           MaskCase{"0000;1;_", "12ab", "12__", "12  "}));
 
 // ---------------------------------------------------------------- editing through the mask
 
@@ -97,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "(532) 123 8_ __", 11},
         EditCase{"NothingUsableLosesNothing", "0000;1;_", "2026", 0, 4, Edit::Type, "yıl", nullptr, 0},
         EditCase{"CaseAppliesToTypedLetters", ">LL-999;0;*", "**-***", 0, 0, Edit::Type, "iş-12", "İŞ-12*", 5},
-        EditCase{"EraseKeepsTheLiterals", "aaaa-AA;1; ", "ab12-CD", 2, 4, Edit::EraseSelection, nullptr, "ab  - D",
-                 2},
+        EditCase{"EraseKeepsTheLiterals", "aaaa-AA;1; ", "ab12-CD", 2, 4, Edit::EraseSelection, nullptr, "ab  - D", 2},
         EditCase{"EraseWithoutSelection", "0000;1;_", "2026", 2, 0, Edit::EraseSelection, nullptr, nullptr, 0},
         EditCase{"BackspacePassesOverLiterals", kPhone, "(532) 123 45 67", 10, 0, Edit::Backspace, nullptr,
                  "(532) 12_ 45 67", 8},

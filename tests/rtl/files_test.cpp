@@ -18,8 +18,7 @@ struct PathCase {
 
 class FilePathTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(FilePathTest, SplitsThePath)
-{
+TEST_P(FilePathTest, SplitsThePath) {
     const PathCase& c = GetParam();
     EXPECT_EQ(ExtractFileName(c.path), c.name);
     EXPECT_EQ(ExtractFileDir(c.path), c.dir);
@@ -27,15 +26,14 @@ TEST_P(FilePathTest, SplitsThePath)
     EXPECT_EQ(ChangeFileExt(c.path, ".xls"), c.asXls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FilePathTest,
-                         ::testing::Values(PathCase{"/home/u/rapor.html", "rapor.html", "/home/u", ".html", "/home/u/rapor.xls"},
-                                           PathCase{"rapor", "rapor", "", "", "rapor.xls"},
-                                           PathCase{"/a.b/c", "c", "/a.b", "", "/a.b/c.xls"},
-                                           PathCase{"/x/", "", "/x", "", "/x/.xls"},
-                                           PathCase{"fatura.tar.gz", "fatura.tar.gz", "", ".gz", "fatura.tar.xls"}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FilePathTest,
+    ::testing::Values(PathCase{"/home/u/rapor.html", "rapor.html", "/home/u", ".html", "/home/u/rapor.xls"},
+                      PathCase{"rapor", "rapor", "", "", "rapor.xls"},
+                      PathCase{"/a.b/c", "c", "/a.b", "", "/a.b/c.xls"}, PathCase{"/x/", "", "/x", "", "/x/.xls"},
+                      PathCase{"fatura.tar.gz", "fatura.tar.gz", "", ".gz", "fatura.tar.xls"}));
 
-TEST(FoldersTest, ForceDirectoriesMakesTheWholeChain)
-{
+TEST(FoldersTest, ForceDirectoriesMakesTheWholeChain) {
     const std::string base = GetTempDir() + "velmo_rtl_files_test_" + std::to_string(::getpid());
     std::filesystem::remove_all(base);
     EXPECT_FALSE(DirectoryExists(base));

@@ -20,21 +20,16 @@
 
 namespace {
 
-int Rounds()
-{
-    return RoundsFromEnv("VELMO_FLOAT_TEXT_DIFF_ROUNDS", 4000);
-}
+int Rounds() { return RoundsFromEnv("VELMO_FLOAT_TEXT_DIFF_ROUNDS", 4000); }
 
-TFormatSettings DotSettings()
-{
+TFormatSettings DotSettings() {
     TFormatSettings fs = TurkishFormatSettings();
     fs.DecimalSeparator = U'.';
     fs.ThousandSeparator = U',';
     return fs;
 }
 
-std::vector<double> Values(std::uint64_t seed, int rounds)
-{
+std::vector<double> Values(std::uint64_t seed, int rounds) {
     std::mt19937_64 rng(seed);
     std::uniform_int_distribution<std::uint64_t> bits;
     std::uniform_int_distribution<std::int64_t> cents(-100000000000LL, 100000000000LL);
@@ -80,7 +75,8 @@ std::vector<double> Values(std::uint64_t seed, int rounds)
         v.push_back(money / 3);
         // A whole number of 1 to 17 digits, and that number halved at a digit place: the exact
         // halves the general format must round away from zero.
-        const auto whole = static_cast<double>(bits(rng) % static_cast<std::uint64_t>(std::pow(10.0, wholeDigits(rng))));
+        const auto whole = static_cast<double>(bits(rng) %
+                                               static_cast<std::uint64_t>(std::pow(10.0, wholeDigits(rng))));
         v.push_back(whole);
         const double half = (whole * 10 + 5) / std::pow(10.0, place(rng));
         v.push_back(half);
@@ -92,8 +88,7 @@ std::vector<double> Values(std::uint64_t seed, int rounds)
     return v;
 }
 
-std::string Hex(double value)
-{
+std::string Hex(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%a", value);
     return buffer;
@@ -101,8 +96,7 @@ std::string Hex(double value)
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(FloatTextQuickTest, GeneralFormatMatchesTheDecimalExpansion)
-{
+TEST(FloatTextQuickTest, GeneralFormatMatchesTheDecimalExpansion) {
     const std::vector<double> values = Values(0xF10A7, Rounds());
     for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
         for (double v : values) {
@@ -121,35 +115,63 @@ TEST(FloatTextQuickTest, GeneralFormatMatchesTheDecimalExpansion)
 
 // The text each value is written as, in both settings, then bent into the other forms a user or
 // a file gives: blanks, a plus sign, an exponent written out, leading zeros, no whole part.
-std::vector<std::string> Texts(const std::vector<double>& values, const TFormatSettings& fs, std::uint64_t seed)
-{
+std::vector<std::string> Texts(const std::vector<double>& values, const TFormatSettings& fs, std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::uniform_int_distribution<int> pick(0, 9);
-    std::vector<std::string> texts = {"",     " ",     "-",     "+",    ",",     ".",     "1,",    ",5",    "1.",
-                                      ".5",   "1e",    "1E+",   "1e5",  "1E-22", "1E-23", "1E22",  "1E23",  "-0",
-                                      "0,0",  "-0,00", "00012", "1e0400", "9007199254740993", "9007199254740992",
-                                      "NaN",  "INF",   "1,5x",  "\t 2,5 ", "1 000", "1,2,3", "0x10",  "+-1", "1e+05",
-                                      "123456789012345678", "1234567890123456789", "0,0000000000000000000001"};
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      "-",
+                                      "+",
+                                      ",",
+                                      ".",
+                                      "1,",
+                                      ",5",
+                                      "1.",
+                                      ".5",
+                                      "1e",
+                                      "1E+",
+                                      "1e5",
+                                      "1E-22",
+                                      "1E-23",
+                                      "1E22",
+                                      "1E23",
+                                      "-0",
+                                      "0,0",
+                                      "-0,00",
+                                      "00012",
+                                      "1e0400",
+                                      "9007199254740993",
+                                      "9007199254740992",
+                                      "NaN",
+                                      "INF",
+                                      "1,5x",
+                                      "\t 2,5 ",
+                                      "1 000",
+                                      "1,2,3",
+                                      "0x10",
+                                      "+-1",
+                                      "1e+05",
+                                      "123456789012345678",
+                                      "1234567890123456789",
+                                      "0,0000000000000000000001"};
     for (double v : values) {
-        if (!std::isfinite(v))
-            continue;
+        if (!std::isfinite(v)) continue;
         std::string t = FloatToStrF(v, ffGeneral, 1 + pick(rng) % 18, 0, fs);
         texts.push_back(t);
         texts.push_back(FloatToStrF(v, ffFixed, 15, pick(rng), fs));
         switch (pick(rng)) {
-        case 0: texts.push_back(" " + t + "\t"); break;
-        case 1: texts.push_back("+" + t); break;
-        case 2: texts.push_back(t + "E" + std::to_string(pick(rng) * 3 - 12)); break;
-        case 3: texts.push_back("000" + t); break;
-        case 4: texts.push_back(t + "e-0" + std::to_string(pick(rng))); break;
-        default: break;
+            case 0: texts.push_back(" " + t + "\t"); break;
+            case 1: texts.push_back("+" + t); break;
+            case 2: texts.push_back(t + "E" + std::to_string(pick(rng) * 3 - 12)); break;
+            case 3: texts.push_back("000" + t); break;
+            case 4: texts.push_back(t + "e-0" + std::to_string(pick(rng))); break;
+            default: break;
         }
     }
     return texts;
 }
 
-TEST(FloatTextQuickTest, ReadingMatchesTheRewritingReader)
-{
+TEST(FloatTextQuickTest, ReadingMatchesTheRewritingReader) {
     const std::vector<double> values = Values(0x5EAD, Rounds());
     for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
         for (const std::string& text : Texts(values, fs, 0x7E57)) {
@@ -163,8 +185,7 @@ TEST(FloatTextQuickTest, ReadingMatchesTheRewritingReader)
 }
 
 // The user's settings reach the quick ways as they reach the exact ones.
-TEST(FloatTextQuickTest, TheGlobalSettingsDecideTheSeparator)
-{
+TEST(FloatTextQuickTest, TheGlobalSettingsDecideTheSeparator) {
     {
         ScopedFormatSettings tr(TurkishFormatSettings());
         EXPECT_EQ(FloatToStr(2.5), "2,5");

@@ -14,11 +14,10 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         path_ = (std::filesystem::temp_directory_path() /
-                 ("velmo_rtl_ini_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  ".ini"))
+                 ("velmo_rtl_ini_" + std::to_string(::getpid()) + "_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ini"))
                     .string();
         std::remove(path_.c_str());
     }
@@ -26,8 +25,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(IniFileTest, ValuesOfEveryKindRoundTripThroughTheFile)
-{
+TEST_F(IniFileTest, ValuesOfEveryKindRoundTripThroughTheFile) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     {
         TIniFile ini(path_);
@@ -43,11 +41,11 @@ TEST_F(IniFileTest, ValuesOfEveryKindRoundTripThroughTheFile)
     EXPECT_TRUE(ini.ReadBool("Genel", "Açık", false));
     EXPECT_EQ(ini.ReadFloat("Oran", "Kdv", 0), 18.5);
     EXPECT_EQ(ini.ReadDate("Oran", "Tarih", 0), 41698);
-    EXPECT_EQ(ReadWholeFile(path_), "[Genel]\nFirma=Çağrı Ltd.\nSayı=-42\nAçık=1\n[Oran]\nKdv=18,5\nTarih=28.02.2014\n");
+    EXPECT_EQ(ReadWholeFile(path_),
+              "[Genel]\nFirma=Çağrı Ltd.\nSayı=-42\nAçık=1\n[Oran]\nKdv=18,5\nTarih=28.02.2014\n");
 }
 
-TEST_F(IniFileTest, MissingAndMalformedValuesGiveTheDefault)
-{
+TEST_F(IniFileTest, MissingAndMalformedValuesGiveTheDefault) {
     WriteFileAtomically(path_, "[A]\nNum=abc\nEmpty=\n");
     TIniFile ini(path_);
     EXPECT_EQ(ini.ReadString("A", "Yok", "def"), "def");
@@ -61,8 +59,7 @@ TEST_F(IniFileTest, MissingAndMalformedValuesGiveTheDefault)
     EXPECT_EQ(missing.ReadInteger("A", "Num", 3), 3);
 }
 
-TEST_F(IniFileTest, CommentsBlankLinesAndOrderSurviveARewrite)
-{
+TEST_F(IniFileTest, CommentsBlankLinesAndOrderSurviveARewrite) {
     WriteFileAtomically(path_, "; ayarlar\r\n[Server]\r\nHost = 127.0.0.1\r\n\r\n[Other]\r\nx=1\r\n");
     TIniFile ini(path_);
     EXPECT_EQ(ini.ReadString("Server", "Host", ""), "127.0.0.1");
@@ -70,8 +67,7 @@ TEST_F(IniFileTest, CommentsBlankLinesAndOrderSurviveARewrite)
     EXPECT_EQ(ReadWholeFile(path_), "; ayarlar\n[Server]\nHost=127.0.0.1\nPort=3307\n\n[Other]\nx=1\n");
 }
 
-TEST_F(IniFileTest, SectionsNamesAndErasing)
-{
+TEST_F(IniFileTest, SectionsNamesAndErasing) {
     TIniFile ini(path_);
     ini.WriteString("B", "k1", "v1");
     ini.WriteString("B", "k2", "v2");
@@ -89,8 +85,7 @@ TEST_F(IniFileTest, SectionsNamesAndErasing)
     EXPECT_EQ(ReadWholeFile(path_), "[B]\nk2=v2\n");
 }
 
-TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile)
-{
+TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile) {
     TMemIniFile ini(path_);
     ini.WriteString("S", "a", "1");
     EXPECT_FALSE(FileExists(path_));
@@ -98,16 +93,14 @@ TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile)
     EXPECT_EQ(ReadWholeFile(path_), "[S]\na=1\n");
 }
 
-TEST_F(IniFileTest, LineBreaksInAValueCannotSplitTheEntry)
-{
+TEST_F(IniFileTest, LineBreaksInAValueCannotSplitTheEntry) {
     TIniFile ini(path_);
     ini.WriteString("S", "a", "x\r\n[Hack]\r\nb=2");
     EXPECT_FALSE(ini.SectionExists("Hack"));
     EXPECT_EQ(ini.ReadString("S", "a", ""), "x  [Hack]  b=2");
 }
 
-TEST_F(IniFileTest, UnwritableFileRaisesTheIniError)
-{
+TEST_F(IniFileTest, UnwritableFileRaisesTheIniError) {
     TIniFile ini("/nonexistent-dir/settings.ini");
     EXPECT_EQ(ini.ReadString("S", "a", "d"), "d");
     EXPECT_THROW(ini.WriteString("S", "a", "1"), EIniFileException);

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(LocaleTest, CAndPosixAndEmptyMeanTurkish)
-{
+TEST(LocaleTest, CAndPosixAndEmptyMeanTurkish) {
     for (const char* name : {"", "C", "POSIX", "C.UTF-8", "tr_TR.UTF-8", "tr"}) {
         const TFormatSettings fs = FormatSettingsForLocale(name);
         EXPECT_EQ(fs.DecimalSeparator, U',') << name;
@@ -22,8 +21,7 @@ TEST(LocaleTest, CAndPosixAndEmptyMeanTurkish)
     }
 }
 
-TEST(LocaleTest, OtherLocalesComeFromIcuData)
-{
+TEST(LocaleTest, OtherLocalesComeFromIcuData) {
     const TFormatSettings en = FormatSettingsForLocale("en_US.UTF-8");
     EXPECT_EQ(en.DecimalSeparator, U'.');
     EXPECT_EQ(en.ThousandSeparator, U',');
@@ -37,8 +35,7 @@ TEST(LocaleTest, OtherLocalesComeFromIcuData)
     EXPECT_EQ(de.ShortDateFormat, "dd.MM.yyyy");
 }
 
-TEST(LocaleTest, EnvironmentPicksLcAllFirst)
-{
+TEST(LocaleTest, EnvironmentPicksLcAllFirst) {
     const char* saved[3] = {std::getenv("LC_ALL"), std::getenv("LC_NUMERIC"), std::getenv("LANG")};
     const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
     setenv("LC_ALL", "", 1);
@@ -62,8 +59,7 @@ TEST(LocaleTest, EnvironmentPicksLcAllFirst)
     }
 }
 
-TEST(LocaleTest, GuardPutsThePreviousSettingsBack)
-{
+TEST(LocaleTest, GuardPutsThePreviousSettingsBack) {
     ScopedFormatSettings outer(TurkishFormatSettings());
     {
         ScopedFormatSettings inner("en_US");

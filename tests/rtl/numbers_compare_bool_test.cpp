@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(FloatCompareTest, SameValueUsesARelativeTolerance)
-{
+TEST(FloatCompareTest, SameValueUsesARelativeTolerance) {
     EXPECT_TRUE(SameValue(0.1 + 0.2, 0.3));
     EXPECT_FALSE(SameValue(1.0, 1.0001));
     EXPECT_TRUE(SameValue(1.0, 1.0001, 0.001));
@@ -31,8 +30,7 @@ struct BoolCase {
 
 class StrToBoolTest : public ::testing::TestWithParam<BoolCase> {};
 
-TEST_P(StrToBoolTest, ReadsWordsAndNumbers)
-{
+TEST_P(StrToBoolTest, ReadsWordsAndNumbers) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const BoolCase& c = GetParam();
     bool value = false;
@@ -56,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToBoolTest,
                                            BoolCase{"0,5", true, true}, BoolCase{"evet", false, false},
                                            BoolCase{"", false, false}));
 
-TEST(CurrencyTextTest, FourDecimalsAndBoolText)
-{
+TEST(CurrencyTextTest, FourDecimalsAndBoolText) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_EQ(StrToCurr("12,345678"), 12.3457);
     EXPECT_THROW(StrToCurr("1e300"), EConvertError);

@@ -19,8 +19,7 @@ struct FloatToStrCase {
 
 class FloatToStrTest : public ::testing::TestWithParam<FloatToStrCase> {};
 
-TEST_P(FloatToStrTest, WritesFifteenDigitsOrTheExponentForm)
-{
+TEST_P(FloatToStrTest, WritesFifteenDigitsOrTheExponentForm) {
     const FloatToStrCase& c = GetParam();
     {
         ScopedFormatSettings tr(TurkishFormatSettings());
@@ -57,32 +56,29 @@ struct FloatToStrFCase {
 
 class FloatToStrFTest : public ::testing::TestWithParam<FloatToStrFCase> {};
 
-TEST_P(FloatToStrFTest, WritesEachFormat)
-{
+TEST_P(FloatToStrFTest, WritesEachFormat) {
     const FloatToStrFCase& c = GetParam();
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.turkish);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FloatToStrFTest,
-    ::testing::Values(FloatToStrFCase{1234.5678, ffFixed, 15, 2, "1234,57"},
-                      FloatToStrFCase{1234.5678, ffNumber, 15, 2, "1.234,57"},
-                      FloatToStrFCase{-1234.5678, ffNumber, 15, 0, "-1.235"},
-                      FloatToStrFCase{1234.5, ffCurrency, 15, 2, "1.234,50 TL"},
-                      FloatToStrFCase{-1234.5, ffCurrency, 15, 2, "-1.234,50 TL"},
-                      FloatToStrFCase{1234.5, ffExponent, 4, 2, "1,235E+03"},
-                      FloatToStrFCase{0.00012345, ffExponent, 3, 0, "1,23E-4"},
-                      FloatToStrFCase{0.5, ffGeneral, 15, 0, "0,5"},
-                      FloatToStrFCase{0.1, ffFixed, 18, 18, "0,100000000000000006"},
-                      FloatToStrFCase{-0.001, ffFixed, 15, 2, "0,00"},
-                      FloatToStrFCase{0.995, ffFixed, 15, 2, "0,99"},
-                      FloatToStrFCase{0.9951, ffFixed, 15, 2, "1,00"}));
+INSTANTIATE_TEST_SUITE_P(Formats, FloatToStrFTest,
+                         ::testing::Values(FloatToStrFCase{1234.5678, ffFixed, 15, 2, "1234,57"},
+                                           FloatToStrFCase{1234.5678, ffNumber, 15, 2, "1.234,57"},
+                                           FloatToStrFCase{-1234.5678, ffNumber, 15, 0, "-1.235"},
+                                           FloatToStrFCase{1234.5, ffCurrency, 15, 2, "1.234,50 TL"},
+                                           FloatToStrFCase{-1234.5, ffCurrency, 15, 2, "-1.234,50 TL"},
+                                           FloatToStrFCase{1234.5, ffExponent, 4, 2, "1,235E+03"},
+                                           FloatToStrFCase{0.00012345, ffExponent, 3, 0, "1,23E-4"},
+                                           FloatToStrFCase{0.5, ffGeneral, 15, 0, "0,5"},
+                                           FloatToStrFCase{0.1, ffFixed, 18, 18, "0,100000000000000006"},
+                                           FloatToStrFCase{-0.001, ffFixed, 15, 2, "0,00"},
+                                           FloatToStrFCase{0.995, ffFixed, 15, 2, "0,99"},
+                                           FloatToStrFCase{0.9951, ffFixed, 15, 2, "1,00"}));
 
 // Extended values are written through their 18-digit text and that text is rounded again; a
 // double keeps its exact expansion.
-TEST(ExtendedTextTest, RoundsTheEighteenDigitText)
-{
+TEST(ExtendedTextTest, RoundsTheEighteenDigitText) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     struct Case {
         long double value;
@@ -118,8 +114,7 @@ TEST(ExtendedTextTest, RoundsTheEighteenDigitText)
     EXPECT_EQ(FloatToStrF(std::numeric_limits<long double>::infinity(), ffFixed, 18, 2), "INF");
 }
 
-TEST(ExplicitSettingsTest, SqlTextIgnoresTheUserSettings)
-{
+TEST(ExplicitSettingsTest, SqlTextIgnoresTheUserSettings) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     TFormatSettings sql = TurkishFormatSettings();
     sql.DecimalSeparator = U'.';

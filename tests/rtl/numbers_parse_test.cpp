@@ -23,8 +23,7 @@ struct ParseCase {
 
 class StrToFloatTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(StrToFloatTest, ReadsTheTurkishDecimalComma)
-{
+TEST_P(StrToFloatTest, ReadsTheTurkishDecimalComma) {
     const ParseCase& c = GetParam();
     ScopedFormatSettings tr(TurkishFormatSettings());
     double value = -999;
@@ -48,16 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, StrToFloatTest,
     ::testing::Values(ParseCase{"2,5", true, 2.5}, ParseCase{"  -2,5 ", true, -2.5}, ParseCase{"+3", true, 3},
                       ParseCase{",5", true, 0.5}, ParseCase{"5,", true, 5}, ParseCase{"1E-5", true, 1e-5},
-                      ParseCase{"1,5e3", true, 1500}, ParseCase{"0,1", true, 0.1},
-                      ParseCase{"76,27", true, 76.27}, ParseCase{"1e-400", true, 0},
-                      ParseCase{"2.5", false, 0}, ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
-                      ParseCase{"abc", false, 0}, ParseCase{"1.234,5", false, 0}, ParseCase{"1e", false, 0},
-                      ParseCase{"1e400", false, 0}, ParseCase{"NaN", false, 0}, ParseCase{"INF", false, 0},
-                      ParseCase{",", false, 0}, ParseCase{"-", false, 0}, ParseCase{"1 2", false, 0},
-                      ParseCase{"12abc", false, 0}));
+                      ParseCase{"1,5e3", true, 1500}, ParseCase{"0,1", true, 0.1}, ParseCase{"76,27", true, 76.27},
+                      ParseCase{"1e-400", true, 0}, ParseCase{"2.5", false, 0}, ParseCase{"", false, 0},
+                      ParseCase{"   ", false, 0}, ParseCase{"abc", false, 0}, ParseCase{"1.234,5", false, 0},
+                      ParseCase{"1e", false, 0}, ParseCase{"1e400", false, 0}, ParseCase{"NaN", false, 0},
+                      ParseCase{"INF", false, 0}, ParseCase{",", false, 0}, ParseCase{"-", false, 0},
+                      ParseCase{"1 2", false, 0}, ParseCase{"12abc", false, 0}));
 
-TEST(StrToFloatTest, HugeDigitStringsDoNotBreakIt)
-{
+TEST(StrToFloatTest, HugeDigitStringsDoNotBreakIt) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const std::string manyDigits(5000, '9');
     EXPECT_THROW(StrToFloat(manyDigits), EConvertError);
@@ -66,8 +63,7 @@ TEST(StrToFloatTest, HugeDigitStringsDoNotBreakIt)
     EXPECT_THROW(StrToFloat("1e99999999999999999999"), EConvertError);
 }
 
-TEST(StrToFloatTest, FollowsTheDotSetting)
-{
+TEST(StrToFloatTest, FollowsTheDotSetting) {
     ScopedFormatSettings en(DotSettings());
     EXPECT_EQ(StrToFloat("2.5"), 2.5);
     EXPECT_THROW(StrToFloat("2,5"), EConvertError);
@@ -81,8 +77,7 @@ struct IntCase {
 
 class StrToIntTest : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(StrToIntTest, ReadsDecimalAndHexOrRaises)
-{
+TEST_P(StrToIntTest, ReadsDecimalAndHexOrRaises) {
     const IntCase& c = GetParam();
     int value = -7;
     EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << c.text;
@@ -100,17 +95,17 @@ TEST_P(StrToIntTest, ReadsDecimalAndHexOrRaises)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StrToIntTest,
-    ::testing::Values(IntCase{"12", true, 12}, IntCase{" -12 ", true, -12}, IntCase{"+5", true, 5},
-                      IntCase{"$FF", true, 255}, IntCase{"0x10", true, 16}, IntCase{"$FFFFFFFF", true, -1},
-                      IntCase{"2147483647", true, 2147483647}, IntCase{"-2147483648", true, -2147483647 - 1},
-                      IntCase{"2147483648", false, 0}, IntCase{"", false, 0}, IntCase{"1,5", false, 0},
-                      IntCase{"12a", false, 0}, IntCase{"99999999999999999999999", false, 0},
-                      IntCase{"-", false, 0}, IntCase{"$", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest,
+                         ::testing::Values(IntCase{"12", true, 12}, IntCase{" -12 ", true, -12}, IntCase{"+5", true, 5},
+                                           IntCase{"$FF", true, 255}, IntCase{"0x10", true, 16},
+                                           IntCase{"$FFFFFFFF", true, -1}, IntCase{"2147483647", true, 2147483647},
+                                           IntCase{"-2147483648", true, -2147483647 - 1},
+                                           IntCase{"2147483648", false, 0}, IntCase{"", false, 0},
+                                           IntCase{"1,5", false, 0}, IntCase{"12a", false, 0},
+                                           IntCase{"99999999999999999999999", false, 0}, IntCase{"-", false, 0},
+                                           IntCase{"$", false, 0}));
 
-TEST(IntToStrTest, WritesPlainDigits)
-{
+TEST(IntToStrTest, WritesPlainDigits) {
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(std::int64_t{9007199254740993}), "9007199254740993");
@@ -119,8 +114,7 @@ TEST(IntToStrTest, WritesPlainDigits)
     EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
 }
 
-TEST(ExtendedTextTest, ReadsTheNearestExtended)
-{
+TEST(ExtendedTextTest, ReadsTheNearestExtended) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     long double value = 0;
     ASSERT_TRUE(TryStrToFloat("2,675", value));

@@ -21,8 +21,7 @@ struct PatternCase {
 
 class FormatFloatTest : public ::testing::TestWithParam<PatternCase> {};
 
-TEST_P(FormatFloatTest, WritesThePatternInBothSettings)
-{
+TEST_P(FormatFloatTest, WritesThePatternInBothSettings) {
     const PatternCase& c = GetParam();
     {
         ScopedFormatSettings tr(TurkishFormatSettings());
@@ -38,32 +37,22 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatFloatTest,
     ::testing::Values(
         PatternCase{"###,###,###,###,##0.00", 1234.5, "1.234,50", "1,234.50"},
-        PatternCase{"###,###,###,###,##0", 0.5, "1", "1"},
-        PatternCase{"###,###,###,###,##0", 0.49, "0", "0"},
+        PatternCase{"###,###,###,###,##0", 0.5, "1", "1"}, PatternCase{"###,###,###,###,##0", 0.49, "0", "0"},
         PatternCase{"###,###,###,###,##0.00", -1234567.891, "-1.234.567,89", "-1,234,567.89"},
         PatternCase{"###,###,###,###,##0.00", 0, "0,00", "0.00"},
-        PatternCase{"###,###,###,###,##0.00", -0.004, "0,00", "0.00"},
-        PatternCase{"#,##0.00", 0.125, "0,13", "0.13"},
-        PatternCase{"#,##0.00", 1.005, "1,00", "1.00"},
-        PatternCase{"#,##0.00", 2.675, "2,67", "2.67"},
-        PatternCase{"#,##0.0000", 76.27118644, "76,2712", "76.2712"},
-        PatternCase{"0.##", 5, "5", "5"},
-        PatternCase{"0.##", 5.1, "5,1", "5.1"},
-        PatternCase{"#.##", 0.5, ",5", ".5"},
-        PatternCase{"0000", 42, "0042", "0042"},
-        PatternCase{"00-00", 1234, "12-34", "12-34"},
+        PatternCase{"###,###,###,###,##0.00", -0.004, "0,00", "0.00"}, PatternCase{"#,##0.00", 0.125, "0,13", "0.13"},
+        PatternCase{"#,##0.00", 1.005, "1,00", "1.00"}, PatternCase{"#,##0.00", 2.675, "2,67", "2.67"},
+        PatternCase{"#,##0.0000", 76.27118644, "76,2712", "76.2712"}, PatternCase{"0.##", 5, "5", "5"},
+        PatternCase{"0.##", 5.1, "5,1", "5.1"}, PatternCase{"#.##", 0.5, ",5", ".5"},
+        PatternCase{"0000", 42, "0042", "0042"}, PatternCase{"00-00", 1234, "12-34", "12-34"},
         PatternCase{"#,##0", 1234567890123.0, "1.234.567.890.123", "1,234,567,890,123"},
-        PatternCase{"0.00;(0.00)", -5.5, "(5,50)", "(5.50)"},
-        PatternCase{"0.00;(0.00);\"sıfır\"", 0, "sıfır", "sıfır"},
+        PatternCase{"0.00;(0.00)", -5.5, "(5,50)", "(5.50)"}, PatternCase{"0.00;(0.00);\"sıfır\"", 0, "sıfır", "sıfır"},
         PatternCase{"\"TL \"#,##0.00", 1500, "TL 1.500,00", "TL 1,500.00"},
-        PatternCase{"0.00E+00", 1234.5, "1,23E+03", "1.23E+03"},
-        PatternCase{"0.0E-0", 0.00012, "1,2E-4", "1.2E-4"},
-        PatternCase{"", 2.5, "2,5", "2.5"},
-        PatternCase{"0.00", 999.995, "1000,00", "1000.00"},
+        PatternCase{"0.00E+00", 1234.5, "1,23E+03", "1.23E+03"}, PatternCase{"0.0E-0", 0.00012, "1,2E-4", "1.2E-4"},
+        PatternCase{"", 2.5, "2,5", "2.5"}, PatternCase{"0.00", 999.995, "1000,00", "1000.00"},
         PatternCase{"0.00", 999.9949, "999,99", "999.99"}));
 
-TEST(FormatFloatTest, HugeAndNonFiniteValuesStayReadable)
-{
+TEST(FormatFloatTest, HugeAndNonFiniteValuesStayReadable) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     // Beyond fifteen significant digits a pattern shows zeros, not binary noise.
     EXPECT_EQ(FormatFloat("0.00", 1e300), "1" + std::string(300, '0') + ",00");

@@ -15,8 +15,7 @@ namespace {
 
 TFormatSettings DotSettings() { return FormatSettingsForLocale("en_US.UTF-8"); }
 
-TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
-{
+TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue) {
     for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
         ScopedFormatSettings guard(fs);
         EXPECT_EQ(RoundFixed(0.125, 2), 0.13);
@@ -43,8 +42,7 @@ TEST(RoundFixedTest, RoundsExactHalvesAwayFromZeroOnTheTrueValue)
     }
 }
 
-TEST(RoundFixedTest, ValuesRoundThroughTheirEighteenDigitText)
-{
+TEST(RoundFixedTest, ValuesRoundThroughTheirEighteenDigitText) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     // An extended value just below a half writes as the half at 18 digits and rounds up; one
     // further below does not. A double keeps its own nearest text (2.675 is 2.67499999...).
@@ -66,8 +64,7 @@ TEST(RoundFixedTest, ValuesRoundThroughTheirEighteenDigitText)
     EXPECT_EQ(RoundFixed(std::int64_t{7}, 0), 7.0);
 }
 
-TEST(RoundFixedTest, AgreesWithWritingAndReadingTheText)
-{
+TEST(RoundFixedTest, AgreesWithWritingAndReadingTheText) {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> amount(-1e6, 1e6);
     for (const TFormatSettings& fs : {TurkishFormatSettings(), DotSettings()}) {
@@ -81,17 +78,15 @@ TEST(RoundFixedTest, AgreesWithWritingAndReadingTheText)
     }
 }
 
-TEST(RoundFixedTest, NotANumberRaisesTheConversionError)
-{
+TEST(RoundFixedTest, NotANumberRaisesTheConversionError) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_THROW(RoundFixed(std::numeric_limits<double>::quiet_NaN(), 2), EConvertError);
 }
 
-TEST(WholeNumberTest, TruncRoundAndTheirLimits)
-{
+TEST(WholeNumberTest, TruncRoundAndTheirLimits) {
     EXPECT_EQ(Trunc(2.9), 2);
     EXPECT_EQ(Trunc(-2.9), -2);
-    EXPECT_EQ(Round(2.5), 2);   // halves to even
+    EXPECT_EQ(Round(2.5), 2);  // halves to even
     EXPECT_EQ(Round(3.5), 4);
     EXPECT_EQ(Round(-2.5), -2);
     EXPECT_EQ(Int(-2.75), -2.0);
@@ -107,8 +102,7 @@ struct MulDivCase {
 
 class MulDivTest : public ::testing::TestWithParam<MulDivCase> {};
 
-TEST_P(MulDivTest, RoundsHalfAwayFromZero)
-{
+TEST_P(MulDivTest, RoundsHalfAwayFromZero) {
     const MulDivCase& m = GetParam();
     EXPECT_EQ(MulDiv(m.a, m.b, m.c), m.expected);
 }

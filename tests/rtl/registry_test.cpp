@@ -12,8 +12,7 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/velmo-rtl-registry-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -22,8 +21,7 @@ protected:
         old_ = old ? old : "";
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hadOld_)
             setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
         else
@@ -35,8 +33,7 @@ protected:
     bool hadOld_ = false;
 };
 
-TEST_F(RegistryTest, SettingsKeyIsCreatedWrittenAndReadBack)
-{
+TEST_F(RegistryTest, SettingsKeyIsCreatedWrittenAndReadBack) {
     EXPECT_EQ(RegistryFilePath(), dir_ + "/velmo-fatura/registry.ini");
     {
         TRegistry reg;
@@ -61,8 +58,7 @@ TEST_F(RegistryTest, SettingsKeyIsCreatedWrittenAndReadBack)
     EXPECT_EQ(ReadWholeFile(RegistryFilePath()).substr(0, 42), "[HKEY_CURRENT_USER\\software\\tornelprg]\nDBY");
 }
 
-TEST_F(RegistryTest, ValuesOfAnotherTypeRaiseTheRegistryError)
-{
+TEST_F(RegistryTest, ValuesOfAnotherTypeRaiseTheRegistryError) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\software\\tornelprg", true));
     reg.WriteInteger("DBTipi", 3306);
@@ -86,8 +82,7 @@ TEST_F(RegistryTest, ValuesOfAnotherTypeRaiseTheRegistryError)
     EXPECT_TRUE(reg.ReadBool("Flag"));
 }
 
-TEST_F(RegistryTest, RelativePathsSubkeysAndDeletion)
-{
+TEST_F(RegistryTest, RelativePathsSubkeysAndDeletion) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\software", true));
     ASSERT_TRUE(reg.OpenKey("velmo\\ayarlar", true));
@@ -108,8 +103,7 @@ TEST_F(RegistryTest, RelativePathsSubkeysAndDeletion)
     EXPECT_FALSE(reg.KeyExists("\\software\\velmo\\ayarlar"));
 }
 
-TEST_F(RegistryTest, ReadOnlyKeysAndClosedKeysRefuseWrites)
-{
+TEST_F(RegistryTest, ReadOnlyKeysAndClosedKeysRefuseWrites) {
     TRegistry setup;
     ASSERT_TRUE(setup.OpenKey("\\k", true));
     setup.WriteString("a", "1");
@@ -127,8 +121,7 @@ TEST_F(RegistryTest, ReadOnlyKeysAndClosedKeysRefuseWrites)
     }
 }
 
-TEST_F(RegistryTest, HandEditedPlainValuesReadAsText)
-{
+TEST_F(RegistryTest, HandEditedPlainValuesReadAsText) {
     std::filesystem::create_directories(dir_ + "/velmo-fatura");
     WriteFileAtomically(RegistryFilePath(), "[HKEY_CURRENT_USER\\software\\tornelprg]\nDBAdres=10.0.0.5\n");
     TRegistry reg;
@@ -138,8 +131,7 @@ TEST_F(RegistryTest, HandEditedPlainValuesReadAsText)
     EXPECT_FALSE(reg.KeyExists("\\software\\tornelprg"));
 }
 
-TEST_F(RegistryTest, HomeIsTheFallbackFolder)
-{
+TEST_F(RegistryTest, HomeIsTheFallbackFolder) {
     unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);

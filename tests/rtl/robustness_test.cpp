@@ -17,8 +17,7 @@
 
 namespace {
 
-double RandomDouble(std::mt19937_64& rng)
-{
+double RandomDouble(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
     std::bernoulli_distribution negative(0.3);
@@ -26,8 +25,7 @@ double RandomDouble(std::mt19937_64& rng)
     return negative(rng) ? -v : v;
 }
 
-TEST(DigitGenerationTest, FifteenDigitsAgreeWithTheCLibraryExceptOnExactTies)
-{
+TEST(DigitGenerationTest, FifteenDigitsAgreeWithTheCLibraryExceptOnExactTies) {
     ScopedFormatSettings en(FormatSettingsForLocale("en_US"));
     std::mt19937_64 rng(20261212);
     int compared = 0;
@@ -38,8 +36,7 @@ TEST(DigitGenerationTest, FifteenDigitsAgreeWithTheCLibraryExceptOnExactTies)
         // Digits 16.. of the exact value: "5" then zeros is a tie, which the C library rounds
         // to even and we round away from zero.
         const char* tail = exact + 16;
-        if (tail[0] == '5' && std::strspn(tail + 1, "0") == std::strcspn(tail + 1, "e"))
-            continue;
+        if (tail[0] == '5' && std::strspn(tail + 1, "0") == std::strcspn(tail + 1, "e")) continue;
         char reference[40];
         std::snprintf(reference, sizeof reference, "%.14E", x);
         std::string ours = FloatToStrF(x, ffExponent, 15, 2);
@@ -53,8 +50,7 @@ TEST(DigitGenerationTest, FifteenDigitsAgreeWithTheCLibraryExceptOnExactTies)
     EXPECT_GT(compared, 19000);
 }
 
-TEST(DigitGenerationTest, SeventeenDigitsReadBackToTheSameDouble)
-{
+TEST(DigitGenerationTest, SeventeenDigitsReadBackToTheSameDouble) {
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<std::uint64_t> bits;
     for (const TFormatSettings& fs : {TurkishFormatSettings(), FormatSettingsForLocale("en_US")}) {
@@ -63,8 +59,7 @@ TEST(DigitGenerationTest, SeventeenDigitsReadBackToTheSameDouble)
             double x;
             const std::uint64_t b = bits(rng);
             std::memcpy(&x, &b, sizeof x);
-            if (!std::isfinite(x))
-                continue;
+            if (!std::isfinite(x)) continue;
             const std::string text = FloatToStrF(x, ffExponent, 17, 0);
             ASSERT_EQ(StrToFloat(text), x) << text;
             ASSERT_EQ(StrToFloat(FloatToStrF(x, ffGeneral, 17, 0)), x);
@@ -72,8 +67,7 @@ TEST(DigitGenerationTest, SeventeenDigitsReadBackToTheSameDouble)
     }
 }
 
-TEST(DigitGenerationTest, RoundFixedNeverMovesMoreThanHalfAUnit)
-{
+TEST(DigitGenerationTest, RoundFixedNeverMovesMoreThanHalfAUnit) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> amount(-1e9, 1e9);
@@ -85,12 +79,41 @@ TEST(DigitGenerationTest, RoundFixedNeverMovesMoreThanHalfAUnit)
     }
 }
 
-std::string RandomText(std::mt19937_64& rng)
-{
-    static const std::vector<std::string> pieces = {"0", "1", "9", ",", ".", "-", "+", "e", "E", " ", "#", ";",
-                                                    "\"", "'", "%", "d", "s", "n", "*", ":", "ş", "İ", "\xFF",
-                                                    "\xC3", "\n", "\r", "$", "x", "12345678901234567890", "/",
-                                                    "31", "02", "2014", std::string(1, '\0')};
+std::string RandomText(std::mt19937_64& rng) {
+    static const std::vector<std::string> pieces = {"0",
+                                                    "1",
+                                                    "9",
+                                                    ",",
+                                                    ".",
+                                                    "-",
+                                                    "+",
+                                                    "e",
+                                                    "E",
+                                                    " ",
+                                                    "#",
+                                                    ";",
+                                                    "\"",
+                                                    "'",
+                                                    "%",
+                                                    "d",
+                                                    "s",
+                                                    "n",
+                                                    "*",
+                                                    ":",
+                                                    "ş",
+                                                    "İ",
+                                                    "\xFF",
+                                                    "\xC3",
+                                                    "\n",
+                                                    "\r",
+                                                    "$",
+                                                    "x",
+                                                    "12345678901234567890",
+                                                    "/",
+                                                    "31",
+                                                    "02",
+                                                    "2014",
+                                                    std::string(1, '\0')};
     std::uniform_int_distribution<size_t> count(0, 12);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
     std::string out;
@@ -99,8 +122,7 @@ std::string RandomText(std::mt19937_64& rng)
     return out;
 }
 
-TEST(GarbageInputTest, ParsersEitherAnswerOrRaiseTheirDocumentedError)
-{
+TEST(GarbageInputTest, ParsersEitherAnswerOrRaiseTheirDocumentedError) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     std::mt19937_64 rng(3);
     for (int i = 0; i < 20000; ++i) {
@@ -142,8 +164,7 @@ TEST(GarbageInputTest, ParsersEitherAnswerOrRaiseTheirDocumentedError)
     }
 }
 
-TEST(GarbageInputTest, HugePatternsAndWidthsStayBounded)
-{
+TEST(GarbageInputTest, HugePatternsAndWidthsStayBounded) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_EQ(FormatFloat(std::string(1000, '0'), 5), std::string(999, '0') + "5");
     EXPECT_EQ(Format("%999999999d", {1}).size(), 100000u);  // the width is capped, not obeyed blindly

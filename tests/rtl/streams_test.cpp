@@ -10,13 +10,11 @@
 
 namespace {
 
-std::string TempPath(const char* name)
-{
+std::string TempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
 }
 
-TEST(MemoryStreamTest, WriteSeekReadAndGrow)
-{
+TEST(MemoryStreamTest, WriteSeekReadAndGrow) {
     TMemoryStream s;
     s.WriteString("abcdef");
     EXPECT_EQ(s.Size(), 6);
@@ -40,8 +38,7 @@ TEST(MemoryStreamTest, WriteSeekReadAndGrow)
     EXPECT_EQ(s.Size(), 0);
 }
 
-TEST(MemoryStreamTest, ReadBufferRaisesOnShortReads)
-{
+TEST(MemoryStreamTest, ReadBufferRaisesOnShortReads) {
     TStringStream s("abc");
     char buffer[8];
     s.ReadBuffer(buffer, 2);
@@ -55,8 +52,7 @@ TEST(MemoryStreamTest, ReadBufferRaisesOnShortReads)
     s.ReadBuffer(buffer, 0);  // nothing asked, nothing wrong
 }
 
-TEST(MemoryStreamTest, CopyFromAndStringData)
-{
+TEST(MemoryStreamTest, CopyFromAndStringData) {
     TStringStream source("Çağrı");
     TMemoryStream target;
     EXPECT_EQ(target.CopyFrom(source, 0), 8);
@@ -69,8 +65,7 @@ TEST(MemoryStreamTest, CopyFromAndStringData)
     EXPECT_THROW(part.CopyFrom(source, 100), EReadError);
 }
 
-TEST(FileStreamTest, CreateWriteReopenAndReadBack)
-{
+TEST(FileStreamTest, CreateWriteReopenAndReadBack) {
     const std::string path = TempPath("velmo_rtl_stream_test.bin");
     {
         TFileStream f(path, fmCreate);
@@ -97,8 +92,7 @@ TEST(FileStreamTest, CreateWriteReopenAndReadBack)
     EXPECT_FALSE(FileExists(path));
 }
 
-TEST(FileStreamTest, MissingFilesAndDirectoriesRaiseNamedErrors)
-{
+TEST(FileStreamTest, MissingFilesAndDirectoriesRaiseNamedErrors) {
     const std::string missing = TempPath("velmo_rtl_no_such_file.bin");
     try {
         TFileStream f(missing, fmOpenRead);
@@ -111,8 +105,7 @@ TEST(FileStreamTest, MissingFilesAndDirectoriesRaiseNamedErrors)
     EXPECT_THROW(WriteFileAtomically("/nonexistent-dir/x.bin", "x"), EFCreateError);
 }
 
-TEST(FileStreamTest, AtomicWriteReplacesTheWholeFile)
-{
+TEST(FileStreamTest, AtomicWriteReplacesTheWholeFile) {
     const std::string path = TempPath("velmo_rtl_atomic_test.txt");
     WriteFileAtomically(path, "first version, longer");
     WriteFileAtomically(path, "second");

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(StringListTest, AddInsertDeleteAndIndexing)
-{
+TEST(StringListTest, AddInsertDeleteAndIndexing) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     TStringList list;
     EXPECT_EQ(list.Add("bir"), 0);
@@ -50,8 +49,7 @@ struct TextCase {
 
 class TextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(TextTest, SplitsOnAnyLineBreak)
-{
+TEST_P(TextTest, SplitsOnAnyLineBreak) {
     TStringList list;
     list.SetText(GetParam().text);
     EXPECT_EQ(list.ToVector(), GetParam().lines);
@@ -59,12 +57,10 @@ TEST_P(TextTest, SplitsOnAnyLineBreak)
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextTest,
                          ::testing::Values(TextCase{"a\r\nb\r\n", {"a", "b"}}, TextCase{"a\nb", {"a", "b"}},
-                                           TextCase{"a\rb\r", {"a", "b"}}, TextCase{"", {}},
-                                           TextCase{"\n", {""}}, TextCase{"a\n\nb", {"a", "", "b"}},
-                                           TextCase{"a\r\n\r\n", {"a", ""}}));
+                                           TextCase{"a\rb\r", {"a", "b"}}, TextCase{"", {}}, TextCase{"\n", {""}},
+                                           TextCase{"a\n\nb", {"a", "", "b"}}, TextCase{"a\r\n\r\n", {"a", ""}}));
 
-TEST(StringListTest, TextJoinsWithTheLineBreakAfterEachLine)
-{
+TEST(StringListTest, TextJoinsWithTheLineBreakAfterEachLine) {
     TStringList list;
     list.AddStrings(std::vector<std::string>{"a", "b"});
     EXPECT_EQ(list.Text(), "a\r\nb\r\n");
@@ -79,8 +75,7 @@ struct CommaCase {
 
 class CommaTextTest : public ::testing::TestWithParam<CommaCase> {};
 
-TEST_P(CommaTextTest, WritesAndReadsBack)
-{
+TEST_P(CommaTextTest, WritesAndReadsBack) {
     TStringList list;
     list.AddStrings(GetParam().items);
     EXPECT_EQ(list.CommaText(), GetParam().text);
@@ -89,15 +84,13 @@ TEST_P(CommaTextTest, WritesAndReadsBack)
     EXPECT_EQ(back.ToVector(), GetParam().items);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, CommaTextTest,
-    ::testing::Values(CommaCase{{"a", "b", "c"}, "a,b,c"}, CommaCase{{"a b", "c"}, "\"a b\",c"},
-                      CommaCase{{"x,y", "say \"hi\""}, "\"x,y\",\"say \"\"hi\"\"\""},
-                      CommaCase{{"Şeker", "Çay"}, "Şeker,Çay"}, CommaCase{{""}, "\"\""}, CommaCase{{}, ""},
-                      CommaCase{{"a", "", "b"}, "a,,b"}));
+INSTANTIATE_TEST_SUITE_P(Items, CommaTextTest,
+                         ::testing::Values(CommaCase{{"a", "b", "c"}, "a,b,c"}, CommaCase{{"a b", "c"}, "\"a b\",c"},
+                                           CommaCase{{"x,y", "say \"hi\""}, "\"x,y\",\"say \"\"hi\"\"\""},
+                                           CommaCase{{"Şeker", "Çay"}, "Şeker,Çay"}, CommaCase{{""}, "\"\""},
+                                           CommaCase{{}, ""}, CommaCase{{"a", "", "b"}, "a,,b"}));
 
-TEST(CommaTextTest, ReadingSplitsAtBlanksAndKeepsATrailingEmptyItem)
-{
+TEST(CommaTextTest, ReadingSplitsAtBlanksAndKeepsATrailingEmptyItem) {
     TStringList list;
     list.SetCommaText("a b, c ,");
     EXPECT_EQ(list.ToVector(), (std::vector<std::string>{"a", "b", "c", ""}));
@@ -110,8 +103,7 @@ TEST(CommaTextTest, ReadingSplitsAtBlanksAndKeepsATrailingEmptyItem)
     EXPECT_EQ(list.DelimitedText(), "a b;c");
 }
 
-TEST(CommaTextTest, IgnoresTheListsOwnDelimiterAndLeavesItAlone)
-{
+TEST(CommaTextTest, IgnoresTheListsOwnDelimiterAndLeavesItAlone) {
     TStringList list;
     list.Delimiter = ';';
     list.QuoteChar = '\'';
@@ -125,8 +117,7 @@ TEST(CommaTextTest, IgnoresTheListsOwnDelimiterAndLeavesItAlone)
     EXPECT_EQ(list.QuoteChar, '\'');
 }
 
-TEST(ValuesTest, NameValuePairs)
-{
+TEST(ValuesTest, NameValuePairs) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     TStringList list;
     list.SetText("DBAdres=127.0.0.1\nDBTipi=3306\nnoequals\nBoş=");
@@ -147,8 +138,7 @@ TEST(ValuesTest, NameValuePairs)
     EXPECT_EQ(list.GetValue("x=y"), "");
 }
 
-TEST(SortedListTest, KeepsTurkishOrderAndHandlesDuplicates)
-{
+TEST(SortedListTest, KeepsTurkishOrderAndHandlesDuplicates) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     TStringList list;
     list.SetSorted(true);
@@ -175,8 +165,7 @@ TEST(SortedListTest, KeepsTurkishOrderAndHandlesDuplicates)
     EXPECT_EQ(list.IndexOf("CAM"), -1);
 }
 
-TEST(SortedListTest, CustomSortAndExchange)
-{
+TEST(SortedListTest, CustomSortAndExchange) {
     TStringList list;
     list.AddStrings(std::vector<std::string>{"10", "9", "100"});
     list.CustomSort([](TStringList& l, int a, int b) { return std::stoi(l[a]) - std::stoi(l[b]); });
@@ -196,8 +185,7 @@ private:
     int& live_;
 };
 
-TEST(StringListTest, ObjectsTravelWithTheirLinesAndOwnedOnesAreDeleted)
-{
+TEST(StringListTest, ObjectsTravelWithTheirLinesAndOwnedOnesAreDeleted) {
     int live = 0;
     {
         TStringList list(true);
@@ -216,8 +204,7 @@ TEST(StringListTest, ObjectsTravelWithTheirLinesAndOwnedOnesAreDeleted)
     EXPECT_EQ(live, 0);
 }
 
-TEST(StringListTest, ChangeEventsAreHeldDuringUpdates)
-{
+TEST(StringListTest, ChangeEventsAreHeldDuringUpdates) {
     TStringList list;
     int changes = 0, changing = 0;
     list.OnChange = [&](TObject* sender) {
@@ -241,9 +228,10 @@ TEST(StringListTest, ChangeEventsAreHeldDuringUpdates)
     EXPECT_EQ(changes, 3);
 }
 
-TEST(StringListTest, FilesRoundTripAndLatin5FilesAreRead)
-{
-    const std::string path = (std::filesystem::temp_directory_path() / ("velmo_rtl_strings_test_" + std::to_string(::getpid()) + ".txt")).string();
+TEST(StringListTest, FilesRoundTripAndLatin5FilesAreRead) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("velmo_rtl_strings_test_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     TStringList list;
     list.AddStrings(std::vector<std::string>{"Şeker", "Çay"});
     list.SaveToFile(path);
@@ -252,7 +240,10 @@ TEST(StringListTest, FilesRoundTripAndLatin5FilesAreRead)
     EXPECT_EQ(back.ToVector(), list.ToVector());
     {
         TFileStream file(path, fmCreate);
-        file.WriteString("\xDE" "eker\r\n\xC7" "ay");  // latin5 bytes from an old Windows file
+        file.WriteString(
+            "\xDE"
+            "eker\r\n\xC7"
+            "ay");  // latin5 bytes from an old Windows file
     }
     back.LoadFromFile(path);
     EXPECT_EQ(back.ToVector(), (std::vector<std::string>{"Şeker", "Çay"}));
@@ -260,8 +251,7 @@ TEST(StringListTest, FilesRoundTripAndLatin5FilesAreRead)
     EXPECT_THROW(back.LoadFromFile(path), EFOpenError);
 }
 
-TEST(StringListTest, AssignCopiesLinesAndSettings)
-{
+TEST(StringListTest, AssignCopiesLinesAndSettings) {
     TStringList a;
     a.Delimiter = ';';
     a.AddStrings(std::vector<std::string>{"x", "y"});

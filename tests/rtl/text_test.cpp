@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(Utf8Test, CountsAndCutsCharactersNotBytes)
-{
+TEST(Utf8Test, CountsAndCutsCharactersNotBytes) {
     const std::string s = "Çağrı İşçi";  // 10 characters, 15 bytes
     EXPECT_EQ(Utf8Length(s), 10);
     EXPECT_EQ(Copy(s, 1, 5), "Çağrı");
@@ -40,8 +39,7 @@ TEST(Utf8Test, CountsAndCutsCharactersNotBytes)
     EXPECT_EQ(StringOfChar(U'ş', 3), "şşş");
 }
 
-TEST(Utf8Test, InvalidBytesCountAsOneCharacterAndSurvive)
-{
+TEST(Utf8Test, InvalidBytesCountAsOneCharacterAndSurvive) {
     const std::string broken = std::string("a\xC3") + "b\xFF";
     EXPECT_FALSE(IsValidUtf8(broken));
     EXPECT_EQ(Utf8Length(broken), 4);
@@ -59,8 +57,7 @@ struct CaseRow {
 
 class TurkishCaseTest : public ::testing::TestWithParam<CaseRow> {};
 
-TEST_P(TurkishCaseTest, MapsBothWays)
-{
+TEST_P(TurkishCaseTest, MapsBothWays) {
     EXPECT_EQ(AnsiUpperCase(GetParam().lower), GetParam().upper);
     EXPECT_EQ(AnsiLowerCase(GetParam().upper), GetParam().lower);
 }
@@ -71,22 +68,20 @@ INSTANTIATE_TEST_SUITE_P(Letters, TurkishCaseTest,
                                            CaseRow{"abc 123 ,.-", "ABC 123 ,.-"}, CaseRow{"ÿ", "Ÿ"},
                                            CaseRow{"αβγ", "ΑΒΓ"}));
 
-TEST(CaseTest, PlainUpperAndLowerTouchOnlyAsciiLetters)
-{
+TEST(CaseTest, PlainUpperAndLowerTouchOnlyAsciiLetters) {
     EXPECT_EQ(UpperCase("ıiğa"), "ıIğA");
     EXPECT_EQ(LowerCase("İIĞA"), "İiĞa");
     EXPECT_EQ(AnsiUpperCase("ß"), "ß");
     EXPECT_EQ(AnsiLowerCase("÷×"), "÷×");
 }
 
-TEST(CollationTest, TurkishOrderPutsCedillaAfterItsLetter)
-{
+TEST(CollationTest, TurkishOrderPutsCedillaAfterItsLetter) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     std::vector<std::string> words = {"Dere", "Çelik", "Cam", "ılık", "ışık", "İnce", "Irmak", "Zeytin", "Öykü"};
     std::sort(words.begin(), words.end(),
               [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
-    EXPECT_EQ(words, (std::vector<std::string>{"Cam", "Çelik", "Dere", "ılık", "Irmak", "ışık", "İnce", "Öykü",
-                                              "Zeytin"}));
+    EXPECT_EQ(words,
+              (std::vector<std::string>{"Cam", "Çelik", "Dere", "ılık", "Irmak", "ışık", "İnce", "Öykü", "Zeytin"}));
     EXPECT_LT(AnsiCompareStr("Cam", "Çelik"), 0);
     EXPECT_LT(AnsiCompareStr("Çelik", "Dere"), 0);
     EXPECT_GT(AnsiCompareStr("Dere", "Cam"), 0);
@@ -101,8 +96,7 @@ TEST(CollationTest, TurkishOrderPutsCedillaAfterItsLetter)
     EXPECT_EQ(AnsiStrIComp("B", "a"), 1);
 }
 
-TEST(CollationTest, OrderIsConsistentBothWays)
-{
+TEST(CollationTest, OrderIsConsistentBothWays) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const std::vector<std::string> words = {"", "a", "A", "ç", "Ç", "c", "ı", "I", "i", "İ", "ab", "a b", "1", "z"};
     for (const auto& a : words)
@@ -110,8 +104,7 @@ TEST(CollationTest, OrderIsConsistentBothWays)
             EXPECT_EQ(AnsiCompareStr(a, b), -AnsiCompareStr(b, a)) << a << " / " << b;
 }
 
-TEST(CollationTest, WindowsLocaleIdsNameIcuLocales)
-{
+TEST(CollationTest, WindowsLocaleIdsNameIcuLocales) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     std::string name;
     ASSERT_TRUE(LocaleNameForLcid(1055, name));
@@ -127,33 +120,31 @@ TEST(CollationTest, WindowsLocaleIdsNameIcuLocales)
     EXPECT_EQ(LocaleCompare("ÇELİK", "çelik", "tr_TR", true), 0);
 }
 
-TEST(CompareTest, ByteAndAsciiCaseOrders)
-{
+TEST(CompareTest, ByteAndAsciiCaseOrders) {
     EXPECT_EQ(CompareStr("a", "B"), 1);
     EXPECT_EQ(CompareText("a", "B"), -1);
     EXPECT_TRUE(SameText("Abc", "aBC"));
     EXPECT_FALSE(SameText("ı", "I"));
 }
 
-TEST(Latin5Test, TurkishLettersHaveTheirLatin5Bytes)
-{
+TEST(Latin5Test, TurkishLettersHaveTheirLatin5Bytes) {
     EXPECT_EQ(Utf8ToLatin5("ĞİŞğış"), "\xD0\xDD\xDE\xF0\xFD\xFE");
     EXPECT_EQ(Latin5ToUtf8("\xD0\xDD\xDE\xF0\xFD\xFE"), "ĞİŞğış");
     EXPECT_EQ(Utf8ToLatin5("ÇÖÜçöü"), "\xC7\xD6\xDC\xE7\xF6\xFC");
     EXPECT_EQ(Utf8ToLatin5("Ab 1'\\"), "Ab 1'\\");
 }
 
-TEST(Latin5Test, AppendingDecodesAfterWhatIsThere)
-{
+TEST(Latin5Test, AppendingDecodesAfterWhatIsThere) {
     std::string out = "Ad: ";
-    AppendLatin5AsUtf8(out, "\xDE" "EH\xDDR I\xFE\xFDk");
+    AppendLatin5AsUtf8(out,
+                       "\xDE"
+                       "EH\xDDR I\xFE\xFDk");
     EXPECT_EQ(out, "Ad: ŞEHİR Işık");
 }
 
 // What would become "?" is named: the first character without a byte. The Turkish Windows
 // characters of 0x80..0x9F, "€" among them, keep their bytes and come back as typed.
-TEST(Latin5Test, TheFirstCharacterWithoutAByteIsNamed)
-{
+TEST(Latin5Test, TheFirstCharacterWithoutAByteIsNamed) {
     struct Case {
         const char* text;
         char32_t lacking;
@@ -166,8 +157,7 @@ TEST(Latin5Test, TheFirstCharacterWithoutAByteIsNamed)
 }
 
 // It names a character exactly when the conversion would write a "?" the text did not hold.
-TEST(Latin5Test, TheFirstCharacterWithoutAByteAgreesWithTheConversion)
-{
+TEST(Latin5Test, TheFirstCharacterWithoutAByteAgreesWithTheConversion) {
     const std::vector<std::string> pieces{"a", "?", "Ş", "ı", "€", "Ω", "ý", "\xff", "\xC3", "中", "😀", "é", " "};
     unsigned seed = 7;
     for (int round = 0; round < 5000; ++round) {
@@ -180,8 +170,7 @@ TEST(Latin5Test, TheFirstCharacterWithoutAByteAgreesWithTheConversion)
     }
 }
 
-TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)
-{
+TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToLatin5("ÐÝÞðýþ"), "??????");  // the Latin-1 letters latin5 replaced
     EXPECT_EQ(Utf8ToLatin5("a中b😀"), "a?b?");
     EXPECT_EQ(Utf8ToLatin5(std::string("ab\xC3", 3)), "ab?");  // cut off after an ASCII run
@@ -191,11 +180,10 @@ TEST(Latin5Test, CharactersLatin5CannotHoldBecomeQuestionMarks)
 
 // The check skips plain ASCII a word and a short tail at a time: a sequence, good or bad,
 // must be seen wherever it lies in texts of every length around those widths.
-TEST(Utf8Test, ValidityDoesNotDependOnWhereASequenceLies)
-{
+TEST(Utf8Test, ValidityDoesNotDependOnWhereASequenceLies) {
     const std::pair<std::string, bool> sequences[] = {
-        {"ş", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
-        {"\xFF", false}, {"\xC0\xAF", false}, {"\xE2\x82", false}, {"\x80", false},
+        {"ş", true},     {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
+        {"\xFF", false}, {"\xC0\xAF", false},    {"\xE2\x82", false},        {"\x80", false},
     };
     for (const auto& [sequence, valid] : sequences) {
         for (size_t length = 0; length <= 17; ++length) {
@@ -208,8 +196,7 @@ TEST(Utf8Test, ValidityDoesNotDependOnWhereASequenceLies)
     }
 }
 
-TEST(Latin5Test, EveryByteSurvivesTheRoundTrip)
-{
+TEST(Latin5Test, EveryByteSurvivesTheRoundTrip) {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
@@ -222,8 +209,7 @@ TEST(Latin5Test, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(Utf8ToLatin5("\u0080\u0093"), "\x80\x93");  // strict ISO-8859-9 text goes back as it came
 }
 
-TEST(TrimTest, RemovesBlanksAndControlsOnly)
-{
+TEST(TrimTest, RemovesBlanksAndControlsOnly) {
     EXPECT_EQ(Trim("  \t a b \r\n"), "a b");
     EXPECT_EQ(TrimLeft("  a "), "a ");
     EXPECT_EQ(TrimRight("  a "), "  a");
@@ -232,8 +218,7 @@ TEST(TrimTest, RemovesBlanksAndControlsOnly)
     EXPECT_EQ(Trim(" ş "), "ş");
 }
 
-TEST(StringReplaceTest, ReplacesFirstOrAllWithOrWithoutCase)
-{
+TEST(StringReplaceTest, ReplacesFirstOrAllWithOrWithoutCase) {
     EXPECT_EQ(StringReplace("a,b,c", ",", ".", 0), "a.b,c");
     EXPECT_EQ(StringReplace("a,b,c", ",", ".", rfReplaceAll), "a.b.c");
     EXPECT_EQ(StringReplace("1.234,5", ",", ".", rfReplaceAll), "1.234.5");
@@ -242,8 +227,7 @@ TEST(StringReplaceTest, ReplacesFirstOrAllWithOrWithoutCase)
     EXPECT_EQ(StringReplace("aaa", "a", "aa", rfReplaceAll), "aaaaaa");
 }
 
-TEST(QuoteTest, DoublesQuotesAndUndoesIt)
-{
+TEST(QuoteTest, DoublesQuotesAndUndoesIt) {
     EXPECT_EQ(QuotedStr("O'Brien"), "'O''Brien'");
     EXPECT_EQ(QuotedStr(""), "''");
     EXPECT_EQ(AnsiDequotedStr("'O''Brien'", '\''), "O'Brien");
@@ -251,8 +235,7 @@ TEST(QuoteTest, DoublesQuotesAndUndoesIt)
     EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
 }
 
-TEST(HexTest, PadsAndShowsNegativesInTheirWidth)
-{
+TEST(HexTest, PadsAndShowsNegativesInTheirWidth) {
     EXPECT_EQ(IntToHex(255, 4), "00FF");
     EXPECT_EQ(IntToHex(0, 0), "0");
     EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
@@ -260,8 +243,7 @@ TEST(HexTest, PadsAndShowsNegativesInTheirWidth)
     EXPECT_EQ(IntToHex(std::int64_t{0x8007000E}, 8), "8007000E");
 }
 
-TEST(StrUtilsTest, CharacterBasedPiecesAndSearches)
-{
+TEST(StrUtilsTest, CharacterBasedPiecesAndSearches) {
     EXPECT_EQ(LeftStr("Çağrı", 2), "Ça");
     EXPECT_EQ(RightStr("Çağrı", 2), "rı");
     EXPECT_EQ(MidStr("Çağrı", 2, 2), "ağ");
@@ -276,8 +258,7 @@ TEST(StrUtilsTest, CharacterBasedPiecesAndSearches)
     EXPECT_EQ(LastDelimiter(":", "abc"), 0);
 }
 
-TEST(StartsTest, PrefixesWithAndWithoutCase)
-{
+TEST(StartsTest, PrefixesWithAndWithoutCase) {
     EXPECT_TRUE(StartsStr("ab", "abc"));
     EXPECT_FALSE(StartsStr("abcd", "abc"));
     EXPECT_TRUE(StartsText("iST", "İstanbul"));
@@ -290,15 +271,15 @@ TEST(StartsTest, PrefixesWithAndWithoutCase)
 
 namespace {
 
-TEST(CollationTest, SeveralThreadsCompareAtOnce)
-{
+TEST(CollationTest, SeveralThreadsCompareAtOnce) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
     for (size_t t = 0; t < wrong.size(); ++t) {
         threads.emplace_back([&wrong, t] {
             for (int i = 0; i < 2000; ++i)
-                if (LocaleCompare("Cam", "Çelik", "tr_TR", false) >= 0 || LocaleCompare("ılık", "ILIK", "tr_TR", true) != 0)
+                if (LocaleCompare("Cam", "Çelik", "tr_TR", false) >= 0 ||
+                    LocaleCompare("ılık", "ILIK", "tr_TR", true) != 0)
                     ++wrong[t];
         });
     }
@@ -309,20 +290,18 @@ TEST(CollationTest, SeveralThreadsCompareAtOnce)
 
 }  // namespace
 
-TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut)
-{
+TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut) {
     struct Case {
         const char* prefix;
         const char* text;
         bool starts;
     };
     const Case cases[] = {
-        {"ab", "ABC-1", true},   {"AB", "abc", true},     {"abd", "abc", false},
-        {"", "abc", true},       {"abcd", "abc", false},  {"120", "120.01", true},
-        {"i", "İNCE", true},     {"i", "INCE", false},    {"ı", "INCE", true},
-        {"I", "ınce", true},     {"I", "ince", false},    {"çe", "ÇELİK", true},
-        {"ÇELI", "çelik", false}, {"çeli", "ÇELİK", true}, {"a-ş", "A-Şx", true},
-        {"ab", "a", false},      {"x", "", false},
+        {"ab", "ABC-1", true},    {"AB", "abc", true},     {"abd", "abc", false}, {"", "abc", true},
+        {"abcd", "abc", false},   {"120", "120.01", true}, {"i", "İNCE", true},   {"i", "INCE", false},
+        {"ı", "INCE", true},      {"I", "ınce", true},     {"I", "ince", false},  {"çe", "ÇELİK", true},
+        {"ÇELI", "çelik", false}, {"çeli", "ÇELİK", true}, {"a-ş", "A-Şx", true}, {"ab", "a", false},
+        {"x", "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " / " << c.text;
@@ -331,9 +310,8 @@ TEST(AnsiStartsTextTest, TurkishCaseRulesWithTheAsciiShortcut)
 // The character-by-character path must answer as the upper-casing comparison does, on
 // Turkish letters, letters that upper-case outside Latin-1, broken bytes and lengths that
 // differ in bytes but not in characters.
-TEST(AnsiStartsTextTest, AgreesWithTheUpperCasingComparisonOnRandomTexts)
-{
-    const char* const pieces[] = {"a", "A", "i", "I", "ı", "İ", "ç", "Ç", "ş", "Ş", "ğ", "Ğ", "ö", "Ö", "ü",
+TEST(AnsiStartsTextTest, AgreesWithTheUpperCasingComparisonOnRandomTexts) {
+    const char* const pieces[] = {"a", "A", "i", "I", "ı", "İ", "ç", "Ç", "ş", "Ş", "ğ",    "Ğ",    "ö",    "Ö", "ü",
                                   "Ü", "ß", "ÿ", "Ÿ", "é", "É", "ω", "Ω", "-", "1", "\xC4", "\xB0", "\xFF", "€"};
     std::mt19937 rng(20261212);
     std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
@@ -347,13 +325,13 @@ TEST(AnsiStartsTextTest, AgreesWithTheUpperCasingComparisonOnRandomTexts)
     for (int round = 0; round < 200000; ++round) {
         const std::string prefix = text();
         // Half the time the text begins with the prefix in another case, so that matches are tried.
-        std::string s = round % 2 == 0 ? text() : (round % 4 == 1 ? AnsiUpperCase(prefix) : AnsiLowerCase(prefix)) + text();
+        std::string s = round % 2 == 0 ? text()
+                                       : (round % 4 == 1 ? AnsiUpperCase(prefix) : AnsiLowerCase(prefix)) + text();
         ASSERT_EQ(AnsiStartsText(prefix, s), StartsText(prefix, s)) << prefix << " / " << s;
     }
 }
 
-TEST(PosTest, MatchesInsideACharacterAreSkippedWithoutRecursion)
-{
+TEST(PosTest, MatchesInsideACharacterAreSkippedWithoutRecursion) {
     // "\xA9" is the second byte of "é": every match inside a character is skipped, and a
     // match of the lone byte at the end is the third character.
     EXPECT_EQ(Pos("\xA9", "éé\xA9"), 3);

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(VariantTest, KindsOfConstructedValues)
-{
+TEST(VariantTest, KindsOfConstructedValues) {
     EXPECT_EQ(VarType(Variant()), varEmpty);
     EXPECT_EQ(VarType(Null()), varNull);
     EXPECT_EQ(VarType(Variant(true)), varBoolean);
@@ -31,8 +30,7 @@ TEST(VariantTest, KindsOfConstructedValues)
     EXPECT_TRUE(VarIsClear(Null()));
 }
 
-TEST(VariantTest, ConversionsFollowTheSettings)
-{
+TEST(VariantTest, ConversionsFollowTheSettings) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     EXPECT_EQ(Variant(2.5).AsString(), "2,5");
     EXPECT_EQ(Variant("2,5").AsFloat(), 2.5);
@@ -63,16 +61,15 @@ struct BadConversion {
 
 class VariantErrorTest : public ::testing::TestWithParam<BadConversion> {};
 
-TEST_P(VariantErrorTest, RaisesTheClassLibraryMessage)
-{
+TEST_P(VariantErrorTest, RaisesTheClassLibraryMessage) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const BadConversion& c = GetParam();
     try {
         switch (c.target) {
-        case 0: c.value.AsFloat(); break;
-        case 1: c.value.AsInteger(); break;
-        case 2: c.value.AsString(); break;
-        default: c.value.AsBoolean(); break;
+            case 0: c.value.AsFloat(); break;
+            case 1: c.value.AsInteger(); break;
+            case 2: c.value.AsString(); break;
+            default: c.value.AsBoolean(); break;
         }
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
@@ -83,17 +80,17 @@ TEST_P(VariantErrorTest, RaisesTheClassLibraryMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VariantErrorTest,
-    ::testing::Values(BadConversion{Null(), 0, "Could not convert variant of type (Null) into type (Double)"},
-                      BadConversion{Null(), 1, "Could not convert variant of type (Null) into type (Integer)"},
-                      BadConversion{Null(), 2, "Could not convert variant of type (Null) into type (String)"},
-                      BadConversion{Variant("abc"), 0, "Could not convert variant of type (String) into type (Double)"},
-                      BadConversion{Variant(""), 1, "Could not convert variant of type (String) into type (Integer)"},
-                      BadConversion{Variant("2.5"), 0, "Could not convert variant of type (String) into type (Double)"},
-                      BadConversion{Variant(1e300), 1, "Could not convert variant of type (Double) into type (Integer)"},
-                      BadConversion{Variant("evet"), 3, "Could not convert variant of type (String) into type (Boolean)"}));
+    ::testing::Values(
+        BadConversion{Null(), 0, "Could not convert variant of type (Null) into type (Double)"},
+        BadConversion{Null(), 1, "Could not convert variant of type (Null) into type (Integer)"},
+        BadConversion{Null(), 2, "Could not convert variant of type (Null) into type (String)"},
+        BadConversion{Variant("abc"), 0, "Could not convert variant of type (String) into type (Double)"},
+        BadConversion{Variant(""), 1, "Could not convert variant of type (String) into type (Integer)"},
+        BadConversion{Variant("2.5"), 0, "Could not convert variant of type (String) into type (Double)"},
+        BadConversion{Variant(1e300), 1, "Could not convert variant of type (Double) into type (Integer)"},
+        BadConversion{Variant("evet"), 3, "Could not convert variant of type (String) into type (Boolean)"}));
 
-TEST(VariantTest, ArraysHoldKeysAndCopyOnWrite)
-{
+TEST(VariantTest, ArraysHoldKeysAndCopyOnWrite) {
     Variant key = VarArrayOf({"ABC", 12, Null()});
     EXPECT_EQ(key.ArrayCount(), 3);
     EXPECT_EQ(VarArrayLowBound(key), 0);
@@ -122,8 +119,7 @@ struct EqualityCase {
 
 class VariantEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 
-TEST_P(VariantEqualityTest, ComparesAsLocateNeeds)
-{
+TEST_P(VariantEqualityTest, ComparesAsLocateNeeds) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const EqualityCase& c = GetParam();
     EXPECT_EQ(c.a == c.b, c.equal);
@@ -142,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualityCase{VarArrayOf({1}), 1, false}, EqualityCase{Variant::FromDateTime(41698), 41698, true},
                       EqualityCase{std::int64_t{9007199254740993}, std::int64_t{9007199254740992}, false}));
 
-TEST(VariantTest, OrderOfValues)
-{
+TEST(VariantTest, OrderOfValues) {
     EXPECT_EQ(VarCompareValue(1, 2), vrLessThan);
     EXPECT_EQ(VarCompareValue("b", "a"), vrGreaterThan);
     EXPECT_EQ(VarCompareValue(Null(), 1), vrNotEqual);

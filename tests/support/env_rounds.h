@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-inline int RoundsFromEnv(const char* name, int byDefault)
-{
+inline int RoundsFromEnv(const char* name, int byDefault) {
     const char* env = std::getenv(name);
     const int rounds = env != nullptr ? std::atoi(env) : 0;
     return rounds > 0 ? rounds : byDefault;

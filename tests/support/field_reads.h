@@ -49,8 +49,7 @@ inline std::string DataOf(TField* f, bool nativeFormat) {
     std::vector<unsigned char> buffer(size + 1, 0);
     const bool present = f->GetData(buffer.data(), nativeFormat);
     if (!present) return "absent";
-    if (IsText(f->DataType()))
-        return "text:" + std::string(reinterpret_cast<const char*>(buffer.data()));
+    if (IsText(f->DataType())) return "text:" + std::string(reinterpret_cast<const char*>(buffer.data()));
     return Hex(buffer.data(), size);
 }
 
@@ -129,21 +128,22 @@ inline std::string Differences(TDataSet* d, bool withOldValue, bool generalFirst
 // Every row of the link's window read as a grid draws it (the link moving the dataset's active
 // record), compared both ways; the link's own active row put back after.
 inline std::string GridDifferences(TDataLink& grid, TDataSet* d, bool generalFirst) {
-  const int saved = grid.ActiveRecord();
-  std::string found;
-  for (int i = 0; i < grid.RecordCount() && found.empty(); ++i) {
-    grid.SetActiveRecord(i);
-    found = Differences(d, false, generalFirst);
-    if (!found.empty()) found = "grid row " + std::to_string(i) + ": " + found;
-  }
-  grid.SetActiveRecord(saved);
-  return found;
+    const int saved = grid.ActiveRecord();
+    std::string found;
+    for (int i = 0; i < grid.RecordCount() && found.empty(); ++i) {
+        grid.SetActiveRecord(i);
+        found = Differences(d, false, generalFirst);
+        if (!found.empty()) found = "grid row " + std::to_string(i) + ": " + found;
+    }
+    grid.SetActiveRecord(saved);
+    return found;
 }
 
 // How many fields have a direct slot now: a test checks that the quick way was taken at all.
 inline int FieldsWithSlots(TDataSet* d) {
     int n = 0;
-    for (int i = 0; i < d->Fields.Count(); ++i) n += d->Fields[i]->DirectSlot() >= 0 ? 1 : 0;
+    for (int i = 0; i < d->Fields.Count(); ++i)
+        n += d->Fields[i]->DirectSlot() >= 0 ? 1 : 0;
     return n;
 }
 

@@ -9,7 +9,8 @@ namespace {
 TEST(MonthGrid, RowZeroHoldsShortDayNamesFromMonday) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     std::vector<std::string> names;
-    for (int col = 0; col < 7; ++col) names.push_back(MonthGridCellText(2024, 2, col, 0));
+    for (int col = 0; col < 7; ++col)
+        names.push_back(MonthGridCellText(2024, 2, col, 0));
     EXPECT_EQ(names, (std::vector<std::string>{"Pzt", "Sal", "Çar", "Per", "Cum", "Cmt", "Paz"}));
 }
 
@@ -25,16 +26,15 @@ TEST_P(MonthGridCells, DayNumbersSitUnderTheirWeekday) {
     EXPECT_EQ(MonthGridCellText(c.year, c.month, c.col, c.row), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Months, MonthGridCells,
-    ::testing::Values(
-        // 1 February 2024 is a Thursday.
-        CellCase{2024, 2, 3, 1, "1"}, CellCase{2024, 2, 2, 1, ""}, CellCase{2024, 2, 6, 1, "4"},
-        CellCase{2024, 2, 0, 2, "5"}, CellCase{2024, 2, 3, 5, "29"}, CellCase{2024, 2, 4, 5, ""},
-        // 1 September 2024 is a Sunday: the first week row holds only it.
-        CellCase{2024, 9, 6, 1, "1"}, CellCase{2024, 9, 5, 1, ""}, CellCase{2024, 9, 0, 6, "30"},
-        // 1 January 2024 is a Monday.
-        CellCase{2024, 1, 0, 1, "1"}, CellCase{2024, 1, 2, 5, "31"}));
+INSTANTIATE_TEST_SUITE_P(Months, MonthGridCells,
+                         ::testing::Values(
+                             // 1 February 2024 is a Thursday.
+                             CellCase{2024, 2, 3, 1, "1"}, CellCase{2024, 2, 2, 1, ""}, CellCase{2024, 2, 6, 1, "4"},
+                             CellCase{2024, 2, 0, 2, "5"}, CellCase{2024, 2, 3, 5, "29"}, CellCase{2024, 2, 4, 5, ""},
+                             // 1 September 2024 is a Sunday: the first week row holds only it.
+                             CellCase{2024, 9, 6, 1, "1"}, CellCase{2024, 9, 5, 1, ""}, CellCase{2024, 9, 0, 6, "30"},
+                             // 1 January 2024 is a Monday.
+                             CellCase{2024, 1, 0, 1, "1"}, CellCase{2024, 1, 2, 5, "31"}));
 
 struct StepCase {
     int y, m, d, step;
@@ -53,14 +53,10 @@ TEST_P(CalendarSteps, DayStaysWithinTheNewMonth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, CalendarSteps,
-    ::testing::Values(StepCase{2024, 1, 31, 1, false, 2024, 2, 29},
-                      StepCase{2023, 1, 31, 1, false, 2023, 2, 28},
-                      StepCase{2024, 3, 31, -1, false, 2024, 2, 29},
-                      StepCase{2024, 12, 15, 1, false, 2025, 1, 15},
-                      StepCase{2024, 1, 10, -1, false, 2023, 12, 10},
-                      StepCase{2024, 2, 29, 1, true, 2025, 2, 28},
-                      StepCase{2024, 2, 29, -1, true, 2023, 2, 28},
-                      StepCase{2024, 2, 29, 4, true, 2028, 2, 29},
+    ::testing::Values(StepCase{2024, 1, 31, 1, false, 2024, 2, 29}, StepCase{2023, 1, 31, 1, false, 2023, 2, 28},
+                      StepCase{2024, 3, 31, -1, false, 2024, 2, 29}, StepCase{2024, 12, 15, 1, false, 2025, 1, 15},
+                      StepCase{2024, 1, 10, -1, false, 2023, 12, 10}, StepCase{2024, 2, 29, 1, true, 2025, 2, 28},
+                      StepCase{2024, 2, 29, -1, true, 2023, 2, 28}, StepCase{2024, 2, 29, 4, true, 2028, 2, 29},
                       StepCase{2023, 7, 14, 1, true, 2024, 7, 14}));
 
 TEST(CCalendar, EverySetFiresOnChangeOnceTheSameDateToo) {
@@ -74,9 +70,8 @@ TEST(CCalendar, EverySetFiresOnChangeOnceTheSameDateToo) {
     calendar.NextYear();
     calendar.SetCalendarDate(EncodeDate(2025, 2, 28));
     calendar.PrevMonth();
-    EXPECT_EQ(seen, (std::vector<TDateTime>{EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29),
-                                            EncodeDate(2025, 2, 28), EncodeDate(2025, 2, 28),
-                                            EncodeDate(2025, 1, 28)}));
+    EXPECT_EQ(seen, (std::vector<TDateTime>{EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29), EncodeDate(2025, 2, 28),
+                                            EncodeDate(2025, 2, 28), EncodeDate(2025, 1, 28)}));
 }
 
 TEST(CCalendar, OnlyCellsHoldingADayCanBeSelected) {

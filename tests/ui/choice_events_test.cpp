@@ -124,5 +124,4 @@ TEST_F(ChoiceEvents, HintOfTheControlUnderTheMouseReachesTheStatusBar) {
 }
 
 
-
 }  // namespace

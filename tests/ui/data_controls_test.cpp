@@ -176,7 +176,8 @@ TEST_F(DataControls, TabIntoTheGridFiresItsOnEnter) {
 
 TEST_F(DataControls, ColumnsWiderThanTheGridScrollToTheSelectedOne) {
     TDBGrid& grid = *form->FatGrid;
-    for (int i = 0; i < 3; ++i) grid.Columns()[i]->Width = 150;
+    for (int i = 0; i < 3; ++i)
+        grid.Columns()[i]->Width = 150;
     grid.SetBounds(8, 8, 260, 200);
     EXPECT_EQ(grid.LeftColumn(), 0);
     grid.SetSelectedIndex(2);
@@ -195,7 +196,8 @@ TEST_F(DataControls, ColumnsWiderThanTheGridScrollToTheSelectedOne) {
 TEST(GridColumnBar, LiesAlongTheBottomFromTheFirstShowing) {
     ScopedFormatSettings turkish{TurkishFormatSettings()};
     LinesForm form(nullptr);
-    for (int i = 0; i < 3; ++i) form.FatGrid->Columns()[i]->Width = 150;
+    for (int i = 0; i < 3; ++i)
+        form.FatGrid->Columns()[i]->Width = 150;
     form.Fill();
     form.FatGrid->SetBounds(8, 8, 300, 200);
     uitest::ShowActive(form);

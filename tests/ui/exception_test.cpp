@@ -42,10 +42,8 @@ TEST_P(ExceptionText, SentenceGetsItsFullStopAsTheDefaultDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ExceptionText,
-                         ::testing::Values(ShownText{"Hata", "Hata."},
-                                           ShownText{"Bitti.", "Bitti."},
-                                           ShownText{"Yetkiniz yok !", "Yetkiniz yok !"},
-                                           ShownText{"", ""},
+                         ::testing::Values(ShownText{"Hata", "Hata."}, ShownText{"Bitti.", "Bitti."},
+                                           ShownText{"Yetkiniz yok !", "Yetkiniz yok !"}, ShownText{"", ""},
                                            ShownText{"Tablo: kvrtm", "Tablo: kvrtm."}));
 
 TEST(HandlerExceptions, AbortIsSilent) {

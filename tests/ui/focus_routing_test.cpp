@@ -113,22 +113,21 @@ TEST_P(TwoRefusingBoxes, AClickOnTheSecondAsksOnlyTheBoxBeingLeft) {
     EXPECT_EQ(form->log, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FocusRouting, TwoRefusingBoxes,
-    ::testing::Values(DirtyCase{"ADropOnTheDateBox",
-                                [](BoxesForm& f) -> TWinControl* {
-                                    uitest::DropText(*f.Date, "12");
-                                    EXPECT_EQ(f.Date->EditText(), "12.__.____");
-                                    EXPECT_TRUE(f.Date->Modified());
-                                    return f.Date;
-                                }},
-                      DirtyCase{"AProgramWriteToTheDataBoundBox",
-                                [](BoxesForm& f) -> TWinControl* {
-                                    // Pending text the field will not take: its exit refuses.
-                                    f.Bound->SetText("1-2");
-                                    return f.Bound;
-                                }}),
-    [](const ::testing::TestParamInfo<DirtyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FocusRouting, TwoRefusingBoxes,
+                         ::testing::Values(DirtyCase{"ADropOnTheDateBox",
+                                                     [](BoxesForm& f) -> TWinControl* {
+                                                         uitest::DropText(*f.Date, "12");
+                                                         EXPECT_EQ(f.Date->EditText(), "12.__.____");
+                                                         EXPECT_TRUE(f.Date->Modified());
+                                                         return f.Date;
+                                                     }},
+                                           DirtyCase{"AProgramWriteToTheDataBoundBox",
+                                                     [](BoxesForm& f) -> TWinControl* {
+                                                         // Pending text the field will not take: its exit refuses.
+                                                         f.Bound->SetText("1-2");
+                                                         return f.Bound;
+                                                     }}),
+                         [](const ::testing::TestParamInfo<DirtyCase>& info) { return std::string(info.param.name); });
 
 // Escape gives the text of entry back, and then the move the user wanted goes ahead: only now
 // is the second box entered, and only on its own way out is it asked.

@@ -35,8 +35,17 @@ TEST(GridColumnWidths, KeptMeasuresAgreeWithFreshOnes) {
     form->Fill();
     TDBGrid& grid = *form->FatGrid;
     TField* fields[] = {form->Kod, form->Fiyat, form->Miktar, form->K};
-    const std::vector<std::string> titles = {"", "Ürün Kodu", "Fiyat", "ÇĞİÖŞÜ çğıöşü", "i", "W", " ", "Tutar (TL)",
-                                             "Miktar", "İskonto %", "a much longer title than any column holds"};
+    const std::vector<std::string> titles = {"",
+                                             "Ürün Kodu",
+                                             "Fiyat",
+                                             "ÇĞİÖŞÜ çğıöşü",
+                                             "i",
+                                             "W",
+                                             " ",
+                                             "Tutar (TL)",
+                                             "Miktar",
+                                             "İskonto %",
+                                             "a much longer title than any column holds"};
     const std::vector<std::string> fontNames = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", ""};
     const std::vector<std::string> fieldNames = {"Kod", "Fiyat", "Miktar", "K", "Yok", ""};
     std::mt19937 random(20261213);
@@ -46,7 +55,8 @@ TEST(GridColumnWidths, KeptMeasuresAgreeWithFreshOnes) {
         // Now and then a title never seen, so the kept list grows past its bound.
         std::string t;
         const char* letters[] = {"a", "Z", "ş", "İ", "ı", "0", " ", "ğ"};
-        for (size_t i = 0, n = 1 + pick(12); i < n; ++i) t += letters[pick(8)];
+        for (size_t i = 0, n = 1 + pick(12); i < n; ++i)
+            t += letters[pick(8)];
         return t;
     };
 
@@ -71,8 +81,10 @@ TEST(GridColumnWidths, KeptMeasuresAgreeWithFreshOnes) {
             case 6: column->Width = pick(3) == 0 ? static_cast<int>(pick(200)) : 0; break;
             case 7: column->FieldName = fieldNames[pick(fieldNames.size())]; break;
             case 8:
-                if (form->MTb->Active()) form->MTb->Close();
-                else form->Fill();
+                if (form->MTb->Active())
+                    form->MTb->Close();
+                else
+                    form->Fill();
                 break;
         }
         for (TColumn* c : grid.ShownColumns()) {

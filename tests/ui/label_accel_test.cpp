@@ -73,10 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LabelAccelChar,
     ::testing::Values(LabelCase{"Öztürk Şişe & Cam Ltd. Şti.", true, false, "Öztürk Şişe  Cam Ltd. Şti."},
                       LabelCase{"Öztürk Şişe & Cam Ltd. Şti.", false, false, "Öztürk Şişe & Cam Ltd. Şti."},
-                      LabelCase{"A && B", true, false, "A & B"},
-                      LabelCase{"A && B", false, false, "A && B"},
-                      LabelCase{"&Miktar", true, true, "Miktar"},
-                      LabelCase{"&Miktar", false, true, "&Miktar"},
+                      LabelCase{"A && B", true, false, "A & B"}, LabelCase{"A && B", false, false, "A && B"},
+                      LabelCase{"&Miktar", true, true, "Miktar"}, LabelCase{"&Miktar", false, true, "&Miktar"},
                       LabelCase{"Şişe & Cam", false, true, "Şişe & Cam"},
                       LabelCase{"1.234,56 & 7", false, false, "1.234,56 & 7"}));
 

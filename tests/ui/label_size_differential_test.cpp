@@ -34,8 +34,8 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
         labels.back()->SetParent(&form);
         labels.back()->SetBounds(20 + 200 * i, 40, 120, 16);
     }
-    const char* pieces[] = {"1", "2", ".", ",", "0", " ", "ş", "İ", "ı", "W", "i", "! ", "S-", "Ç", "  ",
-                            "Ğ", "ü", "-", "Maliyet :"};
+    const char* pieces[] = {"1", "2",  ".",  ",", "0",  " ", "ş", "İ", "ı",        "W",
+                            "i", "! ", "S-", "Ç", "  ", "Ğ", "ü", "-", "Maliyet :"};
     const char* marks[] = {"&", "&&", "\t", "\n", "\r"};
     const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", ""};
     const TAlignment alignments[] = {taLeftJustify, taRightJustify, taCenter};
@@ -66,12 +66,15 @@ TEST(LabelAutoSize, PlainCaptionsTakeTheSizeQtsHintGives) {
             case 7: label.SetShowAccelChar(pick(3) != 0); break;
             case 6:
                 if (pick(8) == 0) {
-                    if (widget->isVisible()) form.Hide();
-                    else form.Show();
+                    if (widget->isVisible())
+                        form.Hide();
+                    else
+                        form.Show();
                 }
                 break;
             default:
-                for (size_t i = 0, n = pick(16); i < n; ++i) caption += pieces[pick(std::size(pieces))];
+                for (size_t i = 0, n = pick(16); i < n; ++i)
+                    caption += pieces[pick(std::size(pieces))];
                 if (pick(8) == 0) caption.insert(pick(caption.size() + 1), marks[pick(std::size(marks))]);
                 label.SetCaption(caption);
                 if (label.AutoSize() && label.Alignment() == taRightJustify) {
@@ -111,7 +114,8 @@ TEST(LabelAutoSize, MeasuresAgainWhenItsWindowsFontChanges) {
     form.Font().SetSize(12);
     EXPECT_TRUE(left->ParentFont());
     EXPECT_GT(leftWidget->width(), widthBefore);
-    for (QLabel* widget : {leftWidget, rightWidget}) EXPECT_EQ(widget->size(), widget->sizeHint());
+    for (QLabel* widget : {leftWidget, rightWidget})
+        EXPECT_EQ(widget->size(), widget->sizeHint());
     EXPECT_EQ(rightWidget->geometry().right(), rightEdge);
 }
 

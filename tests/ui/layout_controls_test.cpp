@@ -40,9 +40,7 @@ TEST(Align, TopBottomLeftAndClientShareTheArea) {
     auto* rest = new TPanel(&form);
     rest->SetParent(&form);
     rest->SetAlign(alClient);
-    auto bounds = [](TControl* c) {
-        return std::vector<int>{c->Left(), c->Top(), c->Width(), c->Height()};
-    };
+    auto bounds = [](TControl* c) { return std::vector<int>{c->Left(), c->Top(), c->Width(), c->Height()}; };
     EXPECT_EQ(form.ClientWidth(), 400);
     EXPECT_EQ(bounds(top), (std::vector<int>{0, 0, 400, 40}));
     EXPECT_EQ(bounds(status), (std::vector<int>{0, 280, 400, 20}));

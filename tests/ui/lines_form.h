@@ -111,4 +111,3 @@ public:
     TDBRadioGroup* KGroup;
     TDBNavigator* DBNavigator1;
 };
-

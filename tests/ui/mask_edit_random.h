@@ -37,24 +37,39 @@ inline const std::u32string kTyped =
     U"0123456789abcçdefgğhıijklmnoöprsştuüvyzABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ"
     U" -()/.:,;_*#+\\\t\n\x7f\U0001F600";
 
-inline const QKeySequence::StandardKey kStandardKeys[] = {
-    QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Delete,
-    QKeySequence::Backspace, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
-    QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::Undo,
-    QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::MoveToNextChar,
-    QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-    QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine, QKeySequence::SelectNextChar,
-    QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
-    QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine};
+inline const QKeySequence::StandardKey kStandardKeys[] = {QKeySequence::Cut,
+                                                          QKeySequence::Copy,
+                                                          QKeySequence::Paste,
+                                                          QKeySequence::Delete,
+                                                          QKeySequence::Backspace,
+                                                          QKeySequence::DeleteStartOfWord,
+                                                          QKeySequence::DeleteEndOfWord,
+                                                          QKeySequence::DeleteEndOfLine,
+                                                          QKeySequence::DeleteCompleteLine,
+                                                          QKeySequence::Undo,
+                                                          QKeySequence::Redo,
+                                                          QKeySequence::SelectAll,
+                                                          QKeySequence::MoveToNextChar,
+                                                          QKeySequence::MoveToPreviousChar,
+                                                          QKeySequence::MoveToNextWord,
+                                                          QKeySequence::MoveToPreviousWord,
+                                                          QKeySequence::MoveToStartOfLine,
+                                                          QKeySequence::MoveToEndOfLine,
+                                                          QKeySequence::SelectNextChar,
+                                                          QKeySequence::SelectPreviousChar,
+                                                          QKeySequence::SelectNextWord,
+                                                          QKeySequence::SelectPreviousWord,
+                                                          QKeySequence::SelectStartOfLine,
+                                                          QKeySequence::SelectEndOfLine};
 
 // Keys pressed as they are, whatever the platform binds to them (the X11 line keys among them).
-inline const Qt::Key kRawKeys[] = {
-    Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right, Qt::Key_Delete, Qt::Key_Backspace,
-    Qt::Key_Insert, Qt::Key_Escape, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y,
-    Qt::Key_K, Qt::Key_U, Qt::Key_H, Qt::Key_A, Qt::Key_Return, Qt::Key_Tab};
-inline const Qt::KeyboardModifiers kModifiers[] = {
-    Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier,
-    Qt::AltModifier, Qt::AltModifier | Qt::ShiftModifier};
+inline const Qt::Key kRawKeys[] = {Qt::Key_Home,      Qt::Key_End,    Qt::Key_Left,   Qt::Key_Right, Qt::Key_Delete,
+                                   Qt::Key_Backspace, Qt::Key_Insert, Qt::Key_Escape, Qt::Key_X,     Qt::Key_V,
+                                   Qt::Key_Z,         Qt::Key_Y,      Qt::Key_K,      Qt::Key_U,     Qt::Key_H,
+                                   Qt::Key_A,         Qt::Key_Return, Qt::Key_Tab};
+inline const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier,      Qt::ShiftModifier,
+                                                   Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier,
+                                                   Qt::AltModifier,     Qt::AltModifier | Qt::ShiftModifier};
 
 class RandomEditor {
 public:
@@ -150,7 +165,8 @@ private:
     QString RandomText() {
         std::u32string text;
         const size_t length = Pick(24);
-        for (size_t i = 0; i < length; ++i) text += kTyped[Pick(kTyped.size())];
+        for (size_t i = 0; i < length; ++i)
+            text += kTyped[Pick(kTyped.size())];
         return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
     }
     static std::string Hex(char32_t c) {
@@ -182,7 +198,8 @@ inline ::testing::AssertionResult EditRandomly(TMaskEdit& edit, unsigned seed, i
         if (between) between();
         const std::u32string shown = Shown(edit);
         std::string trail;
-        for (const std::string& s : recent) trail += "\n  " + s;
+        for (const std::string& s : recent)
+            trail += "\n  " + s;
         if (!mask.Fits(shown))
             return ::testing::AssertionFailure() << "mask " << edit.EditMaskText() << ", seed " << seed << ", step "
                                                  << step << ": shows \"" << Utf32ToUtf8(shown) << "\" after" << trail;
@@ -194,9 +211,9 @@ inline ::testing::AssertionResult EditRandomly(TMaskEdit& edit, unsigned seed, i
                 expected[static_cast<size_t>(p)] = mask.Blank();
         const std::u32string readBack = mask.DisplayOf(Utf8ToUtf32(edit.MaskedText()));
         if (readBack != expected)
-            return ::testing::AssertionFailure() << "mask " << edit.EditMaskText() << ", seed " << seed << ", step "
-                                                 << step << ": text \"" << edit.MaskedText() << "\" of \""
-                                                 << Utf32ToUtf8(shown) << "\" after" << trail;
+            return ::testing::AssertionFailure()
+                   << "mask " << edit.EditMaskText() << ", seed " << seed << ", step " << step << ": text \""
+                   << edit.MaskedText() << "\" of \"" << Utf32ToUtf8(shown) << "\" after" << trail;
     }
     return ::testing::AssertionSuccess();
 }

@@ -192,7 +192,8 @@ TEST(Application, FirstCreatedFormIsTheMainFormAndOnCreateSeesTheInstance) {
     EXPECT_EQ(main->Owner(), Application);
     // Owned components in creation order, as CloseOtherForms walks them.
     std::vector<TComponent*> forms;
-    for (TComponent* c : Application->Components) forms.push_back(c);
+    for (TComponent* c : Application->Components)
+        forms.push_back(c);
     ASSERT_GE(forms.size(), 2u);
     EXPECT_EQ(forms[forms.size() - 2], main);
     EXPECT_EQ(forms.back(), second);

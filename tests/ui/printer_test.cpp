@@ -34,8 +34,7 @@ TEST_P(PrinterFont, NineSeventiethsOfAnInchAtThePrintersResolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrinterFont,
-                         ::testing::Values(Resolution{600, -77}, Resolution{300, -38},
-                                           Resolution{1200, -154}));
+                         ::testing::Values(Resolution{600, -77}, Resolution{300, -38}, Resolution{1200, -154}));
 
 TEST(RecordingPrinter, TextAtACellReadsBackAtThatRowAndColumn) {
     ScopedRecordingPrinter recording(600);

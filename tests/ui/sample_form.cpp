@@ -28,8 +28,10 @@ void TSampleForm::ShowHint(TObject*) { StatusLine->SetSimpleText(Application->Hi
 
 void TSampleForm::Edit1KeyPress(TObject*, char32_t& Key) {
     // Digits only, and a comma for a dot, as the number boxes of the windows do.
-    if (Key == U'.') Key = U',';
-    else if (Key >= 32 && !(Key >= U'0' && Key <= U'9') && Key != U',') Key = 0;
+    if (Key == U'.')
+        Key = U',';
+    else if (Key >= 32 && !(Key >= U'0' && Key <= U'9') && Key != U',')
+        Key = 0;
 }
 
 void TSampleForm::Edit1Change(TObject*) { log.push_back("Edit1Change:" + Edit1->Text()); }

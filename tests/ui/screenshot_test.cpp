@@ -23,7 +23,8 @@ namespace {
 std::string JpegOfSize(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(40 + x * 2, 90 + y, 160));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 + x * 2, 90 + y, 160));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -137,9 +137,12 @@ TEST_F(TurkishDialogs, SaveAsDialogIsTurkish) {
     dialog.FileName = "evraklistesi.xls";
     dialog.DefaultExt = "xls";
     EXPECT_FALSE(dialog.Execute());
-    for (const char* text : {"Kaydet", "İptal"}) EXPECT_TRUE(Has(shown.buttons, text)) << text;
-    for (const char* text : {"Arama konumu:", "Dosya adı:"}) EXPECT_TRUE(Has(shown.labels, text)) << text;
-    for (const char* english : {"Save", "Cancel"}) EXPECT_FALSE(Has(shown.buttons, english)) << english;
+    for (const char* text : {"Kaydet", "İptal"})
+        EXPECT_TRUE(Has(shown.buttons, text)) << text;
+    for (const char* text : {"Arama konumu:", "Dosya adı:"})
+        EXPECT_TRUE(Has(shown.labels, text)) << text;
+    for (const char* english : {"Save", "Cancel"})
+        EXPECT_FALSE(Has(shown.buttons, english)) << english;
 }
 
 TEST_F(TurkishDialogs, PrintDialogIsTurkish) {
@@ -150,9 +153,12 @@ TEST_F(TurkishDialogs, PrintDialogIsTurkish) {
     });
     TPrintDialog dialog(nullptr);
     EXPECT_FALSE(dialog.Execute());
-    for (const char* text : {"Yazdır", "İptal"}) EXPECT_TRUE(Has(shown.buttons, text)) << text;
-    for (const char* text : {"Yazıcı", "Çıktı dosyası:"}) EXPECT_TRUE(Has(shown.labels, text)) << text;
-    for (const char* english : {"Print", "Cancel"}) EXPECT_FALSE(Has(shown.buttons, english)) << english;
+    for (const char* text : {"Yazdır", "İptal"})
+        EXPECT_TRUE(Has(shown.buttons, text)) << text;
+    for (const char* text : {"Yazıcı", "Çıktı dosyası:"})
+        EXPECT_TRUE(Has(shown.labels, text)) << text;
+    for (const char* english : {"Print", "Cancel"})
+        EXPECT_FALSE(Has(shown.buttons, english)) << english;
 }
 
 // The buttons of a kind take Qt's text for the same button: a window's OK and Cancel read as a

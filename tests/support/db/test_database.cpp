@@ -15,7 +15,8 @@ std::string RandomCode() {
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, 35);
     std::string code;
-    for (int i = 0; i < 4; ++i) code += alphabet[pick(generator)];
+    for (int i = 0; i < 4; ++i)
+        code += alphabet[pick(generator)];
     return code;
 }
 
@@ -53,8 +54,8 @@ TestDatabase::TestDatabase() : settings_(RequireServerSettings()) {
     link_ = mysql_init(nullptr);
     if (!link_) throw std::runtime_error("mysql_init failed");
     mysql_options(link_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(link_, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
-                            nullptr, static_cast<unsigned>(settings_.port), nullptr, 0)) {
+    if (!mysql_real_connect(link_, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(), nullptr,
+                            static_cast<unsigned>(settings_.port), nullptr, 0)) {
         const std::string message = mysql_error(link_);
         mysql_close(link_);
         link_ = nullptr;
@@ -107,8 +108,10 @@ std::vector<Row> TestDatabase::Query(const std::string& sql) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
         Row values;
         for (unsigned i = 0; i < n; ++i) {
-            if (row[i]) values.emplace_back(std::string(row[i], lengths[i]));
-            else values.emplace_back(std::nullopt);
+            if (row[i])
+                values.emplace_back(std::string(row[i], lengths[i]));
+            else
+                values.emplace_back(std::nullopt);
         }
         rows.push_back(std::move(values));
     }

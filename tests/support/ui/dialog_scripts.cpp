@@ -50,9 +50,10 @@ void RealMessageBoxAnswers::Watch() {
             texts_.push_back(FromQString(box->text()));
             QAbstractButton* button = nullptr;
             if (!answers_.empty()) {
-                static const std::pair<int, QMessageBox::StandardButton> kinds[] = {
-                    {IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}, {IDYES, QMessageBox::Yes},
-                    {IDNO, QMessageBox::No}};
+                static const std::pair<int, QMessageBox::StandardButton> kinds[] = {{IDOK, QMessageBox::Ok},
+                                                                                    {IDCANCEL, QMessageBox::Cancel},
+                                                                                    {IDYES, QMessageBox::Yes},
+                                                                                    {IDNO, QMessageBox::No}};
                 for (const auto& [id, kind] : kinds)
                     if (id == answers_.front()) button = box->button(kind);
                 answers_.pop_front();

@@ -52,12 +52,14 @@ public:
     // The texts, and the captions, of the boxes shown, in order.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const MessageBoxRequest& box : shown_) texts.push_back(box.text);
+        for (const MessageBoxRequest& box : shown_)
+            texts.push_back(box.text);
         return texts;
     }
     std::vector<std::string> Captions() const {
         std::vector<std::string> captions;
-        for (const MessageBoxRequest& box : shown_) captions.push_back(box.caption);
+        for (const MessageBoxRequest& box : shown_)
+            captions.push_back(box.caption);
         return captions;
     }
     void Clear() { shown_.clear(); }

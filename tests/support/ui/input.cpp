@@ -60,8 +60,7 @@ void PressKey(TWinControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers
 void PressTab(TForm& form, bool backwards) {
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != form.Widget()) target = form.Widget();
-    QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
     Flush();
 }
 
@@ -70,8 +69,7 @@ void ClickControl(TControl& control) {
 }
 
 void DoubleClickControl(TControl& control) {
-    QTest::mouseDClick(control.Widget(), Qt::LeftButton, Qt::NoModifier,
-                       control.Widget()->rect().center());
+    QTest::mouseDClick(control.Widget(), Qt::LeftButton, Qt::NoModifier, control.Widget()->rect().center());
 }
 
 void PasteText(TWinControl& control, const std::string& text) {

@@ -32,9 +32,7 @@ public:
         byType_[std::type_index(typeid(T))] = [script](TForm& f) { script(static_cast<T&>(f)); };
     }
     // The script for the window with this component name; takes precedence over On<T>.
-    void OnName(const std::string& name, std::function<void(TForm&)> script) {
-        byName_[name] = std::move(script);
-    }
+    void OnName(const std::string& name, std::function<void(TForm&)> script) { byName_[name] = std::move(script); }
     // Names (or class names when unnamed) of the windows shown modally, in order.
     const std::vector<std::string>& Shown() const { return shown_; }
     // Results the windows returned, in the same order.

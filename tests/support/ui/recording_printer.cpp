@@ -59,9 +59,7 @@ int RecordingPrintTarget::TextWidth(const std::string& text, const TFont& font) 
     return static_cast<int>(Characters(text).size()) * CellWidth(font.Height());
 }
 
-int RecordingPrintTarget::TextHeight(const std::string&, const TFont& font) {
-    return CellHeight(font.Height());
-}
+int RecordingPrintTarget::TextHeight(const std::string&, const TFont& font) { return CellHeight(font.Height()); }
 
 void RecordingPrintTarget::Rectangle(int x1, int y1, int x2, int y2) {
     Current().rectangles.push_back(PrintedRect{x1, y1, x2, y2});
@@ -104,8 +102,10 @@ std::vector<std::string> RecordingPrintTarget::Grid(const PrintedPage& page, int
     std::vector<std::string> rows;
     for (const auto& line : cells) {
         std::string text;
-        for (const auto& ch : line) text += ch;
-        while (!text.empty() && text.back() == ' ') text.pop_back();
+        for (const auto& ch : line)
+            text += ch;
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
         rows.push_back(text);
     }
     return rows;

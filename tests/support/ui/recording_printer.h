@@ -44,13 +44,9 @@ public:
     RecordingPrintTarget(int pixelsPerInch, int pageWidth, int pageHeight)
         : ppi_(pixelsPerInch), width_(pageWidth), height_(pageHeight) {}
 
-    static int CharPixels(int fontHeight) {
-        return fontHeight < 0 ? -fontHeight : fontHeight * 4 / 5;
-    }
+    static int CharPixels(int fontHeight) { return fontHeight < 0 ? -fontHeight : fontHeight * 4 / 5; }
     static int CellWidth(int fontHeight) { return CharPixels(fontHeight) * 3 / 5; }
-    static int CellHeight(int fontHeight) {
-        return CharPixels(fontHeight) + CharPixels(fontHeight) / 5;
-    }
+    static int CellHeight(int fontHeight) { return CharPixels(fontHeight) + CharPixels(fontHeight) / 5; }
 
     int PixelsPerInch() const override { return ppi_; }
     int PageWidth() const override { return width_; }

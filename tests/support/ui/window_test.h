@@ -18,8 +18,7 @@ class WindowTest : public ::testing::Test {
 protected:
     // From here on boxes are answered with their first button and recorded, and the modal
     // windows are driven by driver_ (a window no script handles is closed as by its close box).
-    void StartWindows()
-    {
+    void StartWindows() {
         WatchMessageBoxes();
         DriveModalWindows();
     }
@@ -32,8 +31,7 @@ protected:
 
     // Fails the test for every box the watch recorded, then takes the hooks away (the driver
     // first, as it was put on last).
-    void StopWindows()
-    {
+    void StopWindows() {
         if (unexpectedBoxes_)
             for (const MessageBoxRequest& box : unexpectedBoxes_->Shown())
                 ADD_FAILURE() << "unexpected message box: " << box.text;
