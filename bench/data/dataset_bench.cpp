@@ -87,7 +87,8 @@ void DataSetAppend(benchmark::State& state) {
 
 void BaselineWalk(benchmark::State& state) {
     std::vector<Line> lines;
-    for (int i = 0; i < kRows; ++i) lines.push_back({"Ürün-" + std::to_string(i), 1.0 + i % 17, i % 7, 0});
+    for (int i = 0; i < kRows; ++i)
+        lines.push_back({"Ürün-" + std::to_string(i), 1.0 + i % 17, i % 7, 0});
     for (auto _ : state) {
         double sum = 0;
         for (Line& l : lines) {

@@ -82,7 +82,8 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 
 int Digits(const char* p, int n) {
     int v = 0;
-    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (p[i] - '0');
     return v;
 }
 
@@ -130,15 +131,20 @@ enum class Kind { Integer, Number, DateTime, Text };
 
 Kind KindOf(const MYSQL_FIELD& f) {
     switch (f.type) {
-        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
-        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
-            return Kind::Integer;
-        case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
-            return Kind::Number;
-        case MYSQL_TYPE_DATE: case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP:
-            return Kind::DateTime;
-        default:
-            return Kind::Text;
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_YEAR: return Kind::Integer;
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE: return Kind::Number;
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP: return Kind::DateTime;
+        default: return Kind::Text;
     }
 }
 
@@ -209,19 +215,20 @@ Kind KindOf(const MYSQL_FIELD& f) {
     q->Open();
     double sum = 0;
     std::vector<TField*> fields;
-    for (int i = 0; i < q->Fields.Count(); ++i) fields.push_back(q->Fields[i]);
+    for (int i = 0; i < q->Fields.Count(); ++i)
+        fields.push_back(q->Fields[i]);
     while (!q->Eof()) {
         for (TField* f : fields) {
             switch (f->DataType()) {
-                case ftString: case ftFixedChar: case ftWideString: case ftMemo:
-                    sum += static_cast<double>(f->AsString().size());
-                    break;
-                case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-                    sum += f->AsDateTime();
-                    break;
-                default:
-                    sum += f->AsFloat();
-                    break;
+                case ftString:
+                case ftFixedChar:
+                case ftWideString:
+                case ftMemo: sum += static_cast<double>(f->AsString().size()); break;
+                case ftDate:
+                case ftTime:
+                case ftDateTime:
+                case ftTimeStamp: sum += f->AsDateTime(); break;
+                default: sum += f->AsFloat(); break;
             }
         }
         q->Next();
@@ -255,18 +262,21 @@ void FetchRatio(benchmark::State& state, Raw raw, Dataset dataset) {
 
 // Two of the twenty columns read: against the raw loop converting the same two.
 void BM_FetchTwoOfTwentyRatio(benchmark::State& state) {
-    FetchRatio(state, [] { return RawFetch(true); }, DatasetFetch);
+    FetchRatio(
+        state, [] { return RawFetch(true); }, DatasetFetch);
 }
 BENCHMARK(BM_FetchTwoOfTwentyRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every column read: against the raw loop converting every value.
 void BM_FetchAllColumnsRatio(benchmark::State& state) {
-    FetchRatio(state, [] { return RawFetch(); }, DatasetFetchAll);
+    FetchRatio(
+        state, [] { return RawFetch(); }, DatasetFetchAll);
 }
 BENCHMARK(BM_FetchAllColumnsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FetchRawLoop(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(RawFetch());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawFetch());
     state.SetItemsProcessed(state.iterations() * FetchRows);
 }
 BENCHMARK(BM_FetchRawLoop)->Unit(benchmark::kMillisecond);
@@ -276,7 +286,8 @@ void BM_FetchDataset(benchmark::State& state) {
     auto* q = new TDbReadOnlyQuery(f.owner.get());
     q->SetConnection(f.conn);
     q->SQL.SetText(FetchQuery);
-    for (auto _ : state) benchmark::DoNotOptimize(DatasetFetch(q));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatasetFetch(q));
     state.SetItemsProcessed(state.iterations() * FetchRows);
     delete q;
 }
@@ -376,8 +387,13 @@ void BM_PostIntoOpenTable(benchmark::State& state) {
     delete t;
     f.db.Execute("DELETE FROM " + table + " WHERE FatNo = 'P'");
 }
-BENCHMARK(BM_PostIntoOpenTable)->Args({10000, 0})->Args({10000, 1})->Args({100000, 0})->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostIntoOpenTable)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

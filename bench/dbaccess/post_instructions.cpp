@@ -85,8 +85,9 @@ void AppendTwoDigits(std::string& out, int v) {
 // ones as NULL and the two with a server default as that default.
 template <bool FormatAmounts>
 void BuildInsert(MYSQL* m, std::string& sql, int i) {
-    sql.assign("INSERT INTO posts (Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,Blg,Rf,Irsaliye,EkBilgi,"
-               "Y,K,DvKur,tvk_a,tvk_b) VALUES ('");
+    sql.assign(
+        "INSERT INTO posts (Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,Blg,Rf,Irsaliye,EkBilgi,"
+        "Y,K,DvKur,tvk_a,tvk_b) VALUES ('");
     AppendEscaped(m, sql, CodeOf(i));
     sql += "','";
     AppendNumber(sql, 2014);
@@ -178,8 +179,10 @@ int RunEdits(const std::string& side, int n, velmo::testdb::TestDatabase& db, MY
     }
     RawEdits(m, 1, 1, 3.75);
     t->First();
-    if (side == "dataset-edit") DatasetEdits(t, n, 4.5);
-    else RawEdits(m, 1, n, 4.5);
+    if (side == "dataset-edit")
+        DatasetEdits(t, n, 4.5);
+    else
+        RawEdits(m, 1, n, 4.5);
     const std::string edited = db.Scalar("SELECT COUNT(*) FROM posts WHERE Miktar=4.5");
     if (edited != std::to_string(n)) {
         std::fprintf(stderr, "%s rows edited, %d expected\n", edited.c_str(), n);
@@ -232,9 +235,12 @@ int Run(const std::string& side, int n) {
         mysql_close(m);
         return failed;
     }
-    if (side == "dataset") DatasetPosts(t, 1, n);
-    else if (side == "raw") RawPosts<true>(m, 1, n);
-    else RawPosts<false>(m, 1, n);
+    if (side == "dataset")
+        DatasetPosts(t, 1, n);
+    else if (side == "raw")
+        RawPosts<true>(m, 1, n);
+    else
+        RawPosts<false>(m, 1, n);
 
     const std::string stored = db.Scalar("SELECT COUNT(*) FROM posts");
     if (stored != std::to_string(n)) {

@@ -23,7 +23,8 @@ void BM_TypePriceIntoMoneyBox(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         editctl::TypedEditModel edit(etMoney, 2);
-        for (char32_t c : kTyped) editctl::FilterKeystroke(edit, {c});
+        for (char32_t c : kTyped)
+            editctl::FilterKeystroke(edit, {c});
         benchmark::DoNotOptimize(edit.WindowText().data());
         auto t1 = Clock::now();
         std::u32string text;

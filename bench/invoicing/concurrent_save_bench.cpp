@@ -65,14 +65,12 @@ struct SaverReport {
 };
 
 // Box texts on one line, for the pipe.
-std::string OneLine(std::string text)
-{
+std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
 }
 
-void PointWindowAt(const std::string& database)
-{
+void PointWindowAt(const std::string& database) {
     const velmo::testdb::ServerSettings s = velmo::testdb::RequireServerSettings();
     DM->ADOC1->SetConnected(false);
     DM->ADOC1->HostName = s.host;
@@ -86,8 +84,7 @@ void PointWindowAt(const std::string& database)
 // The user's round, until `seconds` have passed since it began: the type and number dialog
 // answered with "Alış" and the next number of this copy (a new document), the firm, ten
 // lines typed into the grid, "Kaydet". Only the press of "Kaydet" is timed.
-SaverReport SaveFor(int copy, double seconds)
-{
+SaverReport SaveFor(int copy, double seconds) {
     SaverReport report;
     std::string number;
     std::vector<std::string> boxes;
@@ -148,14 +145,12 @@ SaverReport SaveFor(int copy, double seconds)
 // The copy's side of the pipe: "open DATABASE" (answers "ready" or "error ..."), "save COPY
 // SECONDS" (answers "done SAVED FAILED SECONDS", a line of times, "fail ..." lines, "end"),
 // end of input to quit.
-int RunSaver(int argc, char** argv)
-{
+int RunSaver(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The offscreen platform warns on every window brought to the front, and each copy about
     // its runtime folder; sixteen copies of that would bury the run's own output. Errors pass.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::cerr << text.toStdString() << std::endl;
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << text.toStdString() << std::endl;
     });
     QApplication qt(argc, argv);
     Application->Initialize();
@@ -201,12 +196,10 @@ int RunSaver(int argc, char** argv)
 
 class Saver {
 public:
-    explicit Saver(const std::string& program)
-    {
+    explicit Saver(const std::string& program) {
         int in[2];
         int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe for a saver");
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for a saver");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -217,14 +210,12 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
-        if (failed != 0)
-            throw std::runtime_error("cannot start a saver: " + std::string(std::strerror(failed)));
+        if (failed != 0) throw std::runtime_error("cannot start a saver: " + std::string(std::strerror(failed)));
         to_ = fdopen(in[1], "w");
         from_ = fdopen(out[0], "r");
     }
 
-    ~Saver()
-    {
+    ~Saver() {
         std::fclose(to_);  // end of input: the copy quits
         std::fclose(from_);
         int status = 0;
@@ -234,14 +225,12 @@ public:
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
 
-    void Send(const std::string& line)
-    {
+    void Send(const std::string& line) {
         std::fputs((line + "\n").c_str(), to_);
         std::fflush(to_);
     }
 
-    std::string Receive()
-    {
+    std::string Receive() {
         std::string line;
         for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';)
             line += static_cast<char>(c);
@@ -254,22 +243,19 @@ private:
     FILE* from_ = nullptr;
 };
 
-std::string& ProgramPath()
-{
+std::string& ProgramPath() {
     static std::string path;
     return path;
 }
 
 // The copies live for the whole run: starting sixteen Qt applications for every phase would
 // cost more than the phase.
-std::vector<std::unique_ptr<Saver>>& Savers()
-{
+std::vector<std::unique_ptr<Saver>>& Savers() {
     static std::vector<std::unique_ptr<Saver>> savers;
     return savers;
 }
 
-windowbench::FirmsBySize& AllFirms()
-{
+windowbench::FirmsBySize& AllFirms() {
     static windowbench::FirmsBySize firms;
     return firms;
 }
@@ -277,8 +263,7 @@ windowbench::FirmsBySize& AllFirms()
 // Seconds of one timed phase: long enough for hundreds of saves at 16 copies, short enough
 // that the whole program stays within a couple of minutes. VELMO_BENCH_PHASE_SCALE stretches
 // them for a longer look by hand.
-double PhaseSeconds(int copies)
-{
+double PhaseSeconds(int copies) {
     const char* scale = std::getenv("VELMO_BENCH_PHASE_SCALE");
     const double factor = scale ? std::max(0.1, std::atof(scale)) : 1.0;
     return (copies >= 16 ? 1.5 : 0.75) * factor;
@@ -295,31 +280,24 @@ struct Phase {
     std::string firstFailure;
 };
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto at = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
     return values[std::min(at, values.size() - 1)];
 }
 
-long Count(windowbench::FirmYear& firm, const std::string& sql)
-{
-    return std::atol(firm.db.Scalar(sql).c_str());
-}
+long Count(windowbench::FirmYear& firm, const std::string& sql) { return std::atol(firm.db.Scalar(sql).c_str()); }
 
 // One timed phase of `copies` copies on `firm`; the firm's own documents are removed after it,
 // so that every phase starts on the same table.
-Phase RunPhase(windowbench::FirmYear& firm, int copies)
-{
+Phase RunPhase(windowbench::FirmYear& firm, int copies) {
     auto& savers = Savers();
     for (int i = 0; i < copies; ++i)
         savers[static_cast<size_t>(i)]->Send("open " + firm.db.Name());
     for (int i = 0; i < copies; ++i) {
         const std::string answer = savers[static_cast<size_t>(i)]->Receive();
-        if (answer != "ready")
-            throw std::runtime_error("a saver did not open the firm: " + answer);
+        if (answer != "ready") throw std::runtime_error("a saver did not open the firm: " + answer);
     }
     const double seconds = PhaseSeconds(copies);
     for (int i = 0; i < copies; ++i)
@@ -334,25 +312,25 @@ Phase RunPhase(windowbench::FirmYear& firm, int copies)
         long failed = 0;
         double elapsed = 0;
         done >> word >> saved >> failed >> elapsed;
-        if (word != "done")
-            throw std::runtime_error("a saver stopped: " + done.str());
+        if (word != "done") throw std::runtime_error("a saver stopped: " + done.str());
         std::istringstream line(saver.Receive());
         for (double ms; line >> ms;)
             times.push_back(ms);
         for (std::string text; (text = saver.Receive()) != "end";)
-            if (phase.firstFailure.empty() && text.rfind("fail ", 0) == 0)
-                phase.firstFailure = text.substr(5);
+            if (phase.firstFailure.empty() && text.rfind("fail ", 0) == 0) phase.firstFailure = text.substr(5);
         phase.saved += saved;
         phase.failed += failed;
         phase.perSecond += elapsed > 0 ? saved / elapsed : 0;
     }
     // What the boxes said is done must be stored whole, a header and all ten lines; a document
     // stored in part (on tables that keep no transactions) is counted apart.
-    const long whole = Count(firm, "SELECT COUNT(*) FROM kvrtn h WHERE h.Fatura LIKE 'D%-%' AND h.Ftp=2 AND "
-                                   "(SELECT COUNT(*) FROM kvrtm m WHERE m.FatNo=h.Fatura AND m.Ftp=2) = " +
-                                       std::to_string(kLinesPerDocument));
-    const long touched = Count(firm, "SELECT COUNT(*) FROM (SELECT Fatura FROM kvrtn WHERE Fatura LIKE 'D%-%' "
-                                     "UNION SELECT FatNo FROM kvrtm WHERE FatNo LIKE 'D%-%') t");
+    const long whole = Count(firm,
+                             "SELECT COUNT(*) FROM kvrtn h WHERE h.Fatura LIKE 'D%-%' AND h.Ftp=2 AND "
+                             "(SELECT COUNT(*) FROM kvrtm m WHERE m.FatNo=h.Fatura AND m.Ftp=2) = " +
+                                 std::to_string(kLinesPerDocument));
+    const long touched = Count(firm,
+                               "SELECT COUNT(*) FROM (SELECT Fatura FROM kvrtn WHERE Fatura LIKE 'D%-%' "
+                               "UNION SELECT FatNo FROM kvrtm WHERE FatNo LIKE 'D%-%') t");
     phase.notStoredWhole = std::max(0L, phase.saved - whole);
     phase.partial = touched - whole;
     phase.failed += phase.notStoredWhole;
@@ -365,8 +343,7 @@ Phase RunPhase(windowbench::FirmYear& firm, int copies)
     return phase;
 }
 
-void Report(benchmark::State& state, const std::string& engine, const Phase& p)
-{
+void Report(benchmark::State& state, const std::string& engine, const Phase& p) {
     state.counters["failed_" + engine] = static_cast<double>(p.failed);
     state.counters["not_stored_whole_" + engine] = static_cast<double>(p.notStoredWhole);
     state.counters["partly_stored_" + engine] = static_cast<double>(p.partial);
@@ -377,8 +354,7 @@ void Report(benchmark::State& state, const std::string& engine, const Phase& p)
 }
 
 // Args: lines of other documents in kvrtm, copies saving at once.
-void BM_ConcurrentSave(benchmark::State& state)
-{
+void BM_ConcurrentSave(benchmark::State& state) {
     const int otherLines = static_cast<int>(state.range(0));
     const int copies = static_cast<int>(state.range(1));
     // Which engine goes first turns from one repetition to the next.
@@ -407,11 +383,12 @@ void BM_ConcurrentSave(benchmark::State& state)
     Report(state, "myisam", myisam);
     state.counters["x_median_myisam"] = myisam.medianMs > 0 ? innodb.medianMs / myisam.medianMs : 0;
     state.counters["x_per_s_myisam"] = myisam.perSecond > 0 ? innodb.perSecond / myisam.perSecond : 0;
-    state.counters["failed_percent_innodb"] =
-        innodb.saved + innodb.failed > 0 ? 100.0 * innodb.failed / (innodb.saved + innodb.failed) : 0;
+    state.counters["failed_percent_innodb"] = innodb.saved + innodb.failed > 0
+                                                  ? 100.0 * innodb.failed / (innodb.saved + innodb.failed)
+                                                  : 0;
     if (!innodb.firstFailure.empty() || !myisam.firstFailure.empty())
         state.SetLabel("first failure: " + (innodb.firstFailure.empty() ? "MyISAM " + myisam.firstFailure
-                                                                          : "InnoDB " + innodb.firstFailure));
+                                                                        : "InnoDB " + innodb.firstFailure));
 }
 
 }  // namespace
@@ -422,10 +399,8 @@ BENCHMARK(BM_ConcurrentSave)
     ->Iterations(1)
     ->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    if (argc > 1 && std::strcmp(argv[1], "--saver") == 0)
-        return RunSaver(argc, argv);
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--saver") == 0) return RunSaver(argc, argv);
     // A saver that died must not end the run with SIGPIPE: the phase reports it instead.
     signal(SIGPIPE, SIG_IGN);
     char self[4096];

@@ -17,16 +17,14 @@ namespace windowbench {
 
 class FirmBenchDatabase {
 public:
-    explicit FirmBenchDatabase(std::initializer_list<const char*> tables)
-    {
+    explicit FirmBenchDatabase(std::initializer_list<const char*> tables) {
         for (const char* table : tables) {
             std::string sql;
             for (const std::string& line : FirmTableCreateLines(table))
                 sql += line + "\n";
             db.Execute(sql);
         }
-        if (!DM)
-            DM = new TDM(Application);
+        if (!DM) DM = new TDM(Application);
         const auto& s = db.Settings();
         DM->ADOC1->SetConnected(false);
         DM->ADOC1->HostName = s.host;

@@ -60,20 +60,15 @@ constexpr int kProductionDocuments = 200;
 constexpr int kConsumedPerDocument = 5;
 constexpr int kMadePerDocument = 5;
 
-std::string InvoiceNumber(int lines)
-{
-    return "B-" + std::to_string(lines);
-}
+std::string InvoiceNumber(int lines) { return "B-" + std::to_string(lines); }
 
-std::string ProductionNumber(int n)
-{
+std::string ProductionNumber(int n) {
     char number[16];
     std::snprintf(number, sizeof number, "IM-%04d", n);
     return number;
 }
 
-std::string ConsumedCode(int document, int line)
-{
+std::string ConsumedCode(int document, int line) {
     char code[16];
     std::snprintf(code, sizeof code, "P%04d", (document + line * 41) % 200);
     return code;
@@ -81,18 +76,20 @@ std::string ConsumedCode(int document, int line)
 
 // 200 production documents (Ftp 17) of five consumed lines (Ftp 7) of goods the year's other
 // documents bought and sold, and five made ones (Ftp 1), dated in the year's last quarter.
-void StoreProductionDocuments(FirmYear& firm)
-{
-    firm.db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) SELECT CONCAT('IM-', LPAD(seq,4,'0')), 17, "
-                    "'2014-10-01' + INTERVAL (seq DIV 10) DAY, 'Imalat', 'TL', 1 FROM seq_0_to_199");
-    firm.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
-                    "SELECT CONCAT('P', LPAD((seq DIV 5 + seq % 5 * 41) % 200,4,'0')), "
-                    "'2014-10-01' + INTERVAL (seq DIV 50) DAY, 7, CONCAT('IM-', LPAD(seq DIV 5,4,'0')), "
-                    "1001 + seq % 5, 0, 'TL', 2, 1, 'Imalat', 0, 1 FROM seq_0_to_999");
-    firm.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
-                    "SELECT CONCAT('O', LPAD(seq,4,'0')), '2014-10-01' + INTERVAL (seq DIV 50) DAY, 1, "
-                    "CONCAT('IM-', LPAD(seq DIV 5,4,'0')), 1 + seq % 5, 0, 'TL', 1, 1, 'Imalat', 0, 1 "
-                    "FROM seq_0_to_999");
+void StoreProductionDocuments(FirmYear& firm) {
+    firm.db.Execute(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) SELECT CONCAT('IM-', LPAD(seq,4,'0')), 17, "
+        "'2014-10-01' + INTERVAL (seq DIV 10) DAY, 'Imalat', 'TL', 1 FROM seq_0_to_199");
+    firm.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
+        "SELECT CONCAT('P', LPAD((seq DIV 5 + seq % 5 * 41) % 200,4,'0')), "
+        "'2014-10-01' + INTERVAL (seq DIV 50) DAY, 7, CONCAT('IM-', LPAD(seq DIV 5,4,'0')), "
+        "1001 + seq % 5, 0, 'TL', 2, 1, 'Imalat', 0, 1 FROM seq_0_to_999");
+    firm.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
+        "SELECT CONCAT('O', LPAD(seq,4,'0')), '2014-10-01' + INTERVAL (seq DIV 50) DAY, 1, "
+        "CONCAT('IM-', LPAD(seq DIV 5,4,'0')), 1 + seq % 5, 0, 'TL', 1, 1, 'Imalat', 0, 1 "
+        "FROM seq_0_to_999");
 }
 
 // ---------------------------------------------------------------- the peer
@@ -102,18 +99,15 @@ public:
     explicit Peer(FirmYear& firm) : link_(firm.raw.get()) {}
 
     // Rows of one query, every value converted as a reader of it would; gives the row count.
-    long Fetch(const std::string& sql)
-    {
+    long Fetch(const std::string& sql) {
         Send(sql);
         MYSQL_RES* result = mysql_store_result(link_);
-        if (!result)
-            throw std::runtime_error("peer: no rows for " + sql.substr(0, 80));
+        if (!result) throw std::runtime_error("peer: no rows for " + sql.substr(0, 80));
         return ReadEveryCellAndFree(result);
     }
 
     // Rows of one query kept as texts.
-    std::vector<std::vector<std::string>> Texts(const std::string& sql)
-    {
+    std::vector<std::vector<std::string>> Texts(const std::string& sql) {
         Send(sql);
         MYSQL_RES* result = mysql_store_result(link_);
         std::vector<std::vector<std::string>> rows;
@@ -128,8 +122,7 @@ public:
         return rows;
     }
 
-    void Send(const std::string& sql)
-    {
+    void Send(const std::string& sql) {
         ++statements;
         if (mysql_real_query(link_, sql.data(), sql.size()) != 0)
             throw std::runtime_error("peer: " + std::string(mysql_error(link_)) + " in " + sql.substr(0, 80));
@@ -142,8 +135,7 @@ private:
 };
 
 // The lock name expression the windows use for a document of type `ftp`.
-std::string LockName(int ftp, const std::string& number)
-{
+std::string LockName(int ftp, const std::string& number) {
     return "CONCAT('velmo.doc.', " + std::to_string(ftp) +
            ", '.', MD5(CONCAT(IFNULL(DATABASE(), ''), 0x00, WEIGHT_STRING(TRIM(TRAILING ' ' FROM CONVERT('" + number +
            "' USING latin5)) COLLATE latin5_turkish_ci))))";
@@ -155,14 +147,12 @@ const char* const kLineColumns =
     "Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,Blg,Rf,Irsaliye,EkBilgi,Y,K,DvKur,tvk_a,tvk_b";
 
 // The stored document as the lost-update check reads it.
-void ReadStored(Peer& peer, const std::string& number)
-{
+void ReadStored(Peer& peer, const std::string& number) {
     peer.Fetch(std::string("SELECT ") + kHeaderColumns + " FROM kvrtn WHERE Fatura='" + number + "' AND Ftp=2");
     peer.Fetch(std::string("SELECT ") + kLineColumns + " FROM kvrtm WHERE FatNo='" + number + "' AND Ftp IN (2)");
 }
 
-void RawOpen(Peer& peer, const std::string& number)
-{
+void RawOpen(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Fetch("select kvrtn.*, kvrtf.* from kvrtn left join kvrtf on kvrtf.karton=kvrtn.firma where kvrtn.fatura='" +
@@ -180,8 +170,7 @@ struct InvoiceLine {
     double kdv = 0, miktar = 0, fiyat = 0, isk = 0;
 };
 
-std::vector<InvoiceLine> LinesOf(Peer& peer, const std::string& number)
-{
+std::vector<InvoiceLine> LinesOf(Peer& peer, const std::string& number) {
     std::vector<InvoiceLine> lines;
     for (const auto& row : peer.Texts("SELECT Cins,Sr,Kdv,Miktar,Fiyat,isk FROM kvrtm WHERE FatNo='" + number +
                                       "' AND Ftp=2 ORDER BY Sr"))
@@ -191,15 +180,13 @@ std::vector<InvoiceLine> LinesOf(Peer& peer, const std::string& number)
     return lines;
 }
 
-std::string Number(double v)
-{
+std::string Number(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", v);
     return text;
 }
 
-void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines)
-{
+void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     std::string insert =
@@ -211,9 +198,10 @@ void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLin
                   ",'" + windowbench::kBenchFirm + "'," + Number(l.isk) + ",'','',0,1,0,0)";
     peer.Send("START TRANSACTION");
     peer.Send("delete from kvrtn where Fatura='" + number + "' and Ftp=2");
-    peer.Send("insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Y, K, Dvz, DvKur, "
-              "Referans, Dipnot3, Dipnot4,tvk_a,tvk_b) VALUES('" + number + "',2,'2014-03-05 00:00:00','" +
-              windowbench::kBenchFirm + "','','','','','',0,'TL',1,'','','',0,0)");
+    peer.Send(
+        "insert into kvrtn(Fatura, Ftp, Tarih, Firma, Irsaliye, Dipnot1, Dipnot2, Ilgi, Y, K, Dvz, DvKur, "
+        "Referans, Dipnot3, Dipnot4,tvk_a,tvk_b) VALUES('" +
+        number + "',2,'2014-03-05 00:00:00','" + windowbench::kBenchFirm + "','','','','','',0,'TL',1,'','','',0,0)");
     peer.Send("delete from kvrtm where Fatno='" + number + "' and Ftp=2");
     peer.Send(insert);
     peer.Send("COMMIT");
@@ -221,8 +209,7 @@ void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLin
     peer.Send("DO RELEASE_LOCK(" + LockName(2, number) + ")");
 }
 
-void RawDelete(Peer& peer, const std::string& number)
-{
+void RawDelete(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Send("START TRANSACTION");
@@ -234,17 +221,17 @@ void RawDelete(Peer& peer, const std::string& number)
 
 // The re-costing's statements: the document list; per document its lock, its lines, each
 // consumed product's history, the updates of all ten lines in one transaction, the release.
-void RawRecost(Peer& peer)
-{
-    peer.Fetch("select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
-               "order by Tarih, Fatura");
+void RawRecost(Peer& peer) {
+    peer.Fetch(
+        "select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
+        "order by Tarih, Fatura");
     for (int d = 0; d < kProductionDocuments; ++d) {
         const std::string number = ProductionNumber(d);
         peer.Fetch("SELECT GET_LOCK(" + LockName(17, number) + ", 5000/1000) AS Taken");
         // Cins 0, Ftp 2, Sr 4, Fiyat 8.
         const auto lines = peer.Texts(
-            "select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm right join kvrtl on kvrtl.Kodu=kvrtm.Cins where kvrtm.FatNo='" + number +
-            "' and (kvrtm.Ftp=1 or kvrtm.Ftp=7) order by kvrtm.Ftp, kvrtm.Sr");
+            "select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm right join kvrtl on kvrtl.Kodu=kvrtm.Cins where kvrtm.FatNo='" +
+            number + "' and (kvrtm.Ftp=1 or kvrtm.Ftp=7) order by kvrtm.Ftp, kvrtm.Sr");
         for (int line = 0; line < kConsumedPerDocument; ++line)
             peer.Fetch("select * from kvrtm where Cins='" + ConsumedCode(d, line) +
                        "' and Tarih <='2014-12-31 00:00:00' and (FatNo !='" + number +
@@ -262,36 +249,31 @@ void RawRecost(Peer& peer)
 
 using windowbench::Firms;
 
-windowbench::FirmsBySize& AllFirms()
-{
+windowbench::FirmsBySize& AllFirms() {
     static windowbench::FirmsBySize firms;
     return firms;
 }
 
 // The firms of one size, each holding the two invoices and the production documents.
-Firms& FirmsOf(int otherLines)
-{
+Firms& FirmsOf(int otherLines) {
     return AllFirms().Of(otherLines, true, [](FirmYear& firm) {
         firm.StoreInvoice(InvoiceNumber(10), 10);
         firm.StoreInvoice(InvoiceNumber(1000), 1000);
         StoreProductionDocuments(firm);
-        if (!firm.error.empty())
-            throw std::runtime_error(firm.error);
+        if (!firm.error.empty()) throw std::runtime_error(firm.error);
     });
 }
 
 // Points the windows at `firm` (made the first time); the first statement connects, before
 // anything is timed.
-void UseFirm(FirmYear& firm)
-{
+void UseFirm(FirmYear& firm) {
     if (!FatGir) {
         DM = new TDM(Application);
         Ev_Sec = new TEv_Sec(Application);
         FatGir = new TFatGir(Application);
         ImGuncel = new TImGuncel(Application);
     }
-    if (DM->ADOC1->Database == firm.db.Name() && DM->ADOC1->Connected())
-        return;
+    if (DM->ADOC1->Database == firm.db.Name() && DM->ADOC1->Connected()) return;
     const auto& s = firm.db.Settings();
     DM->ADOC1->SetConnected(false);
     DM->ADOC1->HostName = s.host;
@@ -314,9 +296,7 @@ public:
                   box.text != "Evrak Silme işlemi tamamlandı !" && unexpected.empty())
                   unexpected = box.text;
               return (box.flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-          }))
-    {
-    }
+          })) {}
     ~Boxes() { SetMessageBoxHook(previous_); }
     Boxes(const Boxes&) = delete;
     Boxes& operator=(const Boxes&) = delete;
@@ -328,8 +308,7 @@ private:
 };
 
 // The user's open: the type and number dialog answered "Alış" and `number`.
-void OpenByTypeAndNumber(const std::string& number)
-{
+void OpenByTypeAndNumber(const std::string& number) {
     SetModalShowHook([number](TForm& form) {
         if (auto* dialog = dynamic_cast<TEv_Sec*>(&form)) {
             dialog->Ev_No->SetText(number);
@@ -341,8 +320,7 @@ void OpenByTypeAndNumber(const std::string& number)
     SetModalShowHook(nullptr);
 }
 
-void Recost()
-{
+void Recost() {
     ImGuncel->Memo1->Clear();
     ImGuncel->BatchError = 0;
     ImGuncel->TarihA->SetDate(EncodeDate(2014, 1, 1));
@@ -372,20 +350,17 @@ struct Operation {
 
 // A 10-line document's work takes a millisecond or two, which a busy machine's scheduling can
 // double now and then: more rounds and runs of it, whose medians that does not move.
-void SetRounds(Operation& op, int lines)
-{
+void SetRounds(Operation& op, int lines) {
     op.runs = lines > 100 ? 1 : 5;
     op.rounds = lines > 100 ? 3 : 5;
 }
 
-double MedianOf(std::vector<double> values)
-{
+double MedianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-void Measure(benchmark::State& state, int otherLines, const Operation& op)
-{
+void Measure(benchmark::State& state, int otherLines, const Operation& op) {
     Firms& firms = FirmsOf(otherLines);
     Peer peer(*firms.peer);
     Boxes boxes;
@@ -446,8 +421,7 @@ void Measure(benchmark::State& state, int otherLines, const Operation& op)
     // The peer's growth beside it is the server's share: a document's lines lie among more of
     // the table's pages.
     static std::map<std::string, std::vector<std::array<double, 2>>> atTenThousand;
-    if (otherLines == 10000)
-        atTenThousand[op.name].push_back({MedianOf(ms[kInnoDB]), MedianOf(ms[kPeer])});
+    if (otherLines == 10000) atTenThousand[op.name].push_back({MedianOf(ms[kInnoDB]), MedianOf(ms[kPeer])});
     const auto& before = atTenThousand[op.name];
     const auto index = static_cast<size_t>(repetition);
     if (otherLines == 100000 && index < before.size()) {
@@ -460,8 +434,7 @@ void Measure(benchmark::State& state, int otherLines, const Operation& op)
 
 // Wraps a measurement so that a failing statement or fixture skips the benchmark with its reason.
 template <class F>
-void Guarded(benchmark::State& state, F&& f)
-{
+void Guarded(benchmark::State& state, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -470,8 +443,7 @@ void Guarded(benchmark::State& state, F&& f)
 }
 
 // Args: lines of the document, lines of other documents in kvrtm.
-void BM_InvoiceOpen(benchmark::State& state)
-{
+void BM_InvoiceOpen(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string number = InvoiceNumber(lines);
     Operation op;
@@ -482,8 +454,7 @@ void BM_InvoiceOpen(benchmark::State& state)
     Guarded(state, [&] { Measure(state, static_cast<int>(state.range(1)), op); });
 }
 
-void BM_InvoiceSave(benchmark::State& state)
-{
+void BM_InvoiceSave(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string number = InvoiceNumber(lines);
     Guarded(state, [&] {
@@ -501,8 +472,7 @@ void BM_InvoiceSave(benchmark::State& state)
     });
 }
 
-void BM_InvoiceDelete(benchmark::State& state)
-{
+void BM_InvoiceDelete(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string number = InvoiceNumber(lines);
     Operation op;
@@ -517,8 +487,7 @@ void BM_InvoiceDelete(benchmark::State& state)
 }
 
 // Args: lines of other documents in kvrtm. One round per repetition: a run takes a second.
-void BM_Recost200(benchmark::State& state)
-{
+void BM_Recost200(benchmark::State& state) {
     Guarded(state, [&] {
         Firms& firms = FirmsOf(static_cast<int>(state.range(0)));
         // The first run settles the prices; the measured runs write the same ones again.
@@ -542,7 +511,4 @@ BENCHMARK(BM_InvoiceSave)->ArgsProduct({{10, 1000}, {10000, 100000}})->Unit(benc
 BENCHMARK(BM_InvoiceDelete)->ArgsProduct({{10, 1000}, {10000, 100000}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Recost200)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

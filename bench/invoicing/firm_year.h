@@ -25,15 +25,13 @@ class FirmYear {
 public:
     // Every table of a new firm on `engine` ("InnoDB" as made, or "MyISAM" as an older firm
     // had them), with `otherLines` lines of other documents in kvrtm.
-    FirmYear(const std::string& engine, int otherLines) : engine_(engine)
-    {
+    FirmYear(const std::string& engine, int otherLines) : engine_(engine) {
         for (const std::string& table : FirmTableNames()) {
             std::string sql;
             for (const std::string& line : FirmTableCreateLines(table))
                 sql += line + "\n";
             db.Execute(sql);
-            if (engine != "InnoDB")
-                db.Execute("ALTER TABLE " + table + " ENGINE=" + engine);
+            if (engine != "InnoDB") db.Execute("ALTER TABLE " + table + " ENGINE=" + engine);
         }
         std::string layout;
         for (const std::string& line : LayoutRowInsertLines(kFirstLayoutType))
@@ -41,13 +39,14 @@ public:
         db.Execute(layout);
         db.Execute(std::string("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','") + kBenchFirm + "')");
         // 3,000 goods bought and sold, 1,000 made ones.
-        db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) SELECT CONCAT('P', LPAD(seq,4,'0')), "
-                   "CONCAT('Ürün ', seq), 'AD', seq % 4, ELT(1 + seq % 3, 1, 8, 18), 10 + seq % 50, 'TL' "
-                   "FROM seq_0_to_2999");
-        db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) SELECT CONCAT('O', LPAD(seq,4,'0')), "
-                   "CONCAT('Mamul ', seq), 'AD', 2, 18, 0, 'TL' FROM seq_0_to_999");
-        if (otherLines > 0)
-            StoreOtherDocuments(otherLines);
+        db.Execute(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) SELECT CONCAT('P', LPAD(seq,4,'0')), "
+            "CONCAT('Ürün ', seq), 'AD', seq % 4, ELT(1 + seq % 3, 1, 8, 18), 10 + seq % 50, 'TL' "
+            "FROM seq_0_to_2999");
+        db.Execute(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) SELECT CONCAT('O', LPAD(seq,4,'0')), "
+            "CONCAT('Mamul ', seq), 'AD', 2, 18, 0, 'TL' FROM seq_0_to_999");
+        if (otherLines > 0) StoreOtherDocuments(otherLines);
 
         const auto& s = db.Settings();
         raw.reset(mysql_init(nullptr));
@@ -65,8 +64,7 @@ public:
     // The second key of the line table on (FatNo, Ftp), added where the firm's statements did
     // not make it: a peer that stands for what the work should cost has it whatever the
     // program's schema holds.
-    void EnsureDocumentKey()
-    {
+    void EnsureDocumentKey() {
         if (db.Query("SHOW INDEX FROM kvrtm WHERE Key_name='FatNoFtp'").empty())
             db.Execute("ALTER TABLE kvrtm ADD KEY FatNoFtp (FatNo,Ftp)");
     }
@@ -75,26 +73,24 @@ public:
     // of its filled tables. Without it a table filled a moment ago is planned by the statistics
     // of an empty one until the server's own recount comes round, and a statement that names
     // one document may read the whole table or not from one run to the next.
-    void SettleStatistics()
-    {
-        db.Execute("ANALYZE TABLE kvrtm, kvrtn, kvrtl");
-    }
+    void SettleStatistics() { db.Execute("ANALYZE TABLE kvrtm, kvrtn, kvrtl"); }
 
     // Stores a purchase invoice (Ftp 2) of `lines` lines under `number`, dated 2014-03-05, with
     // every column as the invoice window's save writes it, so that the window's own save of it
     // unchanged writes the same rows and its check finds no other user's change.
-    void StoreInvoice(const std::string& number, int lines)
-    {
-        db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,Referans,"
-                   "Dipnot3,Dipnot4,tvk_a,tvk_b) VALUES ('" + number + "',2,'2014-03-05','" + kBenchFirm +
-                   "','','','','','','0','TL',1,'','','',0,0)");
-        db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,Y,K,DvKur,tvk_a,"
-                   "tvk_b) SELECT " + LineValues(number) + " FROM seq_0_to_" + std::to_string(lines - 1));
+    void StoreInvoice(const std::string& number, int lines) {
+        db.Execute(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,Referans,"
+            "Dipnot3,Dipnot4,tvk_a,tvk_b) VALUES ('" +
+            number + "',2,'2014-03-05','" + kBenchFirm + "','','','','','','0','TL',1,'','','',0,0)");
+        db.Execute(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,Y,K,DvKur,tvk_a,"
+            "tvk_b) SELECT " +
+            LineValues(number) + " FROM seq_0_to_" + std::to_string(lines - 1));
     }
 
     // The columns of line seq+1 of a benchmark invoice, as a SELECT list over seq.
-    static std::string LineValues(const std::string& number)
-    {
+    static std::string LineValues(const std::string& number) {
         return "CONCAT('P', LPAD((seq * 7) % 3000,4,'0')), '2014-03-05', 2, '" + number +
                "', seq + 1, ELT(1 + seq % 3, 1, 8, 18), 'TL', 1 + seq % 9, 10 + seq % 50, '" + kBenchFirm +
                "', seq % 5, '', '', '0', 1, 0, 0";
@@ -108,28 +104,29 @@ private:
     // The type of document `n`: the first 300 are purchases, which bring 1,000 of every product
     // in (3,000 lines, one of each), then purchases, sales, purchases, sales returns and waybills
     // in turn, so that no product's stock runs out and every moving-average cost is positive.
-    static std::string TypeOf(const std::string& n)
-    {
+    static std::string TypeOf(const std::string& n) {
         return "IF(" + n + " < 300, 2, ELT(1 + (" + n + ") % 5, 2, 5, 2, 3, 6))";
     }
 
     // A year of documents of ten lines, numbered D0 to D(n/10 - 1), dated through the year;
     // their numbers fall between those of the benchmarks' own "D<process>-<n>" documents in the
     // number's order.
-    void StoreOtherDocuments(int lines)
-    {
+    void StoreOtherDocuments(int lines) {
         const std::string last = std::to_string(lines - 1);
         const std::string lastDocument = std::to_string(lines / 10 - 1);
         const std::string perDay = std::to_string(lines / 10 / 360 + 1);
-        db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,Referans,"
-                   "Dipnot3,Dipnot4,tvk_a,tvk_b) SELECT CONCAT('D', seq), " + TypeOf("seq") + ", '2014-01-01' + INTERVAL (seq DIV " +
-                   perDay + ") DAY, '" + kBenchFirm + "','','','','','','0','TL',1,'','','',0,0 FROM seq_0_to_" +
-                   lastDocument);
-        db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,Y,K,DvKur,tvk_a,"
-                   "tvk_b) SELECT CONCAT('P', LPAD((seq * 13) % 3000,4,'0')), '2014-01-01' + INTERVAL (seq DIV 10 DIV " +
-                   perDay + ") DAY, " + TypeOf("seq DIV 10") + ", CONCAT('D', seq DIV 10), 1 + seq % 10, ELT(1 + seq % 3, 1, 8, 18), "
-                   "'TL', IF(seq DIV 10 < 300, 1000, 1 + seq % 9), 10 + seq % 50, '" + kBenchFirm + "', seq % 5, '', '', '0', 1, 0, 0 FROM seq_0_to_" +
-                   last);
+        db.Execute(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Irsaliye,Dipnot1,Dipnot2,Ilgi,Y,K,Dvz,DvKur,Referans,"
+            "Dipnot3,Dipnot4,tvk_a,tvk_b) SELECT CONCAT('D', seq), " +
+            TypeOf("seq") + ", '2014-01-01' + INTERVAL (seq DIV " + perDay + ") DAY, '" + kBenchFirm +
+            "','','','','','','0','TL',1,'','','',0,0 FROM seq_0_to_" + lastDocument);
+        db.Execute(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,Y,K,DvKur,tvk_a,"
+            "tvk_b) SELECT CONCAT('P', LPAD((seq * 13) % 3000,4,'0')), '2014-01-01' + INTERVAL (seq DIV 10 DIV " +
+            perDay + ") DAY, " + TypeOf("seq DIV 10") +
+            ", CONCAT('D', seq DIV 10), 1 + seq % 10, ELT(1 + seq % 3, 1, 8, 18), "
+            "'TL', IF(seq DIV 10 < 300, 1000, 1 + seq % 9), 10 + seq % 50, '" +
+            kBenchFirm + "', seq % 5, '', '', '0', 1, 0, 0 FROM seq_0_to_" + last);
     }
 
     std::string engine_;
@@ -149,11 +146,9 @@ public:
     // The firms of `otherLines` lines, made the first time: each filled further by `fill`, and,
     // when they hold lines, their statistics settled as a year's firm has them (a firm made today
     // is planned as the server finds it).
-    Firms& Of(int otherLines, bool withPeer, const std::function<void(FirmYear&)>& fill = {})
-    {
+    Firms& Of(int otherLines, bool withPeer, const std::function<void(FirmYear&)>& fill = {}) {
         Firms& f = firms_[otherLines];
-        if (f.innodb)
-            return f;
+        if (f.innodb) return f;
         f.innodb = std::make_unique<FirmYear>("InnoDB", otherLines);
         f.myisam = std::make_unique<FirmYear>("MyISAM", otherLines);
         if (withPeer) {
@@ -161,12 +156,9 @@ public:
             f.peer->EnsureDocumentKey();
         }
         for (FirmYear* firm : {f.innodb.get(), f.myisam.get(), f.peer.get()}) {
-            if (!firm)
-                continue;
-            if (fill)
-                fill(*firm);
-            if (otherLines > 0)
-                firm->SettleStatistics();
+            if (!firm) continue;
+            if (fill) fill(*firm);
+            if (otherLines > 0) firm->SettleStatistics();
         }
         return f;
     }

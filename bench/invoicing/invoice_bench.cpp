@@ -43,19 +43,18 @@ using windowbench::Sample;
 // A firm database with its tables, the window and DM on it, and a raw link beside them.
 class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf", "kvrte", "kvrtz"})
-    {
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf", "kvrte", "kvrtz"}) {
         std::string layout;
         for (const std::string& line : LayoutRowInsertLines(5))
             layout += line;
         db.Execute(layout);
         db.Execute("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
-        db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat) SELECT CONCAT('P', LPAD(seq,4,'0')), "
-                   "CONCAT('Ürün ', seq), 'AD', seq % 4, ELT(1 + seq % 3, 1, 8, 18), 10 + seq % 50 "
-                   "FROM seq_0_to_2999");
+        db.Execute(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat) SELECT CONCAT('P', LPAD(seq,4,'0')), "
+            "CONCAT('Ürün ', seq), 'AD', seq % 4, ELT(1 + seq % 3, 1, 8, 18), 10 + seq % 50 "
+            "FROM seq_0_to_2999");
 
-        if (!FatGir)
-            FatGir = new TFatGir(Application);
+        if (!FatGir) FatGir = new TFatGir(Application);
         FatGir->FormShow(nullptr);
     }
 
@@ -63,8 +62,7 @@ public:
 
     // Rows of one query, every cell read as the window reads its fields.
     template <class Row>
-    void Fetch(const std::string& sql, const Row& row)
-    {
+    void Fetch(const std::string& sql, const Row& row) {
         mysql_real_query(raw.get(), sql.data(), sql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
         while (MYSQL_ROW cells = mysql_fetch_row(result))
@@ -73,24 +71,22 @@ public:
     }
 };
 
-double Number(const char* cell)
-{
-    return cell ? std::strtod(cell, nullptr) : 0.0;
-}
+double Number(const char* cell) { return cell ? std::strtod(cell, nullptr) : 0.0; }
 
-void StoreInvoice(Fixture& f, const std::string& number, int lines)
-{
+void StoreInvoice(Fixture& f, const std::string& number, int lines) {
     f.db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,K,Dvz,DvKur) VALUES ('" + number +
                  "',2,'2014-03-05','120.01','0','TL',1)");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,K) "
-                 "SELECT CONCAT('P', LPAD(seq % 3000,4,'0')), '2014-03-05', 2, '" + number +
-                 "', seq + 1, ELT(1 + seq % 3, 1, 8, 18), 'TL', 1 + seq % 9, 10 + seq % 50, '120.01', seq % 5, '', '0' "
-                 "FROM seq_0_to_" + std::to_string(lines - 1));
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,EkBilgi,K) "
+        "SELECT CONCAT('P', LPAD(seq % 3000,4,'0')), '2014-03-05', 2, '" +
+        number +
+        "', seq + 1, ELT(1 + seq % 3, 1, 8, 18), 'TL', 1 + seq % 9, 10 + seq % 50, '120.01', seq % 5, '', '0' "
+        "FROM seq_0_to_" +
+        std::to_string(lines - 1));
 }
 
 // Kept out of line, so that scripts/invoice_open_instructions.sh can count inside them.
-[[gnu::noinline]] void OpenInvoice(const std::string& number)
-{
+[[gnu::noinline]] void OpenInvoice(const std::string& number) {
     FatGir->Ev_Nosu->SetText(number);
     FatGir->CurFtp = 2;
     FatGir->ClearDocument();
@@ -98,12 +94,11 @@ void StoreInvoice(Fixture& f, const std::string& number, int lines)
 }
 
 // The same lines fetched raw and totalled once: per rate, amounts less discounts, VAT.
-[[gnu::noinline]] void RawInvoice(Fixture& f, const std::string& number)
-{
+[[gnu::noinline]] void RawInvoice(Fixture& f, const std::string& number) {
     std::array<double, 100> sums{};
     std::array<double, 100> discounts{};
-    f.Fetch("select kvrtm.*, kvrtl.* from kvrtm left join kvrtl on kvrtl.kodu=kvrtm.cins where kvrtm.fatno='" +
-                number + "' and kvrtm.ftp=2 order by kvrtm.sr",
+    f.Fetch("select kvrtm.*, kvrtl.* from kvrtm left join kvrtl on kvrtl.kodu=kvrtm.cins where kvrtm.fatno='" + number +
+                "' and kvrtm.ftp=2 order by kvrtm.sr",
             [&](MYSQL_ROW row) {
                 // Kdv 5, Miktar 7, Fiyat 8, isk 10.
                 const double amount = Number(row[7]) * Number(row[8]);
@@ -117,8 +112,7 @@ void StoreInvoice(Fixture& f, const std::string& number, int lines)
     benchmark::DoNotOptimize(total);
 }
 
-void BM_OpenStoredInvoice(benchmark::State& state)
-{
+void BM_OpenStoredInvoice(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -145,13 +139,9 @@ void BM_OpenStoredInvoice(benchmark::State& state)
 
 // The whole "Kaydet" of the open document as the user presses it (the lock, the look at what
 // another user may have stored meanwhile, the save, the read-back), its success box answered.
-[[gnu::noinline]] void ClickSave()
-{
-    FatGir->But_KaydetClick(nullptr);
-}
+[[gnu::noinline]] void ClickSave() { FatGir->But_KaydetClick(nullptr); }
 
-void SetDocumentEngine(Fixture& f, const char* engine)
-{
+void SetDocumentEngine(Fixture& f, const char* engine) {
     f.db.Execute(std::string("ALTER TABLE kvrtn ENGINE=") + engine);
     f.db.Execute(std::string("ALTER TABLE kvrtm ENGINE=") + engine);
 }
@@ -165,8 +155,7 @@ struct EngineSample {
     double myisamMs = 0;
 };
 
-EngineSample SaveOnBothEngines(Fixture& f, const std::string& number)
-{
+EngineSample SaveOnBothEngines(Fixture& f, const std::string& number) {
     std::vector<double> ratios;
     std::vector<double> innodb;
     std::vector<double> myisam;
@@ -184,8 +173,7 @@ EngineSample SaveOnBothEngines(Fixture& f, const std::string& number)
             windowbench::MedianOf(myisam).median * 1e3};
 }
 
-void BM_SaveInvoice(benchmark::State& state)
-{
+void BM_SaveInvoice(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -212,21 +200,22 @@ void BM_SaveInvoice(benchmark::State& state)
     state.counters["ms_save_1000_myisam"] = thousand.myisamMs;
 }
 
-void BM_MaliyetAl(benchmark::State& state)
-{
+void BM_MaliyetAl(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
         return;
     }
     // 100 products with 200 movements each before the sale's date: purchases, sales, returns.
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,isk) "
-                 "SELECT CONCAT('P', LPAD(seq % 100,4,'0')), '2014-01-01' + INTERVAL (seq DIV 100) DAY, "
-                 "ELT(1 + seq % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 5 + seq % 7, 4 + seq % 11, 0 "
-                 "FROM seq_0_to_19999");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) "
-                 "SELECT CONCAT('P', LPAD(seq,4,'0')), '2014-12-31', 5, 'S-100', seq + 1, 18, 1, 20, '120.01' "
-                 "FROM seq_0_to_99");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,isk) "
+        "SELECT CONCAT('P', LPAD(seq % 100,4,'0')), '2014-01-01' + INTERVAL (seq DIV 100) DAY, "
+        "ELT(1 + seq % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 5 + seq % 7, 4 + seq % 11, 0 "
+        "FROM seq_0_to_19999");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Miktar,Fiyat,Firma) "
+        "SELECT CONCAT('P', LPAD(seq,4,'0')), '2014-12-31', 5, 'S-100', seq + 1, 18, 1, 20, '120.01' "
+        "FROM seq_0_to_99");
     FatGir->Ev_Nosu->SetText("S-100");
     FatGir->CurFtp = 5;
     FatGir->ClearDocument();
@@ -237,9 +226,10 @@ void BM_MaliyetAl(benchmark::State& state)
             char code[8];
             std::snprintf(code, sizeof code, "P%04d", p);
             double worth = 0;
-            f.Fetch(std::string("select * from kvrtm where Cins ='") + code +
-                        "' and Tarih <='2014-12-31 00:00:00' and (FatNo <>'S-100' or Ftp <>5) order by Tarih,Ftp",
-                    [&](MYSQL_ROW row) { worth += Number(row[2]) + Number(row[7]) * Number(row[8]) * Number(row[10]); });
+            f.Fetch(
+                std::string("select * from kvrtm where Cins ='") + code +
+                    "' and Tarih <='2014-12-31 00:00:00' and (FatNo <>'S-100' or Ftp <>5) order by Tarih,Ftp",
+                [&](MYSQL_ROW row) { worth += Number(row[2]) + Number(row[7]) * Number(row[8]) * Number(row[10]); });
             benchmark::DoNotOptimize(worth);
         }
     };
@@ -259,7 +249,4 @@ BENCHMARK(BM_OpenStoredInvoice)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveInvoice)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MaliyetAl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

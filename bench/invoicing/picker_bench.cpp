@@ -41,12 +41,12 @@ struct Fixture {
     TDbConnection* conn = nullptr;
     TUrunPlan* picker = nullptr;
 
-    Fixture()
-    {
+    Fixture() {
         db.Execute(KvrtlTable);
-        db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) "
-                   "SELECT CONCAT(ELT(1 + seq % 6, 'ÇELİK', 'CAM', 'DERE', 'IŞIK', 'İNCİ', 'ŞEKER'), '-', seq), "
-                   "CONCAT('Ürün adı ', seq), 'ad', seq % 6, 18, seq * 1.25, 'TL' FROM seq_1_to_100000");
+        db.Execute(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) "
+            "SELECT CONCAT(ELT(1 + seq % 6, 'ÇELİK', 'CAM', 'DERE', 'IŞIK', 'İNCİ', 'ŞEKER'), '-', seq), "
+            "CONCAT('Ürün adı ', seq), 'ad', seq % 6, 18, seq * 1.25, 'TL' FROM seq_1_to_100000");
         conn = new TDbConnection(owner.get());
         const auto& s = db.Settings();
         conn->HostName = s.host;
@@ -61,14 +61,12 @@ struct Fixture {
     }
 };
 
-Fixture& Shared()
-{
+Fixture& Shared() {
     static Fixture fixture;
     return fixture;
 }
 
-void BM_PickerKeystroke(benchmark::State& state)
-{
+void BM_PickerKeystroke(benchmark::State& state) {
     Fixture& f = Shared();
     if (f.picker->TableU->RecordCount() != Products) {
         state.SkipWithError("product table not filled");
@@ -81,13 +79,11 @@ void BM_PickerKeystroke(benchmark::State& state)
         f.picker->Edit1->SetText(keys[i++ % 2]);
         benchmark::DoNotOptimize(f.picker->TableUKodu->AsString());
     }
-    if (f.picker->TableUKodu->AsString() != before)
-        state.SkipWithError("the search moved although nothing matched");
+    if (f.picker->TableUKodu->AsString() != before) state.SkipWithError("the search moved although nothing matched");
 }
 
 // What a caller pays once per pick: reading the whole table and the picker's list of codes.
-void BM_PickerOpen(benchmark::State& state)
-{
+void BM_PickerOpen(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
         f.picker->TableU->Close();
@@ -98,8 +94,7 @@ void BM_PickerOpen(benchmark::State& state)
 
 // Baseline: the same codes in memory with the same Turkish case-blind rule, the codes
 // upper-cased once as they are loaded and the key once per keystroke.
-void BM_VectorScanTurkish(benchmark::State& state)
-{
+void BM_VectorScanTurkish(benchmark::State& state) {
     std::vector<std::string> codes;
     codes.reserve(Products);
     const char* const stems[] = {"ÇELİK", "CAM", "DERE", "IŞIK", "İNCİ", "ŞEKER"};
@@ -111,8 +106,7 @@ void BM_VectorScanTurkish(benchmark::State& state)
         const std::string key = AnsiUpperCase(keys[i++ % 2]);
         size_t found = codes.size();
         for (size_t r = 0; r < codes.size() && found == codes.size(); ++r) {
-            if (codes[r].compare(0, key.size(), key) == 0)
-                found = r;
+            if (codes[r].compare(0, key.size(), key) == 0) found = r;
         }
         benchmark::DoNotOptimize(found);
     }
@@ -124,7 +118,4 @@ BENCHMARK(BM_VectorScanTurkish)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PickerKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

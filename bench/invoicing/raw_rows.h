@@ -10,8 +10,7 @@
 
 // Reads every row of `result` (stored, not yet freed), each cell as a number; frees it and
 // gives the row count.
-inline long ReadEveryCellAndFree(MYSQL_RES* result)
-{
+inline long ReadEveryCellAndFree(MYSQL_RES* result) {
     const unsigned columns = mysql_num_fields(result);
     long rows = 0;
     double worth = 0;

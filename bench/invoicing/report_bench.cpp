@@ -63,13 +63,11 @@ const char* const FillLines =
     "CONCAT('320.', seq % 50), seq % 3, ELT(1 + (seq DIV 4) % 3, '0', '1', '2'), '0', 'TL', 1 "
     "FROM seq_1_to_100000";
 
-double MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject)
-{
+double MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject) {
     return windowbench::MedianRatio(baseline, subject).median;
 }
 
-long PeakKilobytes()
-{
+long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -91,39 +89,36 @@ struct PlainRow {
 };
 
 // The latin5 byte of a two-byte UTF-8 letter, '?' for one latin5 lacks.
-char Latin5Of(unsigned code)
-{
+char Latin5Of(unsigned code) {
     switch (code) {
-    case 0x011E: return '\xD0';
-    case 0x0130: return '\xDD';
-    case 0x015E: return '\xDE';
-    case 0x011F: return '\xF0';
-    case 0x0131: return '\xFD';
-    case 0x015F: return '\xFE';
-    default: return code < 0x100 ? static_cast<char>(code) : '?';
+        case 0x011E: return '\xD0';
+        case 0x0130: return '\xDD';
+        case 0x015E: return '\xDE';
+        case 0x011F: return '\xF0';
+        case 0x0131: return '\xFD';
+        case 0x015F: return '\xFE';
+        default: return code < 0x100 ? static_cast<char>(code) : '?';
     }
 }
 
-void PlainText(std::string& out, std::string_view text)
-{
+void PlainText(std::string& out, std::string_view text) {
     std::size_t run = 0;  // start of the bytes that go out as they are
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         const bool markup = c == '&' || c == '<' || c == '>' || c == '"';
-        if (!markup && (c < 0x80 || i + 1 >= text.size()))
-            continue;
+        if (!markup && (c < 0x80 || i + 1 >= text.size())) continue;
         out.append(text.data() + run, i - run);
         switch (c) {
-        case '&': out.append("&amp;", 5); break;
-        case '<': out.append("&lt;", 4); break;
-        case '>': out.append("&gt;", 4); break;
-        case '"': out.append("&quot;", 6); break;
-        default: {
-            const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            out += Latin5Of(code);
-            ++i;
-            break;
-        }
+            case '&': out.append("&amp;", 5); break;
+            case '<': out.append("&lt;", 4); break;
+            case '>': out.append("&gt;", 4); break;
+            case '"': out.append("&quot;", 6); break;
+            default: {
+                const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+                out += Latin5Of(code);
+                ++i;
+                break;
+            }
         }
         run = i + 1;
     }
@@ -131,8 +126,7 @@ void PlainText(std::string& out, std::string_view text)
 }
 
 // value in at least width digits, zeros in front, written at to; returns the end.
-char* DigitsAt(char* to, long long value, int width)
-{
+char* DigitsAt(char* to, long long value, int width) {
     char digits[24];
     const auto length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     for (int i = length; i < width; ++i)
@@ -140,23 +134,19 @@ char* DigitsAt(char* to, long long value, int width)
     return std::copy(digits, digits + length, to);
 }
 
-void PlainDigits(std::string& out, long long value, int width)
-{
+void PlainDigits(std::string& out, long long value, int width) {
     char room[32];
     out.append(room, static_cast<std::size_t>(DigitsAt(room, value, width) - room));
 }
 
 // "###,###,###,###,##0.00" with "." grouping and "," decimals.
-void PlainAmount(std::string& out, double value)
-{
+void PlainAmount(std::string& out, double value) {
     const long long cents = std::llround(std::fabs(value) * 100);
     char digits[24];
-    const auto length =
-        static_cast<int>(std::to_chars(digits, digits + sizeof digits, cents / 100).ptr - digits);
+    const auto length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, cents / 100).ptr - digits);
     char room[48];
     char* to = room;
-    if (cents != 0 && value < 0)
-        *to++ = '-';
+    if (cents != 0 && value < 0) *to++ = '-';
     int head = length % 3 == 0 ? 3 : length % 3;  // digits before the first point
     to = std::copy(digits, digits + head, to);
     for (int i = head; i < length; i += 3) {
@@ -169,8 +159,7 @@ void PlainAmount(std::string& out, double value)
 }
 
 // "dd.MM.yyyy" of a day count from 30.12.1899.
-void PlainDate(std::string& out, double date)
-{
+void PlainDate(std::string& out, double date) {
     long long z = static_cast<long long>(date) - 25569 + 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -190,13 +179,13 @@ void PlainDate(std::string& out, double date)
 }
 
 void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlReportDescription& description,
-                 const std::string& firm)
-{
+                 const std::string& firm) {
     std::string out;
     constexpr std::size_t kBlock = 256 * 1024;
     out.reserve(kBlock + 4096);
-    out += "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
-           "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head><title>";
+    out +=
+        "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN'>"
+        "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-9'></head><title>";
     PlainText(out, description.title);
     out += "</title><body>";
     for (const std::string* heading : {&firm, &description.secondHeading, &description.thirdHeading}) {
@@ -206,9 +195,9 @@ void PlainExport(std::FILE* file, const std::vector<PlainRow>& rows, const HtmlR
     }
     out += "<table border=1>";
     for (const HtmlReportColumn& column : description.columns) {
-        out += column.align == HtmlCellAlign::Right ? "<th align=right>"
+        out += column.align == HtmlCellAlign::Right    ? "<th align=right>"
                : column.align == HtmlCellAlign::Center ? "<th align=center>"
-                                                         : "<th>";
+                                                       : "<th>";
         PlainText(out, column.heading);
         out += "</th>";
     }
@@ -243,8 +232,7 @@ constexpr std::string_view kIssuedReportSql =
     "from kvrtm where Ftp > 3 and Ftp < 6 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
     "group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b order by FatNo,Kdv";
 
-void BM_IssuedInvoiceReport(benchmark::State& state)
-{
+void BM_IssuedInvoiceReport(benchmark::State& state) {
     velmo::testdb::TestDatabase db;
     db.Execute(KvrtmTable);
     db.Execute(FillLines);
@@ -294,8 +282,7 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
             const unsigned long* lengths = mysql_fetch_lengths(result);
             for (const int column : {0, 3, 4}) {
                 text.clear();
-                if (row[column] != nullptr)
-                    AppendLatin5AsUtf8(text, std::string_view(row[column], lengths[column]));
+                if (row[column] != nullptr) AppendLatin5AsUtf8(text, std::string_view(row[column], lengths[column]));
                 chars += text.size();
             }
             if (row[1] != nullptr) {
@@ -307,13 +294,11 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
             }
             for (const int column : {2, 6, 7}) {
                 int whole = 0;
-                if (row[column] != nullptr)
-                    std::from_chars(row[column], row[column] + lengths[column], whole);
+                if (row[column] != nullptr) std::from_chars(row[column], row[column] + lengths[column], whole);
                 sum += whole;
             }
             for (const int column : {5, 8})
-                if (row[column] != nullptr)
-                    sum += std::strtod(row[column], nullptr);
+                if (row[column] != nullptr) sum += std::strtod(row[column], nullptr);
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(chars);
@@ -335,15 +320,19 @@ void BM_IssuedInvoiceReport(benchmark::State& state)
     state.counters["report_rows"] = rawRows;
 }
 
-void BM_HtmlExport(benchmark::State& state)
-{
+void BM_HtmlExport(benchmark::State& state) {
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* report = new TFatList(owner.get());
     report->MRap->Open();
     std::vector<PlainRow> plainRows;
     for (int i = 0; i < ReportRows; ++i) {
-        const PlainRow row{"FŞ-" + std::to_string(i / 3), EncodeDate(2014, 1 + i % 12, 1 + i % 28), 4 + i % 2,
-                           "320.ĞÜ" + std::to_string(i % 50), 1234.56 + i, 222.22 + i, 1456.78 + 2 * i};
+        const PlainRow row{"FŞ-" + std::to_string(i / 3),
+                           EncodeDate(2014, 1 + i % 12, 1 + i % 28),
+                           4 + i % 2,
+                           "320.ĞÜ" + std::to_string(i % 50),
+                           1234.56 + i,
+                           222.22 + i,
+                           1456.78 + 2 * i};
         report->MRap->Append();
         report->MRapRow.FatNo->SetAsString(row.fatNo);
         report->MRapRow.Tarih->SetAsDateTime(row.date);
@@ -433,9 +422,10 @@ void BM_HtmlExport(benchmark::State& state)
     // Where the export's time goes: the same export into /dev/null (no file system at all),
     // and the walk with its reads alone.
     if (std::FILE* null = std::fopen("/dev/null", "wb")) {
-        state.counters["export_to_null_ms"] =
-            windowbench::MedianSeconds([&] { WriteHtmlReport(null, table, description, "Deneme Ltd. Şti."); }).median *
-            1e3;
+        state.counters["export_to_null_ms"] = windowbench::MedianSeconds([&] {
+                                                  WriteHtmlReport(null, table, description, "Deneme Ltd. Şti.");
+                                              }).median *
+                                              1e3;
         std::fclose(null);
     }
     state.counters["walk_ms"] = windowbench::MedianSeconds(walkOnly).median * 1e3;
@@ -456,7 +446,4 @@ void BM_HtmlExport(benchmark::State& state)
 BENCHMARK(BM_IssuedInvoiceReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HtmlExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

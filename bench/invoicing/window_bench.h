@@ -18,8 +18,7 @@
 
 namespace windowbench {
 
-inline double Seconds(const std::function<void()>& work)
-{
+inline double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -31,15 +30,13 @@ struct Sample {
     double high = 0;
 };
 
-inline Sample MedianOf(std::vector<double> values)
-{
+inline Sample MedianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return {values[1], values.front(), values.back()};
 }
 
 // Baseline and subject one after the other, three rounds; the median ratio and its spread.
-inline Sample MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject)
-{
+inline Sample MedianRatio(const std::function<void()>& baseline, const std::function<void()>& subject) {
     std::vector<double> ratios;
     for (int round = 0; round < 3; ++round) {
         const double base = Seconds(baseline);
@@ -48,13 +45,11 @@ inline Sample MedianRatio(const std::function<void()>& baseline, const std::func
     return MedianOf(ratios);
 }
 
-inline Sample MedianSeconds(const std::function<void()>& work)
-{
+inline Sample MedianSeconds(const std::function<void()>& work) {
     return MedianOf({Seconds(work), Seconds(work), Seconds(work)});
 }
 
-inline int RunWindowBenchmarks(int argc, char** argv)
-{
+inline int RunWindowBenchmarks(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
     Application->Initialize();

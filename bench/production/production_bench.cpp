@@ -39,8 +39,7 @@ constexpr int kMadePerDocument = 5;
 // A firm database with its tables, both windows and DM on it, and a raw link beside them.
 class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl"})
-    {
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl"}) {
         if (!ImalatGir) {
             ImalatGir = new TImalatGir(Application);
             ImGuncel = new TImGuncel(Application);
@@ -49,16 +48,14 @@ public:
 
 
     // Rows of one query, every cell read as a number; gives the row count.
-    long Fetch(const std::string& sql)
-    {
+    long Fetch(const std::string& sql) {
         ++statements;
         mysql_real_query(raw.get(), sql.data(), sql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
         return ReadEveryCellAndFree(result);
     }
 
-    void Send(const std::string& sql)
-    {
+    void Send(const std::string& sql) {
         ++statements;
         mysql_real_query(raw.get(), sql.data(), sql.size());
     }
@@ -66,45 +63,45 @@ public:
     long statements = 0;
 };
 
-std::string Code(const char* prefix, int n)
-{
+std::string Code(const char* prefix, int n) {
     char code[16];
     std::snprintf(code, sizeof code, "%s%04d", prefix, n);
     return code;
 }
 
-std::string DocumentNo(int n)
-{
-    return Code("IM-", n);
-}
+std::string DocumentNo(int n) { return Code("IM-", n); }
 
 // 98,000 movements of 200 products (each begins with a purchase; purchases, purchases, a sale
 // and a return in turn) and 200 production documents of 2,000 lines dated after them.
-void StoreRecostingHistory(Fixture& f)
-{
-    f.db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('P', LPAD(seq,4,'0')), 'Hammadde', 'KG', 0 "
-                 "FROM seq_0_to_199");
-    f.db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('O', LPAD(seq,4,'0')), 'Mamul', 'AD', 2 "
-                 "FROM seq_0_to_999");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,DvKur) "
-                 "SELECT CONCAT('P', LPAD(seq % 200,4,'0')), '2014-01-01' + INTERVAL (seq DIV 400) DAY, "
-                 "ELT(1 + (seq DIV 200) % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 'TL', "
-                 "ELT(1 + (seq DIV 200) % 4, 10, 10, 5, 1), 4 + seq % 11, 0, 1 FROM seq_0_to_97999");
-    f.db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) "
-                 "SELECT CONCAT('IM-', LPAD(seq,4,'0')), 17, '2014-10-01' + INTERVAL (seq DIV 10) DAY, 'Imalat', "
-                 "'TL', 1 FROM seq_0_to_199");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
-                 "SELECT CONCAT('P', LPAD((seq DIV 5 + seq % 5 * 41) % 200,4,'0')), "
-                 "'2014-10-01' + INTERVAL (seq DIV 50) DAY, 7, CONCAT('IM-', LPAD(seq DIV 5,4,'0')), "
-                 "1001 + seq % 5, 0, 'TL', 2, 1, 'Imalat', 0, 1 FROM seq_0_to_999");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
-                 "SELECT CONCAT('O', LPAD(seq,4,'0')), '2014-10-01' + INTERVAL (seq DIV 50) DAY, 1, "
-                 "CONCAT('IM-', LPAD(seq DIV 5,4,'0')), 1 + seq % 5, 0, 'TL', 1, 1, 'Imalat', 0, 1 "
-                 "FROM seq_0_to_999");
+void StoreRecostingHistory(Fixture& f) {
+    f.db.Execute(
+        "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('P', LPAD(seq,4,'0')), 'Hammadde', 'KG', 0 "
+        "FROM seq_0_to_199");
+    f.db.Execute(
+        "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('O', LPAD(seq,4,'0')), 'Mamul', 'AD', 2 "
+        "FROM seq_0_to_999");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,DvKur) "
+        "SELECT CONCAT('P', LPAD(seq % 200,4,'0')), '2014-01-01' + INTERVAL (seq DIV 400) DAY, "
+        "ELT(1 + (seq DIV 200) % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 'TL', "
+        "ELT(1 + (seq DIV 200) % 4, 10, 10, 5, 1), 4 + seq % 11, 0, 1 FROM seq_0_to_97999");
+    f.db.Execute(
+        "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) "
+        "SELECT CONCAT('IM-', LPAD(seq,4,'0')), 17, '2014-10-01' + INTERVAL (seq DIV 10) DAY, 'Imalat', "
+        "'TL', 1 FROM seq_0_to_199");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
+        "SELECT CONCAT('P', LPAD((seq DIV 5 + seq % 5 * 41) % 200,4,'0')), "
+        "'2014-10-01' + INTERVAL (seq DIV 50) DAY, 7, CONCAT('IM-', LPAD(seq DIV 5,4,'0')), "
+        "1001 + seq % 5, 0, 'TL', 2, 1, 'Imalat', 0, 1 FROM seq_0_to_999");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk,DvKur) "
+        "SELECT CONCAT('O', LPAD(seq,4,'0')), '2014-10-01' + INTERVAL (seq DIV 50) DAY, 1, "
+        "CONCAT('IM-', LPAD(seq DIV 5,4,'0')), 1 + seq % 5, 0, 'TL', 1, 1, 'Imalat', 0, 1 "
+        "FROM seq_0_to_999");
 }
 
-void Recost()
-{
+void Recost() {
     ImGuncel->Memo1->Clear();
     ImGuncel->BatchError = 0;
     ImGuncel->TarihA->SetDate(EncodeDate(2014, 1, 1));
@@ -114,17 +111,18 @@ void Recost()
 
 // The window's history queries and updates, raw; with `documentScans`, also its line query per
 // document. Gives the history rows fetched.
-long RawRecost(Fixture& f, bool documentScans)
-{
+long RawRecost(Fixture& f, bool documentScans) {
     long rows = 0;
-    f.Fetch("select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
-            "order by Tarih, Fatura");
+    f.Fetch(
+        "select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
+        "order by Tarih, Fatura");
     for (int d = 0; d < kDocuments; ++d) {
         const std::string number = DocumentNo(d);
         if (documentScans)
-            f.Fetch("select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm right join kvrtl on "
-                    "kvrtl.Kodu=kvrtm.Cins where kvrtm.FatNo='" + number +
-                    "' and (kvrtm.Ftp=1 or kvrtm.Ftp=7) order by kvrtm.Ftp, kvrtm.Sr");
+            f.Fetch(
+                "select kvrtm.*, kvrtl.HesTipi, kvrtl.Simge from kvrtm right join kvrtl on "
+                "kvrtl.Kodu=kvrtm.Cins where kvrtm.FatNo='" +
+                number + "' and (kvrtm.Ftp=1 or kvrtm.Ftp=7) order by kvrtm.Ftp, kvrtm.Sr");
         for (int line = 0; line < kConsumedPerDocument; ++line) {
             const std::string code = Code("P", (d + line * 41) % 200);
             rows += f.Fetch("select * from kvrtm where Cins='" + code +
@@ -141,8 +139,7 @@ long RawRecost(Fixture& f, bool documentScans)
     return rows;
 }
 
-void BM_Recosting(benchmark::State& state)
-{
+void BM_Recosting(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -176,20 +173,21 @@ void BM_Recosting(benchmark::State& state)
     state.SetLabel(last);
 }
 
-void BM_MaliyetAl(benchmark::State& state)
-{
+void BM_MaliyetAl(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
         return;
     }
     // 50 products with 2,000 movements each before the document's date.
-    f.db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('P', LPAD(seq,4,'0')), 'Hammadde', 'KG', 0 "
-                 "FROM seq_0_to_49");
-    f.db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,DvKur) "
-                 "SELECT CONCAT('P', LPAD(seq % 50,4,'0')), '2014-01-01' + INTERVAL (seq DIV 400) DAY, "
-                 "ELT(1 + (seq DIV 50) % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 'TL', "
-                 "ELT(1 + (seq DIV 50) % 4, 10, 10, 5, 1), 4 + seq % 11, 0, 1 FROM seq_0_to_99999");
+    f.db.Execute(
+        "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi) SELECT CONCAT('P', LPAD(seq,4,'0')), 'Hammadde', 'KG', 0 "
+        "FROM seq_0_to_49");
+    f.db.Execute(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,DvKur) "
+        "SELECT CONCAT('P', LPAD(seq % 50,4,'0')), '2014-01-01' + INTERVAL (seq DIV 400) DAY, "
+        "ELT(1 + (seq DIV 50) % 4, 2, 2, 5, 3), CONCAT('H', seq), 1, 18, 'TL', "
+        "ELT(1 + (seq DIV 50) % 4, 10, 10, 5, 1), 4 + seq % 11, 0, 1 FROM seq_0_to_99999");
     TImalatGir& w = *ImalatGir;
     w.FormShow(nullptr);
     w.Ev_Nosu->SetText("M-1");
@@ -228,7 +226,4 @@ void BM_MaliyetAl(benchmark::State& state)
 BENCHMARK(BM_Recosting)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MaliyetAl)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

@@ -13,8 +13,7 @@
 
 namespace {
 
-const std::vector<double>& Amounts()
-{
+const std::vector<double>& Amounts() {
     static const std::vector<double> values = [] {
         std::mt19937_64 rng(1);
         std::uniform_real_distribution<double> amount(0, 1e7);
@@ -26,8 +25,7 @@ const std::vector<double>& Amounts()
     return values;
 }
 
-void BM_FormatFloatMoney(benchmark::State& state)
-{
+void BM_FormatFloatMoney(benchmark::State& state) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     size_t i = 0;
     for (auto _ : state) {
@@ -36,8 +34,7 @@ void BM_FormatFloatMoney(benchmark::State& state)
 }
 BENCHMARK(BM_FormatFloatMoney);
 
-void BM_SnprintfMoneyBaseline(benchmark::State& state)
-{
+void BM_SnprintfMoneyBaseline(benchmark::State& state) {
     size_t i = 0;
     char buffer[64];
     for (auto _ : state) {
@@ -47,8 +44,7 @@ void BM_SnprintfMoneyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SnprintfMoneyBaseline);
 
-void BM_FloatToStr(benchmark::State& state)
-{
+void BM_FloatToStr(benchmark::State& state) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     size_t i = 0;
     for (auto _ : state)
@@ -56,8 +52,7 @@ void BM_FloatToStr(benchmark::State& state)
 }
 BENCHMARK(BM_FloatToStr);
 
-void BM_SnprintfGeneralBaseline(benchmark::State& state)
-{
+void BM_SnprintfGeneralBaseline(benchmark::State& state) {
     size_t i = 0;
     char buffer[64];
     for (auto _ : state) {
@@ -67,8 +62,7 @@ void BM_SnprintfGeneralBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SnprintfGeneralBaseline);
 
-void BM_RoundFixed(benchmark::State& state)
-{
+void BM_RoundFixed(benchmark::State& state) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     size_t i = 0;
     for (auto _ : state)
@@ -76,8 +70,7 @@ void BM_RoundFixed(benchmark::State& state)
 }
 BENCHMARK(BM_RoundFixed);
 
-void BM_StrToFloat(benchmark::State& state)
-{
+void BM_StrToFloat(benchmark::State& state) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const std::string text = "1234567,89";
     for (auto _ : state)
@@ -85,16 +78,14 @@ void BM_StrToFloat(benchmark::State& state)
 }
 BENCHMARK(BM_StrToFloat);
 
-void BM_StrtodBaseline(benchmark::State& state)
-{
+void BM_StrtodBaseline(benchmark::State& state) {
     const std::string text = "1234567.89";
     for (auto _ : state)
         benchmark::DoNotOptimize(std::strtod(text.c_str(), nullptr));
 }
 BENCHMARK(BM_StrtodBaseline);
 
-void BM_AnsiCompareStrTurkish(benchmark::State& state)
-{
+void BM_AnsiCompareStrTurkish(benchmark::State& state) {
     ScopedFormatSettings tr(TurkishFormatSettings());
     const std::string a = "Çelik Boru Sanayi", b = "Cam Şişe Ticaret";
     for (auto _ : state)
@@ -102,8 +93,7 @@ void BM_AnsiCompareStrTurkish(benchmark::State& state)
 }
 BENCHMARK(BM_AnsiCompareStrTurkish);
 
-void BM_ByteCompareBaseline(benchmark::State& state)
-{
+void BM_ByteCompareBaseline(benchmark::State& state) {
     const std::string a = "Çelik Boru Sanayi", b = "Cam Şişe Ticaret";
     for (auto _ : state)
         benchmark::DoNotOptimize(a.compare(b));

@@ -36,18 +36,20 @@ using windowbench::Sample;
 // stock windows and DM on it, and a raw link beside them.
 class Fixture : public windowbench::FirmBenchDatabase {
 public:
-    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf"})
-    {
+    Fixture() : FirmBenchDatabase({"kvrtn", "kvrtm", "kvrtl", "kvrtf"}) {
         db.Execute("INSERT INTO kvrtf(ADI,KARTON) VALUES ('Çelik Ticaret','120.01')");
-        db.Execute("INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat) SELECT CONCAT('P', LPAD(seq,4,'0')), "
-                   "CONCAT('Ürün ', seq), 'AD', 3, 18, 10 FROM seq_0_to_1999");
+        db.Execute(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat) SELECT CONCAT('P', LPAD(seq,4,'0')), "
+            "CONCAT('Ürün ', seq), 'AD', 3, 18, 10 FROM seq_0_to_1999");
         // Per product: an opening, then purchases, sales and returns over the year.
-        db.Execute("INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,K,DvKur) "
-                   "SELECT CONCAT('P', LPAD(seq % 2000,4,'0')), '2014-01-01' + INTERVAL (seq DIV 2000) * 7 DAY, "
-                   "IF(seq < 2000, 0, ELT(1 + seq % 4, 2, 5, 2, 3)), IF(seq < 2000, '', CONCAT('E', seq)), "
-                   "IF(seq < 2000, 0, 1), 18, 'TL', 1 + seq % 9, 4 + seq % 11, 0, '1', 1 FROM seq_0_to_99999");
-        db.Execute("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Referans) SELECT CONCAT('S', seq), 5, "
-                   "'2014-01-01' + INTERVAL seq % 365 DAY, '120.01', IF(seq % 2, '', 'Sipariş') FROM seq_0_to_19999");
+        db.Execute(
+            "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,isk,K,DvKur) "
+            "SELECT CONCAT('P', LPAD(seq % 2000,4,'0')), '2014-01-01' + INTERVAL (seq DIV 2000) * 7 DAY, "
+            "IF(seq < 2000, 0, ELT(1 + seq % 4, 2, 5, 2, 3)), IF(seq < 2000, '', CONCAT('E', seq)), "
+            "IF(seq < 2000, 0, 1), 18, 'TL', 1 + seq % 9, 4 + seq % 11, 0, '1', 1 FROM seq_0_to_99999");
+        db.Execute(
+            "INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Referans) SELECT CONCAT('S', seq), 5, "
+            "'2014-01-01' + INTERVAL seq % 365 DAY, '120.01', IF(seq % 2, '', 'Sipariş') FROM seq_0_to_19999");
 
         if (!StokFlt) {
             StokFlt = new TStokFlt(Application);
@@ -60,8 +62,7 @@ public:
 
 
     // Every cell of every row of one query read, as a window reads its fields.
-    size_t Fetch(const std::string& sql)
-    {
+    size_t Fetch(const std::string& sql) {
         mysql_real_query(raw.get(), sql.data(), sql.size());
         MYSQL_RES* result = mysql_store_result(raw.get());
         const unsigned columns = mysql_num_fields(result);
@@ -78,26 +79,22 @@ public:
 };
 
 // The process's peak resident memory in megabytes.
-double PeakMegabytes()
-{
+double PeakMegabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
 
 
-void ReportRatio(benchmark::State& state, const Sample& ratio)
-{
+void ReportRatio(benchmark::State& state, const Sample& ratio) {
     state.counters["x_raw_fetch"] = ratio.median;
     state.counters["x_raw_fetch_low"] = ratio.low;
     state.counters["x_raw_fetch_high"] = ratio.high;
 }
 
-void BM_Inventory(benchmark::State& state)
-{
+void BM_Inventory(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -115,9 +112,10 @@ void BM_Inventory(benchmark::State& state)
         StkEnvan->FormClose(nullptr, action);
     };
     const auto raw = [&] {
-        f.Fetch("select kvrtm.* , kvrtl.Adi from kvrtm left join kvrtl on kvrtl.Kodu=kvrtm.Cins where kvrtm.Cins "
-                ">='00' and kvrtm.Cins <='ZZZ' and kvrtm.Tarih <='2014-12-31 00:00:00' order by "
-                "kvrtm.Cins,kvrtm.Tarih,kvrtm.Ftp");
+        f.Fetch(
+            "select kvrtm.* , kvrtl.Adi from kvrtm left join kvrtl on kvrtl.Kodu=kvrtm.Cins where kvrtm.Cins "
+            ">='00' and kvrtm.Cins <='ZZZ' and kvrtm.Tarih <='2014-12-31 00:00:00' order by "
+            "kvrtm.Cins,kvrtm.Tarih,kvrtm.Ftp");
     };
     Sample ratio, seconds;
     for (auto _ : state) {
@@ -130,8 +128,7 @@ void BM_Inventory(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BM_OpeningStock(benchmark::State& state)
-{
+void BM_OpeningStock(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -154,8 +151,7 @@ void BM_OpeningStock(benchmark::State& state)
     state.counters["rows_visible"] = visible;
 }
 
-void BM_DocumentBrowser(benchmark::State& state)
-{
+void BM_DocumentBrowser(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -169,8 +165,9 @@ void BM_DocumentBrowser(benchmark::State& state)
         EvPanel->FormClose(nullptr, action);
     };
     const auto raw = [&] {
-        f.Fetch("select kvrtn.*, kvrtf.ADI from kvrtn left join kvrtf on kvrtn.Firma = kvrtf.KARTON where "
-                "kvrtn.ftp = 5 order by kvrtn.tarih");
+        f.Fetch(
+            "select kvrtn.*, kvrtf.ADI from kvrtn left join kvrtf on kvrtn.Firma = kvrtf.KARTON where "
+            "kvrtn.ftp = 5 order by kvrtn.tarih");
     };
     Sample ratio, seconds;
     for (auto _ : state) {
@@ -184,8 +181,7 @@ void BM_DocumentBrowser(benchmark::State& state)
 
 // The card scrolled over its first 100 products, and its raw peer: each a function of its own,
 // which scripts/stock_card_instructions.sh counts by name.
-[[gnu::noinline]] void ScrollStockCard()
-{
+[[gnu::noinline]] void ScrollStockCard() {
     UrunPanel->FormShow(nullptr);
     for (int p = 1; p < 100; ++p)
         UrunPanel->TableHp->Next();
@@ -193,8 +189,7 @@ void BM_DocumentBrowser(benchmark::State& state)
     UrunPanel->FormClose(nullptr, action);
 }
 
-[[gnu::noinline]] void FetchStockCardRows(Fixture& f)
-{
+[[gnu::noinline]] void FetchStockCardRows(Fixture& f) {
     f.Fetch("select * from kvrtl");
     for (int p = 0; p < 100; ++p) {
         char code[8];
@@ -204,8 +199,7 @@ void BM_DocumentBrowser(benchmark::State& state)
     }
 }
 
-void BM_StockCardScroll(benchmark::State& state)
-{
+void BM_StockCardScroll(benchmark::State& state) {
     Fixture f;
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
@@ -229,7 +223,4 @@ BENCHMARK(BM_OpeningStock)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DocumentBrowser)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StockCardScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    return windowbench::RunWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

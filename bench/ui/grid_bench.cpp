@@ -59,7 +59,8 @@ double GridPass(Lines& lines, int steps) {
         lines.table->Next();
         if (lines.table->Eof()) lines.table->First();
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < 2; ++c) bytes += lines.grid->CellText(r, c).size();
+            for (int c = 0; c < 2; ++c)
+                bytes += lines.grid->CellText(r, c).size();
     }
     benchmark::DoNotOptimize(bytes);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
