@@ -49,7 +49,8 @@ struct OneDecimal {
     TField* b;
     OneDecimal(TFieldType type, int size, int precision) {
         set = new TVectorDataSet(form.get());
-        for (const char* name : {"A", "B"}) set->FieldDefs.Add(name, type, size)->Precision = precision;
+        for (const char* name : {"A", "B"})
+            set->FieldDefs.Add(name, type, size)->Precision = precision;
         set->Open();
         set->Append();
         a = set->FieldByName("A");

@@ -20,8 +20,8 @@ namespace db = velmo::db;
 
 namespace {
 
-constexpr TFieldType kKinds[] = {ftString, ftMemo, ftBlob, ftSmallint, ftBoolean, ftWord, ftInteger, ftLargeint,
-                                 ftFloat, ftCurrency, ftDate, ftTime, ftDateTime};
+constexpr TFieldType kKinds[] = {ftString,   ftMemo,  ftBlob,     ftSmallint, ftBoolean, ftWord,    ftInteger,
+                                 ftLargeint, ftFloat, ftCurrency, ftDate,     ftTime,    ftDateTime};
 
 // Backslash escaping, as the client library does for a single-byte character set.
 void Escape(std::string& out, std::string_view s) {
@@ -111,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case ftMemo:
             if (literal != "NULL") FUZZ_CHECK(Unescape(Inner(literal)) == value.AsString());
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // a colon followed by no name
     }
     FUZZ_CHECK(scanned.fragments.size() == scanned.places.size() + 1);
-    for (std::size_t place : scanned.places) FUZZ_CHECK(place < scanned.names.size());
+    for (std::size_t place : scanned.places)
+        FUZZ_CHECK(place < scanned.names.size());
     for (std::size_t i = 0; i < scanned.names.size(); ++i)
         for (std::size_t j = i + 1; j < scanned.names.size(); ++j)
             FUZZ_CHECK(!velmo::db::SameParameterName(scanned.names[i], scanned.names[j]));
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::vector<std::string> literals;
-    for (std::size_t i = 0; i < scanned.names.size(); ++i) literals.push_back("?");
+    for (std::size_t i = 0; i < scanned.names.size(); ++i)
+        literals.push_back("?");
     const std::string rendered = scanned.Render(literals);
     // Every quoted string that is not a parameter's name is in the rendered text, in order.
     // Colons pair as the scanner pairs them: "::", ":=", or a colon and the name after it.

@@ -48,9 +48,12 @@ struct Script {
         for (;;) {
             const SqlToken* t = TokenAt(pos);
             if (!t) return pos;
-            if (t->kind == SqlTokenKind::Whitespace) pos += t->length;
-            else if (const std::size_t end = DelimiterEnd(pos)) pos = end;
-            else return pos;
+            if (t->kind == SqlTokenKind::Whitespace)
+                pos += t->length;
+            else if (const std::size_t end = DelimiterEnd(pos))
+                pos = end;
+            else
+                return pos;
         }
     }
     // Past a piece of blanks and comments only and the delimiter that ends it (or the end of
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.text = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
     s.tokens = velmo::db::TokenizeSql(s.text);
     s.tokenAt.assign(s.text.size() + 1, -1);
-    for (std::size_t i = 0; i < s.tokens.size(); ++i) s.tokenAt[s.tokens[i].begin] = static_cast<int>(i);
+    for (std::size_t i = 0; i < s.tokens.size(); ++i)
+        s.tokenAt[s.tokens[i].begin] = static_cast<int>(i);
 
     const std::vector<std::string> statements = velmo::db::SplitSqlScript(s.text, s.delimiter);
     // Where each statement may stand: its text, ending where a token ends, followed by blanks

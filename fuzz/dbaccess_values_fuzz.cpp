@@ -25,13 +25,14 @@ namespace db = velmo::db;
 namespace {
 
 // Every kind a result column becomes (the Boolean field binds to no column kind).
-constexpr TFieldType kKinds[] = {ftString, ftFixedChar, ftWideString, ftGuid, ftSmallint, ftWord,
-                                 ftInteger, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD, ftDate,
-                                 ftTime, ftDateTime, ftTimeStamp};
+constexpr TFieldType kKinds[] = {ftString,  ftFixedChar, ftWideString, ftGuid,     ftSmallint, ftWord,
+                                 ftInteger, ftAutoInc,   ftLargeint,   ftFloat,    ftCurrency, ftBCD,
+                                 ftDate,    ftTime,      ftDateTime,   ftTimeStamp};
 
 // The literal without its quotes, as the server would send the stored value back.
 std::string Unquoted(const std::string& literal) {
-    if (literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'') return literal.substr(1, literal.size() - 2);
+    if (literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'')
+        return literal.substr(1, literal.size() - 2);
     return literal;
 }
 

@@ -30,8 +30,8 @@ private:
 };
 
 // The characters a user types into a number box, and a few that must never get in.
-constexpr char32_t kKeys[] = {U'0', U'1', U'2', U'5', U'9', U',', U'.', U'-', U'E', U'e',
-                              U'+', U'a', U' ', 8 /* Backspace */, U'ş', U'\r'};
+constexpr char32_t kKeys[] = {
+    U'0', U'1', U'2', U'5', U'9', U',', U'.', U'-', U'E', U'e', U'+', U'a', U' ', 8 /* Backspace */, U'ş', U'\r'};
 
 [[noreturn]] void Fail(const char* what, const editctl::TypedEditModel& edit) {
     const std::string text = Utf32ToUtf8(edit.WindowText());
@@ -81,9 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         switch (step & 7) {
             case 0:
             case 1:
-            case 2:
-                editctl::FilterKeystroke(edit, {kKeys[(step >> 3) & 15]});
-                break;
+            case 2: editctl::FilterKeystroke(edit, {kKeys[(step >> 3) & 15]}); break;
             case 3: {
                 const int anchor = in.Next() % (length + 1);
                 const int caret = in.Next() % (length + 1);
@@ -96,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             case 5: {
                 std::u32string pasted;
                 const int count = 1 + ((step >> 3) & 3);
-                for (int i = 0; i < count; ++i) pasted += kKeys[in.Next() & 15];
+                for (int i = 0; i < count; ++i)
+                    pasted += kKeys[in.Next() & 15];
                 editctl::FilterPaste(edit, Utf32ToUtf8(pasted));
                 break;
             }

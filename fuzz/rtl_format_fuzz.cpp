@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string format = in.ConsumeRemainingBytesAsString();
     std::size_t specifiers = 0;
-    for (char c : format) specifiers += c == '%';
+    for (char c : format)
+        specifiers += c == '%';
     try {
         const std::string out = Format(format, args, turkish);
         FUZZ_CHECK(out.size() <= format.size() + specifiers * (100000 + 512));

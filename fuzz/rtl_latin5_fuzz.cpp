@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char32_t c : Utf8ToUtf32(bytes)) {
         const unsigned char b = Latin5Byte(c);
         // A character latin5 holds reads back as itself; the others are "?".
-        if (b != '?') FUZZ_CHECK(Latin5ToUtf8(std::string(1, static_cast<char>(b))) == CharToUtf8(c) || (c >= 0x80 && c <= 0x9F));
+        if (b != '?')
+            FUZZ_CHECK(Latin5ToUtf8(std::string(1, static_cast<char>(b))) == CharToUtf8(c) || (c >= 0x80 && c <= 0x9F));
     }
     return 0;
 }

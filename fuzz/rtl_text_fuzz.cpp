@@ -16,7 +16,8 @@ namespace {
 std::vector<std::size_t> CharacterStarts(const std::string& s) {
     std::vector<std::size_t> starts;
     const int n = Utf8Length(s);
-    for (int i = 1; i <= n + 1; ++i) starts.push_back(Utf8ByteOffset(s, i));
+    for (int i = 1; i <= n + 1; ++i)
+        starts.push_back(Utf8ByteOffset(s, i));
     return starts;
 }
 
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(static_cast<int>(starts.size()) == length + 1);
     FUZZ_CHECK(starts.back() == s.size());
     std::string joined;
-    for (int i = 1; i <= length; ++i) joined += Copy(s, i, 1);
+    for (int i = 1; i <= length; ++i)
+        joined += Copy(s, i, 1);
     FUZZ_CHECK(joined == s);
 
     // The expected answer, the slow way: the first character index at or after offset whose
