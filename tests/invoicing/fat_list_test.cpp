@@ -66,44 +66,26 @@ protected:
     }
 
     void StoreMarchInvoices() {
-        invtest::StoreLines(
-            *link_,
-            {
-                // mode 0 at two rates
-                {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 18, .miktar = 1, .fiyat = 1234.56},
-                {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 8, .miktar = 2, .fiyat = 50},
-                // a purchase return with prices including VAT
-                {.fatNo = "B&<2",
-                 .date = "2014-03-06",
-                 .ftp = 4,
-                 .firma = "320.01",
-                 .kdv = 18,
-                 .k = "2",
-                 .miktar = 1,
-                 .fiyat = 118},
-                // no VAT: counted under rate 0
-                {.fatNo = "C-3",
-                 .date = "2014-03-07",
-                 .firma = "320.01",
-                 .kdv = 18,
-                 .k = "1",
-                 .miktar = 1,
-                 .fiyat = 50},
-                // withholding 7/10: the VAT charged is 18 less 12,60
-                {.fatNo = "D-4",
-                 .date = "2014-03-31",
-                 .firma = "320.02",
-                 .kdv = 18,
-                 .k = "3",
-                 .miktar = 1,
-                 .fiyat = 100,
-                 .tvkA = 7,
-                 .tvkB = 10},
-                // neither a purchase, a sale outside the range, nor a waybill is listed
-                {.fatNo = "E-5", .date = "2014-03-10", .ftp = 2, .firma = "320.01", .fiyat = 999},
-                {.fatNo = "F-6", .date = "2014-04-01", .firma = "320.01", .fiyat = 999},
-                {.fatNo = "G-7", .date = "2014-03-10", .ftp = 6, .firma = "320.01", .fiyat = 999},
-            });
+        // clang-format off
+        invtest::StoreLines(*link_, {
+            // mode 0 at two rates
+            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 18, .miktar = 1, .fiyat = 1234.56},
+            {.fatNo = "A-1", .date = "2014-03-05", .firma = "şüıİĞ", .kdv = 8, .miktar = 2, .fiyat = 50},
+            // a purchase return with prices including VAT
+            {.fatNo = "B&<2", .date = "2014-03-06", .ftp = 4, .firma = "320.01", .kdv = 18, .k = "2",
+             .miktar = 1, .fiyat = 118},
+            // no VAT: counted under rate 0
+            {.fatNo = "C-3", .date = "2014-03-07", .firma = "320.01", .kdv = 18, .k = "1", .miktar = 1,
+             .fiyat = 50},
+            // withholding 7/10: the VAT charged is 18 less 12,60
+            {.fatNo = "D-4", .date = "2014-03-31", .firma = "320.02", .kdv = 18, .k = "3", .miktar = 1,
+             .fiyat = 100, .tvkA = 7, .tvkB = 10},
+            // neither a purchase, a sale outside the range, nor a waybill is listed
+            {.fatNo = "E-5", .date = "2014-03-10", .ftp = 2, .firma = "320.01", .fiyat = 999},
+            {.fatNo = "F-6", .date = "2014-04-01", .firma = "320.01", .fiyat = 999},
+            {.fatNo = "G-7", .date = "2014-03-10", .ftp = 6, .firma = "320.01", .fiyat = 999},
+        });
+        // clang-format on
     }
 
     ScopedFormatSettings turkish_{TurkishFormatSettings()};
@@ -246,14 +228,15 @@ TEST_F(IssuedInvoiceReport, ModeTwoGrossOf118GivesBase100AndVat18) {
 }
 
 TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHasNoSummaryRow) {
-    invtest::StoreLines(
-        *link_, {
-                    {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
-                    {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
-                    // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
-                    {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
-                    {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
-                });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "A-1", .date = "2014-06-02", .firma = "X", .kdv = 18.5, .miktar = 1, .fiyat = 200},
+        {.fatNo = "B-1", .date = "2014-06-02", .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 100},
+        // base 100 at 8 and -100 at 8,40: the bucket of 8 sums to 0 with VAT -0,40
+        {.fatNo = "C-1", .date = "2014-06-02", .firma = "X", .kdv = 8, .miktar = 1, .fiyat = 100},
+        {.fatNo = "D-1", .date = "2014-06-02", .firma = "X", .kdv = 8.4, .miktar = -1, .fiyat = 100},
+    });
+    // clang-format on
     std::vector<GridRow> rows;
     RunReport("02.06.2014", "02.06.2014", [&](TFatList& w) { rows = Rows(w); });
     ASSERT_EQ(rows.size(), 6u);

@@ -108,15 +108,15 @@ TEST_F(LedgerTransfer, AnEmptyDayWritesNothingAndSaysSo) {
 }
 
 TEST_F(LedgerTransfer, APurchaseAtTwoRatesWritesTheDeleteAndFiveLines) {
-    invtest::StoreLines(
-        *link_,
-        {
-            {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 2, .fiyat = 100},
-            {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 100},
-            // another day and another type stay out
-            {.fatNo = "A-2", .date = "2014-03-06", .ftp = 2, .firma = "320.01", .fiyat = 5},
-            {.fatNo = "A-3", .date = "2014-03-05", .ftp = 5, .firma = "320.01", .fiyat = 5},
-        });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 2, .fiyat = 100},
+        {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 100},
+        // another day and another type stay out
+        {.fatNo = "A-2", .date = "2014-03-06", .ftp = 2, .firma = "320.01", .fiyat = 5},
+        {.fatNo = "A-3", .date = "2014-03-05", .ftp = 5, .firma = "320.01", .fiyat = 5},
+    });
+    // clang-format on
     // A voucher of the same day and number already there is replaced, another day's stays.
     link_->Exec("INSERT INTO " + ledger_ +
                 ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X'),"
@@ -145,18 +145,13 @@ TEST_F(LedgerTransfer, TwoInvoicesGiveTwoPartyLinesAndTextsStandAsTyped) {
     link_->Exec(
         "INSERT INTO kvrtf(ADI,KARTON) VALUES ('O''Brien \\\\ Çok Uzun İsimli Ticaret Limited Şirketi','320.03')");
     link_->Exec("UPDATE kvrtz SET WA='6000', WB='60', WD='391' WHERE A0=5");
-    invtest::StoreLines(
-        *link_, {
-                    {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 1234.5},
-                    {.fatNo = "S-2",
-                     .date = "2014-03-05",
-                     .firma = "320.03",
-                     .kdv = 18,
-                     .k = "1",
-                     .miktar = 1,
-                     .fiyat = 50,
-                     .y = "1"},
-                });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 1234.5},
+        {.fatNo = "S-2", .date = "2014-03-05", .firma = "320.03", .kdv = 18, .k = "1", .miktar = 1, .fiyat = 50,
+         .y = "1"},
+    });
+    // clang-format on
     // A locale with "." as the decimal separator must not change the amounts' text.
     TFormatSettings dotted = TurkishFormatSettings();
     dotted.DecimalSeparator = U'.';
@@ -189,18 +184,11 @@ TEST_F(LedgerTransfer, AWithheldPurchaseBooksTheWholeVatAndTheWithholdingOnce) {
                           Case{"USD", "2.5", {"45.0000", "31.5000", "250.0000", "263.5000"}}}) {
         SCOPED_TRACE(c.dvz);
         link_->Exec("DELETE FROM kvrtm");
-        invtest::StoreLines(*link_, {{.fatNo = "W-1",
-                                      .date = "2014-03-05",
-                                      .ftp = 2,
-                                      .firma = "320.01",
-                                      .kdv = 18,
-                                      .k = "3",
-                                      .miktar = 1,
-                                      .fiyat = 100,
-                                      .tvkA = 7,
-                                      .tvkB = 10,
-                                      .dvz = c.dvz,
+        // clang-format off
+        invtest::StoreLines(*link_, {{.fatNo = "W-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                                      .k = "3", .miktar = 1, .fiyat = 100, .tvkA = 7, .tvkB = 10, .dvz = c.dvz,
                                       .dvKur = c.dvKur}});
+        // clang-format on
         Transfer(0, 2014, 3, 5);
         const std::string ex = "Ft:05.03.2014-W-1 ABC LTD";
         const std::vector<Line> expected = {
@@ -238,39 +226,26 @@ TEST_P(LedgerAmountBeyond, TheVoucherIsRefusedWholeNamingTheInvoice) {
     EXPECT_EQ(Voucher(7102), (std::vector<Line>{{"1", "x", "eski", "1.0000", "0.0000", "0.0000", "X"}}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LedgerAmountBeyond,
     ::testing::Values(
         AmountBeyondCase{"GoodsLine",
-                         {{.fatNo = "A-1",
-                           .date = "2014-03-05",
-                           .ftp = 2,
-                           .firma = "320.01",
-                           .kdv = 18,
-                           .miktar = 2000000,
-                           .fiyat = 99999999}},
+                         {{.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                           .miktar = 2000000, .fiyat = 99999999}},
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 199.999.998.000.000,0000 olur; Borc "
                          "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"},
         // Every line fits, and so does the base; the party's credit, base plus VAT, does not.
         AmountBeyondCase{"PartySum",
                          {{.fatNo = "A-0", .date = "2014-03-05", .ftp = 2, .firma = "320.02", .miktar = 1, .fiyat = 5},
-                          {.fatNo = "A-2",
-                           .date = "2014-03-05",
-                           .ftp = 2,
-                           .firma = "320.01",
-                           .kdv = 8,
-                           .miktar = 500000,
-                           .fiyat = 99999999},
-                          {.fatNo = "A-2",
-                           .date = "2014-03-05",
-                           .ftp = 2,
-                           .firma = "320.01",
-                           .kdv = 18,
-                           .miktar = 500000,
-                           .fiyat = 99999999}},
+                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8,
+                           .miktar = 500000, .fiyat = 99999999},
+                          {.fatNo = "A-2", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18,
+                           .miktar = 500000, .fiyat = 99999999}},
                          "A-2 nolu fatura aktarılamaz: muhasebe fişinde Alacak 112.999.998.870.000,0000 olur; Alacak "
                          "-99.999.999.999.999,9999 ile 99.999.999.999.999,9999 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct LedgerColumnCase {
     const char* name;
@@ -375,52 +350,21 @@ INSTANTIATE_TEST_SUITE_P(
 // rate, beside a home-currency invoice of the same day; a line stored without a rate, or with
 // 0, is in the home currency; each converted amount is rounded to the cent, halves away from 0.
 TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne) {
-    invtest::StoreLines(
-        *link_, {
-                    {.fatNo = "T-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 100},
-                    {.fatNo = "U-1",
-                     .date = "2014-03-05",
-                     .firma = "320.02",
-                     .kdv = 18,
-                     .miktar = 1,
-                     .fiyat = 100,
-                     .y = "1",
-                     .dvz = "USD",
-                     .dvKur = "30"},
-                    {.fatNo = "U-2",
-                     .date = "2014-03-05",
-                     .firma = "320.02",
-                     .kdv = 18,
-                     .miktar = 1,
-                     .fiyat = 33.33,
-                     .dvz = "USD",
-                     .dvKur = "30.1234"},
-                    {.fatNo = "E-1",
-                     .date = "2014-03-05",
-                     .firma = "320.01",
-                     .kdv = 0,
-                     .k = "1",
-                     .miktar = 1,
-                     .fiyat = 0.25,
-                     .dvz = "EUR",
-                     .dvKur = "0.5"},
-                    {.fatNo = "N-1",
-                     .date = "2014-03-05",
-                     .firma = "320.01",
-                     .kdv = 8,
-                     .miktar = 1,
-                     .fiyat = 10,
-                     .dvz = "USD",
-                     .dvKur = "NULL"},
-                    {.fatNo = "Z-1",
-                     .date = "2014-03-05",
-                     .firma = "320.01",
-                     .kdv = 8,
-                     .miktar = 1,
-                     .fiyat = 10,
-                     .dvz = "USD",
-                     .dvKur = "0"},
-                });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "T-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 100},
+        {.fatNo = "U-1", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 100, .y = "1",
+         .dvz = "USD", .dvKur = "30"},
+        {.fatNo = "U-2", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 33.33,
+         .dvz = "USD", .dvKur = "30.1234"},
+        {.fatNo = "E-1", .date = "2014-03-05", .firma = "320.01", .kdv = 0, .k = "1", .miktar = 1, .fiyat = 0.25, .dvz = "EUR",
+         .dvKur = "0.5"},
+        {.fatNo = "N-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
+         .dvKur = "NULL"},
+        {.fatNo = "Z-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 1, .fiyat = 10, .dvz = "USD",
+         .dvKur = "0"},
+    });
+    // clang-format on
     Transfer(3, 2014, 3, 5);
     const auto ex = [](const std::string& invoice, const std::string& firm) {
         return "Ft:05.03.2014-" + invoice + " " + firm;

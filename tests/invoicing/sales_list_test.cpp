@@ -37,25 +37,20 @@ protected:
 };
 
 TEST_F(ProductSalesReport, SumsEachProductAndExtraTextOfTheSalesInTheRange) {
-    invtest::StoreLines(
-        *link_,
-        {
-            {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 2, .fiyat = 50, .isk = 10, .cins = "ÇAY"},
-            {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1.5, .fiyat = 10, .cins = "ÇAY"},
-            {.fatNo = "S-2",
-             .date = "2014-03-06",
-             .firma = "F",
-             .miktar = 1,
-             .fiyat = 7,
-             .cins = "ÇAY",
-             .ekBilgi = "büyük"},
-            {.fatNo = "S-3", .date = "2014-03-06", .firma = "F", .k = "2", .miktar = 4, .fiyat = 2.5, .cins = "ARPA"},
-            // a return, a purchase, a waybill and a sale outside the range stay out
-            {.fatNo = "X-1", .date = "2014-03-06", .ftp = 3, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-            {.fatNo = "X-2", .date = "2014-03-06", .ftp = 2, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-            {.fatNo = "X-3", .date = "2014-03-06", .ftp = 6, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-            {.fatNo = "X-4", .date = "2014-04-01", .firma = "F", .fiyat = 99, .cins = "ÇAY"},
-        });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 2, .fiyat = 50, .isk = 10, .cins = "ÇAY"},
+        {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1.5, .fiyat = 10, .cins = "ÇAY"},
+        {.fatNo = "S-2", .date = "2014-03-06", .firma = "F", .miktar = 1, .fiyat = 7, .cins = "ÇAY",
+         .ekBilgi = "büyük"},
+        {.fatNo = "S-3", .date = "2014-03-06", .firma = "F", .k = "2", .miktar = 4, .fiyat = 2.5, .cins = "ARPA"},
+        // a return, a purchase, a waybill and a sale outside the range stay out
+        {.fatNo = "X-1", .date = "2014-03-06", .ftp = 3, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+        {.fatNo = "X-2", .date = "2014-03-06", .ftp = 2, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+        {.fatNo = "X-3", .date = "2014-03-06", .ftp = 6, .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+        {.fatNo = "X-4", .date = "2014-04-01", .firma = "F", .fiyat = 99, .cins = "ÇAY"},
+    });
+    // clang-format on
     std::vector<Row> rows;
     Run("01.03.2014", "31.03.2014", [&](TSatList& w) {
         EXPECT_TRUE(w.MRapCins->AsString().empty());  // on the totals row
@@ -72,11 +67,12 @@ TEST_F(ProductSalesReport, SumsEachProductAndExtraTextOfTheSalesInTheRange) {
 }
 
 TEST_F(ProductSalesReport, TwoSalesOfFiftyAtTenPercentOffGiveTwoAnd90) {
-    invtest::StoreLines(*link_,
-                        {
-                            {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
-                            {.fatNo = "S-2", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
-                        });
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
+        {.fatNo = "S-2", .date = "2014-03-05", .firma = "F", .miktar = 1, .fiyat = 50, .isk = 10},
+    });
+    // clang-format on
     for (const int decimals : {0, 3}) {
         DM->KsMiktar = decimals;
         std::vector<Row> rows;
