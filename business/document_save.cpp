@@ -48,12 +48,7 @@ void MultiRowInsert::AddRow(const std::vector<velmo::db::ColumnLiteral>& row) {
     if (columns_.empty()) {
         for (const velmo::db::ColumnLiteral& value : row)
             columns_.push_back(value.column);
-        // The head as the windows have always written it ("insert into kvrtm(Cins, Tarih, ...)
-        // VALUES"): what watches a save's statements knows its lines by that text.
-        head_ = "insert into " + velmo::db::SqlName(table_) + "(";
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            head_ += (i ? ", " : "") + velmo::db::SqlIdentifier(columns_[i]);
-        head_ += ") VALUES";
+        head_ = velmo::db::InsertRowsHead(table_, columns_);
     } else if (!velmo::db::RowNamesColumns(row, columns_)) {
         throw std::invalid_argument("INSERT of " + table_ + ": a row names other columns than the first");
     }

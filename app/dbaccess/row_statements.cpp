@@ -1,8 +1,6 @@
 // Builders of the statements that save rows: one row, or many in one INSERT.
 #include "app/dbaccess/row_statements.h"
 
-#include <stdexcept>
-
 namespace velmo::db {
 namespace {
 
@@ -95,24 +93,6 @@ bool RowNamesColumns(const std::vector<ColumnLiteral>& row, const std::vector<st
     for (std::size_t i = 0; i < row.size(); ++i)
         if (row[i].column != columns[i]) return false;
     return true;
-}
-
-std::string InsertRowsStatement(const std::string& table, const std::vector<std::vector<ColumnLiteral>>& rows) {
-    if (rows.empty()) return {};
-    std::vector<std::string> columns;
-    columns.reserve(rows.front().size());
-    for (const auto& v : rows.front())
-        columns.push_back(v.column);
-    std::string sql = InsertRowsHead(table, columns);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        // A row of other columns would put its values under the first row's names.
-        if (!RowNamesColumns(rows[i], columns))
-            throw std::invalid_argument("INSERT of " + table + ": row " + std::to_string(i + 1) +
-                                        " names other columns than the first");
-        if (i) sql += ',';
-        sql += InsertRowValues(rows[i]);
-    }
-    return sql;
 }
 
 std::string UpdateHead(const std::string& table) { return "UPDATE " + SqlName(table) + " SET "; }

@@ -43,13 +43,9 @@ void AppendIsNull(std::string& out);
 
 // "INSERT INTO t (a,b) VALUES (1,'x')"
 std::string InsertStatement(const std::string& table, const std::vector<ColumnLiteral>& values);
-// Several rows in one statement: "INSERT INTO t (a,b) VALUES (1,'x'),(2,'y')". The columns are
-// written once, from the first row; every row names the same columns in the same order, else
-// std::invalid_argument. No rows give "".
-std::string InsertRowsStatement(const std::string& table, const std::vector<std::vector<ColumnLiteral>>& rows);
-// The parts of InsertRowsStatement, for a caller that cuts many rows into statements of a
-// bounded size: the head "INSERT INTO t (a,b) VALUES ", then the rows' values "(1,'x')",
-// separated by ",".
+// Several rows in one INSERT, for a caller that cuts many rows into statements of a bounded
+// size: the head "INSERT INTO t (a,b) VALUES " names the columns once, then each row's values
+// "(1,'x')", separated by ",".
 std::string InsertRowsHead(const std::string& table, const std::vector<std::string>& columns);
 std::string InsertRowValues(const std::vector<ColumnLiteral>& row);
 // Whether `row` names exactly `columns`, in their order.

@@ -22,9 +22,9 @@ TEST(SqlText, LinesByColumnGoUnderOneHead) {
         together.AddRow(row);
     std::vector<std::string> script;
     together.AppendTo(script);
-    EXPECT_EQ(script, std::vector<std::string>{"insert into kvrtm(Cins, Sr, Miktar) VALUES('A',1,1.5),('B',2,NULL);"});
+    EXPECT_EQ(script, std::vector<std::string>{"INSERT INTO kvrtm (Cins,Sr,Miktar) VALUES ('A',1,1.5),('B',2,NULL);"});
 
-    const std::string head = "insert into kvrtm(Cins, Sr, Miktar) VALUES";
+    const std::string head = "INSERT INTO kvrtm (Cins,Sr,Miktar) VALUES ";
     MultiRowInsert cut = MultiRowInsert::Into("kvrtm", head.size() + std::string("('A',1,1.5)").size() + 1);
     for (const auto& row : rows)
         cut.AddRow(row);

@@ -250,30 +250,26 @@ TEST(RowStatements, InsertUpdateDeleteTexts) {
 }
 
 TEST(RowStatements, ManyRowsNameTheirColumnsOnce) {
-    EXPECT_EQ(db::InsertRowsStatement("kvrtm", {{{"Cins", "'A'"}, {"Sr", "1"}, {"Dvz", "NULL"}},
-                                                {{"Cins", "'B'"}, {"Sr", "2"}, {"Dvz", "'TL'"}}}),
-              "INSERT INTO kvrtm (Cins,Sr,Dvz) VALUES ('A',1,NULL),('B',2,'TL')");
-    EXPECT_EQ(db::InsertRowsStatement("t", {{{"a.b", "1"}}}), "INSERT INTO t (`a.b`) VALUES (1)");
-    EXPECT_EQ(db::InsertRowsStatement("t", {}), "");
-    // The parts: the head once, each row's values, as a caller that cuts long lists joins them.
+    // The head once, each row's values, as a caller that cuts long lists joins them.
     EXPECT_EQ(db::InsertRowsHead("kvrtd2099abc.kvrtm", {"Cins", "Sr"}),
               "INSERT INTO kvrtd2099abc.kvrtm (Cins,Sr) VALUES ");
-    EXPECT_EQ(db::InsertRowValues({{"Cins", "'A'"}, {"Sr", "1"}}), "('A',1)");
+    EXPECT_EQ(db::InsertRowsHead("t", {"a.b"}) + db::InsertRowValues({{"a.b", "1"}}),
+              "INSERT INTO t (`a.b`) VALUES (1)");
+    EXPECT_EQ(db::InsertRowValues({{"Cins", "'A'"}, {"Sr", "1"}, {"Dvz", "NULL"}}), "('A',1,NULL)");
     EXPECT_EQ(db::InsertRowsHead("t", {"a", "b"}) + db::InsertRowValues({{"a", "1"}, {"b", "2"}}),
               db::InsertStatement("t", {{"a", "1"}, {"b", "2"}}));
 }
 
 TEST(RowStatements, ManyRowsMustNameTheSameColumnsInTheSameOrder) {
-    const std::vector<std::vector<std::vector<db::ColumnLiteral>>> bad = {
-        {{{"a", "1"}, {"b", "2"}}, {{"b", "2"}, {"a", "1"}}},
-        {{{"a", "1"}, {"b", "2"}}, {{"a", "1"}}},
-        {{{"a", "1"}}, {{"a", "1"}, {"b", "2"}}},
-        {{{"a", "1"}}, {{"A", "1"}}},
+    const std::vector<std::pair<std::vector<db::ColumnLiteral>, std::vector<std::string>>> bad = {
+        {{{"b", "2"}, {"a", "1"}}, {"a", "b"}},
+        {{{"a", "1"}}, {"a", "b"}},
+        {{{"a", "1"}, {"b", "2"}}, {"a"}},
+        {{{"A", "1"}}, {"a"}},
     };
-    for (const auto& rows : bad)
-        EXPECT_THROW(db::InsertRowsStatement("t", rows), std::invalid_argument);
+    for (const auto& [row, columns] : bad)
+        EXPECT_FALSE(db::RowNamesColumns(row, columns));
     EXPECT_TRUE(db::RowNamesColumns({{"a", "1"}, {"b", "NULL"}}, {"a", "b"}));
-    EXPECT_FALSE(db::RowNamesColumns({{"a", "1"}}, {"a", "b"}));
 }
 
 TEST(RowStatements, NamesNeedingQuotesGetBackquotes) {

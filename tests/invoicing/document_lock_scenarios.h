@@ -403,7 +403,7 @@ public:
         StoreOld();
         std::unique_ptr<SecondUserThread> second;
         DM->ADOC1->OnStatement = [&](const std::string& sql) {
-            if (second || sql.rfind("insert into kvrtm", 0) != 0) return;
+            if (second || sql.rfind("INSERT INTO kvrtm", 0) != 0) return;
             const int ftp = use_.ftp;
             const std::string number = use_.number;
             second = std::make_unique<SecondUserThread>(server_, database_, [=](TDbConnection& link) {
@@ -487,7 +487,7 @@ public:
                 "END IF");
         auto other = OpenLink(server_, database_);
         auto othersCanTakeIt = [&] { return DocumentLock(other.get(), use_.ftp, use_.number, 0).Held(); };
-        const char* firstWrite = outcome == Outcome::Deleted ? "delete from" : "insert into kvrtm";
+        const char* firstWrite = outcome == Outcome::Deleted ? "delete from" : "INSERT INTO kvrtm";
         std::vector<bool> takenWhileWriting;
         DM->ADOC1->OnStatement = [&](const std::string& sql) {
             if (takenWhileWriting.empty() && sql.rfind(firstWrite, 0) == 0)
