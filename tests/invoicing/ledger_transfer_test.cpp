@@ -604,6 +604,21 @@ TEST_F(LedgerTransfer, ANegativeAmountAnUnsignedLedgerCannotHoldRefusesTheVouche
     EXPECT_EQ(Voucher(7105), (std::vector<Line>{{"1", "x", "eski", "1.00", "0.00", "0.00", "X"}}));
 }
 
+// A firm code that two firm cards carry names its firm once, by the first name, and its lines
+// count once.
+TEST_F(LedgerTransfer, AFirmCodeOnTwoCardsCountsItsLinesOnce) {
+    link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('ABC ŞUBE','320.01')");
+    invtest::StoreLines(*link_, {{.fatNo = "S-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .fiyat = 100}});
+    Transfer(3, 2014, 3, 5);
+    const std::string ex = "Ft:05.03.2014-S-1 ABC LTD";
+    const std::vector<Line> expected = {
+        {"1", "391.018", ex, "0.0000", "18.0000", "0.0000", "X"},
+        {"2", "600.018", ex, "0.0000", "100.0000", "0.0000", "X"},
+        {"3", "320.01", ex, "118.0000", "0.0000", "100.0000", "BS"},
+    };
+    EXPECT_EQ(Voucher(7105), expected);
+}
+
 // The amount a voucher writes, in ten-thousandths: the figures the balance is checked on.
 TEST(LedgerAmounts, UnitsAreTheWrittenTextsTenThousandths) {
     for (const double value : {0.0, 1234.5, -18.0, 0.01, -1786.4, 99999999999.99}) {
