@@ -1,6 +1,8 @@
 // The login dialog: user name, password, optional new password, period and company code.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 
@@ -26,6 +28,10 @@ public:
     // The code box lower-cases by Turkish rules; a capital I must still give a dotted i,
     // as the new-database window names the database.
     void EKoduKeyPress(TObject* Sender, char32_t& Key);
+    // Why the new password as typed cannot be stored, or "" when it can: a character the
+    // server cannot hold (one latin5 lacks, or a NUL), named with the box's label, or a blank at
+    // its end. The login refuses such a password with this text before anything changes.
+    std::string NewPasswordRefusal() const;
 
 private:
     void CreateLayout();

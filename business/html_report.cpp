@@ -26,6 +26,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
@@ -495,100 +496,6 @@ const char* CellOpen(HtmlCellAlign align) {
     }
     return "<td>";
 }
-
-// A file written under a temporary name in the target's folder and renamed over the target
-// once complete, so that a reader never sees a fragment and a failure keeps the old file. An
-// object not committed removes its temporary file.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(std::string target) : target_(std::move(target)) {}
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile() { Abandon(); }
-
-    bool Open() {
-        namespace fs = std::filesystem;
-        // A link is followed, as writing through it would: the file it names is replaced.
-        std::error_code ec;
-        if (fs::is_symlink(target_, ec)) {
-            const fs::path real = fs::canonical(target_, ec);
-            if (!ec) destination_ = real.string();
-        }
-        if (destination_.empty()) destination_ = target_;
-        // A file the user may not write stays as it is, as it would when written in place.
-        if (access(destination_.c_str(), F_OK) == 0 && access(destination_.c_str(), W_OK) != 0) {
-            error_ = errno;
-            return false;
-        }
-        const fs::path dest(destination_);
-        // The temporary name is kept within the length any name of the folder may have.
-        const std::string name = dest.filename().string().substr(0, 200);
-        std::string pattern = (dest.parent_path() / ("." + name + ".XXXXXX")).string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) {
-            error_ = errno;
-            return false;
-        }
-        temp_ = pattern;
-        // mkstemp makes the file private; the report gets the old file's mode, or the one a
-        // new file would get.
-        struct stat old {};
-        mode_t mode = 0;
-        if (stat(destination_.c_str(), &old) == 0) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        fchmod(fd, mode);
-        stream_ = fdopen(fd, "wb");
-        if (!stream_) {
-            error_ = errno;
-            close(fd);
-            Abandon();
-            return false;
-        }
-        return true;
-    }
-
-    std::FILE* Stream() const { return stream_; }
-    int Error() const { return error_; }
-
-    // Closes the file, forces it to the disk and renames it over the target; false (with the
-    // reason in Error) when any of it failed, the temporary file then removed.
-    bool Commit() {
-        std::FILE* f = std::exchange(stream_, nullptr);
-        bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-        if (!ok) error_ = errno;
-        if (std::fclose(f) != 0 && ok) {
-            ok = false;
-            error_ = errno;
-        }
-        if (ok && std::rename(temp_.c_str(), destination_.c_str()) != 0) {
-            ok = false;
-            error_ = errno;
-        }
-        if (!ok) {
-            Abandon();
-            return false;
-        }
-        temp_.clear();
-        return true;
-    }
-
-    void Abandon() {
-        if (stream_) std::fclose(std::exchange(stream_, nullptr));
-        if (!temp_.empty()) unlink(std::exchange(temp_, std::string()).c_str());
-    }
-
-private:
-    std::string target_;
-    std::string destination_;
-    std::string temp_;
-    std::FILE* stream_ = nullptr;
-    int error_ = 0;
-};
 
 // The folder the last report of this run was written to; kept for the program's run only (the
 // registry's keys belong to the connection settings).

@@ -1,5 +1,6 @@
 // The script splitter: the statements are the script's own text in order, and what lies
-// between them is only blanks, comments and delimiters, so no statement text is lost.
+// between them is only blanks, comments and delimiters, so no statement text is lost; a
+// comment left open is never among what lies between them.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -126,5 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tailClean = tailClean || pos == s.text.size();
     }
     FUZZ_CHECK(tailClean);
+    // A "/*" never closed runs to the end of the text and is sent, for the server to refuse:
+    // the last statement ends with it.
+    if (!s.tokens.empty()) {
+        const SqlToken& last = s.tokens.back();
+        const std::string_view lastText = last.in(s.text);
+        if (last.kind == SqlTokenKind::Comment && lastText.starts_with("/*") &&
+            (lastText.size() < 4 || !lastText.ends_with("*/"))) {
+            FUZZ_CHECK(!statements.empty());
+            FUZZ_CHECK(s.text.ends_with(statements.back()));
+            FUZZ_CHECK(statements.back().size() >= lastText.size());
+        }
+    }
     return 0;
 }

@@ -316,8 +316,8 @@ void TMain::Login() {
     const std::string period = dialog->EDonem->Text();
     const std::string code = LoginCompanyCode(dialog->EKodu->Text());
     if (userName.empty() || password.empty()) return;
-    if (PasswordEndsInBlank(newPassword)) {
-        MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
+    if (const std::string refusal = dialog->NewPasswordRefusal(); !refusal.empty()) {
+        MessageBox(refusal, "D i k k a t  !", MB_OK);
         return;
     }
 

@@ -8,7 +8,10 @@
 # sql_mode is empty, as MySQL 5 had it by default; the program relies on that
 # (zero dates, lenient inserts). Symbolic links are off: with them, an account allowed to
 # create tables could have the server write its files into any folder (DATA DIRECTORY,
-# INDEX DIRECTORY), as the server's owner; the program never asks for those.
+# INDEX DIRECTORY), as the server's owner; the program never asks for those. For the same
+# reason the server reads and writes plain files (LOAD DATA, LOAD_FILE, SELECT ... INTO
+# OUTFILE) only inside DIR/files (secure_file_priv), and no account but the administrator has
+# the FILE right.
 # VELMO_DB_SERVER_OPTIONS, when set, is added to the server's options at start (a test's
 # server with a statement-based binary log, for one).
 #
@@ -19,7 +22,8 @@
 # included, is open to its owner only. A folder made by an older version of this script,
 # whose root had no password, is tightened the same way on its next start.
 # USER (default velmo) has a password and, by VELMO_DB_ACCOUNT:
-#   test (default)  every right but GRANT: the tests create and drop databases of any name
+#   test (default)  every right but GRANT and FILE: the tests create and drop databases of any
+#                   name
 #   program         what the program does and nothing more: firm databases (kvrtd...) created,
 #                   altered, read and written, the accounting ledger (qlmz...) read and written;
 #                   named locks need no right. scripts/run.sh asks for this one.
@@ -100,12 +104,16 @@ case "$cmd" in
       if [ "$(client -N -e "SELECT @@have_symlink" 2>/dev/null || true)" = YES ]; then
         echo "dbserver: warning: the server in $dir runs with symbolic links on; stop it and start it again to turn them off" >&2
       fi
+      if [ "$(client -N -e "SELECT IFNULL(@@secure_file_priv, 'NULL')" 2>/dev/null || true)" != "$dir/files/" ]; then
+        echo "dbserver: warning: the server in $dir reads and writes files outside $dir/files; stop it and start it again to keep it there" >&2
+      fi
     else
       # A temporary folder of its own: a server deletes every "#sql*" file of its temporary
       # folder when it starts, so servers sharing /tmp (the tests start private ones beside the
       # suite's) would delete the temporary tables of queries running on another; the
       # installation's bootstrap server too.
       mkdir -p "$dir/tmp"
+      (umask 077 && mkdir -p "$dir/files")
       if [ ! -d "$data/mysql" ]; then
         mkdir -p "$data"
         mariadb-install-db --no-defaults "${run_as[@]}" --datadir="$data" --tmpdir="$dir/tmp" \
@@ -114,7 +122,8 @@ case "$cmd" in
       fi
       mariadbd --no-defaults "${run_as[@]}" --datadir="$data" --socket="$sock" --tmpdir="$dir/tmp" \
         --pid-file="$pidf" --log-error="$log" --port="$port" --bind-address=127.0.0.1 \
-        --sql-mode="" --skip-name-resolve --skip-symbolic-links --innodb-buffer-pool-size=64M \
+        --sql-mode="" --skip-name-resolve --skip-symbolic-links --secure-file-priv="$dir/files" \
+        --innodb-buffer-pool-size=64M \
         --max-connections=300 ${VELMO_DB_SERVER_OPTIONS:-} \
         >/dev/null 2>&1 &
       for _ in $(seq 1 120); do
@@ -163,7 +172,8 @@ GRANT SELECT, INSERT, DELETE ON \`qlmz%\`.* TO '$user'@'127.0.0.1', '$user'@'loc
 SQL
 )
     else
-      rights="GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1', '$user'@'localhost';"
+      rights="GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1', '$user'@'localhost';
+REVOKE FILE ON *.* FROM '$user'@'127.0.0.1', '$user'@'localhost';"
     fi
     client <<SQL
 CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY $pw;

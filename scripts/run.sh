@@ -107,50 +107,172 @@ echo "run: MariaDB on 127.0.0.1:$port ($dbdir)"
 
 # The settings file keeps the connection; when it points at this server (or at nothing
 # yet), it gets this server's port and the account's password so that the program finds it
-# and gets in. The program's registry keeps the key as an INI section and its strings in
-# double quotes; the file is the user's alone (0600), rewritten whole into its place.
+# and gets in. It is read exactly as the program's registry reads it (platform/rtl/registry.cpp
+# over IniDocument of platform/rtl/inifiles.cpp): a line ends at LF, CR LF or a lone CR, and
+# is taken without the blanks and control characters at its ends; "[name]" opens a section;
+# section and value names match in any letter case, and the first of each counts; a value is
+# "text" (or text typed without quotes) with \xHH, \\ and \" escapes. A value changed here
+# keeps its line, its name as written and its line end; every other byte stays as it was. The
+# file is the user's alone (0600), rewritten whole into its place.
 section='HKEY_CURRENT_USER\software\tornelprg'
-ini_get() {  # value name -> the stored string, unquoted
-  [ -f "$registry" ] || return 0
-  SEC="[$section]" KEY="$1" awk '
-    BEGIN { sec = tolower(ENVIRON["SEC"]); key = ENVIRON["KEY"] }
-    tolower($0) == sec { inside = 1; next }
-    /^\[/ { inside = 0 }
-    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) {
-      v = substr($0, i + 1); gsub(/^"|"$/, "", v); print v; exit } }
-  ' "$registry"
+# A value that is no text (dword:, hex:) reads as this mark: the program cannot take it as a
+# setting, so such settings are not taken for this server's.
+not_text=$(printf '\001')
+registry_awk='
+function init(   i) { B = ""; for (i = 1; i <= 32; i++) B = B sprintf("%c", i) }
+function ltrim(s) { while (s != "" && index(B, substr(s, 1, 1))) s = substr(s, 2); return s }
+function rtrim(s) { while (s != "" && index(B, substr(s, length(s), 1))) s = substr(s, 1, length(s) - 1); return s }
+function hexval(c) { return c == "" ? -1 : index("0123456789abcdef", tolower(c)) - 1 }
+function unescape(s, quoted,   out, i, c, n) {
+  out = ""
+  for (i = 1; i <= length(s); i++) {
+    c = substr(s, i, 1)
+    if (quoted && c == "\"") break
+    if (c == "\\" && i + 3 <= length(s) && substr(s, i + 1, 1) == "x" && hexval(substr(s, i + 2, 1)) >= 0 &&
+        hexval(substr(s, i + 3, 1)) >= 0) {
+      n = hexval(substr(s, i + 2, 1)) * 16 + hexval(substr(s, i + 3, 1))
+      out = out sprintf("%c", n)
+      i += 3
+    } else if (c == "\\" && i < length(s) && (substr(s, i + 1, 1) == "\\" || substr(s, i + 1, 1) == "\"")) {
+      out = out substr(s, i + 1, 1)
+      i++
+    } else {
+      out = out c
+    }
+  }
+  return out
 }
-ini_set() {  # value name, string
+function decode(raw) {
+  if (substr(raw, 1, 1) == "\"") return unescape(substr(raw, 2), 1)
+  if (substr(raw, 1, 8) == "expand:\"") return unescape(substr(raw, 9), 1)
+  if (substr(raw, 1, 6) == "dword:" || substr(raw, 1, 4) == "hex:") return ENVIRON["NOT_TEXT"]
+  return unescape(raw, 0)
+}
+# One line of the file: its text and the end that followed it.
+function line(text, end,   t, eq, name) {
+  lines++
+  text_[lines] = text
+  end_[lines] = end
+  if (end == "\r\n") crlf = 1
+  t = ltrim(rtrim(text))
+  if (length(t) >= 2 && substr(t, 1, 1) == "[" && substr(t, length(t), 1) == "]") {
+    inside = 0
+    if (!sectionAt && tolower(ltrim(rtrim(substr(t, 2, length(t) - 2)))) == tolower(sec)) {
+      inside = 1
+      sectionAt = lastAt = lines
+    }
+    return
+  }
+  if (!inside) return
+  if (t != "") lastAt = lines
+  eq = index(t, "=")
+  if (eq <= 1 || substr(t, 1, 1) == ";" || substr(t, 1, 1) == "#") return
+  name = rtrim(substr(t, 1, eq - 1))
+  if (!valueAt && tolower(name) == tolower(key)) {
+    valueAt = lines
+    value = decode(ltrim(substr(t, eq + 1)))
+  }
+}
+BEGIN { init(); sec = ENVIRON["SEC"]; key = ENVIRON["KEY"] }
+{
+  if (prev != "") pending(prev, "\n")
+  prev = $0 "x"
+}
+function pending(record, after,   n, i, piece, last) {
+  record = substr(record, 1, length(record) - 1)
+  n = split(record, piece, "\r")
+  if (n == 0) { line("", after); return }
+  last = n
+  # A record ending in CR: that CR and the LF after it end its last line together.
+  if (n > 1 && piece[n] == "" && after != "") { last = n - 1; }
+  for (i = 1; i < last; i++) line(piece[i], "\r")
+  if (last < n) line(piece[last], "\r" after)
+  else line(piece[last], after)
+}
+END {
+  if (prev != "") pending(prev, ENVIRON["ENDS_IN_LF"] == "1" ? "\n" : "")
+  if (ENVIRON["MODE"] == "get") { if (valueAt) print value; exit }
+  eol = crlf ? "\r\n" : "\n"
+  entry = key "=" ENVIRON["VAL"]
+  if (valueAt) {
+    t = text_[valueAt]
+    text_[valueAt] = substr(t, 1, index(t, "=")) ENVIRON["VAL"]
+  } else if (sectionAt) {
+    if (end_[lastAt] == "") end_[lastAt] = eol
+    for (i = lines; i > lastAt; i--) { text_[i + 1] = text_[i]; end_[i + 1] = end_[i] }
+    lines++
+    text_[lastAt + 1] = entry
+    end_[lastAt + 1] = eol
+  } else {
+    if (lines && end_[lines] == "") end_[lines] = eol
+    text_[++lines] = "[" sec "]"; end_[lines] = eol
+    text_[++lines] = entry; end_[lines] = eol
+  }
+  for (i = 1; i <= lines; i++) printf "%s%s", text_[i], end_[i]
+}'
+registry_run() {  # mode, value name [, new value] -> what the awk program prints
+  local file=/dev/null ends=0
+  if [ -f "$registry" ]; then
+    file=$registry
+    [ "$(tail -c 1 "$registry" | od -An -tx1 | tr -d ' \n')" = 0a ] && ends=1
+  fi
+  LC_ALL=C MODE="$1" SEC="$section" KEY="$2" VAL="${3:-}" NOT_TEXT="$not_text" ENDS_IN_LF=$ends \
+    awk "$registry_awk" "$file"
+}
+ini_get() {  # value name -> the stored text, as the program reads it ("" when missing)
+  [ -f "$registry" ] || return 0
+  registry_run get "$1"
+}
+ini_set() {  # value name, text (written quoted, as the program writes it)
   [ "$(ini_get "$1")" = "$2" ] && return 0
   (umask 077 && mkdir -p "$(dirname "$registry")")
-  local tmp current=/dev/null
-  [ -f "$registry" ] && current=$registry
+  local tmp
   # mktemp makes the file for its owner alone, before anything is written into it.
   tmp=$(umask 077 && mktemp "$registry.XXXXXX")
-  SEC="[$section]" KEY="$1" VAL="\"$2\"" awk '
-    BEGIN { sec = ENVIRON["SEC"]; key = ENVIRON["KEY"]; val = ENVIRON["VAL"]; done = 0 }
-    tolower($0) == tolower(sec) { print; inside = 1; next }
-    /^\[/ { if (inside && !done) { print key "=" val; done = 1 } inside = 0 }
-    inside { i = index($0, "="); if (i > 0 && substr($0, 1, i - 1) == key) { if (!done) print key "=" val; done = 1; next } }
-    { print }
-    END { if (!done) { if (!inside) print sec; print key "=" val } }
-  ' "$current" >"$tmp"
+  registry_run set "$1" "\"$2\"" >"$tmp"
   chmod 600 "$tmp"
   mv -f "$tmp" "$registry"
 }
+# The port the program takes from a setting (PortFromSetting in app/connection_settings.cpp):
+# the number between blanks and tabs, a "+" allowed before it; anything else is 3306. A
+# negative number, which no server listens on, is "negative".
+port_of_setting() {
+  local text=$1
+  text=${text#"${text%%[! 	]*}"}
+  text=${text%"${text##*[! 	]}"}
+  case "$text" in +-*) echo 3306; return ;; +*) text=${text#+} ;; esac
+  case "$text" in
+    ""|-|*[!0-9-]*|?*-*) echo 3306 ;;
+    -*) echo negative ;;
+    *)
+      local digits=${text#"${text%%[!0]*}"}
+      if [ ${#digits} -gt 10 ] || { [ ${#digits} -eq 10 ] && [[ "$digits" > 2147483647 ]]; }; then
+        echo 3306
+      else
+        echo $((10#$text))
+      fi
+      ;;
+  esac
+}
 
 # The settings point at this server when they name this machine (the program takes
-# "localhost" as 127.0.0.1 too), the program's account and this server's port, each or
-# nothing yet (an empty value stands for the built-in one; an empty port for 3306).
+# "localhost", in any letter case, as 127.0.0.1 too), the program's account and this server's
+# port, each or nothing yet (an empty value stands for the built-in one; an empty port, or
+# one of blanks only, is filled in with this server's).
 set_host=$(ini_get DBAdres)
 set_user=$(ini_get DBYetkili)
 set_port=$(ini_get DBTipi)
 ours=0
-case "$set_host" in
+set_host_lower=$(printf '%s' "$set_host" | LC_ALL=C tr 'A-Z' 'a-z')
+case "$set_host_lower" in
   ""|127.0.0.1|localhost)
     case "$set_user" in
       ""|"$db_user")
-        if [ -z "$set_port" ] || [ "$set_port" = "$port" ]; then ours=1; fi
+        blank_port=${set_port//[ 	]/}
+        if [ "$set_port" != "$not_text" ] &&
+           { [ -z "$blank_port" ] || [ "$(port_of_setting "$set_port")" = "$port" ]; }; then
+          ours=1
+        fi
         ;;
     esac
     ;;

@@ -5,6 +5,17 @@
 
 namespace velmo::db {
 
+namespace {
+
+// A "/*" comment that the script never closes runs to its end. The server refuses such text;
+// dropped as a closed comment would be, it and every statement inside it would vanish
+// without a word.
+bool OpenBlockComment(std::string_view comment) {
+    return comment.starts_with("/*") && (comment.size() < 4 || !comment.ends_with("*/"));
+}
+
+}  // namespace
+
 std::vector<std::string> SplitSqlScript(std::string_view script, std::string_view delimiter) {
     std::vector<std::string> statements;
     if (delimiter.empty()) delimiter = ";";
@@ -29,7 +40,11 @@ std::vector<std::string> SplitSqlScript(std::string_view script, std::string_vie
 
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& tok = tokens[i];
-        if (tok.kind == SqlTokenKind::Whitespace || tok.kind == SqlTokenKind::Comment) continue;
+        if (tok.kind == SqlTokenKind::Whitespace) continue;
+        if (tok.kind == SqlTokenKind::Comment) {
+            if (OpenBlockComment(tok.in(script))) hasCode = true;
+            continue;
+        }
         if (tok.kind != SqlTokenKind::Quoted && script.compare(tok.begin, delimiter.size(), delimiter) == 0) {
             // A delimiter of several characters may span several tokens, but it must end
             // where a token ends: "GO" does not end a statement inside "GOODS".

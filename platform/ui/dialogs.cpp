@@ -33,6 +33,9 @@ QWidget* TopWindow() {
 int ShowRealBox(const MessageBoxRequest& request) {
     QMessageBox box(TopWindow());
     box.setWindowTitle(ToQString(request.caption));
+    // A message often repeats what a user typed or a server said: shown as it stands, never
+    // read as markup, so that a name such as "<a href=...>" is no live link.
+    box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(request.text));
     switch (request.flags & MB_ICONMASK) {
         case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

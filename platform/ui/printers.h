@@ -66,6 +66,8 @@ public:
     // Starts a document on page 1; the canvas font takes the printer's resolution.
     void BeginDoc();
     void NewPage();
+    // Ends the document; the printer is free for the next one even when the device raises
+    // here because it could not finish.
     void EndDoc();
     void Abort();
     bool Printing() const { return printing_; }
@@ -93,7 +95,10 @@ private:
 TPrinter* Printer();
 
 // Qt's printer as a target: the print dialog (TPrintDialog) chooses a system printer or a
-// PDF file on it.
+// PDF file on it. A PDF file is written beside the chosen name and renamed over it only when
+// the document ended and every byte reached the disk; otherwise the earlier file of that name
+// stays as it was and EndDoc (or BeginDoc, for a folder that is not there or a file that
+// cannot be made) raises EInOutError "PDF dosyası yazılamadı: <file> (<why>)".
 class QPrinter;
 std::unique_ptr<PrintTarget> MakeQtPrintTarget();
 // The QPrinter behind the program's printer when its target is Qt's, else null.

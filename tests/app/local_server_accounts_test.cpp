@@ -90,6 +90,14 @@ std::string SettingsText(const std::string& host, const std::string& user, const
            host + "\"\nDBTipi=\"" + port + "\"\nUserName=\"admin\"\nUserDonem=\"2099\"\nUserKodu=\"abc\"\n";
 }
 
+// The text with every line ending in CR LF.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 // A server of the test's own, in a home of the test's own, started by scripts/run.sh as the
 // user's is: the data and settings folders are the test's, the port one that is free.
 class LocalServer {
@@ -466,9 +474,19 @@ TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre) {
     const LocalServer& s = *server_;
     const std::string port = std::to_string(s.Port());
     const std::string otherPort = std::to_string(s.Port() == 3399 ? 3398 : 3399);
+    const std::string crlfRemote = WithCrLf(SettingsText("192.168.1.5", "muhasebe", "gizli", "3306"));
+    // Written by hand as the program reads them too: names and sections in any letter case,
+    // CR LF or lone CR line ends, blanks around names, values without quotes or escaped.
+    const std::string section = "[hkey_current_user\\software\\tornelprg]";
     for (const std::string& settings :
          {SettingsText("db.example.com", "velmo", "gizli", port), SettingsText("127.0.0.1", "muhasebe", "gizli", port),
-          SettingsText("localhost", "velmo", "gizli", otherPort), SettingsText("10.0.0.5", "", "", "")}) {
+          SettingsText("localhost", "velmo", "gizli", otherPort), SettingsText("10.0.0.5", "", "", ""),
+          section + "\ndbadres=\"192.168.1.5\"\ndbyetkili=\"muhasebe\"\ndbsifre=\"gizli\"\n", crlfRemote,
+          WithCrLf(section + "\nDbAdres=\"127.0.0.1\"\ndbtipi=\"" + otherPort + "\"\n"),
+          std::string("  [ HKEY_CURRENT_USER\\Software\\TornelPrg ]  \r  DBYETKILI  =  muhasebe \r"),
+          section + "\ndbadres=\"db\\x2eexample.com\"\n",
+          section + "\ndbadres=\"LOCALHOST\"\ndbtipi=\" +" + otherPort + " \"\n",
+          section + "\nDBTipi=dword:00000cea\n"}) {
         SCOPED_TRACE(settings);
         WriteFile(s.SettingsFile(), settings);
         chmod(s.SettingsFile().c_str(), 0640);
@@ -481,6 +499,74 @@ TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre) {
         EXPECT_NE(builtIn.status, 0) << builtIn.output;
         const CommandResult own = RunCommand(
             s.OverTcp(kUser, ReadFile(s.PasswordFile()).substr(0, 32), "SELECT CURRENT_USER()"));
+        EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
+    }
+}
+
+// The server reads and writes plain files only inside its own folder: the program's account has
+// no FILE right at all, and even the administrator, who has it, can neither write a file
+// elsewhere nor read one of the machine's.
+TEST_P(LocalServerAccounts, NoAccountReadsOrWritesFilesOutsideTheServersFolder) {
+    const LocalServer& s = *server_;
+    char pattern[] = "/tmp/velmo-accounts-files.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string elsewhere = pattern;
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } remove{elsewhere};
+    chmod(elsewhere.c_str(), 0777);
+
+    const CommandResult where = RunCommand(s.Admin("SELECT @@secure_file_priv"));
+    EXPECT_EQ(where.output, s.Dir() + "/files/\n");
+    const std::string password = s.Password();
+    for (const std::string& command : {s.OverTcp(kUser, password, "SELECT 1 INTO OUTFILE '" + elsewhere + "/program'"),
+                                       s.Admin("SELECT 1 INTO OUTFILE '" + elsewhere + "/admin'"),
+                                       s.Admin("SELECT 1 INTO DUMPFILE '" + elsewhere + "/admin-dump'")}) {
+        const CommandResult r = RunCommand(command);
+        EXPECT_NE(r.status, 0) << command << ": " << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    for (const std::string& command : {s.OverTcp(kUser, password, "SELECT LOAD_FILE('/etc/passwd') IS NULL"),
+                                       s.Admin("SELECT LOAD_FILE('/etc/passwd') IS NULL")})
+        EXPECT_EQ(RunCommand(command).output, "1\n") << command;
+}
+
+// Settings written by hand for this server, as the program reads them (names in any letter case,
+// CR LF line ends, "localhost" in capitals): the password and the port go into the lines the
+// program reads, each in its place, and every other byte stays.
+TEST_P(LocalServerAccounts, SettingsNamingThisServerInAnySpellingGetItsPasswordInPlace) {
+    const LocalServer& s = *server_;
+    const std::string port = std::to_string(s.Port());
+    struct Case {
+        std::string before;
+        std::string after;  // with @P for the password
+    };
+    const Case cases[] = {
+        {"[hkey_current_user\\software\\tornelprg]\r\ndbadres=\"LOCALHOST\"\r\ndbsifre=\"eski\"\r\n"
+         "username=\"admin\"\r\n\r\n[diger]\r\ndbsifre=\"x\"\r\n",
+         "[hkey_current_user\\software\\tornelprg]\r\ndbadres=\"LOCALHOST\"\r\ndbsifre=\"@P\"\r\n"
+         "username=\"admin\"\r\nDBTipi=\"" +
+             port + "\"\r\n\r\n[diger]\r\ndbsifre=\"x\"\r\n"},
+        {" [HKEY_CURRENT_USER\\software\\TORNELPRG] \n  dbyetkili = velmo\n dbtipi = \"" + port + "\"\n; not\n\n",
+         " [HKEY_CURRENT_USER\\software\\TORNELPRG] \n  dbyetkili = velmo\n dbtipi = \"" + port +
+             "\"\n; not\nDBSifre=\"@P\"\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        WriteFile(s.SettingsFile(), c.before);
+        LocalServer::Must(s.RunScript("--server"));
+        const std::string password = ReadFile(s.PasswordFile()).substr(0, 32);
+        std::string after = c.after;
+        after.replace(after.find("@P"), 2, password);
+        EXPECT_EQ(ReadFile(s.SettingsFile()), after);
+        const ConnectionSettings settings = s.ProgramSettings();
+        EXPECT_EQ(settings.DbPassword, password);
+        EXPECT_EQ(settings.DbPort, s.Port());
+        const CommandResult own = RunCommand(s.OverTcp(settings.DbUser, settings.DbPassword, "SELECT CURRENT_USER()"));
         EXPECT_EQ(own.output, "velmo@127.0.0.1\n");
     }
 }
@@ -583,6 +669,41 @@ TEST(LocalServerOfAnOrdinaryUser, TheUserAdministersItAndTheProgramsAccountWorks
     const CommandResult grant = RunCommand("mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P" + port +
                                            " -uvelmo -pmk38tv05 -e \"GRANT SELECT ON *.* TO 'velmo'@'127.0.0.1'\"");
     EXPECT_NE(grant.status, 0) << grant.output;
+}
+
+// The suite's own server (scripts/test.sh starts it with scripts/dbserver.sh): its account may
+// create and drop any database, but reads and writes no file of the machine.
+TEST(TestServerAccount, ReadsAndWritesNoFileOfTheMachine) {
+    const char* host = std::getenv("VELMO_TEST_DB_HOST");
+    const char* port = std::getenv("VELMO_TEST_DB_PORT");
+    const char* user = std::getenv("VELMO_TEST_DB_USER");
+    const char* password = std::getenv("VELMO_TEST_DB_PASSWORD");
+    ASSERT_TRUE(host && port && user && password)
+        << "VELMO_TEST_DB_HOST, _PORT, _USER and _PASSWORD must name the test server (scripts/test.sh sets them)";
+    const auto client = [&](const std::string& sql) {
+        return "env MYSQL_PWD=" + ShellQuoted(password) + " mariadb --no-defaults --protocol=tcp -h" +
+               ShellQuoted(host) + " -P" + ShellQuoted(port) + " -u" + ShellQuoted(user) + " -N -e " + ShellQuoted(sql);
+    };
+    // The account answers and may do what the tests need: the refusals below are of files.
+    const CommandResult made = RunCommand(client("CREATE DATABASE kvrtd2099files; DROP DATABASE kvrtd2099files"));
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    char pattern[] = "/tmp/velmo-test-account.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string elsewhere = pattern;
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } remove{elsewhere};
+    chmod(elsewhere.c_str(), 0777);
+    const CommandResult outfile = RunCommand(client("SELECT 1 INTO OUTFILE '" + elsewhere + "/outfile'"));
+    EXPECT_NE(outfile.status, 0) << outfile.output;
+    EXPECT_NE(outfile.output.find("FILE privilege"), std::string::npos) << outfile.output;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_EQ(RunCommand(client("SELECT LOAD_FILE('/etc/passwd') IS NULL")).output, "1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, LocalServerAccounts, ::testing::Values(Folder::New, Folder::MadeByTheOlderScript),

@@ -292,6 +292,32 @@ TEST_F(LoggedInFirm, ANewPasswordEndingInABlankIsRefusedAndChangesNothing) {
     EXPECT_EQ(Login("admin", "5678"), 0);
 }
 
+// A new password the server cannot hold (a character latin5 lacks, or a NUL) would fail the
+// row's save inside the login, which says nothing of its failures: it is refused before
+// anything changes, naming the box, and the old password still logs in.
+TEST_F(LoggedInFirm, ANewPasswordTheServerCannotHoldIsRefusedAndChangesNothing) {
+    ASSERT_EQ(Login("admin", "1234"), 1);
+    const auto rowsBefore = link_->Rows("SELECT * FROM kvrto ORDER BY User_Name");
+    const std::string labelBefore = Main->FrmKod->Caption();
+    const std::pair<std::string, std::string> cases[] = {
+        {"şifre∑", "Yeni Şifre içindeki '∑' karakteri kaydedilemez !"},
+        {"gizli😀", "Yeni Şifre içindeki '😀' karakteri kaydedilemez !"},
+        {"Ж", "Yeni Şifre içindeki 'Ж' karakteri kaydedilemez !"},
+        {std::string("ab\0cd", 5), "Yeni Şifre içindeki görünmeyen NUL (kodu 0) karakteri kaydedilemez !"},
+    };
+    for (const auto& [newPassword, refusal] : cases) {
+        SCOPED_TRACE(refusal);
+        uitest::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(Login("admin", "1234", newPassword), 1);  // still the earlier login's state
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, refusal);
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+        EXPECT_EQ(link_->Rows("SELECT * FROM kvrto ORDER BY User_Name"), rowsBefore);
+        EXPECT_EQ(Main->FrmKod->Caption(), labelBefore);
+    }
+    EXPECT_EQ(Login("admin", "1234"), 1);
+}
+
 TEST_F(LoggedInFirm, CancelOrEmptyNameChangesNothing) {
     ASSERT_EQ(Login("admin", "1234"), 1);
     ConnectionSettings before;

@@ -258,6 +258,25 @@ TEST(NewFirmWindow, AnAdministratorPasswordEndingInABlankIsRefusedBeforeTheDatab
     EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
 }
 
+// kvrto keeps the administrator's name without its trailing blanks: "yonetici " would be stored
+// as "yonetici" and could never log in as typed, so it is refused before the database is made.
+TEST(NewFirmWindow, AnAdministratorNameEndingInABlankIsRefusedBeforeTheDatabase) {
+    apptest::UseTestServer();
+    for (const std::string admin : {"yonetici ", "a  ", " "}) {
+        SCOPED_TRACE('"' + admin + '"');
+        ScratchFirm firm = NewScratchFirm();
+        DatabaseDropper dropper(apptest::Server());
+        dropper.Add(firm.database);
+        uitest::ScriptedMessageBoxes boxes;
+        const auto log = apptest::CreateFirmThroughWindow({firm.code, firm.period, "Yeni", admin, "1234", 0, 0});
+        EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Yönetici adı boşlukla bitemez !");
+        EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+        EXPECT_FALSE(ServerLink(apptest::Server()).DatabaseExists(firm.database));
+    }
+}
+
 // A name, administrator or password the server could not keep as typed ("?" in place of a
 // character latin5 lacks, or a text cut at a NUL) is refused before the database is made.
 TEST(NewFirmWindow, TextsTheServerCannotHoldAreRefusedBeforeTheDatabase) {

@@ -55,6 +55,20 @@ TEST_F(Scripts, TheFirstFailureStopsTheScriptAndEarlierStatementsStayDone) {
     EXPECT_EQ(Names(), "a");
 }
 
+// A comment the script opens and never closes is refused by the server, as the whole text
+// would be; the statements it swallowed do not run, and the ones before it stay done.
+TEST_F(Scripts, ACommentNeverClosedIsRefusedByTheServer) {
+    proc_->Script.SetText("INSERT INTO kvrtf (ADI) VALUES ('a');/* x ; INSERT INTO kvrtf (ADI) VALUES ('b');");
+    try {
+        proc_->Execute();
+        FAIL() << "a script ending inside a comment ran as if it were whole";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.Message.rfind("SQL Error: ", 0), 0u) << e.Message;
+        EXPECT_NE(e.Message.find("/* x ;"), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(Names(), "a");
+}
+
 TEST_F(Scripts, ParametersAndAMissingConnectionAreRefused) {
     proc_->Script.Add("INSERT INTO kvrtf (ADI) VALUES (:Name);");
     EXPECT_EQ(ErrorOf([&] { proc_->Execute(); }), "Input parameter count is less then expected");

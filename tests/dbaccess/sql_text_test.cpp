@@ -139,7 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"A --\x7fx;y\n;B", {"A --\x7fx;y", "B"}},
         SplitCase{"A --\xc2\xa0x;y\n;B", {"A --\xc2\xa0x;y", "B"}},     // a no-break space
         SplitCase{"A --\xc2\x85x;y\n;B", {"A --\xc2\x85x", "y", "B"}},  // a character, no blank
-        SplitCase{"A;--", {"A"}}));
+        SplitCase{"A;--", {"A"}},
+        // A "/*" never closed runs to the end of the script: it goes to the server, which
+        // refuses it, with every statement inside it; a closed one is still no statement.
+        SplitCase{"select 1;/* x ; select 2;", {"select 1", "/* x ; select 2;"}},
+        SplitCase{"select 1;/*", {"select 1", "/*"}}, SplitCase{"select 1; /*/ ", {"select 1", "/*/ "}},
+        SplitCase{"select 1 /* x ; select 2;", {"select 1 /* x ; select 2;"}},
+        SplitCase{"/* a */ ; -- b\n; /**/ ; /*/*/ ; select 1", {"select 1"}}));
 
 TEST(ScriptSplitDelimiters, ADelimiterCountsOnlyWhereATokenEnds) {
     struct Case {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/dbaccess/datasets.h"
@@ -18,6 +20,7 @@
 #include "tests/app/logged_in_firm.h"
 #include "tests/invoicing/invoice_print_sample.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/file_size_limit.h"
 #include "tests/support/ui/recording_printer.h"
 
 namespace {
@@ -309,6 +312,57 @@ TEST_F(InvoiceFormPrint, TheSamePageGoesThroughQtsPrinterIntoAPdfFile) {
     // Column 110 (line amounts and totals) is still on the A4 page.
     EXPECT_NE(text.find("2.500,00"), std::string::npos) << text;
     EXPECT_NE(text.find("4.224,40"), std::string::npos) << text;
+}
+
+// The invoice printed into a PDF file as the window's "Yazdır" does (its handler's failures
+// shown by the application), Qt's printer set to `pdf`; the texts of the message boxes.
+std::string PrintIntoPdfAsTheWindowDoes(const InvoiceLayout& layout, const std::filesystem::path& pdf) {
+    auto previous = Printer()->SetTarget(MakeQtPrintTarget());
+    QPrinter* qt = QtPrinterOf(*Printer());
+    qt->setOutputFormat(QPrinter::PdfFormat);
+    qt->setOutputFileName(QString::fromStdString(pdf.string()));
+    uitest::ScriptedPrintDialog dialog(true);
+    uitest::ScriptedMessageBoxes boxes;
+    TPrintDialog PrintDialog1(nullptr);
+    GuardedCall([&] { PrintInvoice(PrintDialog1, layout, invoicetest::TwoLineSale()); });
+    Printer()->SetTarget(std::move(previous));
+    std::string texts;
+    for (const std::string& text : boxes.Texts())
+        texts += text + "\n";
+    return texts;
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The disk fills while the invoice's PDF is written: the user reads which file could not be
+// written and why, and the earlier file of that name is as it was, with nothing beside it.
+TEST_F(InvoiceFormPrint, APdfFileTheDiskCannotHoldIsReportedAndTheEarlierOneStays) {
+    const InvoiceLayout layout = ReadLayoutOf(5);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmo-pdf-" + firm_.code);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path pdf = folder / "fatura.pdf";
+    const std::string earlier = "önceki fatura";
+    std::ofstream(pdf, std::ios::binary) << earlier;
+
+    const std::string texts = uitest::InChildWithFileSizeLimit(
+        4096, [&] { return PrintIntoPdfAsTheWindowDoes(layout, pdf); });
+    EXPECT_EQ(texts, "PDF dosyası yazılamadı: " + pdf.string() + " (File too large)\n");
+    EXPECT_EQ(ReadBytes(pdf), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"fatura.pdf"});
+
+    // A folder that is not there is named.
+    const std::filesystem::path missing = folder / "yok" / "fatura.pdf";
+    EXPECT_EQ(PrintIntoPdfAsTheWindowDoes(layout, missing), "PDF dosyası yazılamadı: " + missing.string() + " (" +
+                                                                (folder / "yok").string() + " klasörü bulunamadı)\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "yok"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

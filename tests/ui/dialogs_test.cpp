@@ -54,4 +54,25 @@ TEST(MessageBoxScript, AnswersInOrderThenTheFirstButton) {
     EXPECT_FALSE(boxes.Last().fromShowMessage);
 }
 
+// A message repeats what was typed or what a server said: a name with markup in it is shown
+// as it stands, never laid out as a link or in bold, in MessageBox and ShowMessage alike.
+TEST(RealMessageBox, ShowsItsTextAsItStandsNeverAsMarkup) {
+    const std::vector<std::string> texts = {
+        "Firma <a href='https://ornek.com.tr/'>Ali Veli</a> bulunamadı !",
+        "Müşteri <b>kalın</b> ve <i>eğik</i>",
+        "<html><body>Çağdaş &amp; Oğul</body></html>",
+        "Bu Parametrelerde Bilgi Bulunamadı !",
+    };
+    uitest::RealMessageBoxAnswers boxes;
+    for (const std::string& text : texts) {
+        MessageBox(text, "D i k k a t  !", MB_OK);
+        ShowMessage(text);
+    }
+    std::vector<std::string> twice;
+    for (const std::string& text : texts)
+        twice.insert(twice.end(), {text, text});
+    EXPECT_EQ(boxes.Texts(), twice);
+    EXPECT_EQ(boxes.ReadAsMarkup(), std::vector<bool>(twice.size(), false));
+}
+
 }  // namespace

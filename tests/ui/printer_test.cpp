@@ -5,8 +5,16 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/exceptions.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/file_size_limit.h"
 #include "tests/support/ui/recording_printer.h"
 
 namespace {
@@ -139,6 +147,85 @@ TEST(QtPrinter, WritesAPdfFileThroughQtsPrinter) {
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(printer.PageWidth(), 1000);
     Printer()->SetTarget(std::move(previous));
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Two pages of text through Qt's printer into `file` as a PDF file, as the print dialog's
+// "print to file" leaves the printer; the message of the failure, or "" when it ended well.
+std::string PrintTwoPagesIntoPdf(const std::filesystem::path& file) {
+    auto previous = Printer()->SetTarget(MakeQtPrintTarget());
+    QPrinter* qt = QtPrinterOf(*Printer());
+    qt->setOutputFormat(QPrinter::PdfFormat);
+    qt->setOutputFileName(QString::fromStdString(file.string()));
+    std::string failure;
+    TPrinter& printer = *Printer();
+    try {
+        printer.Title = "Fatura-Evrak";
+        printer.BeginDoc();
+        TCanvas& canvas = printer.Canvas();
+        canvas.Font().SetName("Times New Roman");
+        canvas.Font().SetHeight(-77);
+        for (int page = 0; page < 2; ++page) {
+            if (page > 0) printer.NewPage();
+            for (int row = 0; row < 60; ++row)
+                canvas.TextOut(100, 100 + row * 90, "Satır " + std::to_string(row) + " ÇAĞDAŞ İŞ ÜRÜNLERİ 1.234,50");
+        }
+        printer.EndDoc();
+    } catch (const Exception& e) {
+        failure = e.Message;
+    }
+    if (printer.Printing()) failure += " <still printing>";
+    Printer()->SetTarget(std::move(previous));
+    return failure;
+}
+
+// A disk that fills while the PDF is written: the file under the chosen name is the previous
+// one, or none, never a cut one; no temporary file stays beside it; the message says which
+// file and why, in Turkish; and the printer is free for the next print.
+TEST(QtPrinter, APdfFileThatCannotBeWrittenWholeLeavesNoFragment) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over an earlier file" : "a new file");
+        QTemporaryDir dir;
+        const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "fatura.pdf";
+        const std::string earlier = "önceki belge";
+        if (existed) std::ofstream(file, std::ios::binary) << earlier;
+        const std::string failure = uitest::InChildWithFileSizeLimit(4096, [&] { return PrintTwoPagesIntoPdf(file); });
+        EXPECT_EQ(failure, "PDF dosyası yazılamadı: " + file.string() + " (File too large)");
+        EXPECT_EQ(Entries(file.parent_path()),
+                  existed ? std::vector<std::string>{"fatura.pdf"} : std::vector<std::string>{});
+        if (existed) {
+            EXPECT_EQ(ReadBytes(file), earlier);
+        }
+        // Without the limit the same print replaces it whole.
+        EXPECT_EQ(PrintTwoPagesIntoPdf(file), "");
+        const std::string pdf = ReadBytes(file);
+        EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+        EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
+        EXPECT_EQ(Entries(file.parent_path()), std::vector<std::string>{"fatura.pdf"});
+    }
+}
+
+// A folder that does not exist is named, in Turkish, and nothing is made.
+TEST(QtPrinter, APdfFileInAFolderThatDoesNotExistNamesTheFolder) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "yok";
+    const std::filesystem::path file = folder / "fatura.pdf";
+    EXPECT_EQ(PrintTwoPagesIntoPdf(file),
+              "PDF dosyası yazılamadı: " + file.string() + " (" + folder.string() + " klasörü bulunamadı)");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(Entries(dir.path().toStdString()).empty());
 }
 
 }  // namespace

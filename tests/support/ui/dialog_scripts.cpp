@@ -3,8 +3,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <utility>
@@ -48,6 +50,10 @@ void RealMessageBoxAnswers::Watch() {
             QCoreApplication::processEvents();
             if (!box->isVisible()) continue;
             texts_.push_back(FromQString(box->text()));
+            // The label the box lays its text in decides how it reads it.
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            const Qt::TextFormat format = label ? label->textFormat() : box->textFormat();
+            markup_.push_back(format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(box->text())));
             QAbstractButton* button = nullptr;
             if (!answers_.empty()) {
                 static const std::pair<int, QMessageBox::StandardButton> kinds[] = {{IDOK, QMessageBox::Ok},

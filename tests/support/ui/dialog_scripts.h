@@ -26,6 +26,9 @@ public:
     RealMessageBoxAnswers(const RealMessageBoxAnswers&) = delete;
     RealMessageBoxAnswers& operator=(const RealMessageBoxAnswers&) = delete;
     const std::vector<std::string>& Texts() const { return texts_; }
+    // For each box, whether its text was read as markup (tags laid out, links live) rather
+    // than shown as it stands.
+    const std::vector<bool>& ReadAsMarkup() const { return markup_; }
     // The answer for the next box, after those given before.
     void Answer(int id) { answers_.push_back(id); }
 
@@ -33,6 +36,7 @@ private:
     void Watch();
     std::unique_ptr<QObject> context_;
     std::vector<std::string> texts_;
+    std::vector<bool> markup_;
     std::deque<int> answers_;
 };
 
