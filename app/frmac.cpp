@@ -57,11 +57,11 @@ void TFormAc::ButAcClick(TObject*) {
     }
     // kvrto gives the name back without its trailing blanks, as it does the password: a name
     // ending in one could never be typed in again at the login.
-    if (const std::string admin = EdYon->Text(); !admin.empty() && admin.back() == ' ') {
+    if (EndsInBlank(EdYon->Text())) {
         MessageBox("Yönetici adı boşlukla bitemez !", "D i k k a t  !", MB_OK);
         return;
     }
-    if (PasswordEndsInBlank(EdSif->Text())) {
+    if (EndsInBlank(EdSif->Text())) {
         MessageBox(kPasswordEndsInBlankText, "D i k k a t  !", MB_OK);
         return;
     }

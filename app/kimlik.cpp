@@ -21,6 +21,6 @@ void TKimlikGir::EKoduKeyPress(TObject*, char32_t& Key) { Key = FilterLoginCodeK
 std::string TKimlikGir::NewPasswordRefusal() const {
     const std::string password = EditPas2->Text();
     std::string refusal = velmo::db::UnstorableTextRefusal(Label3->Caption(), password);
-    if (refusal.empty() && PasswordEndsInBlank(password)) refusal = kPasswordEndsInBlankText;
+    if (refusal.empty() && EndsInBlank(password)) refusal = kPasswordEndsInBlankText;
     return refusal;
 }

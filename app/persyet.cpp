@@ -64,7 +64,11 @@ void TPYetki::CopyRowIntoBoxes() {
 }
 
 void TPYetki::ButKayitClick(TObject*) {
-    if (PasswordEndsInBlank(EditSif->Text())) {
+    if (EndsInBlank(EditPer->Text())) {
+        MessageBox(kUserNameEndsInBlankText, kWarningCaption, MB_OK);
+        return;
+    }
+    if (EndsInBlank(EditSif->Text())) {
         MessageBox(kPasswordEndsInBlankText, kWarningCaption, MB_OK);
         return;
     }

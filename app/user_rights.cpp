@@ -10,4 +10,4 @@ bool IsAdministrator(std::string_view userWorks) {
 
 int ClampNumFormatIndex(int decimals) { return std::clamp(decimals, 0, 8); }
 
-bool PasswordEndsInBlank(std::string_view password) { return !password.empty() && password.back() == ' '; }
+bool EndsInBlank(std::string_view nameOrPassword) { return !nameOrPassword.empty() && nameOrPassword.back() == ' '; }

@@ -13,8 +13,10 @@ bool IsAdministrator(std::string_view userWorks);
 // range is brought to its nearest end before anything indexes the formats with it.
 int ClampNumFormatIndex(int decimals);
 
-// kvrto keeps a password in a fixed-width column, which gives it back without its trailing
-// blanks: a password ending in a blank could be set but never typed back in, so every place
-// that sets one refuses it with this text. Leading blanks are kept and compared as typed.
-bool PasswordEndsInBlank(std::string_view password);
+// kvrto keeps a user's name and password in fixed-width columns, which give them back without
+// their trailing blanks: a name or password ending in a blank could be set but never typed back
+// in, so every place that sets one refuses it with these texts. Leading blanks are kept and
+// compared as typed.
+bool EndsInBlank(std::string_view nameOrPassword);
 inline constexpr const char* kPasswordEndsInBlankText = "Şifre boşlukla bitemez !";
+inline constexpr const char* kUserNameEndsInBlankText = "Personel adı boşlukla bitemez !";

@@ -124,6 +124,23 @@ TEST_F(Users, APasswordEndingInABlankIsRefusedOneStartingWithABlankLogsIn) {
     EXPECT_EQ(apptest::LoginThroughDialog("veli", " v1", firm_.period, firm_.code), 1);
 }
 
+// The name column gives a name back without its trailing blanks as well: "veli " would be
+// stored as "veli" and could never log in as typed, so it is refused and nothing is stored.
+TEST_F(Users, ANameEndingInABlankIsRefusedAndNothingIsStored) {
+    const auto rowsBefore = link_->Rows("SELECT * FROM kvrto ORDER BY User_Name");
+    uitest::ScriptedMessageBoxes boxes;
+    RunUsersWindow([&](TPYetki& w) {
+        w.EditPer->SetText("veli ");
+        w.EditSif->SetText("v1");
+        uitest::Press(*w.ButKayit);
+        EXPECT_EQ(w.Busy, 0);
+        EXPECT_EQ(w.ZTPer->State(), dsBrowse);
+    });
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Personel adı boşlukla bitemez !"}));
+    EXPECT_EQ(boxes.Captions(), (std::vector<std::string>{kCaption}));
+    EXPECT_EQ(link_->Rows("SELECT * FROM kvrto ORDER BY User_Name"), rowsBefore);
+}
+
 TEST_F(Users, ADuplicateNameShowsTheServerErrorAndTheBoxesFollowTheGridAgain) {
     link_->Exec("INSERT INTO kvrto(User_Name,User_Pass,User_Works) VALUES ('veli','v1','2111000000000000')");
     uitest::ScriptedMessageBoxes boxes;

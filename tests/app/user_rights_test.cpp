@@ -22,7 +22,7 @@ TEST(Decimals, ClampedIntoTheFormats) {
 // non-breaking space at the end are kept by the column and stay allowed.
 TEST(Password, EndingInABlank) {
     for (const char* refused : {"1234 ", " ", "a  ", "ş "})
-        EXPECT_TRUE(PasswordEndsInBlank(refused)) << '"' << refused << '"';
+        EXPECT_TRUE(EndsInBlank(refused)) << '"' << refused << '"';
     for (const char* kept : {"", "1234", " 1234", "a b", "a\t", "a\xc2\xa0"})
-        EXPECT_FALSE(PasswordEndsInBlank(kept)) << '"' << kept << '"';
+        EXPECT_FALSE(EndsInBlank(kept)) << '"' << kept << '"';
 }
