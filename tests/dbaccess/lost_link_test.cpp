@@ -313,8 +313,13 @@ TEST_F(RowsCutOff, TheReadSaysTheLinkDroppedAndTheNextOneConnectsAgain) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    ExpectLostLink([&] { q->Open(); });
-    killer.join();
+    {
+        struct Join {
+            std::thread& thread;
+            ~Join() { thread.join(); }
+        } join{killer};
+        ExpectLostLink([&] { q->Open(); });
+    }
     EXPECT_TRUE(conn_->LinkLost());
     EXPECT_FALSE(q->Active());
     auto* next = ReadQuery("SELECT 7 AS n", "QNext");

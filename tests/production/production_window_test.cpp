@@ -355,7 +355,7 @@ TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesT
     EXPECT_EQ(seen, (std::vector<std::string>{"10|", "6|15,001", "6|11,001", "0|0,001", "1"}));
 }
 
-TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayBeIncomplete) {
+TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentAndSaysNothingWasStored) {
     uitest::ScriptedMessageBoxes boxes;
     Rows stored, afterRefusal, afterFailure;
     bool keptLines = false;
