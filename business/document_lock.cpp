@@ -40,6 +40,7 @@ DocumentLock::DocumentLock(TDbConnection* link, int ftp, const std::string& numb
     TField* taken = ask.FieldByName("Taken");
     held_ = !taken->IsNull() && taken->AsInteger() == 1;
     generation_ = link_->LinkGeneration();
+    if (held_) link_->CountSessionLock(+1);
     ask.Close();
 }
 
@@ -49,6 +50,7 @@ void DocumentLock::Release() noexcept {
     if (!held_) return;
     held_ = false;
     if (!link_->Connected() || link_->LinkGeneration() != generation_) return;
+    link_->CountSessionLock(-1);
     try {
         link_->ExecuteStatement("DO RELEASE_LOCK(" + name_ + ")");
     } catch (...) {

@@ -72,8 +72,16 @@ void CancelLineEdits(std::initializer_list<TDataSet*> lines) {
         if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
 }
 
-void ReportIncompleteSave(const std::string& reason) {
-    RefuseDocument(reason + "\nKayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+void ReportFailedSave(const std::string& reason, bool linkLost, bool wholeOrNothing) {
+    const char* told =
+        wholeOrNothing
+            ? (linkLost ? "Kayıt tamamlanamadı: sunucu bağlantısı kayıt sırasında koptu; hiçbir şey kaydedilmedi, "
+                          "kayıtlı evrak olduğu gibi duruyor. Evrakı yeniden kaydedin !"
+                        : "Kayıt tamamlanamadı: hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi duruyor !")
+            : (linkLost ? "Kayıt tamamlanamadı: sunucu bağlantısı kayıt sırasında koptu; kayıtlı evrak eksik kalmış "
+                          "olabilir, evrakı yeniden kaydedin !"
+                        : "Kayıt tamamlanamadı: kayıtlı evrak eksik kalmış olabilir, evrakı yeniden kaydedin !");
+    RefuseDocument(reason + "\n" + told);
 }
 
 bool TextsFitTheirColumns(std::initializer_list<TextColumn> texts) {

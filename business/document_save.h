@@ -67,10 +67,12 @@ private:
 // own bytes.
 std::size_t StatementBytesFor(TDbConnection* link);
 
-// A save's script failed after its first statement ran: on an older database's MyISAM tables
-// the stored document may lack what the deletes removed (InnoDB ones rolled the save back).
-// Says so with the server's reason; no success box follows.
-void ReportIncompleteSave(const std::string& reason);
+// A save's transaction failed before its COMMIT went in, for `reason` (the server's or the
+// client's words), `linkLost` when the link dropped. When every table of the document keeps
+// transactions (`wholeOrNothing`) nothing of the save is stored and the stored document is as it
+// was; on a table that keeps none (MyISAM) it may lack what the deletes removed. Says which; no
+// success box follows.
+void ReportFailedSave(const std::string& reason, bool linkLost, bool wholeOrNothing);
 
 // Runs f with `flag` at 1 and `lines`' controls disabled; restores both on every path, also
 // when f raises.

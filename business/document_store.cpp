@@ -11,6 +11,7 @@
 #include "business/document_lock.h"
 #include "business/document_save.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 
 namespace {
 
@@ -25,15 +26,55 @@ void PauseBeforeTry(int triesDone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms(random)));
 }
 
-// The lock of the document; a link found dead at it (the server restarted, the connection
-// killed or idled away) is opened again once: nothing was written yet.
-std::optional<DocumentLock> TakeLock(const DocumentAtHand& d) {
-    try {
-        return std::optional<DocumentLock>(std::in_place, d.link, d.lockFtp, d.number);
-    } catch (const Exception&) {
-        if (!d.link->LinkLost()) throw;
+// The busy cursor while a save or delete waits on the server (another user's locks hold it up
+// for as long as kTransactionTries tries of kLockWaitSeconds each), set back before any box.
+class BusyCursor {
+public:
+    BusyCursor() { Begin(); }
+    ~BusyCursor() { End(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void Begin() {
+        if (on_ || !Screen) return;
+        on_ = true;
+        previous_ = Screen->Cursor();
+        Screen->SetCursor(crHourGlass);
     }
-    return std::optional<DocumentLock>(std::in_place, d.link, d.lockFtp, d.number);
+    void End() {
+        if (!on_) return;
+        on_ = false;
+        Screen->SetCursor(previous_);
+    }
+
+private:
+    bool on_ = false;
+    TCursor previous_ = crDefault;
+};
+
+// The document's lock and what a save or delete reads under it before it writes: the stored
+// document, and whether the document's tables keep transactions.
+struct UnderLock {
+    std::optional<DocumentLock> lock;
+    StoredDocument now;
+    bool wholeOrNothing = false;
+};
+
+// Takes the lock and reads. A link found dead at it (the server restarted, the connection
+// killed or idled away) or dropping on the way (between the lock and the read) is opened again
+// once and all of it done anew: nothing was written yet, and the lock died with the link.
+void LockAndRead(const DocumentAtHand& d, UnderLock& u) {
+    for (int tries = 1;; ++tries) {
+        try {
+            u.lock.reset();
+            u.lock.emplace(d.link, d.lockFtp, d.number);
+            if (!u.lock->Held()) return;
+            u.now = StoredDocument::Read(d.link, d.rows);
+            u.wholeOrNothing = d.link->KeepsTransactions("kvrtn") && d.link->KeepsTransactions("kvrtm");
+            return;
+        } catch (const Exception&) {
+            if (tries > 1 || !d.link->LinkLost()) throw;
+        }
+    }
 }
 
 // After a COMMIT whose link dropped: the link opened again and the stored document read under
@@ -79,10 +120,14 @@ void RunRetryingConflicts(TDbConnection* link, const std::function<void()>& tran
 
 bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, const std::function<void()>& write,
                            const std::function<void()>& afterSaved) {
-    std::optional<DocumentLock> lock = TakeLock(d);
-    if (!lock->HeldOrRefuse(DocumentAction::Save)) return false;
-    const StoredDocument before = StoredDocument::Read(d.link, d.rows);
+    BusyCursor busy;
+    UnderLock u;
+    LockAndRead(d, u);
+    busy.End();
+    if (!u.lock->HeldOrRefuse(DocumentAction::Save)) return false;
+    const StoredDocument& before = u.now;
     if (!StoredDocumentUnchangedOrConfirmed(opened, before)) return false;
+    busy.Begin();
     StoredDocument written;
     bool committing = false;
     try {
@@ -96,19 +141,24 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
             transaction.Commit();
         });
     } catch (const Exception& e) {
-        lock->Release();
+        u.lock->Release();
+        const std::string reason = ReasonOf(e);
         if (EndedByAnotherUsersLocks(e)) {
-            RefuseDocument(e.Message +
+            busy.End();
+            RefuseDocument(reason +
                            "\nKayıt yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle birkaç kez "
                            "çakıştı. Hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi duruyor; biraz sonra yeniden "
                            "kaydedin !");
             return false;
         }
         if (!committing || !d.link->LinkLost()) {
-            ReportIncompleteSave(e.Message);
+            busy.End();
+            ReportFailedSave(reason, d.link->LinkLost(), u.wholeOrNothing);
             return false;
         }
-        switch (OutcomeOfLostCommit(d, before, written)) {
+        const CommitOutcome outcome = OutcomeOfLostCommit(d, before, written);
+        busy.End();
+        switch (outcome) {
             case CommitOutcome::Stored:
                 opened = written;
                 afterSaved();
@@ -119,20 +169,23 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
                 return true;
             case CommitOutcome::NothingWritten:
                 RefuseDocument(
-                    e.Message +
+                    reason +
                     "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
                     "bakıldı, evrak kaydedilmemiş ve kayıtlı evrak olduğu gibi duruyor. Evrakı yeniden kaydedin !");
                 return false;
             case CommitOutcome::AnotherUsers:
                 RefuseDocument(
-                    e.Message +
+                    reason +
                     "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp "
                     "bakıldı, kayıtlı evrak bu arada başka bir yerde değiştirilmiş. Evrakı yeniden kaydederseniz "
                     "o değişikliğin üzerine yazılsın mı diye sorulacak !");
                 return false;
             case CommitOutcome::Unknown:
+                // What the window wrote may be what is stored now: found so at the next save, it is
+                // taken for the window's own, not for another user's change.
+                opened.AlsoOwn(written);
                 RefuseDocument(
-                    e.Message +
+                    reason +
                     "\nSunucu bağlantısı kaydın son adımında koptu ve yeniden kurulamadı: evrakın kaydedilip "
                     "kaydedilmediği anlaşılamadı. Bağlantı düzelince evrakı yeniden açıp kontrol edin !");
                 return false;
@@ -140,7 +193,8 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
         return false;
     }
     opened = written;
-    lock->Release();
+    u.lock->Release();
+    busy.End();
     afterSaved();
     MessageBox("Kayıt işlemi tamamlandı !", "KAYIT", MB_OK);
     return true;
@@ -148,9 +202,13 @@ bool SaveDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, cons
 
 bool DeleteDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, const std::function<void()>& erase,
                              const std::function<void()>& afterDeleted) {
-    std::optional<DocumentLock> lock = TakeLock(d);
-    if (!lock->HeldOrRefuse(DocumentAction::Delete)) return false;
-    if (!StoredDocumentUnchangedOrConfirmed(d.link, opened, d.rows)) return false;
+    BusyCursor busy;
+    UnderLock u;
+    LockAndRead(d, u);
+    busy.End();
+    if (!u.lock->HeldOrRefuse(DocumentAction::Delete)) return false;
+    if (!StoredDocumentUnchangedOrConfirmed(opened, u.now)) return false;
+    busy.Begin();
     try {
         RunRetryingConflicts(d.link, [&] {
             TDbTransaction transaction(d.link);
@@ -158,15 +216,17 @@ bool DeleteDocumentUnderLock(const DocumentAtHand& d, StoredDocument& opened, co
             transaction.Commit();
         });
     } catch (const Exception& e) {
+        busy.End();
         if (!EndedByAnotherUsersLocks(e)) throw;
-        lock->Release();
-        RefuseDocument(e.Message +
+        u.lock->Release();
+        RefuseDocument(ReasonOf(e) +
                        "\nEvrak Silme yapılamadı: evrak, aynı anda çalışan başka kullanıcıların işlemleriyle birkaç "
                        "kez çakıştı. Hiçbir şey silinmedi; biraz sonra yeniden deneyin !");
         return false;
     }
     opened = StoredDocument::Nothing(d.rows);
-    lock->Release();
+    u.lock->Release();
+    busy.End();
     afterDeleted();
     MessageBox("Evrak Silme işlemi tamamlandı !", "KAYIT", MB_OK);
     return true;

@@ -36,12 +36,16 @@ struct DocumentAtHand {
 // The window's "Kaydet" once its own checks passed. Under the document's lock (a refusal box
 // when another user holds it), asks before overwriting another user's change, then runs `write`
 // (which builds and runs the document's statements; it may run more than once) and reads what it
-// stored, in one transaction. On success `opened` becomes what was stored, `afterSaved` runs
-// after the lock is let go, and "Kayıt işlemi tamamlandı !" is shown; true then. A failure says
-// so and gives false: after the last deadlock or lock wait nothing was written; a link that
-// drops during COMMIT is opened again and the stored document read under the lock tells whether
-// the save went in (then it is taken as saved), nothing was written, or another user's save
-// followed. A link found dead at the lock, before anything was written, is opened again once.
+// stored, in one transaction, under the busy cursor. On success `opened` becomes what was stored,
+// `afterSaved` runs after the lock is let go, and "Kayıt işlemi tamamlandı !" is shown; true
+// then. A failure says so and gives false: after the last deadlock or lock wait nothing was
+// written; a failure before COMMIT left nothing when the document's tables keep transactions,
+// else the stored document may be incomplete (ReportFailedSave); a link that drops during COMMIT
+// is opened again and the stored document read under the lock tells whether the save went in
+// (then it is taken as saved), nothing was written, or another user's save followed; when that
+// cannot be read, `opened` also takes what the save wrote for the window's own (AlsoOwn). A link
+// found dead at the lock or dropping before the stored document is read, before anything was
+// written, is opened again once and the lock taken anew.
 bool SaveDocumentUnderLock(const DocumentAtHand& document, StoredDocument& opened, const std::function<void()>& write,
                            const std::function<void()>& afterSaved);
 

@@ -99,10 +99,17 @@ StoredDocument StoredDocument::Nothing(const DocumentRows& which) {
 }
 
 bool StoredDocument::SameAs(const StoredDocument& now) const {
+    if (alsoOwn_ && alsoOwn_->SameAs(now)) return true;
     const bool sameDocument = known_ && now.known_ && ftp_ == now.ftp_ && lineTypes_ == now.lineTypes_ &&
                               number_ == now.number_;
     if (!sameDocument) return now.header_.rows.empty() && now.lines_.rows.empty();
     return SameRows(header_, now.header_) && SameRows(lines_, now.lines_);
+}
+
+void StoredDocument::AlsoOwn(const StoredDocument& written) {
+    StoredDocument own = written;
+    own.alsoOwn_.reset();
+    alsoOwn_ = std::make_shared<const StoredDocument>(std::move(own));
 }
 
 bool StoredDocumentUnchangedOrConfirmed(TDbConnection* link, const StoredDocument& opened, const DocumentRows& which) {

@@ -3,6 +3,7 @@
 // of overwriting that user's work in silence.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,12 @@ public:
     bool NothingStored() const { return known_ && header_.rows.empty() && lines_.rows.empty(); }
     // Same document, same rows, byte for byte. A StoredDocument of another document (or of
     // none) is the same as `now` only when nothing is stored now: the window then opened
-    // nothing that a save could overwrite.
+    // nothing that a save could overwrite. After AlsoOwn, rows the same as those are too.
     bool SameAs(const StoredDocument& now) const;
+    // The window also wrote `written` itself, and cannot tell whether it went in (the link
+    // dropped at the save's COMMIT and could not be opened again): found stored at the next
+    // save, it is the window's own work and not another user's change.
+    void AlsoOwn(const StoredDocument& written);
 
     // The rows of one table: the columns' names and each row's cells, NULL apart from empty.
     struct Rows {
@@ -52,6 +57,7 @@ private:
     std::string number_;
     Rows header_;
     Rows lines_;
+    std::shared_ptr<const StoredDocument> alsoOwn_;
 };
 
 // Under the lock of a save or a delete of `which`: true when the stored document is still the

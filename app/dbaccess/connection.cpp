@@ -123,18 +123,19 @@ void TDbConnection::Connect() {
     const unsigned port = Port == 0 ? 3306u : static_cast<unsigned>(Port);
     // CLIENT_FOUND_ROWS: an UPDATE that rewrites a row with its own values still counts it,
     // so "no row matched" really means the row is gone.
+    const bool wasLost = linkLost_;
     if (!mysql_real_connect(handle, host.empty() ? nullptr : host.c_str(), User.c_str(), Password.c_str(),
                             Database.empty() ? nullptr : Database.c_str(), port, nullptr, CLIENT_FOUND_ROWS)) {
         const std::string message = LinkErrorText(handle);
         const unsigned code = mysql_errno(handle);
         mysql_close(handle);
         if (message.empty()) throw EDatabaseError("Cannot connect to SQL server");
-        throw EDbSqlError("SQL Error: " + message, code);
+        throw EDbSqlError("SQL Error: " + message, code, wasLost ? kReconnectFailedAdvice : "");
     }
     handle_ = handle;
     ++linkGeneration_;
-    const bool wasLost = linkLost_;
     linkLost_ = false;
+    sessionLocks_ = 0;
     try {
         if (!codepage.empty()) {
             Send("SET CHARACTER SET " + codepage);
@@ -178,6 +179,10 @@ void TDbConnection::SetUpSession() {
     }
     readCommitted_ = !statementLog;
     if (readCommitted_) Send("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    // The server's own waits are 50 seconds for a row and a day for a table: a save held up by
+    // another program's open transaction would freeze the window for minutes.
+    const std::string wait = std::to_string(kLockWaitSeconds);
+    Send("SET SESSION innodb_lock_wait_timeout = " + wait + ", SESSION lock_wait_timeout = " + wait);
 }
 
 void TDbConnection::Disconnect() {
@@ -191,6 +196,8 @@ void TDbConnection::Disconnect() {
         }
     }
     tables_.clear();
+    keepsTransactions_.clear();
+    sessionLocks_ = 0;
     ++linkGeneration_;
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
@@ -201,9 +208,10 @@ void TDbConnection::Disconnect() {
 void TDbConnection::RaiseLinkError(const char* fallback) {
     const std::string message = LinkErrorText(handle_);
     const unsigned code = mysql_errno(handle_);
-    if (IsLostLinkError(code)) MarkLinkLost();
+    const bool lost = IsLostLinkError(code);
+    if (lost) MarkLinkLost();
     if (message.empty() && fallback) throw EDatabaseError(fallback);
-    throw EDbSqlError("SQL Error: " + message, code);
+    throw EDbSqlError("SQL Error: " + message, code, lost ? kLostLinkAdvice : "");
 }
 
 void TDbConnection::MarkLinkLost() {
@@ -213,6 +221,8 @@ void TDbConnection::MarkLinkLost() {
     handle_ = nullptr;
     linkLost_ = true;
     tables_.clear();
+    keepsTransactions_.clear();
+    sessionLocks_ = 0;
     ++linkGeneration_;
 }
 
@@ -235,7 +245,7 @@ void TDbConnection::Send(const std::string& sql) {
     if (LoseReplyOf && LoseReplyOf(sql)) {
         if (MYSQL_RES* result = mysql_store_result(handle_)) mysql_free_result(result);
         MarkLinkLost();
-        throw EDbSqlError("SQL Error: Lost connection to server during query", CR_SERVER_LOST);
+        throw EDbSqlError("SQL Error: Lost connection to server during query", CR_SERVER_LOST, kLostLinkAdvice);
     }
 }
 
@@ -244,7 +254,10 @@ void TDbConnection::DrainMoreResults() {
     // clean, or the next statement fails with "Commands out of sync".
     while (mysql_more_results(handle_)) {
         if (mysql_next_result(handle_) > 0) RaiseLinkError();
-        if (MYSQL_RES* extra = mysql_store_result(handle_)) mysql_free_result(extra);
+        if (MYSQL_RES* extra = mysql_store_result(handle_))
+            mysql_free_result(extra);
+        else if (mysql_errno(handle_) != 0)
+            RaiseLinkError();
     }
 }
 
@@ -255,7 +268,8 @@ std::uint64_t TDbConnection::ExecuteStatement(const std::string& sql) {
     if (MYSQL_RES* result = mysql_store_result(handle_)) {
         mysql_free_result(result);
     } else {
-        if (mysql_field_count(handle_) != 0) RaiseLinkError();
+        // No result and an error: the rows did not all come (the link dropped while they did).
+        if (mysql_field_count(handle_) != 0 || mysql_errno(handle_) != 0) RaiseLinkError();
         matched = mysql_affected_rows(handle_);
     }
     DrainMoreResults();
@@ -264,10 +278,20 @@ std::uint64_t TDbConnection::ExecuteStatement(const std::string& sql) {
 
 velmo::db::DbResultPtr TDbConnection::OpenResult(const std::string& sql) {
     EnsureConnected();
-    Send(sql);
+    // What the dropped link held, a new one would not: the work under it must learn of the drop.
+    const bool mayRunAgain = transactionDepth_ == 0 && sessionLocks_ == 0;
+    try {
+        Send(sql);
+    } catch (const EDbSqlError&) {
+        if (!mayRunAgain || !linkLost_) throw;
+        Connect();
+        Send(sql);
+    }
     velmo::db::DbResultPtr result(mysql_store_result(handle_));
     if (!result) {
-        if (mysql_field_count(handle_) != 0) RaiseLinkError();
+        // The client gives no result both for a statement without rows and for rows that did
+        // not all come; only the error number tells the dropped link.
+        if (mysql_field_count(handle_) != 0 || mysql_errno(handle_) != 0) RaiseLinkError();
         DrainMoreResults();
         throw EDatabaseError("Can not open a Resultset");
     }
@@ -373,6 +397,25 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
         }
     }
     return tables_.emplace(table, std::move(info)).first->second;
+}
+
+bool TDbConnection::KeepsTransactions(const std::string& table) {
+    EnsureConnected();
+    if (auto it = keepsTransactions_.find(table); it != keepsTransactions_.end()) return it->second;
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    struct Loud {
+        bool& flag;
+        bool was;
+        ~Loud() { flag = was; }
+    } loud{quiet_, wasQuiet};
+    const velmo::db::DbResultPtr result = OpenResult(
+        "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = '" +
+        EscapeString(table) + "'");
+    const MYSQL_ROW row = mysql_fetch_row(result.get());
+    const bool keeps = row && row[0] && SameText(row[0], "YES");
+    return keepsTransactions_.emplace(table, keeps).first->second;
 }
 
 void TDbConnection::AttachClient(velmo::db::DbConnectionClient* client) {

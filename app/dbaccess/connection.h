@@ -65,7 +65,8 @@ public:
     // to open it again (LinkLost).
     bool Connected() const { return handle_ != nullptr || linkLost_; }
     // true connects, or opens again a link that dropped ("SQL Error: ..." / "Cannot connect
-    // to SQL server" on failure, staying as it was); false closes every dataset on the
+    // to SQL server" on failure, staying as it was; a link that dropped and cannot be opened
+    // again adds kReconnectFailedAdvice); false closes every dataset on the
     // connection, then ends the link and forgets what it learned about tables. Setting the
     // current value otherwise does nothing.
     void SetConnected(bool value);
@@ -77,8 +78,9 @@ public:
     void EnsureConnected();
     // True from a statement that failed because the link dropped (the server went away, the
     // connection was killed or idled past wait_timeout) until the next statement connects
-    // again. That statement failed and said so: nothing is ever sent again by itself, so a
-    // script that lost its link stopped there and only the next user action reconnects.
+    // again. That statement failed and said so (its error adds kLostLinkAdvice): nothing but a
+    // read found dead at its start (OpenResult) is ever sent again by itself, so a script that
+    // lost its link stopped there and only the next user action reconnects.
     bool LinkLost() const { return linkLost_; }
 
     // The trimmed value of a property line ("" when missing).
@@ -89,7 +91,10 @@ public:
     // is drained and freed. Returns the rows matched, as CLIENT_FOUND_ROWS counts them.
     std::uint64_t ExecuteStatement(const std::string& sql);
     // Runs a statement that must return rows: "Can not open a Resultset" after it ran
-    // when it returned none.
+    // when it returned none. A link found dead at it (the server restarted, the connection
+    // killed or idled away) is opened again once and the statement sent again, outside a
+    // transaction and while no named lock is held (CountSessionLock): a read has shown nothing
+    // yet and changes nothing. A link that drops while the rows come raises the lost link.
     velmo::db::DbResultPtr OpenResult(const std::string& sql);
     // The text escaped for use inside single quotes: converted to latin5, escaped by the
     // client library on the open link, and back to UTF-8. A text with a NUL in it is refused
@@ -130,6 +135,18 @@ public:
     // retry of a deadlocked transaction carries the rest.
     bool ReadCommitted() const { return readCommitted_; }
 
+    // True when `table` of the link's database is kept by an engine with transactions (InnoDB),
+    // so that a transaction that does not commit leaves nothing of itself in it; false for one
+    // that keeps none (MyISAM, as a firm whose move to InnoDB failed still has) or that is not
+    // there. Asked once per link.
+    bool KeepsTransactions(const std::string& table);
+
+    // The named locks (GET_LOCK) held on the open link, counted by whoever takes and lets go of
+    // one. They live in the server's session and die with the link, so a read whose link is
+    // found dead is not run again on a new link while one is held: its holder must learn that
+    // it lost it. A link that drops or closes counts none.
+    void CountSessionLock(int delta) { sessionLocks_ += delta; }
+
 private:
     friend class TDbTransaction;
     // Ends the open transaction with ROLLBACK on its own link; never raises. A link that does
@@ -155,12 +172,21 @@ private:
     std::uint64_t linkGeneration_ = 0;
     std::vector<velmo::db::DbConnectionClient*> clients_;
     std::map<std::string, velmo::db::TableInfo> tables_;
+    std::map<std::string, bool> keepsTransactions_;
+    int sessionLocks_ = 0;
     std::uint64_t maxStatementBytes_ = 1024 * 1024;
     bool readCommitted_ = false;
     int transactionDepth_ = 0;
     std::uint64_t transactionGeneration_ = 0;
     bool transactionDoomed_ = false;
 };
+
+// How long a statement of the program's link waits for another user's row locks
+// (innodb_lock_wait_timeout) and for a table another link is altering or holds locked
+// (lock_wait_timeout), in seconds, set after every connect. The server ends the wait with error
+// 1205; a save or delete runs its transaction again up to five times in all, so that a document
+// another program keeps locked is given up in about half a minute, not after minutes.
+inline constexpr int kLockWaitSeconds = 5;
 
 // The error of a statement (or a commit) inside a transaction whose link dropped or was
 // opened again since the transaction began.

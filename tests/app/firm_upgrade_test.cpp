@@ -288,12 +288,12 @@ TEST_F(OlderFirm, ATableThatCannotChangeStaysAsItWasIsNamedAndTheNextLoginChange
     EXPECT_EQ(KeyColumns(*link_, firm_.database, "kvrtm", "FatNoFtp"), "");
     EXPECT_EQ(KeyColumns(*link_, firm_.database, "kvrtf", "KARTON"), "KARTON");
     EXPECT_EQ(Contents(*link_), before_);
-    // The short wait was the changes' own: the program's link keeps the server's for its other work.
+    // The changes' wait was their own: the program's link keeps its own for its other work.
     DM->ZRQ->Close();
     DM->ZRQ->SQL.Clear();
-    DM->ZRQ->SQL.Add("SELECT @@SESSION.lock_wait_timeout = @@GLOBAL.lock_wait_timeout AS Same");
+    DM->ZRQ->SQL.Add("SELECT @@SESSION.lock_wait_timeout AS Wait");
     DM->ZRQ->Open();
-    EXPECT_EQ(DM->ZRQ->FieldByName("Same")->AsString(), "1");
+    EXPECT_EQ(DM->ZRQ->FieldByName("Wait")->AsInteger(), kLockWaitSeconds);
     DM->ZRQ->Close();
 
     boxes.Clear();

@@ -42,12 +42,16 @@ TEST_F(Isolation, TheLinkWorksAtReadCommittedAfterConnectAndAfterItReconnects) {
     conn_->SetConnected(true);
     EXPECT_TRUE(conn_->ReadCommitted());
     EXPECT_EQ(Scalar(*conn_, "SELECT @@tx_isolation"), "READ-COMMITTED");
+    // Another user's locks are waited for a few seconds, not the server's 50 (rows) or a day
+    // (a table being altered).
+    EXPECT_EQ(Scalar(*conn_, "SELECT @@session.innodb_lock_wait_timeout"), std::to_string(kLockWaitSeconds));
+    EXPECT_EQ(Scalar(*conn_, "SELECT @@session.lock_wait_timeout"), std::to_string(kLockWaitSeconds));
     EXPECT_GT(conn_->MaxStatementBytes(), 1024u);
     EXPECT_EQ(std::to_string(conn_->MaxStatementBytes()), Db().Scalar("SELECT @@max_allowed_packet"));
 
     const std::string id = std::to_string(mysql_thread_id(conn_->Handle()));
     Db().Execute("KILL CONNECTION " + id);
-    EXPECT_THROW(Scalar(*conn_, "SELECT 1"), EDbSqlError);
+    EXPECT_THROW(conn_->ExecuteStatement("DO 1"), EDbSqlError);
     ASSERT_TRUE(conn_->LinkLost());
     // The next statement connects again, and the new link is set up as the first was.
     EXPECT_EQ(Scalar(*conn_, "SELECT @@tx_isolation"), "READ-COMMITTED");
@@ -75,6 +79,23 @@ TEST_F(Isolation, ASaveOfANeighbouringNumberDoesNotWaitOnAnotherUsersOpenSave) {
     }
     first.Commit();
     EXPECT_EQ(Db().Scalar("SELECT COUNT(*) FROM kvrtm WHERE FatNo='D2-5'"), "1");
+}
+
+// Another link keeps the line table locked (as an ALTER TABLE of a firm being brought up to date
+// does): the link's write waits a few seconds for it and fails with the lock wait error, which a
+// save runs again, instead of freezing the window for the server's day.
+TEST_F(Isolation, AWriteWaitsForATableAnotherLinkHoldsOnlyAFewSeconds) {
+    MakeLines();
+    conn_->SetConnected(true);
+    Db().Execute("LOCK TABLES kvrtm WRITE");
+    try {
+        conn_->ExecuteStatement("delete from kvrtm where Fatno='D2-4' and Ftp=2");
+        ADD_FAILURE() << "a write went through a table another link holds";
+    } catch (const EDbSqlError& e) {
+        EXPECT_EQ(e.ErrorCode, 1205u) << e.Message;
+    }
+    Db().Execute("UNLOCK TABLES");
+    EXPECT_FALSE(conn_->LinkLost());
 }
 
 // A server with a statement-based binary log: the link keeps the server's level, and a write

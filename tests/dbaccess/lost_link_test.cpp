@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +35,8 @@ void ExpectLostLink(F&& statement) {
     } catch (const EDbSqlError& e) {
         EXPECT_EQ(e.Message.rfind("SQL Error: ", 0), 0u) << e.Message;
         EXPECT_TRUE(IsLostLinkCode(e.ErrorCode)) << e.ErrorCode << " " << e.Message;
+        // The client's words, then what happened and what to do in Turkish.
+        EXPECT_EQ(e.Message, e.Reason + "\n" + kLostLinkAdvice);
     }
 }
 
@@ -113,8 +116,12 @@ TEST_P(LostLink, TheNextStatementReconnectsWithTheSameDatabaseAndCharacterSet) {
 
     auto* q = ReadQuery(
         "SELECT DATABASE() AS d, @@character_set_client AS c, @@character_set_connection AS n, "
-        "@@character_set_results AS r, @@session.wait_timeout > 1 AS fresh");
+        "@@character_set_results AS r, @@session.wait_timeout > 1 AS fresh, "
+        "@@session.innodb_lock_wait_timeout AS rowWait, @@session.lock_wait_timeout AS tableWait");
     q->Open();
+    // The new link waits for another user's locks no longer than the first one did.
+    EXPECT_EQ(q->FieldByName("rowWait")->AsInteger(), kLockWaitSeconds);
+    EXPECT_EQ(q->FieldByName("tableWait")->AsInteger(), kLockWaitSeconds);
     EXPECT_EQ(q->FieldByName("d")->AsString(), Db().Name());
     EXPECT_EQ(q->FieldByName("c")->AsString(), "latin5");
     EXPECT_EQ(q->FieldByName("n")->AsString(), "latin5");
@@ -165,11 +172,21 @@ TEST_P(LostLink, AFailedPostKeepsItsEditAndThePostPressedAgainStoresIt) {
     t->SetIndexFieldNames("ADI");
     t->Open();
     t->Next();
-    DropLink();
 
     t->Edit();
     t->FieldByName("SEHIR")->SetAsString("Kars");
+    // The link drops as the row's UPDATE goes out (a read before it would connect again).
+    ArmDrop();
+    bool dropped = false;
+    conn_->OnStatement = [&](const std::string& sql) {
+        sent_.push_back(sql);
+        if (!dropped && sql.rfind("UPDATE", 0) == 0) {
+            dropped = true;
+            CompleteDrop();
+        }
+    };
     ExpectLostLink([&] { t->Post(); });
+    EXPECT_TRUE(dropped);
     EXPECT_EQ(t->State(), dsEdit);
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
     EXPECT_EQ(Db().Scalar("SELECT SEHIR FROM kvrtf WHERE ADI='B'"), "Muş");
@@ -192,8 +209,10 @@ TEST_P(LostLink, AnExplicitDisconnectAfterTheDropClosesTheDatasetsAndTheNextOpen
     auto* t = Table("kvrtf", "Adr");
     t->Open();
     auto* q = ReadQuery("SELECT COUNT(*) AS n FROM kvrtf");
+    auto* write = Make<TDbQuery>("TDo");
+    write->SQL.SetText("UPDATE kvrtf SET SEHIR='Kars' WHERE ADI='A'");
     DropLink();
-    ExpectLostLink([&] { q->Open(); });
+    ExpectLostLink([&] { write->ExecSQL(); });
     EXPECT_FALSE(q->Active());
     EXPECT_TRUE(t->Active());
 
@@ -208,8 +227,10 @@ TEST_P(LostLink, AnExplicitDisconnectAfterTheDropClosesTheDatasetsAndTheNextOpen
 }
 
 TEST_P(LostLink, ConnectingOnPurposeAfterTheDropOpensANewLink) {
+    auto* write = Make<TDbQuery>("TDo");
+    write->SQL.SetText("DO 1");
     DropLink();
-    ExpectLostLink([&] { ReadQuery("SELECT 1 AS one")->Open(); });
+    ExpectLostLink([&] { write->ExecSQL(); });
     ASSERT_TRUE(conn_->LinkLost());
     TakeSent();
     conn_->SetConnected(true);
@@ -221,8 +242,91 @@ TEST_P(LostLink, ConnectingOnPurposeAfterTheDropOpensANewLink) {
               "1");
 }
 
+// A window left open across a server restart (or a night): its first read meets the dead link
+// before it has shown anything, so it connects again once and goes on, as a user would have.
+TEST_P(LostLink, AReadThatFindsTheLinkDeadConnectsAgainOnceAndGoesOn) {
+    Db().Execute("INSERT INTO kvrtf (ADI, SEHIR) VALUES ('A', 'Van'), ('Işık', 'Muş')");
+    auto* q = ReadQuery("SELECT ADI, SEHIR FROM kvrtf ORDER BY ADI");
+    DropLink();
+    TakeSent();
+    q->Open();
+    EXPECT_FALSE(conn_->LinkLost());
+    EXPECT_NE(std::to_string(mysql_thread_id(conn_->Handle())), linkId_);
+    ASSERT_EQ(q->RecordCount(), 2);
+    q->Last();
+    EXPECT_EQ(q->FieldByName("ADI")->AsString(), "Işık");
+    EXPECT_EQ(q->FieldByName("SEHIR")->AsString(), "Muş");
+    // Sent on the dead link, then once on the new one after its character set.
+    std::vector<std::string> expected{"SELECT ADI, SEHIR FROM kvrtf ORDER BY ADI"};
+    expected.insert(expected.end(), kCodepageStatements.begin(), kCodepageStatements.end());
+    expected.push_back("SELECT ADI, SEHIR FROM kvrtf ORDER BY ADI");
+    EXPECT_EQ(TakeSent(), expected);
+}
+
+// What the dead link held a new one would not: a read inside a transaction, or while a named
+// lock is held on the link, fails and says so, so that the work under it learns it lost them.
+TEST_P(LostLink, AReadUnderATransactionOrANamedLockIsNotRunAgainOnANewLink) {
+    auto* q = ReadQuery("SELECT COUNT(*) AS n FROM kvrtf");
+    auto* lock = ReadQuery("SELECT GET_LOCK('velmo.test', 0) AS Taken", "QLock");
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "transaction" : "named lock");
+        std::optional<TDbTransaction> transaction;
+        if (inTransaction) {
+            transaction.emplace(conn_);
+        } else {
+            lock->Open();
+            lock->Close();
+            conn_->CountSessionLock(+1);
+        }
+        DropLink();
+        TakeSent();
+        ExpectLostLink([&] { q->Open(); });
+        EXPECT_EQ(TakeSent(), std::vector<std::string>{"SELECT COUNT(*) AS n FROM kvrtf"});
+        EXPECT_TRUE(conn_->LinkLost());
+        transaction.reset();
+        // Once the work is over, the next read connects again as any statement does.
+        q->Open();
+        EXPECT_EQ(q->FieldByName("n")->AsInteger(), 0);
+        q->Close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drops, LostLink, ::testing::Values(Drop::KilledFromAnotherLink, Drop::IdlePastWaitTimeout),
                          DropName);
+
+// The link drops while the rows of a read come in: the read says the link dropped, and the
+// connection knows it, so that the next statement connects again.
+class RowsCutOff : public DbTest {};
+
+TEST_F(RowsCutOff, TheReadSaysTheLinkDroppedAndTheNextOneConnectsAgain) {
+    conn_->EnsureConnected();
+    const std::string id = std::to_string(mysql_thread_id(conn_->Handle()));
+    // Rows long enough to leave the server before the second one is made; the second waits.
+    auto* q = ReadQuery("SELECT seq, REPEAT('x', 300000) AS pad, IF(seq = 2, SLEEP(60), 0) AS s FROM seq_1_to_3");
+    std::thread killer([&] {
+        for (int i = 0; i < 1200; ++i) {
+            if (Db().Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id +
+                            " AND STATE='User sleep'") == "1") {
+                Db().Execute("KILL CONNECTION " + id);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    {
+        struct Join {
+            std::thread& thread;
+            ~Join() { thread.join(); }
+        } join{killer};
+        ExpectLostLink([&] { q->Open(); });
+    }
+    EXPECT_TRUE(conn_->LinkLost());
+    EXPECT_FALSE(q->Active());
+    auto* next = ReadQuery("SELECT 7 AS n", "QNext");
+    next->Open();
+    EXPECT_EQ(next->FieldByName("n")->AsInteger(), 7);
+    EXPECT_NE(std::to_string(mysql_thread_id(conn_->Handle())), id);
+}
 
 TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestartReconnects) {
     PrivateServer server("velmo-dbaccess-stop");
@@ -262,12 +366,14 @@ TEST(ServerStopped, TheNextOperationFailsWithoutACrashAndTheFirstAfterTheRestart
     EXPECT_EQ(t->State(), dsEdit);
     EXPECT_EQ(t->FieldByName("ADI")->AsString(), "Bora");
     EXPECT_EQ(t->FieldByName("SEHIR")->AsString(), "Kars");
-    // While the server is down every new try connects first and says why it cannot.
+    // While the server is down every new try connects first and says why it cannot, and in
+    // Turkish what to do.
     try {
         t->Post();
         FAIL() << "a post reached a stopped server";
     } catch (const EDbSqlError& e) {
         EXPECT_EQ(e.Message.rfind("SQL Error: Can't connect to server on '127.0.0.1'", 0), 0u) << e.Message;
+        EXPECT_EQ(e.Message, e.Reason + "\n" + kReconnectFailedAdvice);
         EXPECT_EQ(e.ErrorCode, 2002u);
     }
     EXPECT_EQ(t->State(), dsEdit);

@@ -196,11 +196,12 @@ public:
         FAIL() << "the server kept connection " << id;
     }
 
-    // The window's link drops just before the window opens a stored document (F-1), picked by
-    // the user with another document (F-2) open in the window or with nothing, or given to the
-    // window from elsewhere: the open fails and says so, and the window is left as a refused open
-    // leaves it, so that a firm picked, lines added and "&Kaydet" write nothing over either
-    // document.
+    // The window's link drops between the document's lock and the first read of it, as the window
+    // opens a stored document (F-1) picked by the user with another document (F-2) open in the
+    // window or with nothing, or given to the window from elsewhere (a drop before the lock is
+    // mended by the lock's read connecting again; after it, the lock is gone with the link): the
+    // open fails and says so in Turkish, and the window is left as a refused open leaves it, so
+    // that a firm picked, lines added and "&Kaydet" write nothing over either document.
     void OpenFailsWithTheLinkGone(OpenRoad road) {
         const bool anotherOpenBefore = road == OpenRoad::AnotherDocumentOpen;
         StoreOld();
@@ -217,8 +218,16 @@ public:
             use_.fillNew();
             use_.save();
         };
+        bool killed = false;
+        auto killAtTheFirstRead = [&] {
+            DM->ADOC1->OnStatement = [&](const std::string& sql) {
+                if (killed || sql.rfind("SELECT * FROM kvrtn LIMIT 0", 0) != 0) return;
+                killed = true;
+                KillWindowLink();
+            };
+        };
         if (road == OpenRoad::FromElsewhere) {
-            KillWindowLink();
+            killAtTheFirstRead();
             use_.runFromElsewhere(afterTheOpen);
         } else {
             use_.run([&] {
@@ -226,11 +235,13 @@ public:
                     use_.chooseNumber("F-2");
                     shownBefore = InCodeOrder(use_.shown());
                 }
-                KillWindowLink();
+                killAtTheFirstRead();
                 use_.choose();
                 afterTheOpen();
             });
         }
+        DM->ADOC1->OnStatement = nullptr;
+        EXPECT_TRUE(killed);
         if (anotherOpenBefore) {
             EXPECT_EQ(shownBefore, "B: B-1,B-2");
         }
@@ -239,6 +250,8 @@ public:
         const std::vector<std::string> texts = boxes.Texts();
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(texts.front().rfind("SQL Error: ", 0), 0u) << texts.front();
+        const std::string advice = std::string("\n") + kLostLinkAdvice;
+        EXPECT_EQ(texts.front().substr(texts.front().size() - std::min(texts.front().size(), advice.size())), advice);
         EXPECT_EQ(texts.back(), use_.saveRefusedWithoutNumber);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Kayıt işlemi tamamlandı !")), 0);
         EXPECT_EQ(AllRows(), before);
@@ -513,7 +526,11 @@ public:
         switch (outcome) {
             case Outcome::Saved: EXPECT_EQ(texts.back(), "Kayıt işlemi tamamlandı !"); break;
             case Outcome::SaveFailed:
-                EXPECT_NE(texts.back().find("eksik kalmış olabilir"), std::string::npos) << texts.back();
+                // The firm's tables keep transactions: the refused line took the save back whole.
+                EXPECT_NE(texts.back().find("\nKayıt tamamlanamadı: hiçbir şey kaydedilmedi, kayıtlı evrak olduğu "
+                                            "gibi duruyor !"),
+                          std::string::npos)
+                    << texts.back();
                 break;
             case Outcome::Deleted: EXPECT_EQ(texts.back(), "Evrak Silme işlemi tamamlandı !"); break;
         }

@@ -1,7 +1,7 @@
 // The invoice window when its server link drops while a user edits a document (the connection
 // killed by an administrator, or a night idle past the server's wait_timeout): "&Kaydet" finds
 // the link dead before anything was written, connects again and stores the document whole,
-// without a new login and without a failure shown.
+// without a new login and without a failure shown; the window's first reads do the same.
 #include <gtest/gtest.h>
 
 #include <mysql.h>
@@ -146,6 +146,23 @@ TEST_P(InvoiceLostLink, TheDeleteConnectsAgainAndDeletesTheDocumentAtTheFirstPre
               (std::vector<std::string>{"Bu Evrak kayıtlardan silinsin mi ?", "Evrak Silme işlemi tamamlandı !"}));
     EXPECT_EQ(link_->Rows(kHeader), Rows{});
     EXPECT_EQ(link_->Rows(kLines), Rows{});
+}
+
+// The main window left open across a dropped link: opening "Fatura Giriş" and then, the link
+// dropped again, loading a document read on a new link at once, without a failure shown.
+TEST_P(InvoiceLostLink, TheWindowsFirstReadsConnectAgainWithoutAFailure) {
+    uitest::ScriptedMessageBoxes boxes;
+    DropWindowLink();
+    int lines = -1;
+    Run([&](TFatGir& w) {
+        DropWindowLink();
+        uitest::DoubleClickControl(*w.LabFTN);
+        lines = w.MTb->RecordCount();
+        EXPECT_EQ(w.Izh1->Text(), "İrs 1");
+    });
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(lines, 1);
+    EXPECT_FALSE(DM->ADOC1->LinkLost());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, InvoiceLostLink,

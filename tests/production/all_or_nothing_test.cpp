@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -31,10 +32,12 @@
 #include "app/ado_fat.h"
 #include "app/deknoku.h"
 #include "app/firm_schema.h"
+#include "business/document_lock.h"
 #include "business/document_store.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "production/maliyet_gir.h"
+#include "platform/ui/forms.h"
 #include "program/fat_main.h"
 #include "tests/app/app_session.h"
 #include "tests/app/logged_in_firm.h"
@@ -128,6 +131,41 @@ void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves) {
         uitest::CloseBox(w);
     });
     Main->ButFatGir->Click();
+}
+
+// The invoice window opened on the stored document, its note and quantities changed; `beforeSave`
+// runs, then "Kaydet" is pressed once.
+void SaveInvoiceOnce(const std::function<void()>& beforeSave) {
+    uitest::ModalDriver driver;
+    driver.On<TEv_Sec>([](TEv_Sec& d) {
+        d.Ev_No->SetText(kNumber);
+        d.E_Tipi->SetItemIndex(0);  // "Alış"
+        uitest::Press(*d.ButOk);
+    });
+    driver.On<TFatGir>([&](TFatGir& w) {
+        uitest::DoubleClickControl(*w.LabFTN);
+        w.Izh1->SetText("NEW");
+        DoubleQuantities(*w.MTb, *w.MTbMiktar);
+        beforeSave();
+        uitest::Press(*w.But_Kaydet);
+        uitest::CloseBox(w);
+    });
+    Main->ButFatGir->Click();
+}
+
+// What a save says when it fails before its COMMIT went in, after the server's or client's words:
+// on InnoDB tables nothing of it is stored.
+const char* const kLostMidSave =
+    "\nKayıt tamamlanamadı: sunucu bağlantısı kayıt sırasında koptu; hiçbir şey kaydedilmedi, kayıtlı evrak "
+    "olduğu gibi duruyor. Evrakı yeniden kaydedin !";
+const char* const kLostAtCommit =
+    "\nKayıt tamamlanamadı: sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı, evrak "
+    "kaydedilmemiş ve kayıtlı evrak olduğu gibi duruyor. Evrakı yeniden kaydedin !";
+
+const char* const kQuestion = "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Stops the program dead before statement `killAt` of its save or delete (counted from its first
@@ -320,9 +358,72 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     });
     DM->ADOC1->OnStatement = nullptr;
     ASSERT_EQ(textsAfterFailure.size(), 1u);
-    EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
+    // The client's words first, then in Turkish that nothing was stored.
+    EXPECT_EQ(textsAfterFailure[0].rfind("SQL Error: ", 0), 0u) << textsAfterFailure[0];
+    EXPECT_TRUE(EndsWith(textsAfterFailure[0], killAt == 8 ? kLostAtCommit : kLostMidSave)) << textsAfterFailure[0];
+    EXPECT_EQ(std::count(textsAfterFailure[0].begin(), textsAfterFailure[0].end(), '\n'), 1) << textsAfterFailure[0];
     EXPECT_EQ(storedAfterFailure, old_);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    ExpectNewWhole(Stored());
+}
+
+// A line table whose move to InnoDB failed at login keeps no transactions: a save whose link is
+// killed after its header went in may have left the stored document incomplete, and says so.
+TEST_F(StoredDocument, OnALineTableThatKeepsNoTransactionsALostLinkSaysTheDocumentMayBeIncomplete) {
+    link_->Exec("ALTER TABLE kvrtm ENGINE=MyISAM");
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    uitest::ScriptedMessageBoxes boxes;
+    int seen = -1;
+    DM->ADOC1->OnStatement = [&](const std::string& sql) {
+        if (seen < 0 && sql.rfind("delete from", 0) != 0) return;
+        if (++seen == 3) KillWindowLink(*link_);  // the header is in, the old lines are gone
+    };
+    std::vector<std::string> textsAfterFailure;
+    SaveInvoiceTwice([&](TFatGir&) {
+        textsAfterFailure = boxes.Texts();
+        DM->ADOC1->OnStatement = nullptr;
+        boxes.Clear();
+    });
+    DM->ADOC1->OnStatement = nullptr;
+    ASSERT_EQ(textsAfterFailure.size(), 1u);
+    EXPECT_TRUE(EndsWith(textsAfterFailure[0],
+                         "\nKayıt tamamlanamadı: sunucu bağlantısı kayıt sırasında koptu; kayıtlı evrak eksik "
+                         "kalmış olabilir, evrakı yeniden kaydedin !"))
+        << textsAfterFailure[0];
+    // What is stored now is neither what the window opened nor what it wrote: the next save asks
+    // before it replaces it (answered Evet here), and stores the new document whole.
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kQuestion, kSaved}));
+    ExpectNewWhole(Stored());
+}
+
+// The window's link is killed between the save's lock and its read of the stored document (a
+// server restart at that moment): the lock died with the link, so the save connects again, takes
+// the lock anew and goes on under it; the user sees the save go through.
+TEST_F(StoredDocument, ALinkLostBetweenTheLockAndTheReadIsOpenedAgainAndTheSaveGoesOnUnderTheLock) {
+    StoreOld(Window::Invoice);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string lockName = DocumentLockNameSql(DM->ADOC1, 2, kNumber);
+    uitest::ScriptedMessageBoxes boxes;
+    int kills = 0;
+    std::vector<std::string> othersTakeAtFirstWrite;
+    SaveInvoiceOnce([&] {
+        DM->ADOC1->OnStatement = [&](const std::string& sql) {
+            if (kills == 0 && sql.rfind("SELECT * FROM kvrtn LIMIT 0", 0) == 0) {
+                ++kills;
+                KillWindowLink(*link_);
+            }
+            if (othersTakeAtFirstWrite.empty() && sql.rfind("delete from", 0) == 0) {
+                othersTakeAtFirstWrite.push_back(link_->Scalar("SELECT GET_LOCK(" + lockName + ", 0)"));
+                link_->Exec("DO RELEASE_LOCK(" + lockName + ")");
+            }
+        };
+    });
+    DM->ADOC1->OnStatement = nullptr;
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
+    // Another user could not take the document's lock while the save wrote.
+    EXPECT_EQ(othersTakeAtFirstWrite, std::vector<std::string>{"0"});
     ExpectNewWhole(Stored());
 }
 
@@ -459,7 +560,9 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
     });
     DM->ADOC1->OnStatement = nullptr;
     ASSERT_EQ(textsAfterFailure.size(), 1u);
-    EXPECT_NE(textsAfterFailure[0].find("Kayıt tamamlanamadı"), std::string::npos) << textsAfterFailure[0];
+    // The tables keep transactions: the user is told that nothing was stored, not that the
+    // stored document may be incomplete.
+    EXPECT_TRUE(EndsWith(textsAfterFailure[0], kLostMidSave)) << textsAfterFailure[0];
     EXPECT_EQ(storedAfterRestart, old_);
     EXPECT_EQ(checks, (std::vector<std::string>{"OK", "OK"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
@@ -468,11 +571,11 @@ TEST_F(ServerKilledMidSave, TheRestartedServerHoldsThePreviousDocumentWholeAndTh
 
 // ---------------------------------------------------------------- the reply of the commit lost
 
-const char* const kQuestion = "Bu evrak siz açtıktan sonra başka bir yerde değiştirildi. Yine de kaydedilsin mi ?";
 
 struct LostReply {
     const char* name;
     bool anotherUserSavesMeanwhile;
+    bool reconnectRefused = false;  // the link cannot be opened again until the next save
 };
 
 class CommitReplyLost : public StoredDocument, public ::testing::WithParamInterface<LostReply> {};
@@ -489,17 +592,20 @@ TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened) {
     std::vector<std::string> textsAfterFirst;
     Rows storedAfterFirst;
     bool lost = false;
+    const std::string password = DM->ADOC1->Password;
     DM->ADOC1->LoseReplyOf = [&](const std::string& sql) {
         if (lost || sql != "COMMIT") return false;
         lost = true;
         KillWindowLink(*link_);
         if (c.anotherUserSavesMeanwhile) link_->Exec("UPDATE kvrtn SET Dipnot1='OTHER' WHERE Fatura='F-1' AND Ftp=2");
+        if (c.reconnectRefused) DM->ADOC1->Password = password + "-refused";
         return true;
     };
     SaveInvoiceTwice([&](TFatGir&) {
         textsAfterFirst = boxes.Texts();
         storedAfterFirst = Stored();
         boxes.Clear();
+        DM->ADOC1->Password = password;
     });
     DM->ADOC1->LoseReplyOf = nullptr;
     ASSERT_TRUE(lost);
@@ -512,6 +618,14 @@ TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened) {
                   std::string::npos)
             << textsAfterFirst[0];
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kQuestion, kSaved}));
+    } else if (c.reconnectRefused) {
+        EXPECT_TRUE(EndsWith(textsAfterFirst[0],
+                             "\nSunucu bağlantısı kaydın son adımında koptu ve yeniden kurulamadı: evrakın "
+                             "kaydedilip kaydedilmediği anlaşılamadı. Bağlantı düzelince evrakı yeniden açıp "
+                             "kontrol edin !"))
+            << textsAfterFirst[0];
+        // The stored document is what this window wrote: its next save asks nothing.
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
     } else {
         EXPECT_EQ(textsAfterFirst[0],
                   "Sunucu bağlantısı kaydın son adımında koptu; yeniden bağlanıp bakıldı: evrak "
@@ -523,7 +637,8 @@ TEST_P(CommitReplyLost, TheStoredDocumentReadAgainTellsWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, CommitReplyLost,
                          ::testing::Values(LostReply{"TheSaveWentIn", false},
-                                           LostReply{"AnotherUserSavedMeanwhile", true}),
+                                           LostReply{"AnotherUserSavedMeanwhile", true},
+                                           LostReply{"TheSaveWentInUnseen", false, true}),
                          [](const ::testing::TestParamInfo<LostReply>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- another user's locks
@@ -531,26 +646,30 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CommitReplyLost,
 struct HeldLock {
     const char* name;
     Work work;
-    int releaseAtTry;  // 0: held until the save or delete gives up
+    int releaseAtTry;           // 0: held until the save or delete gives up
+    bool linksOwnWait = false;  // the wait the program sets on its link, not 1 s
 };
 
 class AnotherUsersLock : public StoredDocument, public ::testing::WithParamInterface<HeldLock> {};
 
 // Another user's open transaction holds the document's header row. The window's transaction
-// waits for it and the server ends the wait (innodb_lock_wait_timeout, 1 s here): the save or
-// delete runs again whole without a question, and goes through once the lock is let go; held
-// to the end, the last try's failure is shown in Turkish and nothing is written.
+// waits for it under the busy cursor and the server ends the wait (innodb_lock_wait_timeout, 1 s
+// here but in one case, the link's own there): the save or delete runs again whole without a
+// question, and goes through once the lock is let go; held to the end, the last try's failure is
+// shown in Turkish and nothing is written.
 TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWritten) {
     const HeldLock c = GetParam();
     StoreOld(Window::Invoice);
     ASSERT_FALSE(HasFatalFailure());
-    DM->ADOC1->ExecuteStatement("SET SESSION innodb_lock_wait_timeout=1");
+    if (!c.linksOwnWait) DM->ADOC1->ExecuteStatement("SET SESSION innodb_lock_wait_timeout=1");
     link_->Exec("START TRANSACTION");
     link_->Exec("SELECT * FROM kvrtn WHERE Fatura='F-1' AND Ftp=2 FOR UPDATE");
     int tries = 0;
     bool held = true;
+    std::vector<TCursor> cursorAtTries;
     DM->ADOC1->OnStatement = [&](const std::string& sql) {
         if (sql != "START TRANSACTION") return;
+        cursorAtTries.push_back(Screen->Cursor());
         if (++tries == c.releaseAtTry) {
             link_->Exec("COMMIT");
             held = false;
@@ -560,6 +679,9 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
     DoWork(Window::Invoice, c.work);
     DM->ADOC1->OnStatement = nullptr;
     if (held) link_->Exec("ROLLBACK");
+    // The window shows it is busy while it waits, and not once it has told the user.
+    EXPECT_EQ(cursorAtTries, std::vector<TCursor>(cursorAtTries.size(), crHourGlass));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
     const std::vector<std::string> texts = boxes.Texts();
     if (c.releaseAtTry) {
         EXPECT_EQ(tries, c.releaseAtTry);
@@ -591,6 +713,9 @@ TEST_P(AnotherUsersLock, TheTransactionRunsAgainAndGoesThroughOrSaysNothingWasWr
 INSTANTIATE_TEST_SUITE_P(Works, AnotherUsersLock,
                          ::testing::Values(HeldLock{"SaveLetGoAtTheSecondTry", Work::Save, 2},
                                            HeldLock{"SaveHeldToTheEnd", Work::Save, 0},
+                                           // Five tries of the link's few seconds each: given up
+                                           // in about half a minute, not after minutes.
+                                           HeldLock{"SaveHeldToTheEndAtTheLinksOwnWait", Work::Save, 0, true},
                                            HeldLock{"DeleteLetGoAtTheSecondTry", Work::Delete, 2},
                                            HeldLock{"DeleteHeldToTheEnd", Work::Delete, 0}),
                          [](const ::testing::TestParamInfo<HeldLock>& info) { return info.param.name; });

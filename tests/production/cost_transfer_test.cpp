@@ -294,7 +294,10 @@ TEST_F(CostTransfer, ALineTheServerRefusesLeavesNothingOfTheSaveAndSaysSo) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, kWarning);
     EXPECT_EQ(boxes.Last().text.rfind("SQL Error: ", 0), 0u) << boxes.Last().text;
-    EXPECT_NE(boxes.Last().text.find("eksik kalmış olabilir"), std::string::npos) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find("\nKayıt tamamlanamadı: hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi "
+                                     "duruyor !"),
+              std::string::npos)
+        << boxes.Last().text;
     // The header and the line before the refused one went back with the save's transaction.
     EXPECT_EQ(link_->Rows("SELECT COUNT(*) FROM kvrtn WHERE Fatura='M-3' AND Ftp=9"), (Rows{{"0"}}));
     EXPECT_EQ(link_->Rows("SELECT Cins FROM kvrtm WHERE FatNo='M-3' AND Ftp=9"), Rows{});

@@ -355,7 +355,7 @@ TEST_F(ProductionWindow, MaliyetAlOnALineWithoutACodeDoesNothingAndEarlierLinesT
     EXPECT_EQ(seen, (std::vector<std::string>{"10|", "6|15,001", "6|11,001", "0|0,001", "1"}));
 }
 
-TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayBeIncomplete) {
+TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentAndSaysNothingWasStored) {
     uitest::ScriptedMessageBoxes boxes;
     Rows stored, afterRefusal, afterFailure;
     bool keptLines = false;
@@ -395,7 +395,10 @@ TEST_F(ProductionWindow, ARefusedOrFailedSaveLeavesTheStoredDocumentOrSaysItMayB
     EXPECT_EQ(boxes.Shown()[1].text, "Geçersiz Tarih !");
     EXPECT_EQ(boxes.Shown()[2].text, "Sayısal bilgilerde geçersiz değer var; Kayıt yapılamaz !");
     EXPECT_EQ(boxes.Shown()[3].text, "Girişler ve Çıkışlar Toplamları FARKLI Kayıt yapılamaz !");
-    EXPECT_NE(boxes.Last().text.find("evrak eksik kalmış olabilir"), std::string::npos) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find("\nKayıt tamamlanamadı: hiçbir şey kaydedilmedi, kayıtlı evrak olduğu gibi "
+                                     "duruyor !"),
+              std::string::npos)
+        << boxes.Last().text;
     EXPECT_EQ(boxes.Last().caption, kWarning);
     EXPECT_EQ(afterRefusal, stored);
     EXPECT_EQ(stored.size(), 5u);  // K-1 header and two lines, the purchase and the sale
