@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editctl/attached_label.h"
 #include "editctl/edit_look.h"
@@ -101,6 +102,8 @@ protected:
 private:
     void ApplyLook();
     void MoveOn();
+    // Forgets a key pressed in the box; false when its press went elsewhere.
+    bool Released(Word key);
 
     bool autoTab_ = true;
     bool returnIsTab_ = true;
@@ -116,6 +119,8 @@ private:
     editctl::EditLook look_{*this};
     editctl::AttachedLabel label_{*this, false, false};
     std::string focusText_;
+    // The keys whose press this box handled and whose release has not come yet.
+    std::vector<Word> pressed_;
 };
 
 // The dialog TypedInputQuery shows: the prompt, a typed edit and OK and Cancel.
