@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "editctl/edit_text.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
 namespace editctl {
@@ -347,7 +348,17 @@ void TypedEditModel::ShowNumber(Float value) {
     SetModified(true);
 }
 
-void TypedEditModel::SetFloat(double value) { ShowNumber(value); }
+void TypedEditModel::RequireHolds(long double value) const {
+    if (!IsNumericType(editType_) || !std::isfinite(value) || Holds(value)) return;
+    const std::string format = precision_ < 0 ? std::string("%g")
+                                              : "%." + std::to_string(precision_) + (editType_ == etFloat ? "f" : "n");
+    throw EConvertError("Format '" + format + "' invalid or incompatible with argument");
+}
+
+void TypedEditModel::SetFloat(double value) {
+    RequireHolds(value);
+    ShowNumber(value);
+}
 
 void TypedEditModel::ShowFloat(long double value) { ShowNumber(value); }
 
