@@ -322,10 +322,10 @@ long double TypedEditModel::GetFloat() const {
 }
 
 template <typename Float>
-void TypedEditModel::ShowNumber(Float value) {
+void TypedEditModel::ShowNumber(Float value, bool held) {
     // A value that is not a number at all, or one the box cannot hold, is shown as zero rather
     // than as "NAN", "INF" or with an exponent.
-    if (!std::isfinite(value) || (editType_ != etHex && !Holds(static_cast<long double>(value)))) value = 0;
+    if (!std::isfinite(value) || (!held && editType_ != etHex && !Holds(static_cast<long double>(value)))) value = 0;
     switch (editType_) {
         case etNumeric:
             SetText(Utf32ToUtf8(precision_ < 0 ? FormatGeneral(value) : FormatFixed(value, precision_, true)));
@@ -357,7 +357,7 @@ void TypedEditModel::RequireHolds(long double value) const {
 
 void TypedEditModel::SetFloat(double value) {
     RequireHolds(value);
-    ShowNumber(value);
+    ShowNumber(value, IsNumericType(editType_));
 }
 
 void TypedEditModel::ShowFloat(long double value) { ShowNumber(value); }

@@ -161,8 +161,9 @@ public:
 
 private:
     int Clamp(int pos) const;
+    // `held`: the caller has made sure the box holds a finite value.
     template <typename Float>
-    void ShowNumber(Float value);
+    void ShowNumber(Float value, bool held = false);
 
     TTypedEditType editType_ = etString;
     int precision_ = 0;
