@@ -87,8 +87,9 @@ public:
     TFont& LabelFont() { return label_.Font(); }
     TLabel* EditLabel() const { return label_.Label(); }
 
-    // Fires when the mask holds no blank and the caret is at the end; clearing Accept keeps
-    // the focus in the box, else AutoTab moves on.
+    // Fires when the mask holds no blank and the caret is at the end, on the release of a key
+    // pressed in the box while it has the focus; clearing Accept keeps the focus in the box,
+    // else AutoTab moves on (unless the box has lost the focus by the time the move is made).
     TMaskCompleteEvent OnMaskComplete;
 
 protected:
