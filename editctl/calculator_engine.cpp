@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editctl/edit_text.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
 namespace editctl {
@@ -15,11 +16,19 @@ constexpr char32_t kBackspace = 8;
 constexpr char32_t kReturn = 13;
 constexpr char32_t kEscape = 27;
 
+constexpr const char* kResultTooLargeText = "Sonuç bu kutuya sığmayacak kadar büyük; işlem yapılmadı !";
+
 void EnsureNotEmpty(TypedEditModel& display) {
     if (display.Value().empty()) display.SetText("0");
 }
 
 void ShowResult(TypedEditModel& display, long double value) { display.ShowFloat(std::isfinite(value) ? value : 0.0L); }
+
+// A result the display cannot show is no result: the operation is refused, and the display,
+// the running result and the pending operator stay as they were.
+void RequireShown(const TypedEditModel& display, long double value) {
+    if (!std::isfinite(value) || !display.Holds(value)) throw EOverflow(kResultTooLargeText);
+}
 
 bool IsNegativeText(const TypedEditModel& display) {
     const std::u32string value = display.Value();
@@ -37,14 +46,16 @@ bool CalculatorEngine::ApplyPending(TypedEditModel& display) {
     const auto value = DisplayValue(display);
     // A display that is no number (a lone "-") leaves everything as it was.
     if (!value) return false;
+    long double result = accumulator_;
     switch (pending_) {
-        case CalcOperator::Add: accumulator_ += *value; break;
-        case CalcOperator::Multiply: accumulator_ *= *value; break;
-        case CalcOperator::Subtract: accumulator_ -= *value; break;
-        case CalcOperator::Divide: accumulator_ = *value == 0 ? 0 : accumulator_ / *value; break;
-        case CalcOperator::None: accumulator_ = *value; break;
+        case CalcOperator::Add: result += *value; break;
+        case CalcOperator::Multiply: result *= *value; break;
+        case CalcOperator::Subtract: result -= *value; break;
+        case CalcOperator::Divide: result = *value == 0 ? 0 : result / *value; break;
+        case CalcOperator::None: result = *value; break;
     }
-    if (!display.Holds(accumulator_)) accumulator_ = 0;
+    RequireShown(display, result);
+    accumulator_ = result;
     ShowResult(display, accumulator_);
     newNumber_ = true;
     return true;
@@ -68,9 +79,11 @@ void CalculatorEngine::Percent(TypedEditModel& display) {
     EnsureNotEmpty(display);
     const auto value = DisplayValue(display);
     if (!value) return;
-    long double share = accumulator_ * *value / 100;
-    if (!std::isfinite(share)) share = 0;
-    display.SetText(Utf32ToUtf8(FormatGeneral(share)));
+    const long double share = accumulator_ * *value / 100;
+    const std::u32string general = FormatGeneral(share);
+    RequireShown(display, share);
+    if (const auto written = ParseFloat(general)) RequireShown(display, *written);
+    display.SetText(Utf32ToUtf8(general));
 }
 
 void CalculatorEngine::Digit(int digit, TypedEditModel& display) {
@@ -149,7 +162,12 @@ void CalculatorEngine::PressButton(int tag, TypedEditModel& display) {
                     if (!shown) break;
                     long double value = *shown;
                     if (OnExtraButton) OnExtraButton(tag - 18, value);
-                    if (value != *shown) display.SetText(Utf32ToUtf8(FormatGeneral(value)));
+                    if (value != *shown) {
+                        const std::u32string general = FormatGeneral(value);
+                        RequireShown(display, value);
+                        if (const auto written = ParseFloat(general)) RequireShown(display, *written);
+                        display.SetText(Utf32ToUtf8(general));
+                    }
                 }
                 break;
         }
@@ -260,6 +278,12 @@ long double MoneyEditGetValue(TypedEditModel& edit) {
     return DisplayValue(edit).value_or(0);
 }
 
-void MoneyEditSetValue(TypedEditModel& edit, long double value) { edit.SetText(Utf32ToUtf8(FormatGeneral(value))); }
+void MoneyEditSetValue(TypedEditModel& edit, long double value) {
+    edit.RequireHolds(value);
+    const std::u32string general = FormatGeneral(value);
+    // Fifteen digits may round a value the box holds up to one it does not (1E18).
+    if (const auto written = ParseFloat(general)) edit.RequireHolds(*written);
+    edit.SetText(Utf32ToUtf8(general));
+}
 
 }  // namespace editctl

@@ -37,7 +37,10 @@ public:
     // A new opening of the calculator window starts entering whole digits again.
     void BeginOpening() { divisor_ = 0; }
 
-    // A calculator button, by tag.
+    // A calculator button, by tag. An operation whose result the display cannot show (see
+    // TypedEditModel::Holds: 999.999.999 × 999.999.999 × 999.999.999 in a money box) raises
+    // EOverflow "Sonuç bu kutuya sığmayacak kadar büyük; işlem yapılmadı !" and changes
+    // nothing: display, running result and pending operator stay as they were. So do the keys.
     void PressButton(int tag, TypedEditModel& display);
     // A character typed while the calculator window is active. Returns true when the window
     // closes (Enter after "=", Escape).
@@ -81,7 +84,9 @@ void MoneyEditZeroForEmpty(TypedEditModel& edit);
 
 // GetValue: an empty text is first set to "0"; unreadable text reads 0.
 long double MoneyEditGetValue(TypedEditModel& edit);
-// SetValue: the general number form through SetText.
+// SetValue: the general number form through SetText. A value the box cannot hold, or whose
+// general form it cannot (fifteen digits round 999999999999999999 up to 1E18), raises as
+// TypedEditModel::RequireHolds does and leaves the box as it was.
 void MoneyEditSetValue(TypedEditModel& edit, long double value);
 
 }  // namespace editctl

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "editctl/edit_text.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
 namespace editctl {
@@ -321,10 +322,10 @@ long double TypedEditModel::GetFloat() const {
 }
 
 template <typename Float>
-void TypedEditModel::ShowNumber(Float value) {
+void TypedEditModel::ShowNumber(Float value, bool held) {
     // A value that is not a number at all, or one the box cannot hold, is shown as zero rather
     // than as "NAN", "INF" or with an exponent.
-    if (!std::isfinite(value) || (editType_ != etHex && !Holds(static_cast<long double>(value)))) value = 0;
+    if (!std::isfinite(value) || (!held && editType_ != etHex && !Holds(static_cast<long double>(value)))) value = 0;
     switch (editType_) {
         case etNumeric:
             SetText(Utf32ToUtf8(precision_ < 0 ? FormatGeneral(value) : FormatFixed(value, precision_, true)));
@@ -347,7 +348,17 @@ void TypedEditModel::ShowNumber(Float value) {
     SetModified(true);
 }
 
-void TypedEditModel::SetFloat(double value) { ShowNumber(value); }
+void TypedEditModel::RequireHolds(long double value) const {
+    if (!IsNumericType(editType_) || !std::isfinite(value) || Holds(value)) return;
+    const std::string format = precision_ < 0 ? std::string("%g")
+                                              : "%." + std::to_string(precision_) + (editType_ == etFloat ? "f" : "n");
+    throw EConvertError("Format '" + format + "' invalid or incompatible with argument");
+}
+
+void TypedEditModel::SetFloat(double value) {
+    RequireHolds(value);
+    ShowNumber(value, IsNumericType(editType_));
+}
 
 void TypedEditModel::ShowFloat(long double value) { ShowNumber(value); }
 

@@ -82,16 +82,26 @@ public:
     std::int32_t GetInt() const;
     void SetInt(std::int32_t value);
     long double GetFloat() const;
+    // A finite value the box cannot hold (see Holds) raises, as RequireHolds does, and leaves
+    // the box as it was; a value that is no number (NaN, an infinity) shows as zero, as a text
+    // that does not convert does.
     void SetFloat(double value);
     // SetFloat for a value read from the text or summed in extended precision: formatted through
-    // its 18-digit text, so that the value typed as 2,675 shows 2,68 with two decimals.
+    // its 18-digit text, so that the value typed as 2,675 shows 2,68 with two decimals. A value
+    // the box cannot hold shows as zero: callers give it only values they have checked.
     void ShowFloat(long double value);
     // Whether the box can hold the value: a double has it, and, unless the box has the free
     // format (Precision below 0, "%g"), the box shows it in digits (a fixed form writes at most
     // 18 digits before the separator, and would need an exponent beyond). A float or money box
-    // takes no value it cannot hold, typed, pasted or dropped; one written by the program
-    // shows as zero, as a text that does not convert does.
+    // takes no value it cannot hold, typed, pasted or dropped, and refuses one the program
+    // writes (RequireHolds).
     bool Holds(long double value) const;
+    // For a number box (etNumeric, etFloat, etMoney) and a finite value it cannot hold: raises
+    // EConvertError as the number format the box shows its values in does for an argument
+    // beyond it, "Format '%.2n' invalid or incompatible with argument" (the format of the box's
+    // type and Precision: "%.<p>f" for etFloat, "%.<p>n" for etNumeric and etMoney, "%g" for the
+    // free format). Anything else passes.
+    void RequireHolds(long double value) const;
     // Holds for a number text (thousands separators and a trailing decimal separator allowed);
     // a text that is no number at all reads 0 and counts as held.
     bool HoldsText(const std::u32string& text) const;
@@ -151,8 +161,9 @@ public:
 
 private:
     int Clamp(int pos) const;
+    // `held`: the caller has made sure the box holds a finite value.
     template <typename Float>
-    void ShowNumber(Float value);
+    void ShowNumber(Float value, bool held = false);
 
     TTypedEditType editType_ = etString;
     int precision_ = 0;

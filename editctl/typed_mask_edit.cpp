@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/qt_bridge.h"
@@ -100,21 +102,33 @@ void TTypedMaskEdit::SetBounds(int left, int top, int width, int height) {
 }
 
 void TTypedMaskEdit::MoveOn() {
-    // As the posted Tab: after the key's own handling has finished.
+    // As the posted Tab: after the key's own handling has finished. By then the focus may have
+    // gone elsewhere (a refused exit's message, a click): a box without it moves nothing.
     QWidget* widget = LineEdit();
     QTimer::singleShot(0, widget, [this] {
         GuardedCall([this] {
-            if (TForm* form = ParentForm()) form->SelectNext(this, true, true);
+            TForm* form = ParentForm();
+            if (form && form->ActiveControl() == this && Focused()) form->SelectNext(this, true, true);
         });
     });
 }
 
+bool TTypedMaskEdit::Released(Word key) {
+    const auto at = std::find(pressed_.begin(), pressed_.end(), key);
+    if (at == pressed_.end()) return false;
+    pressed_.erase(at);
+    return true;
+}
+
 void TTypedMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_RETURN && returnIsTab_) {
+        // The press has moved on already: its release must not move on a second time.
+        Released(VK_RETURN);
         Key = 0;
         MoveOn();
         return;
     }
+    if (std::find(pressed_.begin(), pressed_.end(), Key) == pressed_.end()) pressed_.push_back(Key);
     if (Key == VK_ESCAPE && canUndo_) {
         // Esc undoes the box to its text of focus entry; the key still reaches the window.
         SetMaskedText(focusText_);
@@ -133,8 +147,11 @@ void TTypedMaskEdit::KeyPress(char32_t& Key) {
 }
 
 void TTypedMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
+    // Only the release of a key pressed in this box may complete it: the release of the Enter
+    // that closed a refused exit's message, or of the Tab that left the box, lands here too.
+    const bool pressedHere = Released(Key);
     TMaskEdit::KeyUp(Key, Shift);
-    if (!IsMasked()) return;
+    if (!pressedHere || !IsMasked() || !Focused()) return;
     // Only a box whose every position is filled is complete: a literal that looks like the
     // blank is no gap, and a text that is not the mask's shape is never complete.
     const std::u32string shown = Utf8ToUtf32(EditText());
@@ -147,6 +164,7 @@ void TTypedMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TTypedMaskEdit::DoEnter() {
+    pressed_.clear();
     focused_ = true;
     TMaskEdit::DoEnter();
     // Coming back after a refused exit keeps the text of the first entry.
@@ -159,6 +177,9 @@ void TTypedMaskEdit::DoEnter() {
 }
 
 void TTypedMaskEdit::DoExit() {
+    // Whether it is refused or not, the keyboard goes elsewhere (to the refusal's message at
+    // least): keys held down now are released there.
+    pressed_.clear();
     // A refused exit keeps the box focused, and drawn so.
     TMaskEdit::DoExit();
     focused_ = false;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editctl/attached_label.h"
 #include "editctl/edit_look.h"
@@ -86,8 +87,9 @@ public:
     TFont& LabelFont() { return label_.Font(); }
     TLabel* EditLabel() const { return label_.Label(); }
 
-    // Fires when the mask holds no blank and the caret is at the end; clearing Accept keeps
-    // the focus in the box, else AutoTab moves on.
+    // Fires when the mask holds no blank and the caret is at the end, on the release of a key
+    // pressed in the box while it has the focus; clearing Accept keeps the focus in the box,
+    // else AutoTab moves on (unless the box has lost the focus by the time the move is made).
     TMaskCompleteEvent OnMaskComplete;
 
 protected:
@@ -101,6 +103,8 @@ protected:
 private:
     void ApplyLook();
     void MoveOn();
+    // Forgets a key pressed in the box; false when its press went elsewhere.
+    bool Released(Word key);
 
     bool autoTab_ = true;
     bool returnIsTab_ = true;
@@ -116,6 +120,8 @@ private:
     editctl::EditLook look_{*this};
     editctl::AttachedLabel label_{*this, false, false};
     std::string focusText_;
+    // The keys whose press this box handled and whose release has not come yet.
+    std::vector<Word> pressed_;
 };
 
 // The dialog TypedInputQuery shows: the prompt, a typed edit and OK and Cancel.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editctl/calculator_engine.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/text.h"
 
@@ -108,16 +109,103 @@ TEST(Calculator, OperatorOnNoNumberDoesNothing) {
     EXPECT_EQ(calculator.Accumulator(), 0);
 }
 
-TEST(Calculator, ResultThatIsNotFiniteShowsZero) {
+// A result the display cannot show (beyond the 18 digits of a fixed form, or beyond a double
+// in the free format) refuses the operation with a message, and nothing changes: not the
+// display, not the running result, not the pending operator.
+struct RefusedCase {
+    const char* name;
+    TTypedEditType type;
+    int precision;
+    std::vector<Step> steps;  // the last one is refused
+    const char* shownBefore;
+};
+
+class RefusedResults : public testing::TestWithParam<RefusedCase> {
+protected:
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+std::vector<Step> Nines(int count, std::vector<Step> after = {}) {
+    std::vector<Step> steps(static_cast<size_t>(count), B(9));
+    steps.insert(steps.end(), after.begin(), after.end());
+    return steps;
+}
+
+std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
+    std::vector<Step> steps;
+    for (const auto& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+TEST_P(RefusedResults, ChangeNothingAndSaySo) {
+    const RefusedCase& c = GetParam();
+    TypedEditModel display(c.type, c.precision);
+    display.SetText("0");
+    CalculatorEngine calculator;
+    calculator.OnExtraButton = [](int, long double& value) { value *= 1e10L; };
+    calculator.BeginOpening();
+    auto run = [&](const Step& step) {
+        if (step.tag >= 0)
+            calculator.PressButton(step.tag, display);
+        else
+            calculator.KeyPress(step.key, display);
+    };
+    for (size_t i = 0; i + 1 < c.steps.size(); ++i)
+        run(c.steps[i]);
+    ASSERT_EQ(display.GetText(), c.shownBefore);
+    display.SetModified(false);
+    const long double accumulator = calculator.Accumulator();
+    const CalcOperator pending = calculator.Pending();
+    const bool newNumber = calculator.NewNumber();
+    const unsigned writes = display.ChangeCount();
+    try {
+        run(c.steps.back());
+        ADD_FAILURE() << "the operation was made: " << display.GetText();
+    } catch (const EOverflow& e) {
+        EXPECT_EQ(e.Message, "Sonuç bu kutuya sığmayacak kadar büyük; işlem yapılmadı !");
+    }
+    EXPECT_EQ(display.GetText(), c.shownBefore);
+    EXPECT_EQ(display.ChangeCount(), writes);
+    EXPECT_FALSE(display.Modified());
+    EXPECT_EQ(calculator.Accumulator(), accumulator);
+    EXPECT_EQ(calculator.Pending(), pending);
+    EXPECT_EQ(calculator.NewNumber(), newNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turkish, RefusedResults,
+    testing::Values(
+        // The largest product the box holds is made; one more factor is refused.
+        RefusedCase{"ThreeTimesNineNinesByButtons", etMoney, 2,
+                    Join({Nines(9, {B(cbMultiply)}), Nines(9, {B(cbMultiply)}), Nines(9, {B(cbMultiply)})}),
+                    "999.999.999,00"},
+        RefusedCase{"ThreeTimesNineNinesByKeys", etMoney, 2,
+                    Join({Nines(9, {B(cbMultiply)}), Nines(9, {B(cbMultiply)}), Nines(9, {K(U'=')})}),
+                    "999.999.999,00"},
+        RefusedCase{"PriceTimesNineNinesByEnter", etMoney, 2,
+                    Join({{B(1), B(2), B(3), B(4), B(5), B(6), B(7), B(8), B(9), B(0), B(1), B(2), B(3), B(cbPoint),
+                           B(4), B(5), B(cbMultiply)},
+                          Nines(9, {K(U'\r')})}),
+                    "999.999.999,00"},
+        RefusedCase{"RateBoxSum", etFloat, 4, Join({Nines(18, {B(cbAdd)}), {B(1), B(cbEquals)}}), "1,0000"},
+        RefusedCase{"PercentOfARunningResult", etMoney, 2, Join({Nines(17, {B(cbAdd)}), Nines(9, {B(cbPercent)})}),
+                    "999.999.999,00"},
+        RefusedCase{"ExtraButtonBeyond", etMoney, 2, Nines(9, {B(cbExtra4)}), "999.999.999,00"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// In the free format the box writes an exponent, and what no double holds is refused alike.
+TEST(Calculator, FreeFormatResultBeyondADoubleIsRefused) {
     ScopedFormatSettings turkish(TurkishFormatSettings());
     TypedEditModel display(etFloat, -1);
     CalculatorEngine calculator;
     display.SetText("1E300");
     calculator.PressButton(cbMultiply, display);
     display.SetText("1E300");
-    calculator.PressButton(cbEquals, display);
-    EXPECT_EQ(display.GetText(), "0");
-    EXPECT_EQ(calculator.Accumulator(), 0);
+    EXPECT_THROW(calculator.PressButton(cbEquals, display), EOverflow);
+    EXPECT_EQ(display.GetText(), "1E300");
+    EXPECT_EQ(static_cast<double>(calculator.Accumulator()), 1e300);
+    EXPECT_EQ(calculator.Pending(), CalcOperator::Multiply);
 }
 
 TEST(Calculator, EnterClosesAfterEqualsEscapeClosesWithoutApplying) {

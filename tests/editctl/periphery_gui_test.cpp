@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QUrl>
@@ -615,6 +616,102 @@ TEST_F(Periphery, RangeBoxReadsAndShowsLists) {
     EXPECT_EQ(Shown(pages->LineEdit()), "[1-5,7,9]");
     pages->ListToRangeStr(TRangeList());
     EXPECT_EQ(Shown(pages->LineEdit()), "[]");
+}
+
+// A box that fills and moves on while its exit is refused: the refusal is shown once. The
+// keyboard then goes to the message, whose Enter closes it; the Enter's release lands on the box
+// again, full and with the caret at its end, and must not move it on once more.
+TEST_F(Periphery, MaskedEditRefusedAutoTabIsShownOnceWhateverKeyClosesIt) {
+    uitest::ScriptedMessageBoxes boxes;
+    auto* year = window->Box<TTypedMaskEdit>("Donem", 100, 10, 80);
+    year->SetEditMask("0000;1;_");
+    year->OnExit = [](TObject*) { throw Exception("Dönem kapalı !"); };
+    auto* next = window->Box("Sonraki", 100, 40);
+    Focus(year);
+    Type(year->LineEdit(), "2026");
+    Flush();
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Dönem kapalı !"});
+    ASSERT_EQ(QApplication::focusWidget(), year->LineEdit());
+    ASSERT_EQ(year->SelStart(), 4) << "full, the caret at the end";
+
+    // The message's button takes the press; the release comes to the box, which has the
+    // keyboard back. So again and again, as a user closes the message each time.
+    QPushButton message(QStringLiteral("Tamam"));
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&message, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(year->LineEdit(), &release);
+        Flush();
+    }
+    EXPECT_EQ(boxes.Count(), 1) << "a release whose press went elsewhere moves nothing";
+    EXPECT_EQ(QApplication::focusWidget(), year->LineEdit());
+
+    // A key pressed and released in the box still completes it, and is refused once.
+    Key(year->LineEdit(), Qt::Key_End);
+    Flush();
+    EXPECT_EQ(boxes.Count(), 2);
+    year->OnExit = nullptr;
+    Key(year->LineEdit(), Qt::Key_End);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), next->LineEdit());
+}
+
+// Keys as QTest::keyClick delivers them: the press and then the release, both to the box,
+// whatever the press did to the focus. One key is one move and at most one refusal; a box the
+// press has left does not move the focus on from there.
+TEST_F(Periphery, MaskedEditFullMovesOnceForOneKey) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool refuses;
+        const char* landsOn;
+        int messages;
+    };
+    const Case cases[] = {
+        {"Tab on a refusing box", Qt::Key_Tab, true, "Donem", 1},
+        {"Enter on a refusing box", Qt::Key_Return, true, "Donem", 1},
+        {"Shift+Tab back", Qt::Key_Backtab, false, "Onceki", 0},
+        {"Tab on", Qt::Key_Tab, false, "Sonraki", 0},
+        {"Enter on", Qt::Key_Return, false, "Sonraki", 0},
+    };
+    window->Box("Onceki", 100, 10);
+    auto* year = window->Box<TTypedMaskEdit>("Donem", 100, 40, 80);
+    year->SetEditMask("0000;1;_");
+    year->SetMaskedText("2026");
+    window->Box("Sonraki", 100, 70);
+    window->Box("Sonuncu", 100, 100);
+    bool refuses = false;
+    year->OnExit = [&refuses](TObject*) {
+        if (refuses) throw Exception("Dönem kapalı !");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::ScriptedMessageBoxes boxes;
+        refuses = false;
+        Focus(year);
+        year->SetSelStart(4);
+        refuses = c.refuses;
+        QTest::keyClick(year->LineEdit(), c.key);
+        Flush();
+        EXPECT_EQ(boxes.Count(), c.messages);
+        const TControl* focused = TControl::FromWidget(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->Name, c.landsOn);
+        EXPECT_EQ(window->ActiveControl(), focused);
+    }
+
+    // The move of a completing key waits for the key's own handling; a click elsewhere before
+    // it runs has taken the box's focus, and the move is not made from there.
+    refuses = false;
+    year->SetMaskedText("202");
+    Focus(year);
+    year->SetSelStart(3);
+    Key(year->LineEdit(), Qt::Key_6, QStringLiteral("6"));
+    window->Other->SetFocus();
+    Flush();
+    EXPECT_EQ(window->ActiveControl(), window->Other);
+    EXPECT_EQ(QApplication::focusWidget(), window->Other->LineEdit());
 }
 
 // The font follows Modified however the user changed the text: a cut, and Escape back.

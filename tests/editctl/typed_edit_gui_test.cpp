@@ -761,8 +761,10 @@ TEST_F(MoneyEditBox, ADigitBeforeTheCalculatorsMinusIsRefused) {
 
 // A number beyond what a box can hold (no double has it, or it has more than the 18 digits a
 // fixed form writes before an exponent takes over) is refused on every way the user puts it
-// in, and is zero when the program writes it; no box ever shows an exponent.
+// in, a text the program writes with it is zero, and a number the program writes with it is
+// refused with the conversion error; no box ever shows an exponent.
 TEST_F(MoneyEditBox, AValueBeyondWhatTheBoxHoldsIsRefusedAndNeverShownWithAnExponent) {
+    uitest::ScriptedMessageBoxes messages;
     TMoneyEdit plain(window.get());
     plain.Name = "Plain";
     plain.SetParent(window.get());
@@ -829,11 +831,12 @@ TEST_F(MoneyEditBox, AValueBeyondWhatTheBoxHoldsIsRefusedAndNeverShownWithAnExpo
         EXPECT_EQ(Shown(box), c.zero);
         box->SetText("1,5E3");
         EXPECT_EQ(Shown(box), c.fifteenHundred);
-        box->SetFloat(1e300);
-        EXPECT_EQ(Shown(box), c.zero);
+        EXPECT_THROW(box->SetFloat(1e300), EConvertError);
+        EXPECT_EQ(Shown(box), c.fifteenHundred);
+        EXPECT_FALSE(box->Modified());
         if (!c.money) continue;
-        c.money->SetValue(1e300L);
-        EXPECT_EQ(Shown(box), c.zero);
+        EXPECT_THROW(c.money->SetValue(1e300L), EConvertError);
+        EXPECT_EQ(Shown(box), c.fifteenHundred);
         c.money->SetValue(1e-5L);
         EXPECT_EQ(Shown(box), c.hundredThousandth);
         EXPECT_TRUE(std::isfinite(static_cast<double>(c.money->GetValue())));
@@ -847,13 +850,61 @@ TEST_F(MoneyEditBox, AValueBeyondWhatTheBoxHoldsIsRefusedAndNeverShownWithAnExpo
         EXPECT_TRUE(noExponent(box)) << Shown(box);
         Key(c.money->CalculatorWindow(), Qt::Key_Asterisk, "*");
         Key(c.money->CalculatorWindow(), Qt::Key_9, "9");
+        const std::string factor = Shown(box);
+        messages.Clear();
         Key(c.money->CalculatorWindow(), Qt::Key_Return, "\r");
         Flush();
-        EXPECT_TRUE(noExponent(box)) << Shown(box);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Sonuç bu kutuya sığmayacak kadar büyük; işlem yapılmadı !"});
+        EXPECT_EQ(Shown(box), factor) << "the refused result leaves the display as it was";
         EXPECT_TRUE(std::isfinite(static_cast<double>(c.money->GetValue())));
         Focus(window->Tvk_a);
         EXPECT_TRUE(noExponent(box)) << Shown(box);
     }
+}
+
+// The calculator's buttons on a price box: the largest product the box holds is made, one more
+// factor is refused with a message and the display keeps the factor the user entered.
+TEST_F(MoneyEditBox, ACalculatorResultBeyondTheBoxIsRefusedWithAMessage) {
+    uitest::ScriptedMessageBoxes messages;
+    TMoneyEdit price(window.get());
+    price.Name = "Price";
+    price.SetParent(window.get());
+    price.SetBounds(10, 110, 150, 24);
+    price.SetEditType(etMoney);
+    price.SetPrecision(2);
+    Focus(&price);
+    price.ShowCalculator();
+    Flush();
+    ASSERT_TRUE(price.CalculatorShowing());
+    auto click = [&](int tag) {
+        price.CalculatorWindow()->Button(tag)->click();
+        Flush();
+    };
+    auto nines = [&] {
+        for (int i = 0; i < 9; ++i)
+            click(9);
+    };
+    nines();
+    click(cbMultiply);
+    nines();
+    click(cbMultiply);
+    EXPECT_EQ(Shown(&price), "999.999.998.000.000.001,00");
+    nines();
+    click(cbMultiply);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Sonuç bu kutuya sığmayacak kadar büyük; işlem yapılmadı !"});
+    EXPECT_EQ(Shown(&price), "999.999.999,00");
+    EXPECT_DOUBLE_EQ(static_cast<double>(price.GetValue()), 999999999.0);
+    ASSERT_TRUE(price.CalculatorShowing());
+    // The product and its pending multiply are kept: "=" is refused alike, once.
+    click(cbEquals);
+    EXPECT_EQ(messages.Count(), 2);
+    EXPECT_EQ(Shown(&price), "999.999.999,00");
+    click(cbClear);
+    click(2);
+    click(cbEquals);
+    EXPECT_EQ(Shown(&price), "2,00");
+    EXPECT_EQ(messages.Count(), 2);
 }
 
 TEST_F(MoneyEditBox, GetValueOfAnEmptyBoxSetsZero) {

@@ -6,8 +6,10 @@
 #include <limits>
 #include <string>
 
+#include "editctl/calculator_engine.h"
 #include "editctl/edit_text.h"
 #include "editctl/typed_edit_model.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/locale.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
@@ -65,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"FloatNoThousands", etFloat, 2, [](TypedEditModel& e) { e.SetFloat(1234.5); }, "1234,50", true},
         WriteCase{"FloatSetInt", etFloat, 4, [](TypedEditModel& e) { e.SetInt(7); }, "7,0000", true},
         WriteCase{"FloatGeneral", etFloat, -1, [](TypedEditModel& e) { e.SetFloat(2.5); }, "2,5", true},
+        WriteCase{"MoneyLargestDoubleItHolds", etMoney, 2, [](TypedEditModel& e) { e.SetFloat(999999999999999872.0); },
+                  "999.999.999.999.999.872,00", true},
+        WriteCase{"FloatGeneralWritesAnExponent", etFloat, -1, [](TypedEditModel& e) { e.SetFloat(1e300); }, "1E300",
+                  true},
         WriteCase{"FloatNotFinite", etFloat, 4, [](TypedEditModel& e) { e.SetFloat(std::numeric_limits<double>::infinity()); }, "0,0000", true},
         WriteCase{"NumericSetIntZero", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(0); }, "0", true},
         WriteCase{"NumericSetInt", etNumeric, 0, [](TypedEditModel& e) { e.SetInt(-42); }, "-42", true},
@@ -355,5 +361,63 @@ TEST(TextFunctions, PlainDigitsAndTheLimitOfABox) {
     EXPECT_TRUE(general.Holds(1e300L)) << "the free format writes it with an exponent";
     EXPECT_FALSE(general.Holds(1e400L));
 }
+
+// A program write of a value the box cannot hold raises the conversion error of the format the
+// box shows its values in, and the box keeps its text, its value and its Modified flag.
+struct RefusedWrite {
+    const char* name;
+    TTypedEditType type;
+    int precision;
+    bool modifiedBefore;
+    std::function<void(TypedEditModel&)> write;
+    const char* format;
+};
+
+class RefusedWrites : public testing::TestWithParam<RefusedWrite> {
+protected:
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
+TEST_P(RefusedWrites, RaiseAndKeepTheBox) {
+    const RefusedWrite& c = GetParam();
+    TypedEditModel edit(c.type, c.precision);
+    if (c.modifiedBefore)
+        edit.SetFloat(12.5);
+    else
+        edit.SetText("12,5");
+    const std::u32string shown = edit.WindowText();
+    const long double value = edit.GetFloat();
+    const unsigned writes = edit.ChangeCount();
+    try {
+        c.write(edit);
+        ADD_FAILURE() << "written: " << Utf32ToUtf8(edit.WindowText());
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, std::string("Format '") + c.format + "' invalid or incompatible with argument");
+    }
+    EXPECT_EQ(Utf32ToUtf8(edit.WindowText()), Utf32ToUtf8(shown));
+    EXPECT_EQ(edit.GetFloat(), value);
+    EXPECT_EQ(edit.Modified(), c.modifiedBefore);
+    EXPECT_EQ(edit.ChangeCount(), writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turkish, RefusedWrites,
+    testing::Values(
+        RefusedWrite{"MoneyEighteenZeros", etMoney, 2, false, [](TypedEditModel& e) { e.SetFloat(1e18); }, "%.2n"},
+        RefusedWrite{"MoneyTwenty", etMoney, 2, true, [](TypedEditModel& e) { e.SetFloat(1e20); }, "%.2n"},
+        RefusedWrite{"MoneyNegative", etMoney, 2, false, [](TypedEditModel& e) { e.SetFloat(-1e20); }, "%.2n"},
+        RefusedWrite{"MoneyWithoutDecimals", etMoney, 0, true, [](TypedEditModel& e) { e.SetFloat(1e18); }, "%.0n"},
+        RefusedWrite{"RateTwenty", etFloat, 4, false, [](TypedEditModel& e) { e.SetFloat(1e20); }, "%.4f"},
+        RefusedWrite{"NumericNineteenDigits", etNumeric, 0, true, [](TypedEditModel& e) { e.SetFloat(-1e19); }, "%.0n"},
+        RefusedWrite{"MoneySetValue", etMoney, 2, false,
+                     [](TypedEditModel& e) { editctl::MoneyEditSetValue(e, 1e20L); }, "%.2n"},
+        RefusedWrite{"RateSetValueEighteenZeros", etFloat, 4, true,
+                     [](TypedEditModel& e) { editctl::MoneyEditSetValue(e, 1e18L); }, "%.4f"},
+        // Held itself, but its general form rounds it up to 1E18.
+        RefusedWrite{"RateSetValueRoundedUp", etFloat, 4, false,
+                     [](TypedEditModel& e) { editctl::MoneyEditSetValue(e, 999999999999999999.0L); }, "%.4f"},
+        RefusedWrite{"FreeFormatBeyondADouble", etFloat, -1, true,
+                     [](TypedEditModel& e) { editctl::MoneyEditSetValue(e, 1e400L); }, "%g"}),
+    [](const testing::TestParamInfo<RefusedWrite>& info) { return std::string(info.param.name); });
 
 }  // namespace
