@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/firma_bul.h"
 #include "business/rules/amount_words.h"
-#include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
-#include "platform/rtl/locale.h"
-#include "tests/app/logged_in_firm.h"
 #include "tests/invoicing/invoice_totals_model.h"
 #include "tests/support/ui/dialog_scripts.h"
 #include "tests/support/ui/input.h"
-#include "tests/support/ui/modal_driver.h"
 #include "tests/support/ui/recording_printer.h"
 
 namespace {
@@ -25,57 +20,7 @@ namespace {
 using invoicetotals::Column;
 using invoicetotals::Line;
 
-class InvoiceWithALineInEdit : public apptest::LoggedInFirmTest {
-protected:
-    void SetUp() override {
-        LoggedInFirmTest::SetUp();
-        if (HasFatalFailure()) return;
-        link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('ABC LTD','320.01')");
-        link_->Exec(
-            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
-            "('HM01','Hammadde','KG',0,18,10,'TL'),('TM01','Ticari','AD',3,8,30,'TL')");
-        StartWindows();
-        driver_->On<TEv_Sec>([this](TEv_Sec& d) {
-            d.Ev_No->SetText(number_);
-            d.E_Tipi->SetItemIndex(type_);
-            uitest::Press(*d.ButOk);
-        });
-        driver_->On<TFirmaBul>([](TFirmaBul& f) {
-            f.TableFir->Locate("ADI", Variant(std::string("ABC LTD")), {});
-            uitest::Press(*f.Button1);
-        });
-    }
-
-    void Run(const std::function<void(TFatGir&)>& user) {
-        driver_->On<TFatGir>([&](TFatGir& w) {
-            user(w);
-            uitest::CloseBox(w);
-        });
-        Main->ButFatGir->Click();
-    }
-
-    // A new document of the type item (0 "Alış" .. 4 "İrsaliye") and number, with the firm.
-    void Start(TFatGir& w, int type, const std::string& number) {
-        type_ = type;
-        number_ = number;
-        uitest::DoubleClickControl(*w.LabFTN);
-        uitest::DoubleClickControl(*w.FrKodu);
-    }
-
-    static void Post(TFatGir& w, const std::string& code, const Line& line) {
-        w.MTb->Append();
-        w.MTbCins->SetAsString(code);
-        w.MTbKdv->SetAsFloat(line.kdv);
-        w.MTbMiktar->SetAsFloat(static_cast<double>(line.quantity) / 1000);
-        w.MTbisk->SetAsFloat(static_cast<double>(line.discount) / 100);
-        w.MTbFiyat->SetAsFloat(static_cast<double>(line.price) / 10000);
-        w.MTb->Post();
-    }
-
-    int type_ = 0;
-    std::string number_;
-    ScopedFormatSettings turkish_{TurkishFormatSettings()};
-};
+using InvoiceWithALineInEdit = invoicetotals::InvoiceTotalsTest;
 
 // What the user sees after the option: labels, words, the print's "Tutar" and "Fatura Toplamı".
 struct Seen {

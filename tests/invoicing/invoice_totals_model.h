@@ -10,14 +10,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/firma_bul.h"
+#include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
+#include "platform/rtl/locale.h"
 #include "platform/ui/qt_bridge.h"
 #include "tests/app/logged_in_firm.h"
 #include "tests/support/ui/input.h"
+#include "tests/support/ui/modal_driver.h"
 #include "tests/support/ui/recording_printer.h"
 
 namespace invoicetotals {
@@ -127,6 +132,65 @@ inline std::string Typed(Whole value, int scale) {
     return fraction.empty() ? text : text + "," + fraction;
 }
 
+// A firm "ABC LTD" to invoice, two products, and the invoice window shown from the main
+// window with the type and number dialog and the firm search answered.
+class InvoiceTotalsTest : public apptest::LoggedInFirmTest {
+protected:
+    void SetUp() override {
+        LoggedInFirmTest::SetUp();
+        if (HasFatalFailure()) return;
+        link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('ABC LTD','320.01')");
+        link_->Exec(
+            "INSERT INTO kvrtl(Kodu,Adi,Simge,HesTipi,KDV,Fiyat,Lira) VALUES "
+            "('HM01','Hammadde','KG',0,18,10,'TL'),('TM01','Ticari','AD',3,8,30,'TL')");
+        StartWindows();
+        driver_->On<TEv_Sec>([this](TEv_Sec& d) {
+            d.Ev_No->SetText(number_);
+            d.E_Tipi->SetItemIndex(type_);
+            uitest::Press(*d.ButOk);
+        });
+        driver_->On<TFirmaBul>([](TFirmaBul& f) {
+            f.TableFir->Locate("ADI", Variant(std::string("ABC LTD")), {});
+            uitest::Press(*f.Button1);
+        });
+    }
+
+    void Run(const std::function<void(TFatGir&)>& user) {
+        driver_->On<TFatGir>([&](TFatGir& w) {
+            // The keys typed into the grid go where the focus is, as in the active window.
+            uitest::ShowActive(w);
+            user(w);
+            uitest::CloseBox(w);
+        });
+        Main->ButFatGir->Click();
+    }
+
+    // A new document of the type item (0 "Alış" .. 4 "İrsaliye") and number, with the firm.
+    void Start(TFatGir& w, int type, const std::string& number) {
+        type_ = type;
+        number_ = number;
+        uitest::DoubleClickControl(*w.LabFTN);
+        uitest::DoubleClickControl(*w.FrKodu);
+        // The window is the active one again once the dialogs have closed.
+        uitest::ShowActive(w);
+    }
+
+    // A line as the grid's editor posts it.
+    static void Post(TFatGir& w, const std::string& code, const Line& line) {
+        w.MTb->Append();
+        w.MTbCins->SetAsString(code);
+        w.MTbKdv->SetAsFloat(line.kdv);
+        w.MTbMiktar->SetAsFloat(static_cast<double>(line.quantity) / 1000);
+        w.MTbisk->SetAsFloat(static_cast<double>(line.discount) / 100);
+        w.MTbFiyat->SetAsFloat(static_cast<double>(line.price) / 10000);
+        w.MTb->Post();
+    }
+
+    int type_ = 0;
+    std::string number_;
+    ScopedFormatSettings turkish_{TurkishFormatSettings()};
+};
+
 // Toplam, iskonto, Bakiye, Kdv, Tevkifat, Fatura, as the labels show them in that mode.
 inline std::vector<std::string> ExpectedLabels(const Totals& t, int mode) {
     return {
@@ -147,6 +211,8 @@ enum class Column { Discount = 3, Price = 4, Quantity = 5 };
 inline void TypeIntoCell(TFatGir& w, int row, Column column, const std::string& text) {
     w.MTb->SetRecNo(row);
     w.FatGrid->SetSelectedIndex(static_cast<int>(column));
+    // A cell whose editor is open already holds its text: the user selects it to type over it.
+    if (w.FatGrid->EditorMode()) uitest::PressKey(*w.FatGrid, Qt::Key_A, Qt::ControlModifier);
     uitest::TypeText(*w.FatGrid, text);
 }
 
