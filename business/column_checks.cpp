@@ -2,6 +2,7 @@
 // against them; the bounds are compared on the statement's text, digit by digit.
 #include "business/column_checks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +76,10 @@ double BoundAsRead(const std::string& digits, int scale) {
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
+
+// The significant digits that a float and a double keep of every decimal figure.
+constexpr int kFloatDigits = std::numeric_limits<float>::digits10;
+constexpr int kDoubleDigits = std::numeric_limits<double>::digits10;
 
 // An unsigned column: its lowest figure is 0.
 bool HoldsNoNegative(const NumericColumnRange& range) { return range.lowestDigits == "0"; }
@@ -151,11 +156,13 @@ NumericColumnRange NumericRangeOfType(std::string_view type) {
         range.floatingRoundsToScale = true;
         range.floatingMax = std::pow(10.0, precision - scale) - 1.0 / std::pow(10.0, scale);
         range.floatingStoredMax = name == "float" ? static_cast<float>(range.floatingMax) : range.floatingMax;
+        range.floatingDigits = name == "float" ? kFloatDigits : kDoubleDigits;
     } else if ((name == "float" || name == "double" || name == "real") && arguments.empty()) {
         // Without them the bound is the largest figure of the type.
         range.floating = true;
         range.floatingMax = name == "float" ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
         range.floatingStoredMax = range.floatingMax;
+        range.floatingDigits = name == "float" ? kFloatDigits : kDoubleDigits;
         range.highestDigits = range.lowestDigits = WholeDigits(range.floatingMax);
     } else {
         throw std::invalid_argument("not a numeric column type: " + std::string(type));
@@ -271,6 +278,52 @@ bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string
     if (range.floating) return (!HoldsNoNegative(range) || value >= 0) && std::abs(value) <= range.floatingStoredMax;
     return value <= BoundAsRead(range.highestDigits, range.scale) &&
            -value <= BoundAsRead(range.lowestDigits, range.scale);
+}
+
+bool ColumnKeepsNumberTextExactly(const NumericColumnRange& range, std::string_view text) {
+    // The digits of the figure without sign, and where its point stands after the exponent.
+    std::string digits;
+    long long point = -1;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c == '.' && point < 0)
+            point = static_cast<long long>(digits.size());
+        else
+            break;
+    }
+    if (digits.empty()) return false;
+    if (point < 0) point = static_cast<long long>(digits.size());
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+        long long exponent = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
+        point += negative ? -exponent : exponent;
+    }
+    if (i != text.size()) return false;
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return true;  // 0 is kept by every column
+    const size_t last = digits.find_last_not_of('0');
+    const long long decimals = static_cast<long long>(last) + 1 - point;
+    const long long significant = static_cast<long long>(last - first) + 1;
+    const bool hasScale = !range.floating || range.floatingRoundsToScale;
+    if (hasScale && decimals > range.scale) return false;
+    return !range.floating || significant <= range.floatingDigits;
+}
+
+std::string ScaleRefusal(const std::string& label, const NumericColumnRange& range) {
+    if (range.floating && !range.floatingRoundsToScale)
+        return label + " en çok " + std::to_string(range.floatingDigits) + " anlamlı basamak tutar !";
+    if (range.scale == 0) return label + " ondalık basamak tutmaz !";
+    std::string refusal = label + " en çok " + std::to_string(range.scale) + " ondalık basamak";
+    if (range.floating) refusal += " ve " + std::to_string(range.floatingDigits) + " anlamlı basamak";
+    return refusal + " tutar !";
 }
 
 std::string RangeRefusal(const std::string& label, const NumericColumnRange& range) {

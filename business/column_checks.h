@@ -25,6 +25,7 @@ struct NumericColumnRange {
     bool floatingRoundsToScale = false;
     double floatingMax = 0;
     double floatingStoredMax = 0;  // that bound as the column keeps it: a float's, in single precision
+    int floatingDigits = 0;        // the significant digits a float (6) or a double (15) keeps of any figure
 };
 
 // The range of `table`.`column` from the schema. Throws std::invalid_argument for a column the
@@ -47,6 +48,18 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
 // digits than a double carries reads back as the next figure up (99.999.999.999.999,9999 as
 // 1E14), and the server stores that figure as the bound again, so an unchanged document saves.
 bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double) = nullptr);
+
+// Whether the column keeps the number written as `text` (as RangeHoldsNumberText reads it) to its
+// last digit rather than rounding it: no more decimals than its scale (none in an integer
+// column), and in a float or double no more significant digits than the type keeps of every
+// figure. Checked beside the range where an amount must be stored as it is (the ledger's).
+bool ColumnKeepsNumberTextExactly(const NumericColumnRange& range, std::string_view text);
+
+// The refusal of a number the column would round: "<label> en çok <n> ondalık basamak tutar !"
+// ("<label> ondalık basamak tutmaz !" for none), "<label> en çok <n> anlamlı basamak tutar !"
+// for a float or double, "<label> en çok <n> ondalık basamak ve <m> anlamlı basamak tutar !"
+// for one with a scale.
+std::string ScaleRefusal(const std::string& label, const NumericColumnRange& range);
 
 // The bounds as the user reads them, in the locale's separators: "99.999.999,999999" and
 // "-99.999.999,999999".

@@ -46,7 +46,11 @@ void TFatList::FormShow(TObject*) {
     QRap->SQL.Add(std::string("select ") + "FatNo,Tarih, Ftp, Firma, K, Kdv, tvk_a, tvk_b," +
                   " SUM(Miktar * Fiyat * (100 - isk) * 0.01) as TopTut " + "from kvrtm where Ftp > 3 and Ftp < 6" +
                   " and Tarih >=:FTar1 and Tarih <=:FTar2 " +
-                  " group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b" + " order by FatNo,Kdv");
+                  " group by FatNo, Tarih, Ftp, K, Firma, Kdv, tvk_a, tvk_b" +
+                  // A purchase return and a sale may share a number and a rate: the type, the
+                  // date and the rest of the group's columns decide between them, so that the
+                  // same rows always print in the same order.
+                  " order by FatNo,Kdv,Ftp,Tarih,K,Firma,tvk_a,tvk_b");
     QRap->ParamByName("FTar1")->SetAsDate(StrToDate(Tar1->Caption()));
     QRap->ParamByName("FTar2")->SetAsDate(StrToDate(Tar2->Caption()));
     QRap->Open();

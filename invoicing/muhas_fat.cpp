@@ -2,6 +2,8 @@
 // replaces that day's voucher in the ledger.
 #include "invoicing/muhas_fat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -21,8 +23,11 @@ TMuhAktar* MuhAktar = nullptr;
 namespace {
 
 constexpr const char* kRefusalCaption = "D i k k a t  !";
-// Amounts at or below this are no amount: they write no line.
+// Amounts of this size or less are no amount: they write no line. Amounts below zero are
+// amounts: a correction line or a withholding beyond the VAT books its figure with its sign on
+// its line's own side, so that the voucher balances.
 constexpr double kNoAmount = 0.009;
+bool IsAmount(double value) { return std::fabs(value) > kNoAmount; }
 
 }  // namespace
 
@@ -35,6 +40,22 @@ InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate) {
     home.withholding = RoundFixed(row.withholding * rate, 2);
     home.total = home.base + home.vat;
     return home;
+}
+
+long double LedgerAmountUnits(const std::string& text) {
+    long double units = 0;
+    int decimals = -1;
+    for (const char c : text) {
+        if (c == '.') {
+            decimals = 0;
+        } else if (c >= '0' && c <= '9') {
+            units = units * 10 + (c - '0');
+            if (decimals >= 0) ++decimals;
+        }
+    }
+    for (decimals = std::max(decimals, 0); decimals < 4; ++decimals)
+        units *= 10;
+    return !text.empty() && text[0] == '-' ? -units : units;
 }
 
 std::string LedgerAmountText(double value) {
@@ -138,14 +159,17 @@ void TMuhAktar::BuildTransferRows() {
     MRap->Open();
     QRap->Close();
     QRap->SQL.Clear();
+    // The lines themselves, each valued below as the invoice's line table values it, so that the
+    // voucher books what the invoice shows; those of one invoice and whole rate (and mode, firm
+    // and rate of exchange) come together, in the invoice's own line order. A firm code on two
+    // cards names the firm once instead of counting its lines twice.
     QRap->SQL.Add(std::string("select ") +
                   "kvrtm.FatNo, kvrtm.Tarih, kvrtm.Ftp, kvrtm.Firma, kvrtm.K, kvrtm.Kdv, kvrtm.Y,tvk_a, tvk_b," +
-                  " kvrtm.DvKur," +
-                  " SUM(kvrtm.Miktar * kvrtm.Fiyat * (100 - kvrtm.isk) * 0.01) as TopTut, kvrtf.ADI " + "from kvrtm" +
-                  " left join kvrtf on kvrtm.Firma=kvrtf.KARTON" + " where kvrtm.Ftp = " + IntToStr(VoucherFtp) +
+                  " kvrtm.DvKur, kvrtm.Miktar, kvrtm.Fiyat, kvrtm.isk," +
+                  " (select ADI from kvrtf where kvrtf.KARTON=kvrtm.Firma order by ADI limit 1) as ADI" +
+                  " from kvrtm where kvrtm.Ftp = " + IntToStr(VoucherFtp) +
                   " and kvrtm.Tarih = " + SqlDateLiteral(Tarih2->Date()) +
-                  " group by kvrtm.FatNo, kvrtm.Tarih, kvrtm.Ftp, kvrtm.K, kvrtm.Firma, kvrtm.Kdv, kvrtm.DvKur" +
-                  " order by kvrtm.FatNo,kvrtm.Kdv");
+                  " order by kvrtm.FatNo, truncate(kvrtm.Kdv, 0), kvrtm.K, kvrtm.Firma, kvrtm.DvKur, kvrtm.Sr");
     QRap->Open();
     if (QRap->IsEmpty()) {
         NoRows = 1;
@@ -154,19 +178,36 @@ void TMuhAktar::BuildTransferRows() {
         Label5->SetCaption("Bu Parametrelerde Kayıt Bulunamadı.");
         return;
     }
-    const InvoiceRateSource source(*QRap);
-    for (QRap->First(); !QRap->Eof(); QRap->Next()) {
+    // One transfer row: the first line's texts, the sums of its lines' amounts.
+    struct RateGroup {
+        std::string fatNo, firma, k, y, adi;
+        TDateTime tarih = 0;
+        int ftp = 0, rate = 0, tvkA = 0, tvkB = 0;
+        bool rateStored = false;
+        double dvKur = 0;
+        double amount = 0, discount = 0;
+        bool SameRow(const RateGroup& o) const {
+            return fatNo == o.fatNo && rate == o.rate && k == o.k && firma == o.firma && rateStored == o.rateStored &&
+                   dvKur == o.dvKur;
+        }
+    };
+    const auto append = [this](const RateGroup& g) {
         MRap->Append();
-        const InvoiceRowAmounts document = FillInvoiceRateRow(source, MRapRow);
-        MRapRow.Y->SetAsString(QRapY->AsString());
-        MRapADI->SetAsString(QRapADI->AsString());
-        MRaptvk_a->SetAsInteger(QRaptvk_a->AsInteger());
-        MRaptvk_b->SetAsInteger(QRaptvk_b->AsInteger());
+        MRapRow.FatNo->SetAsString(g.fatNo);
+        MRapRow.Tarih->SetAsDateTime(g.tarih);
+        MRapRow.Ftp->SetAsInteger(g.ftp);
+        MRapRow.Firma->SetAsString(g.firma);
+        MRapRow.Kdv->SetAsFloat(g.rate);
+        MRapRow.K->SetAsString(g.k);
+        MRapRow.Y->SetAsString(g.y);
+        MRapADI->SetAsString(g.adi);
+        MRaptvk_a->SetAsInteger(g.tvkA);
+        MRaptvk_b->SetAsInteger(g.tvkB);
+        const InvoiceRowAmounts document = ValueInvoiceRate(g.k, g.rate, g.amount, g.discount, g.tvkA, g.tvkB);
         if (document.valued) {
             // The ledger is kept in the home currency: the figures the document shows in its
             // own currency, each at its rate, as the inventory values the same lines.
-            const InvoiceRowAmounts row = InHomeCurrency(document,
-                                                         HomeCurrencyRate(!QRapDvKur->IsNull(), QRapDvKur->AsFloat()));
+            const InvoiceRowAmounts row = InHomeCurrency(document, HomeCurrencyRate(g.rateStored, g.dvKur));
             MRapRow.TopTut->SetAsFloat(row.base);
             MRapRow.TopKdv->SetAsFloat(row.vat);
             // The base plus the whole VAT, withholding included.
@@ -174,7 +215,36 @@ void TMuhAktar::BuildTransferRows() {
             MRapTvkTop->SetAsFloat(row.withholding);
         }
         MRap->Post();
+    };
+    RateGroup group;
+    bool first = true;
+    for (QRap->First(); !QRap->Eof(); QRap->Next()) {
+        RateGroup line;
+        line.fatNo = QRapFatNo->AsString();
+        line.firma = QRapFirma->AsString();
+        line.k = QRapK->AsString();
+        // The invoice counts a line under its whole percent.
+        const double kdv = QRapKdv->AsFloat();
+        line.rate = std::isfinite(kdv) ? static_cast<int>(std::trunc(kdv)) : 0;
+        line.rateStored = !QRapDvKur->IsNull();
+        line.dvKur = QRapDvKur->AsFloat();
+        if (first || !line.SameRow(group)) {
+            if (!first) append(group);
+            first = false;
+            line.y = QRapY->AsString();
+            line.adi = QRapADI->AsString();
+            line.tarih = QRapTarih->AsDateTime();
+            line.ftp = QRapFtp->AsInteger();
+            line.tvkA = QRaptvk_a->AsInteger();
+            line.tvkB = QRaptvk_b->AsInteger();
+            group = line;
+        }
+        const InvoiceLineAmounts amounts = ValueInvoiceLine(QRapMiktar->AsFloat(), QRapFiyat->AsFloat(),
+                                                            QRapisk->AsFloat());
+        group.amount += amounts.amount;
+        group.discount += amounts.discount;
     }
+    append(group);
     QRap->Close();
 }
 
@@ -209,19 +279,39 @@ void TMuhAktar::AddLedgerLine(const std::string& account, const std::string& exp
                               double total, const std::string& kind) {
     // The server, without a strict mode, would store an amount beyond its column cut down to
     // the bound: the voucher would no longer balance and nobody would know.
+    // Nor may it round the amount to fewer decimals or digits than it has (an integer column
+    // 100,40 to 100, a float 999.999,99 to 1.000.000).
     for (const auto& [column, amount] :
          {std::pair{&debitColumn_, debit}, std::pair{&creditColumn_, credit}, std::pair{&totalColumn_, total}}) {
-        if (amountRefusal_.empty() && column->known && !RangeHoldsNumber(column->range, amount, LedgerAmountText))
+        if (!amountRefusal_.empty() || !column->known) continue;
+        std::string refusal;
+        if (!RangeHoldsNumber(column->range, amount, LedgerAmountText))
+            refusal = RangeRefusal(column->name, column->range);
+        else if (!ColumnKeepsNumberTextExactly(column->range, LedgerAmountText(amount)))
+            refusal = ScaleRefusal(column->name, column->range);
+        if (!refusal.empty())
             amountRefusal_ = lineInvoice_ + " nolu fatura aktarılamaz: muhasebe fişinde " + column->name + " " +
-                             FormatFloat("###,###,###,###,###,##0.0000", amount) + " olur; " +
-                             RangeRefusal(column->name, column->range);
+                             FormatFloat("###,###,###,###,###,##0.0000", amount) + " olur; " + refusal;
     }
+    invoiceDebit_ += LedgerAmountUnits(LedgerAmountText(debit));
+    invoiceCredit_ += LedgerAmountUnits(LedgerAmountText(credit));
     SQLProces->Script.Add("insert into " + LedgerTable +
                           "(Tarih,FisNo,SNo,Madde,HesKodu,Izahat,Borc,Alacak,Toplam,ETip) values(" + "'" + VoucherDay +
                           "'," + IntToStr(VoucherNo) + "," + IntToStr(lineNo_) + ",0,'" + Escaped(account) + "','" +
                           Escaped(explanation) + "'," + LedgerAmountText(debit) + "," + LedgerAmountText(credit) + "," +
                           LedgerAmountText(total) + ",'" + kind + "');");
     ++lineNo_;
+}
+
+void TMuhAktar::CheckInvoiceBalance() {
+    if (amountRefusal_.empty() && invoiceDebit_ != invoiceCredit_)
+        amountRefusal_ = lineInvoice_ + " nolu fatura aktarılamaz: muhasebe fişinde borç toplamı " +
+                         FormatFloat("###,###,###,###,###,##0.0000", static_cast<double>(invoiceDebit_ / 10000)) +
+                         ", alacak toplamı " +
+                         FormatFloat("###,###,###,###,###,##0.0000", static_cast<double>(invoiceCredit_ / 10000)) +
+                         " olur; borç ve alacak eşit olmalı !";
+    invoiceDebit_ = 0;
+    invoiceCredit_ = 0;
 }
 
 template <class ItemLines, class PartyLine>
@@ -239,10 +329,13 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
     std::string explanation;
     SQLProces->Script.Add("delete from " + LedgerTable + " where Tarih = '" + VoucherDay +
                           "' and FisNo=" + IntToStr(VoucherNo) + ";");
+    invoiceDebit_ = 0;
+    invoiceCredit_ = 0;
     for (; !MRap->Eof(); MRap->Next()) {
         if (MRapRow.FatNo->AsString() != invoice) {
             lineInvoice_ = invoice;
             partyLine(party, explanation);
+            CheckInvoiceBalance();
             SumBase = 0;
             SumVat = 0;
             SumWithholding = 0;
@@ -256,18 +349,22 @@ void TMuhAktar::WriteVoucher(bool withWithholding, ItemLines itemLines, PartyLin
                                    MRapADI->AsString(),
                                40);
         lineInvoice_ = invoice;
-        if (MRapRow.TopTut->AsFloat() > kNoAmount) {
+        // A row of no amount counts in its party line all the same: it writes no line.
+        if (IsAmount(MRapRow.TopTut->AsFloat()) || IsAmount(MRapRow.TopKdv->AsFloat()) ||
+            IsAmount(MRapTvkTop->AsFloat())) {
             const bool foreign = MRapRow.Y->AsString() == "1";
             std::string suffix = "." + FormatFloat("000", MRapRow.Kdv->AsFloat());
-            if (MRapTvkTop->AsFloat() > kNoAmount)
+            if (IsAmount(MRapTvkTop->AsFloat()))
                 suffix += "." + IntToStr(MRaptvk_a->AsInteger()) + "-" + IntToStr(MRaptvk_b->AsInteger());
             itemLines(suffix, (foreign ? AccountWB : AccountWA) + suffix, explanation);
         }
     }
     lineInvoice_ = invoice;
     partyLine(party, explanation);
+    CheckInvoiceBalance();
     MRap->Close();
-    // Every amount is checked before the first statement: a voucher is written whole or not.
+    // Every amount and every invoice's balance is checked before the first statement: a
+    // voucher is written whole and balanced, or not at all.
     if (!amountRefusal_.empty()) return;
     ExecuteAsOneTransaction(*SQLProces);
 }
@@ -280,9 +377,10 @@ void TMuhAktar::WritePurchaseVoucher() {
             // The withholding is taken off once, on the 360 line: the deductible VAT is the
             // whole VAT of the rate.
             const double wholeVat = MRapRow.TopKdv->AsFloat() + withholding;
-            if (wholeVat > kNoAmount) AddLedgerLine(AccountWD + suffix, explanation, wholeVat, 0, 0, "X");
-            if (withholding > kNoAmount) AddLedgerLine("360" + suffix, explanation, 0, withholding, 0, "X");
-            AddLedgerLine(goodsAccount, explanation, MRapRow.TopTut->AsFloat(), 0, 0, "X");
+            if (IsAmount(wholeVat)) AddLedgerLine(AccountWD + suffix, explanation, wholeVat, 0, 0, "X");
+            if (IsAmount(withholding)) AddLedgerLine("360" + suffix, explanation, 0, withholding, 0, "X");
+            if (IsAmount(MRapRow.TopTut->AsFloat()))
+                AddLedgerLine(goodsAccount, explanation, MRapRow.TopTut->AsFloat(), 0, 0, "X");
         },
         [this](const std::string& party, const std::string& explanation) {
             // The supplier is owed the base and the VAT less the withholding.
@@ -295,9 +393,10 @@ void TMuhAktar::WriteSalesVoucher() {
     WriteVoucher(
         false,
         [this](const std::string& suffix, const std::string& goodsAccount, const std::string& explanation) {
-            if (MRapRow.TopKdv->AsFloat() > kNoAmount)
+            if (IsAmount(MRapRow.TopKdv->AsFloat()))
                 AddLedgerLine(AccountWD + suffix, explanation, 0, MRapRow.TopKdv->AsFloat(), 0, "X");
-            AddLedgerLine(goodsAccount, explanation, 0, MRapRow.TopTut->AsFloat(), 0, "X");
+            if (IsAmount(MRapRow.TopTut->AsFloat()))
+                AddLedgerLine(goodsAccount, explanation, 0, MRapRow.TopTut->AsFloat(), 0, "X");
         },
         [this](const std::string& party, const std::string& explanation) {
             AddLedgerLine(party, explanation, static_cast<double>(SumBase + SumVat), 0, static_cast<double>(SumBase),

@@ -44,7 +44,10 @@ public:
     TStringField* QRapFirma = nullptr;
     TStringField* QRapK = nullptr;
     TFloatField* QRapKdv = nullptr;
-    TFloatField* QRapTopTut = nullptr;
+    // The line's own figures: the transfer values each line as the invoice does.
+    TFloatField* QRapMiktar = nullptr;
+    TFloatField* QRapFiyat = nullptr;
+    TFloatField* QRapisk = nullptr;
     TStringField* QRapADI = nullptr;
     TStringField* QRapY = nullptr;
     TSmallintField* QRaptvk_a = nullptr;
@@ -105,9 +108,14 @@ private:
     LedgerAmountColumn debitColumn_{"Borc", false, {}}, creditColumn_{"Alacak", false, {}},
         totalColumn_{"Toplam", false, {}};
     // The invoice of the line being added, and the refusal of the first amount its column
-    // cannot hold: the script is then not run at all.
+    // cannot hold, or of the first invoice whose lines do not balance: the script is then not
+    // run at all.
     std::string lineInvoice_;
     std::string amountRefusal_;
+    // The current invoice's debits and credits as the voucher writes them, in ten-thousandths.
+    long double invoiceDebit_ = 0;
+    long double invoiceCredit_ = 0;
+    void CheckInvoiceBalance();
 
     int lineNo_ = 0;
     // The accounting code LedgerTable was made with.
@@ -124,6 +132,10 @@ double HomeCurrencyRate(bool stored, double rate);
 // the document's rate and rounded to two decimals, the total their sum, so that a voucher made
 // of converted rows still balances.
 InvoiceRowAmounts InHomeCurrency(const InvoiceRowAmounts& row, double rate);
+
+// An amount as the ledger voucher writes it, in ten-thousandths ("-12.3400" -> -123400): the
+// figures whose sums must balance.
+long double LedgerAmountUnits(const std::string& text);
 
 // An amount of the ledger voucher: four fixed decimals, "." as the separator, no thousands
 // separators, whatever the user's locale (1234.5 -> "1234.5000").

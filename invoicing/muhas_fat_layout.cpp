@@ -61,7 +61,9 @@ void TMuhAktar::CreateLayout() {
     QRapFirma = AddPersistentField<TStringField>(this, QRap, "Firma", 12);
     QRapK = AddPersistentField<TStringField>(this, QRap, "K", 1);
     QRapKdv = AddPersistentField<TFloatField>(this, QRap, "Kdv");
-    QRapTopTut = AddPersistentField<TFloatField>(this, QRap, "TopTut");
+    QRapMiktar = AddPersistentField<TFloatField>(this, QRap, "Miktar");
+    QRapFiyat = AddPersistentField<TFloatField>(this, QRap, "Fiyat");
+    QRapisk = AddPersistentField<TFloatField>(this, QRap, "isk");
     QRapADI = AddPersistentField<TStringField>(this, QRap, "ADI", 50);
     QRapY = AddPersistentField<TStringField>(this, QRap, "Y", 1);
     QRaptvk_a = AddPersistentField<TSmallintField>(this, QRap, "tvk_a");

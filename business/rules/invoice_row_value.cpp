@@ -43,6 +43,50 @@ InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double s
     return row;
 }
 
+InvoiceLineAmounts ValueInvoiceLine(double miktar, double fiyat, double isk) {
+    InvoiceLineAmounts line;
+    const double product = miktar * fiyat;
+    if (!(std::fabs(miktar) > 0.00001 && std::fabs(fiyat) > 0.0001) || !std::isfinite(product) ||
+        !std::isfinite(isk * product))
+        return line;
+    const long double amount = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
+    line.amount = static_cast<double>(amount);
+    if (isk != 0) line.discount = static_cast<double>(RoundFixed(static_cast<long double>(isk) * amount * 0.01L, 2));
+    return line;
+}
+
+InvoiceRowAmounts ValueInvoiceRate(const std::string& mode, int rate, double amount, double discount, int tvkA,
+                                   int tvkB) {
+    InvoiceRowAmounts row;
+    const long double base = static_cast<long double>(amount) - discount;
+    const long double vat = base * rate * 0.01L;
+    // The sums of cents carry a double's noise: each figure is kept to its cent.
+    const auto cents = [](long double x) { return static_cast<double>(RoundFixed(x, 2)); };
+    const bool withholding = mode == StoredText(VatMode::Withholding);
+    if (mode.empty() || mode == StoredText(VatMode::Excluded) || withholding) {
+        row.valued = true;
+        row.base = cents(base);
+        const long double charged = RoundFixed(vat, 2);
+        long double withheld = 0;
+        if (withholding && tvkA > 0 && tvkB > 0) withheld = RoundFixed(tvkA * vat / tvkB, 2);
+        row.withholding = static_cast<double>(withheld);
+        row.vat = cents(charged - withheld);
+    } else if (mode == StoredText(VatMode::None)) {
+        row.valued = true;
+        row.base = cents(base);
+    } else if (mode == StoredText(VatMode::Included)) {
+        row.valued = true;
+        const long double net = RoundFixed(base / ((rate + 100) * 0.01L), 2);
+        row.base = cents(net);
+        row.vat = cents(base - net);
+    }
+    if (row.valued) {
+        row.total = row.base + row.vat;
+        row.bucketRate = mode == StoredText(VatMode::None) ? 0 : BucketOf(rate);
+    }
+    return row;
+}
+
 void VatRateBuckets::Add(int rate, double base, double vat) {
     if (rate < 0 || rate >= kRates) return;
     base_[rate] += base;

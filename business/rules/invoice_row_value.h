@@ -19,6 +19,26 @@ struct InvoiceRowAmounts {
 // with a part below 1 withholds nothing.
 InvoiceRowAmounts ValueInvoiceRow(const std::string& mode, double rate, double sum, int tvkA, int tvkB);
 
+// One line's amount and discount as the invoice's line table rounds them: quantity times price
+// to the cent, then the discount percent of that rounded amount to the cent. A quantity of
+// 0.00001 or less, or a price of 0.0001 or less, gives none; a correction line (a negative
+// quantity or price beyond those sizes) gives the negative of the same line with a positive one.
+// A product beyond a double gives none.
+struct InvoiceLineAmounts {
+    double amount = 0;
+    double discount = 0;
+};
+InvoiceLineAmounts ValueInvoiceLine(double miktar, double fiyat, double isk);
+
+// One whole VAT rate of an invoice as the invoice's totals value it: `amount` and `discount`
+// are the sums of its lines' InvoiceLineAmounts in line order; the VAT is taken on their
+// difference in extended precision and rounded to the cent (mode "2": the net is rounded and the
+// VAT is the rest), and in mode "3" the withholding is rounded from the VAT before its own
+// rounding. So the base and VAT of a row, summed over an invoice's rates, give the invoice's
+// total to the cent. Modes as ValueInvoiceRow's.
+InvoiceRowAmounts ValueInvoiceRate(const std::string& mode, int rate, double amount, double discount, int tvkA,
+                                   int tvkB);
+
 class VatRateBuckets {
 public:
     static constexpr int kRates = 100;

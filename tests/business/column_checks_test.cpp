@@ -130,6 +130,56 @@ TEST(ColumnRanges, EveryValueTheColumnHoldsIsKeptAsItReadsBackAndOneUnitBeyondIs
     EXPECT_FALSE(RangeHoldsNumber(NumericRangeOfType("decimal(18,4)"), std::nan("")));
 }
 
+// A figure the column would round to fewer decimals or digits is not kept exactly, wherever it
+// lies in the range: an integer keeps no decimals, a decimal its scale, a float six significant
+// digits and a double fifteen, one with a scale both.
+TEST(ColumnRanges, AFigureIsKeptExactlyOnlyWithinTheColumnsDecimalsAndDigits) {
+    struct Case {
+        const char* type;
+        const char* text;
+        bool exact;
+    };
+    for (const Case& c : {Case{"int", "100.0000", true},
+                          Case{"int", "100.4000", false},
+                          Case{"int unsigned", "-0.0000", true},
+                          Case{"bigint", "1E3", true},
+                          Case{"smallint", "15E-1", false},
+                          Case{"decimal(18,4)", "-1234.5678", true},
+                          Case{"decimal(18,4)", "0.00001", false},
+                          Case{"decimal(12,1)", "0.5000", true},
+                          Case{"decimal(12,1)", "0.0500", false},
+                          Case{"decimal(12,0)", "7.1", false},
+                          Case{"float", "999999.0000", true},
+                          Case{"float", "999999.9900", false},
+                          Case{"float", "-12345.6000", true},
+                          Case{"float", "1234567.0000", false},
+                          Case{"float", "100000000.0000", true},
+                          Case{"float", "0.0001234560", true},
+                          Case{"float(10,2)", "1234.5600", true},
+                          Case{"float(10,2)", "12345.6700", false},
+                          Case{"float(10,2)", "1.2340", false},
+                          Case{"double", "99999999999.9900", true},
+                          Case{"double", "99999999999999.9900", false},
+                          Case{"double(20,2)", "1.005", false},
+                          Case{"int", "abc", false}}) {
+        EXPECT_EQ(ColumnKeepsNumberTextExactly(NumericRangeOfType(c.type), c.text), c.exact) << c.type << " " << c.text;
+    }
+}
+
+TEST(ColumnRanges, TheRefusalOfARoundedFigureSaysWhatTheColumnKeeps) {
+    struct Case {
+        const char* type;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{"int", "Borc ondalık basamak tutmaz !"}, Case{"decimal(14,0)", "Borc ondalık basamak tutmaz !"},
+          Case{"decimal(12,1)", "Borc en çok 1 ondalık basamak tutar !"},
+          Case{"float", "Borc en çok 6 anlamlı basamak tutar !"},
+          Case{"double unsigned", "Borc en çok 15 anlamlı basamak tutar !"},
+          Case{"float(8,2)", "Borc en çok 2 ondalık basamak ve 6 anlamlı basamak tutar !"}})
+        EXPECT_EQ(ScaleRefusal("Borc", NumericRangeOfType(c.type)), c.refusal) << c.type;
+}
+
 TEST(ColumnRanges, BoundsInTheUsersSeparators) {
     const ScopedFormatSettings turkish{std::string("tr_TR")};
     EXPECT_EQ(HighestText(NumericRangeOf("kvrtm", "Fiyat")), "99.999.999,999999");

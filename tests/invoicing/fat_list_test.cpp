@@ -245,6 +245,38 @@ TEST_F(IssuedInvoiceReport, RatesSumInTheBucketOfTheirWholePartAndAnEmptyBaseHas
     EXPECT_EQ(rows[5], (GridRow{"KDV : 18", "", "", "", "", "300,00", "55,00", ""}));
 }
 
+// Rows that share a number and a rate (a purchase return and a sale, the same type on two
+// days) come in one order, by type and then by date, whatever order they were stored in.
+TEST_F(IssuedInvoiceReport, RowsOfOneNumberAndRateComeByTypeThenDate) {
+    // clang-format off
+    const std::vector<invtest::StoredLine> lines = {
+        {.fatNo = "T-1", .date = "2014-07-01", .ftp = 5, .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 10},
+        {.fatNo = "T-1", .date = "2014-07-02", .ftp = 4, .firma = "Y", .kdv = 18, .miktar = 1, .fiyat = 20},
+        {.fatNo = "T-1", .date = "2014-07-03", .ftp = 5, .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 30},
+        {.fatNo = "T-1", .date = "2014-07-01", .ftp = 4, .firma = "Y", .kdv = 18, .miktar = 1, .fiyat = 40},
+        {.fatNo = "T-1", .date = "2014-07-02", .ftp = 5, .firma = "Z", .kdv = 18, .k = "1", .miktar = 1, .fiyat = 50},
+        {.fatNo = "T-1", .date = "2014-07-02", .ftp = 5, .firma = "X", .kdv = 18, .miktar = 1, .fiyat = 60, .cins = "URUN2"},
+    };
+    // clang-format on
+    const std::vector<GridRow> expected = {{"4", "01.07.2014", "40,00"}, {"4", "02.07.2014", "20,00"},
+                                           {"5", "01.07.2014", "10,00"}, {"5", "02.07.2014", "60,00"},
+                                           {"5", "02.07.2014", "50,00"}, {"5", "03.07.2014", "30,00"}};
+    // Stored in their order and in the reverse one.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "as listed");
+        link_->Exec("DELETE FROM kvrtm");
+        for (size_t i = 0; i < lines.size(); ++i)
+            invtest::StoreLines(*link_, {lines[reversed ? lines.size() - 1 - i : i]});
+        std::vector<GridRow> rows;
+        RunReport("01.07.2014", "03.07.2014", [&](TFatList& w) { rows = Rows(w); });
+        ASSERT_GE(rows.size(), expected.size());
+        std::vector<GridRow> seen;
+        for (size_t i = 0; i < expected.size(); ++i)
+            seen.push_back({rows[i][2], rows[i][1], rows[i][5]});
+        EXPECT_EQ(seen, expected);
+    }
+}
+
 TEST_F(IssuedInvoiceReport, AnEmptyRangeGivesZeroRecordsAndOnlyTheTotalsRow) {
     StoreMarchInvoices();
     std::vector<GridRow> rows;

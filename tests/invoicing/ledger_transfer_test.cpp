@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "app/screenshot.h"
+#include "invoicing/fat_gir.h"
 #include "invoicing/muhas_fat.h"
 #include "platform/rtl/locale.h"
 #include "tests/app/logged_in_firm.h"
@@ -62,6 +66,23 @@ protected:
             lines.push_back(line);
         }
         return lines;
+    }
+
+    // Whether every invoice's lines in the voucher balance: its debits equal its credits.
+    void ExpectEveryInvoiceBalances(int fisNo) {
+        const auto rows = link_->Rows("SELECT Izahat, SUM(Borc) - SUM(Alacak) FROM " + ledger_ +
+                                      ".mhsby WHERE FisNo=" + std::to_string(fisNo) + " GROUP BY Izahat");
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows)
+            EXPECT_EQ(row[1].value_or("NULL"), "0.0000") << row[0].value_or("NULL");
+    }
+
+    void MakeLedgerColumns(const std::string& type) {
+        link_->Exec("DROP TABLE " + ledger_ + ".mhsby");
+        link_->Exec("CREATE TABLE " + ledger_ +
+                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
+                    type + ", Alacak " + type + ", Toplam " + type +
+                    ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
     }
 
     std::string code_;
@@ -261,11 +282,7 @@ class LedgerColumnType : public LedgerTransfer, public ::testing::WithParamInter
 // an amount they hold is written.
 TEST_P(LedgerColumnType, EveryAmountIsCheckedAgainstTheColumnsRealRange) {
     const LedgerColumnCase& c = GetParam();
-    link_->Exec("DROP TABLE " + ledger_ + ".mhsby");
-    link_->Exec("CREATE TABLE " + ledger_ +
-                ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
-                c.type + ", Alacak " + c.type + ", Toplam " + c.type +
-                ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
+    MakeLedgerColumns(c.type);
     link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7102,1,0,'x','eski',1,0,0,'X')");
     invtest::StoreLines(*link_, c.lines);
     uitest::ScriptedMessageBoxes boxes;
@@ -305,11 +322,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 10.000.000.000,0100 olur; Borc 0,00 ile "
                          "9.999.999.999,99 arasında olmalı !"},
         LedgerColumnCase{"UnsignedDecimalAtItsBound", "decimal(12,2) unsigned", {Purchase(1000, 9999999.99999)}, ""},
-        // A purchase that gives goods back: the party's credit is below zero.
+        // A purchase that gives goods back: its goods line's debit is below zero (and the
+        // party's credit after it).
         LedgerColumnCase{"UnsignedDecimalNegative",
                          "decimal(12,2) unsigned",
                          {Purchase(-1, 10)},
-                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0,00 ile "
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc -10,0000 olur; Borc 0,00 ile "
                          "9.999.999.999,99 arasında olmalı !"},
         LedgerColumnCase{"UnsignedIntAbove",
                          "int unsigned",
@@ -319,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerColumnCase{"UnsignedIntNegative",
                          "int(10) unsigned",
                          {Purchase(-1, 10)},
-                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc -10,0000 olur; Borc 0 ile "
                          "4.294.967.295 arasında olmalı !"},
         LedgerColumnCase{"SignedSmallintAbove",
                          "smallint",
@@ -336,13 +354,45 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerColumnCase{"UnsignedFloatNegative",
                          "float unsigned",
                          {Purchase(-1, 10)},
-                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc -10,0000 olur; Borc 0 ile "
                          "3,40282346638529E38 arasında olmalı !"},
         LedgerColumnCase{"Double", "double", {Purchase(3, 1234.5)}, ""},
+        // A column that would round the amount refuses it as one that would cut it down.
+        LedgerColumnCase{"IntegerWithCents",
+                         "int",
+                         {Purchase(1, 100.4)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 100,4000 olur; Borc ondalık basamak "
+                         "tutmaz !"},
+        LedgerColumnCase{"IntegerWhole", "int", {Purchase(2, 50)}, ""},
+        LedgerColumnCase{"DecimalOfOnePlace",
+                         "decimal(12,1)",
+                         {Purchase(1, 0.05)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 0,0500 olur; Borc en çok 1 ondalık "
+                         "basamak tutar !"},
+        LedgerColumnCase{"DecimalOfOnePlaceHolds", "decimal(12,1)", {Purchase(1, 0.5)}, ""},
+        // A float keeps six significant digits of every figure: 999.999,99 would be 1.000.000.
+        LedgerColumnCase{"FloatSevenDigits",
+                         "float",
+                         {Purchase(1, 999999.99)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 999.999,9900 olur; Borc en çok 6 anlamlı "
+                         "basamak tutar !"},
+        LedgerColumnCase{"FloatSixDigits", "float", {Purchase(1, 9999.99)}, ""},
+        LedgerColumnCase{"FloatWithScaleSevenDigits",
+                         "float(10,2)",
+                         {Purchase(1, 12345.67)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 12.345,6700 olur; Borc en çok 2 ondalık "
+                         "basamak ve 6 anlamlı basamak tutar !"},
+        LedgerColumnCase{"DoubleFifteenDigits", "double", {Purchase(1000, 99999999.99)}, ""},
+        // 12.345.669.998.765,43, sixteen digits, is 12.345.669.998.765,4296875 in a double.
+        LedgerColumnCase{"DoubleSixteenDigits",
+                         "double",
+                         {Purchase(123456.7, 99999999.99)},
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc 12.345.669.998.765,4000 olur; Borc en çok "
+                         "15 anlamlı basamak tutar !"},
         LedgerColumnCase{"UnsignedDoubleNegative",
                          "double unsigned",
                          {Purchase(-1, 10)},
-                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -10,0000 olur; Alacak 0 ile "
+                         "A-1 nolu fatura aktarılamaz: muhasebe fişinde Borc -10,0000 olur; Borc 0 ile "
                          "1,79769313486232E308 arasında olmalı !"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -392,6 +442,243 @@ TEST_F(LedgerTransfer, AForeignInvoiceIsBookedAtItsRateBesideAHomeOne) {
     };
     EXPECT_EQ(Voucher(7105), expected);
     EXPECT_EQ(link_->Scalar("SELECT SUM(Borc)-SUM(Alacak) FROM " + ledger_ + ".mhsby"), "0.0000");
+}
+
+// The voucher books each rate as the invoice counts it: its lines' amounts and discounts each
+// rounded to the cent first, then the VAT of their sum, so that the party's line is the invoice's
+// total ("Fatura Toplamı"), not the rounded sum of unrounded products.
+TEST_F(LedgerTransfer, EachRateIsBookedAsTheInvoiceRoundsItsLines) {
+    struct Case {
+        const char* name;
+        const char* k;
+        double kdv;
+        int tvkA, tvkB;
+        std::vector<Line> expected;  // HesKodu, Borc, Alacak, Toplam
+    };
+    const auto lines = [](const Case& c) {
+        std::vector<StoredLine> stored;
+        // 2.188,375 + 122,4875 + 1.290: 3.600,8625 unrounded, 3.600,87 line by line; the
+        // discount of the second, 12,5 % of 122,49, is 15,31125: 15,31.
+        for (const auto& [miktar, fiyat, isk] :
+             {std::tuple{1.75, 1250.50, 0.0}, std::tuple{11.95, 10.25, 12.5}, std::tuple{4.30, 300.0, 0.0}})
+            // clang-format off
+            stored.push_back({.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = c.kdv,
+                              .k = c.k, .miktar = miktar, .fiyat = fiyat, .isk = isk, .tvkA = c.tvkA, .tvkB = c.tvkB});
+        // clang-format on
+        return stored;
+    };
+    // The base is 3.600,87 - 15,31 = 3.585,56.
+    // clang-format off
+    const Case cases[] = {
+        {"no VAT", "1", 0, 0, 0,
+         {{"150.000", "3585.5600", "0.0000", "0.0000"}, {"320.01", "0.0000", "3585.5600", "3585.5600"}}},
+        // 645,4008 at 18 %
+        {"VAT excluded", "0", 18, 0, 0,
+         {{"191.018", "645.4000", "0.0000", "0.0000"}, {"150.018", "3585.5600", "0.0000", "0.0000"},
+          {"320.01", "0.0000", "4230.9600", "3585.5600"}}},
+        // A rate of 18,5 % is counted at 18 %, as the invoice counts it.
+        {"a rate's fraction", "0", 18.5, 0, 0,
+         {{"191.018", "645.4000", "0.0000", "0.0000"}, {"150.018", "3585.5600", "0.0000", "0.0000"},
+          {"320.01", "0.0000", "4230.9600", "3585.5600"}}},
+        // 3.585,56 / 1,18 = 3.038,6101...: the net 3.038,61, the VAT the rest
+        {"VAT included", "2", 18, 0, 0,
+         {{"191.018", "546.9500", "0.0000", "0.0000"}, {"150.018", "3038.6100", "0.0000", "0.0000"},
+          {"320.01", "0.0000", "3585.5600", "3038.6100"}}},
+        // 645,4008 withheld 9/10: 580,86072, rounded from the VAT before its own rounding
+        {"withholding", "3", 18, 9, 10,
+         {{"191.018.9-10", "645.4000", "0.0000", "0.0000"}, {"360.018.9-10", "0.0000", "580.8600", "0.0000"},
+          {"150.018.9-10", "3585.5600", "0.0000", "0.0000"}, {"320.01", "0.0000", "3650.1000", "3585.5600"}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link_->Exec("DELETE FROM kvrtm");
+        invtest::StoreLines(*link_, lines(c));
+        Transfer(0, 2014, 3, 5);
+        std::vector<Line> seen;
+        for (const Line& line : Voucher(7102))
+            seen.push_back({line[1], line[3], line[4], line[5]});
+        EXPECT_EQ(seen, c.expected);
+        ExpectEveryInvoiceBalances(7102);
+    }
+}
+
+// A correction line (a negative quantity) and a withholding beyond the VAT give negative
+// amounts: each is booked with its sign on its own line's side, and the voucher balances.
+TEST_F(LedgerTransfer, NegativeAmountsAreBookedOnTheirOwnSideAndTheVoucherBalances) {
+    struct Case {
+        const char* name;
+        int type;  // the item of "Fatura Tipi"
+        std::vector<StoredLine> lines;
+        std::vector<Line> expected;  // HesKodu, Borc, Alacak, Toplam
+    };
+    const Case cases[] = {
+        {"a sale's correction line at a rate of its own",
+         3,
+         {{.fatNo = "S-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 2, .fiyat = 250},
+          {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .miktar = -1, .fiyat = 100}},
+         {{"391.008", "0.0000", "40.0000", "0.0000"},
+          {"600.008", "0.0000", "500.0000", "0.0000"},
+          {"391.018", "0.0000", "-18.0000", "0.0000"},
+          {"600.018", "0.0000", "-100.0000", "0.0000"},
+          {"320.01", "422.0000", "0.0000", "400.0000"}}},
+        {"a purchase's correction line",
+         0,
+         {{.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 18, .miktar = 1, .fiyat = 300},
+          {.fatNo = "A-1", .date = "2014-03-05", .ftp = 2, .firma = "320.01", .kdv = 8, .miktar = -1, .fiyat = 50}},
+         {{"191.008", "-4.0000", "0.0000", "0.0000"},
+          {"150.008", "-50.0000", "0.0000", "0.0000"},
+          {"191.018", "54.0000", "0.0000", "0.0000"},
+          {"150.018", "300.0000", "0.0000", "0.0000"},
+          {"320.01", "0.0000", "300.0000", "250.0000"}}},
+        // 18,00 of VAT, 7/4 of it withheld: 31,50; the VAT charged is -13,50.
+        {"a sale withholding more than its VAT",
+         3,
+         {{.fatNo = "S-2",
+           .date = "2014-03-05",
+           .firma = "320.02",
+           .kdv = 18,
+           .k = "3",
+           .miktar = 1,
+           .fiyat = 100,
+           .tvkA = 7,
+           .tvkB = 4}},
+         {{"391.018.7-4", "0.0000", "-13.5000", "0.0000"},
+          {"600.018.7-4", "0.0000", "100.0000", "0.0000"},
+          {"320.02", "86.5000", "0.0000", "100.0000"}}},
+        // 999/1 of 1,80: the party's own figure is below zero.
+        {"a sale whose total is below zero",
+         3,
+         {{.fatNo = "S-3",
+           .date = "2014-03-05",
+           .firma = "320.02",
+           .kdv = 18,
+           .k = "3",
+           .miktar = 1,
+           .fiyat = 10,
+           .tvkA = 999,
+           .tvkB = 1}},
+         {{"391.018.999-1", "0.0000", "-1796.4000", "0.0000"},
+          {"600.018.999-1", "0.0000", "10.0000", "0.0000"},
+          {"320.02", "-1786.4000", "0.0000", "10.0000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link_->Exec("DELETE FROM kvrtm");
+        invtest::StoreLines(*link_, c.lines);
+        uitest::ScriptedMessageBoxes boxes;
+        std::string status;
+        Transfer(c.type, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(status, "Aktarma İşlemi TAMAMLANDI.");
+        const int fisNo = 7102 + c.type;
+        std::vector<Line> seen;
+        for (const Line& line : Voucher(fisNo))
+            seen.push_back({line[1], line[3], line[4], line[5]});
+        EXPECT_EQ(seen, c.expected);
+        ExpectEveryInvoiceBalances(fisNo);
+    }
+}
+
+// A ledger whose amount columns hold nothing below zero cannot take the negative amount: the
+// invoice is refused by its number and nothing of the voucher is written.
+TEST_F(LedgerTransfer, ANegativeAmountAnUnsignedLedgerCannotHoldRefusesTheVoucher) {
+    MakeLedgerColumns("decimal(12,2) unsigned");
+    link_->Exec("INSERT INTO " + ledger_ + ".mhsby VALUES ('0305',7105,1,0,'x','eski',1,0,0,'X')");
+    // clang-format off
+    invtest::StoreLines(*link_, {
+        {.fatNo = "S-0", .date = "2014-03-05", .firma = "320.02", .kdv = 18, .miktar = 1, .fiyat = 10},
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.01", .kdv = 8, .miktar = 2, .fiyat = 250},
+        {.fatNo = "S-1", .date = "2014-03-05", .firma = "320.01", .kdv = 18, .k = "0", .miktar = -1, .fiyat = 100},
+    });
+    // clang-format on
+    uitest::ScriptedMessageBoxes boxes;
+    std::string status;
+    Transfer(3, 2014, 3, 5, 1, [&](TMuhAktar& w) { status = w.Label5->Caption(); });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text,
+              "S-1 nolu fatura aktarılamaz: muhasebe fişinde Alacak -18,0000 olur; Alacak 0,00 ile 9.999.999.999,99 "
+              "arasında olmalı !");
+    EXPECT_EQ(boxes.Last().caption, "D i k k a t  !");
+    EXPECT_EQ(status, "Aktarma İşlemi YAPILMADI.");
+    EXPECT_EQ(Voucher(7105), (std::vector<Line>{{"1", "x", "eski", "1.00", "0.00", "0.00", "X"}}));
+}
+
+// The amount a voucher writes, in ten-thousandths: the figures the balance is checked on.
+TEST(LedgerAmounts, UnitsAreTheWrittenTextsTenThousandths) {
+    for (const double value : {0.0, 1234.5, -18.0, 0.01, -1786.4, 99999999999.99}) {
+        const std::string text = LedgerAmountText(value);
+        EXPECT_EQ(static_cast<long long>(LedgerAmountUnits(text)), std::llround(value * 10000)) << text;
+    }
+    EXPECT_EQ(static_cast<long long>(LedgerAmountUnits("12.5")), 125000);
+    EXPECT_EQ(static_cast<long long>(LedgerAmountUnits("-7")), -70000);
+}
+
+// Random invoices of every type, VAT mode and withholding, stored as the invoice window saves
+// them: each invoice's party line in the voucher holds the total the invoice window shows for it
+// ("Fatura Toplamı"), and every invoice's lines balance.
+TEST_F(LedgerTransfer, RandomInvoicesBookTheTotalTheInvoiceWindowShows) {
+    std::mt19937 random(20141105);
+    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const double rates[] = {0, 1, 8, 10, 18, 18.5, 20};
+    const std::pair<int, int> fractions[] = {{0, 0}, {7, 10}, {5, 10}, {9, 10}, {2, 3}, {7, 4}, {15, 10}, {0, 10}};
+    std::map<std::string, int> typeOf;  // invoice number -> Ftp
+    for (int n = 0; n < 48; ++n) {
+        const int ftp = 2 + n % 4;
+        const std::string fatNo = "R-" + std::to_string(100 + n);
+        const std::string k = std::to_string(pick(4));
+        const auto [tvkA, tvkB] = k == "3" ? fractions[pick(8)] : std::pair{0, 0};
+        const std::string firma = pick(2) == 0 ? "320.01" : "320.02";
+        link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Y,K,Dvz,DvKur,tvk_a,tvk_b) VALUES ('" + fatNo + "'," +
+                    std::to_string(ftp) + ",'2014-03-05','" + firma + "','0','" + k + "','TL',1," +
+                    std::to_string(tvkA) + "," + std::to_string(tvkB) + ")");
+        std::vector<StoredLine> lines;
+        for (int l = 1 + pick(6); l > 0; --l)
+            lines.push_back({.fatNo = fatNo,
+                             .date = "2014-03-05",
+                             .ftp = ftp,
+                             .firma = firma,
+                             .kdv = rates[pick(7)],
+                             .k = k,
+                             .miktar = (1 + pick(20000)) / 1000.0,
+                             .fiyat = (1 + pick(300000)) / 100.0,
+                             .isk = pick(3) == 0 ? pick(2500) / 100.0 : 0,
+                             .tvkA = tvkA,
+                             .tvkB = tvkB});
+        invtest::StoreLines(*link_, lines);
+        typeOf[fatNo] = ftp;
+    }
+    for (int type = 0; type < 4; ++type) {
+        uitest::ScriptedMessageBoxes boxes;
+        Transfer(type, 2014, 3, 5);
+        EXPECT_EQ(boxes.Count(), 0);
+        ExpectEveryInvoiceBalances(7102 + type);
+    }
+    // The party's figure: a sale's (and a purchase return's) debit, a purchase's credit.
+    std::map<std::string, std::string> booked;
+    for (const auto& row :
+         link_->Rows("SELECT Izahat, ETip, Borc, Alacak FROM " + ledger_ + ".mhsby WHERE ETip IN ('BA','BS')")) {
+        const std::string izahat = row[0].value_or("");
+        const std::string fatNo = izahat.substr(14, izahat.find(' ') - 14);
+        booked[fatNo] = (row[1] == "BS" ? row[2] : row[3]).value_or("NULL");
+    }
+    ASSERT_EQ(booked.size(), typeOf.size());
+    for (const auto& [fatNo, ftp] : typeOf) {
+        std::string shown;
+        FatGir->PendingEvNo = fatNo;
+        FatGir->PendingEvType = ftp;
+        uitest::ModalDriver driver;
+        driver.On<TFatGir>([&](TFatGir& w) {
+            shown = w.Lab_FatTop->Caption();
+            uitest::CloseBox(w);
+        });
+        Main->ButFatGir->Click();
+        // "3.600,87" as the ledger writes it: "3600.8700"
+        std::string asWritten;
+        for (const char c : shown)
+            if (c != '.') asWritten += c == ',' ? '.' : c;
+        EXPECT_EQ(booked[fatNo], asWritten + "00") << fatNo << " of type " << ftp;
+    }
 }
 
 TEST_F(LedgerTransfer, APurchaseReturnTakesThePurchaseDefaultsOnTheSalesSide) {
