@@ -1,10 +1,16 @@
 // Random invoices through the invoice window, as many in each VAT mode: random lines, then a
 // few rounds of a figure typed into a random cell and left there and a random option clicked
 // (a VAT option, "Yurt Dışı", a price conversion, the currency, the withholding fraction), then
-// the print, sometimes over one more figure left in its cell. After every click and after the
-// print the labels, the words and the printed totals are those of the calculation made apart
-// from the window.
+// the print, sometimes over one more figure left in its cell, then the save. After every click
+// and after the print the labels, the words and the printed totals are those of the calculation
+// made apart from the window; the day's invoices are then transferred to the accounting ledger,
+// where every invoice's lines balance and its firm's line books the invoice's total.
+#include <QDateEdit>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
 
 #include <random>
 #include <sstream>
@@ -13,8 +19,10 @@
 
 #include "business/rules/amount_words.h"
 #include "invoicing/fat_gir.h"
+#include "invoicing/muhas_fat.h"
 #include "tests/invoicing/invoice_totals_model.h"
 #include "tests/support/ui/dialog_scripts.h"
+#include "tests/support/ui/modal_driver.h"
 #include "tests/support/ui/recording_printer.h"
 
 namespace {
@@ -82,8 +90,46 @@ std::vector<std::string> Shown(TFatGir& w) {
     return seen;
 }
 
+// Kuruş as the ledger's decimal(18,4) columns read back: "-1234.5600".
+std::string LedgerAmount(Whole kurus) {
+    const Whole a = kurus < 0 ? -kurus : kurus;
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%lld.%02lld00", kurus < 0 ? "-" : "", static_cast<long long>(a / 100),
+                  static_cast<long long>(a % 100));
+    return text;
+}
+
 class RandomInvoices : public invoicetotals::InvoiceTotalsTest {
 protected:
+    void SetUp() override {
+        InvoiceTotalsTest::SetUp();
+        if (HasFatalFailure()) return;
+        // A stand-in of the accounting program's ledger of the year, as the ledger tests make it.
+        const std::string code = "t" + firm_.code;
+        ledger_ = "qlmz2014" + code;
+        dropper_->Add(ledger_);
+        link_->Exec("CREATE DATABASE " + ledger_ + " DEFAULT CHARACTER SET latin5");
+        link_->Exec("CREATE TABLE " + ledger_ +
+                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), "
+                    "Borc decimal(18,4), Alacak decimal(18,4), Toplam decimal(18,4), ETip char(2)) "
+                    "ENGINE=MyISAM DEFAULT CHARSET=latin5");
+        DM->FirmMuhasebe = code;
+    }
+
+    // "Aktar" for the type item (0 "Alış" .. 3 "Satış") on 5 March 2014; the window's last word.
+    std::string Transfer(int type) {
+        std::string status;
+        driver_->On<TMuhAktar>([&](TMuhAktar& w) {
+            w.ETip->SetItemIndex(type);
+            static_cast<QDateEdit*>(w.Tarih2->Widget())->setDate(QDate(2014, 3, 5));
+            uitest::Press(*w.ButAktar);
+            status = w.Label5->Caption();
+            uitest::CloseBox(w);
+        });
+        Main->MhsbAktar->Click();
+        return status;
+    }
+
     // A figure typed into a random cell and left there, kept in the model; the model's totals
     // stay off the halves, which no decimal calculation can foretell.
     void LeaveAFigureInACell(TFatGir& w, Model& m) {
@@ -185,17 +231,24 @@ protected:
 
     Draw draw_{20261214};
     int failures_ = 0;
+    std::string ledger_;
 };
 
 TEST_F(RandomInvoices, LabelsWordsAndPrintCountEveryLineOnceThroughPendingEditsAndOptions) {
     uitest::ScopedRecordingPrinter recording(600);
     uitest::ScriptedPrintDialog dialog(true);
+    uitest::ScriptedMessageBoxes boxes;
     int printed = 0;
+    // The total each saved invoice should book on its firm's line, by number.
+    std::map<std::string, Whole> saved;
     std::vector<int> finalModes(4, 0);
     Run([&](TFatGir& w) {
         for (int n = 0; n < 4 * kInvoicesPerMode && failures_ <= 5; ++n) {
             const std::string name = "invoice " + std::to_string(n);
-            Start(w, draw_.Int(0, 4), "R-" + std::to_string(n));
+            const std::string number = "R-" + std::to_string(n);
+            const int type = draw_.Int(0, 4);
+            Start(w, type, number);
+            w.Tarih->SetText("05.03.2014");
             Model m;
             m.mode = n % 4;
             w.KDVCheck->SetItemIndex(m.mode);
@@ -236,8 +289,44 @@ TEST_F(RandomInvoices, LabelsWordsAndPrintCountEveryLineOnceThroughPendingEditsA
                 ADD_FAILURE() << name << " printed " << onPaper[0] << " / " << onPaper.back() << ", expected "
                               << expected[0] << " / " << expected[5] << ": " << Describe(m);
             ++finalModes[static_cast<size_t>(m.mode)];
+            // Waybills (item 4) go to no ledger.
+            if (type == 4) continue;
+            const size_t boxesBefore = boxes.Shown().size();
+            uitest::Press(*w.But_Kaydet);
+            if (boxes.Shown().size() == boxesBefore + 1 && boxes.Last().text == "Kayıt işlemi tamamlandı !")
+                saved[number] = m.Totals().total;
+            else if (++failures_ <= 5)
+                ADD_FAILURE() << name << " was not saved: " << (boxes.Count() ? boxes.Last().text : "");
         }
     });
+    for (int type = 0; type < 4; ++type)
+        EXPECT_EQ(Transfer(type), "Aktarma İşlemi TAMAMLANDI.") << "type item " << type;
+    // Every invoice's own lines: their balance, and its firm's line, booked on the side of the
+    // voucher's kind (purchases and sales returns owe the firm, sales and purchase returns are
+    // owed by it).
+    std::map<std::string, std::vector<std::string>> booked;
+    for (const auto& row : link_->Rows("SELECT Izahat, SUM(Borc) - SUM(Alacak), "
+                                       "SUM(IF(HesKodu='320.01', IF(ETip='BA', Alacak - Borc, Borc - Alacak), 0)) "
+                                       "FROM " +
+                                       ledger_ + ".mhsby WHERE Tarih='0305' GROUP BY Izahat")) {
+        const std::string text = row[0].value_or("");
+        const std::string head = "Ft:05.03.2014-";
+        if (text.rfind(head, 0) != 0) continue;
+        const std::string number = text.substr(head.size(), text.find(' ', head.size()) - head.size());
+        booked[number] = {row[1].value_or("NULL"), row[2].value_or("NULL")};
+    }
+    EXPECT_EQ(booked.size(), saved.size());
+    int wrong = 0;
+    for (const auto& [number, total] : saved) {
+        const auto it = booked.find(number);
+        const std::vector<std::string> expected{"0.0000", LedgerAmount(total)};
+        if (it == booked.end()) {
+            if (++wrong <= 5) ADD_FAILURE() << number << " has no lines in the ledger";
+        } else if (it->second != expected && ++wrong <= 5) {
+            ADD_FAILURE() << number << ": balance " << it->second[0] << ", firm's line " << it->second[1]
+                          << ", expected the total " << expected[1];
+        }
+    }
     EXPECT_EQ(printed, 4 * kInvoicesPerMode);
     for (int mode = 0; mode < 4; ++mode)
         EXPECT_GT(finalModes[static_cast<size_t>(mode)], 0) << "no invoice ended in mode " << mode;
