@@ -23,6 +23,9 @@ void TFormAc::FormShow(TObject*) {
     EdAdi->SetText("");
     EdTar->SetText(DateToStr(Date()));
     Bilgi->Clear();
+    // Shown again, the window starts at the code as it did the first time, not on the control
+    // the focus was left on ("Yeni Aç", which a typed blank would press).
+    SetActiveControl(EdKod);
 }
 
 void TFormAc::FormClose(TObject*, TCloseAction&) {

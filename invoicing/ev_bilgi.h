@@ -1,5 +1,5 @@
 // The document type and number dialog of the invoice window: the caller presets the type,
-// shows it modally and reads the number and the type; it has no handlers of its own.
+// shows it modally and reads the number and the type; each showing starts at the number.
 #pragma once
 
 #include "platform/ui/forms.h"
@@ -14,6 +14,8 @@ public:
     TRadioGroup* E_Tipi = nullptr;
     TBitBtn* ButOk = nullptr;
     TBitBtn* ButIptal = nullptr;
+
+    void FormShow(TObject* Sender);
 
 private:
     void CreateLayout();

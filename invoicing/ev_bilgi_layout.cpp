@@ -38,4 +38,5 @@ void TEv_Sec::CreateLayout() {
     ButIptal->SetModalResult(mrCancel);
 
     SetActiveControl(Ev_No);
+    OnShow = [this](TObject* s) { FormShow(s); };
 }

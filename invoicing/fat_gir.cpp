@@ -292,6 +292,10 @@ void TFatGir::MTbAfterPost(TDataSet*) {
 // ---------------------------------------------------------------- totals
 
 void TFatGir::CalcTotals() {
+    // A line still being typed is posted before the sums start: its post calculates the totals
+    // on its own, and posted from inside this pass that calculation would fill the sums that
+    // the pass then adds every line to once more.
+    if (MTb->Active()) MTb->CheckBrowseMode();
     if (MTb->IsEmpty()) return;
     RateSum.fill(0);
     RateVat.fill(0);
@@ -627,7 +631,9 @@ void TFatGir::ComputeStockCost() {
     }
     TableSM->Close();
 
-    const double cost = walk.Cost() * CostMarkup(MTbHTip->AsInteger());
+    // The marked-up cost is rounded from its extended product: narrowed to a double first, an
+    // exact half (30,701 × 1,05 = 32,23605) would round down.
+    const long double cost = static_cast<long double>(walk.Cost()) * CostMarkup(MTbHTip->AsInteger());
     double stock = walk.Stock();
     // The document's earlier lines of the same product have taken their share already.
     MTb->First();
@@ -636,7 +642,7 @@ void TFatGir::ComputeStockCost() {
         MTb->Next();
     }
     MTb->Edit();
-    MTbMinFiyat->SetAsFloat(RoundFixed(cost, 4));
+    MTbMinFiyat->SetAsFloat(static_cast<double>(RoundFixed(cost, 4)));
     MTbStok->SetAsFloat(stock);
     MTb->Post();
 }

@@ -600,6 +600,9 @@ std::vector<ProductionPrintLine> PrintLines(TwynMemTable* table) {
 
 void TImalatGir::But_YazClick(TObject*) {
     if (Ev_Nosu->Text() < "1") return;
+    // A line still being typed is posted first, so that the totals printed are those of the
+    // lines printed under them.
+    PostAndRecalc();
     if (MTb->IsEmpty() || MTb2->IsEmpty()) {
         RefuseDocument("Ürün bilgileri eksik!");
         return;

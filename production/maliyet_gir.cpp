@@ -318,6 +318,9 @@ void TMaliyetGir::DeleteDocument() {
 
 void TMaliyetGir::But_YazClick(TObject*) {
     if (NoNumber(Ev_Nosu->Text())) return;
+    // A line still being typed is posted first, so that the total printed is that of the
+    // lines printed under it.
+    MTb->CheckBrowseMode();
     if (MTb->IsEmpty()) {
         Refuse("Ürün bilgileri eksik!");
         return;
