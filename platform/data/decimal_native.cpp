@@ -76,9 +76,9 @@ void WriteNativeDecimal(void* native, const TNativeDecimal& value) {
     auto* bytes = static_cast<std::uint8_t*>(native);
     std::memset(bytes, 0, kDecimalNativeSize);
     if (value.scale <= 4) {
-        const TDecimalUnits tenThousandths = value.units * static_cast<TDecimalUnits>(DecimalPow10(4 - value.scale));
-        if (tenThousandths >= INT64_MIN && tenThousandths <= INT64_MAX) {
-            const auto units = static_cast<std::int64_t>(tenThousandths);
+        const auto step = static_cast<TDecimalUnits>(DecimalPow10(4 - value.scale));
+        if (value.units >= INT64_MIN / step && value.units <= INT64_MAX / step) {
+            const auto units = static_cast<std::int64_t>(value.units * step);
             std::memcpy(bytes, &units, sizeof units);
             bytes[8] = kDecimalFormTenThousandths;
             return;
