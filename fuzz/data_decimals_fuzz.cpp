@@ -84,6 +84,10 @@ bool ModelRounded(std::string_view text, int decimals, const std::string& separa
         exponent += down ? -e : e;
     }
     if (i != text.size()) return false;
+    if (digits.find_first_not_of('0') == std::string::npos) {
+        out = "0";  // whatever its exponent
+        return true;
+    }
     // digits × 10^exponent as a whole number of units of the last kept decimal.
     const long long shift = exponent + decimals;
     if (shift > 200) return false;
