@@ -80,7 +80,7 @@ bool SpillsText(MemFieldType t, int size);
 //   Smallint int16, Word uint16, Boolean int16 (0 false)
 //   Integer, AutoInc int32; Largeint int64; Float, Currency double
 //   Date int32 day number; Time int32 milliseconds of the day; DateTime double milliseconds
-//   BCD, FMTBcd: ten-thousandths, or units of the last decimal of an FMTBcd of Size above 4
+//   BCD, FMTBcd: ten-thousandths, or units of the last decimal of an FMTBcd value beyond them
 //     (platform/data/decimal_native.h tells them apart and orders them)
 //   TimeStamp: the structure below
 //   Bytes: Size bytes; VarBytes: uint16 length then Size bytes

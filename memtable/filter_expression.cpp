@@ -1,14 +1,18 @@
 // Evaluation of a filter tree: one recursive walk over the nodes for each record.
 #include "memtable/filter_expression.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "memtable/errors.h"
 #include "platform/data/dataset.h"
+#include "platform/data/decimal_native.h"
 #include "platform/data/exprparser.h"
 #include "platform/data/field.h"
 #include "platform/data/mask.h"
@@ -216,7 +220,11 @@ Variant TwynFilterExpression::Node(TDataSet& table, uint16_t offset) const {
             if (op != coFIELD2) FilterErrorNumber("Unknown operator (%d)", op);
             TField*& field = fields_[offset];
             if (field == nullptr) field = table.FieldByName(LiteralText(Operand(offset, 1)));
-            return field->AsVariant();
+            Variant value = field->AsVariant();
+            // A decimal of more digits than a double holds reads as its text; here it is a
+            // number (a comparison takes its exact digits, DecimalComparison).
+            if (value.IsString() && dynamic_cast<TBCDField*>(field) != nullptr) value = Variant(field->AsFloat());
+            return value;
         }
         case nodeCONST:
             if (op != coCONST2) return Variant();
@@ -234,6 +242,12 @@ Variant TwynFilterExpression::Node(TDataSet& table, uint16_t offset) const {
             }
         }
         case nodeBINARY: {
+            if (op >= coEQ && op <= coLE) {
+                if (const int r = DecimalComparison(table, offset); r != kNoDecimalComparison)
+                    return Variant(r != kDecimalNull && RelationHolds(op, r < 0   ? vrLessThan
+                                                                          : r > 0 ? vrGreaterThan
+                                                                                  : vrEqual));
+            }
             const Variant a = Node(table, Operand(offset, 0));
             const Variant b = Node(table, Operand(offset, 1));
             const bool anyNull = IsClear(a) || IsClear(b);
@@ -343,8 +357,66 @@ Variant TwynFilterExpression::Constant(uint16_t offset) const {
             std::memcpy(&ms, LiteralAt(literal, 8), 8);
             return Variant::FromDateTime(ms / MSecsPerDay - DateDelta);
         }
+        case ftBCD:
+        case ftFMTBcd: {
+            TNativeDecimal value;
+            if (!ReadNativeDecimal(LiteralAt(literal, kDecimalNativeSize), value)) value = TNativeDecimal{};
+            return Variant(DecimalToDouble(value));
+        }
         default: FilterErrorNumber("Unknown fieldtype (%d)", type);
     }
+}
+
+bool TwynFilterExpression::ExactOperand(TDataSet& table, uint16_t offset, TNativeDecimal& value, bool& decimalField,
+                                        bool& null) const {
+    const uint8_t* node = NodeAt(offset, 0);
+    decimalField = null = false;
+    if (node[0] == nodeFIELD && node[4] == coFIELD2) {
+        TField*& field = fields_[offset];
+        if (field == nullptr) field = table.FieldByName(LiteralText(Operand(offset, 1)));
+        if (dynamic_cast<TBCDField*>(field) == nullptr) return false;
+        decimalField = true;
+        std::uint8_t native[kDecimalNativeSize] = {};
+        null = !field->GetData(native);
+        if (!null && !ReadNativeDecimal(native, value)) value = TNativeDecimal{};
+        return true;
+    }
+    if (node[0] == nodeUNARY && node[4] == coMINUS) {
+        if (!ExactOperand(table, Operand(offset, 0), value, decimalField, null)) return false;
+        value.units = -value.units;
+        return true;
+    }
+    if (node[0] != nodeCONST || node[4] != coCONST2) return false;
+    const uint16_t literal = Operand(offset, 2);
+    switch (static_cast<TFieldType>(Operand(offset, 0))) {
+        case ftBCD:
+        case ftFMTBcd: return ReadNativeDecimal(LiteralAt(literal, kDecimalNativeSize), value);
+        case ftSmallint:
+        case ftWord:
+        case ftInteger:
+        case ftAutoInc: value = TNativeDecimal{Constant(offset).AsInt64(), 0}; return true;
+        case ftFloat:
+        case ftCurrency: {
+            // A number its double holds as written: the double's shortest text is that number.
+            double d;
+            std::memcpy(&d, LiteralAt(literal, 8), 8);
+            char text[64];
+            const auto written = std::to_chars(text, text + sizeof text, d);
+            return written.ec == std::errc() &&
+                   ReadDecimalTextWhole(std::string_view(text, static_cast<size_t>(written.ptr - text)), ".", value) ==
+                       TDecimalRead::ok;
+        }
+        default: return false;
+    }
+}
+
+int TwynFilterExpression::DecimalComparison(TDataSet& table, uint16_t offset) const {
+    TNativeDecimal a, b;
+    bool fieldA, fieldB, nullA, nullB;
+    if (!ExactOperand(table, Operand(offset, 0), a, fieldA, nullA) ||
+        !ExactOperand(table, Operand(offset, 1), b, fieldB, nullB) || !(fieldA || fieldB))
+        return kNoDecimalComparison;
+    return nullA || nullB ? kDecimalNull : CompareDecimals(a, b);
 }
 
 Variant TwynFilterExpression::List(TDataSet& table, uint16_t offset) const {
@@ -1017,6 +1089,7 @@ bool TwynFilterExpression::Plan(TDataSet& table, uint16_t offset, int height) co
                 case ftAutoInc:
                 case ftFloat:
                 case ftCurrency:
+                case ftFMTBcd:  // its nearest double, as the walk reads it beside any field but a decimal
                 case ftBoolean: break;
                 default: return false;
             }

@@ -16,6 +16,7 @@
 class TDataSet;
 class TField;
 struct TwynRecord;
+struct TNativeDecimal;
 
 class TwynFilterExpression {
 public:
@@ -74,6 +75,14 @@ private:
     Variant Constant(uint16_t offset) const;
     Variant Function(TDataSet& table, uint16_t offset) const;
     Variant List(TDataSet& table, uint16_t offset) const;
+    // A comparison of a decimal field (ftBCD, ftFMTBcd) with another or with a number constant,
+    // on their exact digits: -1, 0 or 1, kDecimalNull when either is null, kNoDecimalComparison
+    // when the operands are not such (the Variant comparison answers).
+    static constexpr int kNoDecimalComparison = 2, kDecimalNull = 3;
+    int DecimalComparison(TDataSet& table, uint16_t offset) const;
+    // A decimal field's value or a number constant's exact value, negated or not; false for any
+    // other node.
+    bool ExactOperand(TDataSet& table, uint16_t offset, TNativeDecimal& value, bool& decimalField, bool& null) const;
     uint16_t Operand(uint16_t offset, int i) const;
     const uint8_t* NodeAt(uint16_t offset, int operands) const;
     std::string LiteralText(uint16_t literal) const;

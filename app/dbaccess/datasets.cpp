@@ -221,6 +221,7 @@ void TDbAbstractRODataset::ReadColumns(MYSQL_RES* res) {
         c.size = kind.size;
         c.required = (f.flags & NOT_NULL_FLAG) != 0 && (f.flags & AUTO_INCREMENT_FLAG) == 0;
         c.singleFloat = f.type == MYSQL_TYPE_FLOAT;
+        c.decimal = f.type == MYSQL_TYPE_DECIMAL || f.type == MYSQL_TYPE_NEWDECIMAL;
         c.valuesFit = velmo::db::ValuesFitKind(d);
         columns_.push_back(std::move(c));
     }
@@ -250,7 +251,9 @@ void TDbAbstractRODataset::CheckFieldKinds() {
     for (TField* f : Fields) {
         if (f->FieldKind() != fkData || f->FieldNo() <= 0) continue;
         const auto& c = columns_[static_cast<std::size_t>(f->FieldNo() - 1)];
-        if (!velmo::db::SameFieldTypeGroup(f->DataType(), c.type))
+        // A decimal field over a decimal column holds every digit the column has.
+        const bool exactDecimal = c.decimal && (f->DataType() == ftBCD || f->DataType() == ftFMTBcd);
+        if (!exactDecimal && !velmo::db::SameFieldTypeGroup(f->DataType(), c.type))
             DatabaseErrorFmt("Type mismatch for field '%s', expecting: %s actual: %s",
                              {f->FieldName(), FieldTypeName(f->DataType()), FieldTypeName(c.type)}, this);
     }

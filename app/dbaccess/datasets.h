@@ -35,6 +35,7 @@ struct ResultColumn {
     int size = 0;
     bool required = false;     // NOT NULL and not filled by the server's counter
     bool singleFloat = false;  // a FLOAT column: the server keeps its values in single precision
+    bool decimal = false;      // a DECIMAL or NUMERIC column: a persistent BCD or FMTBcd field may hold it exactly
     bool valuesFit = false;    // every value the server can send reads into `type` without an error
 };
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/data/decimal_native.h"
 #include "platform/data/field.h"
+#include "platform/rtl/locale.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 #include "app/dbaccess/value_codec.h"
@@ -189,6 +191,32 @@ std::string DateTimeLiteral(TDateTime value) {
     return out;
 }
 
+namespace {
+
+// A decimal's exact digits: a text read with the user's separator (as a decimal field writes
+// its value into a variant when no double holds it), a whole number as it is; a double or a
+// currency in the float form, which its value has no more digits than.
+void AppendDecimalLiteral(std::string& out, const Variant& value) {
+    switch (value.VarType() & varTypeMask) {
+        case varString: {
+            TNativeDecimal decimal;
+            if (ReadDecimalTextWhole(value.AsString(), CharToUtf8(FormatSettings.DecimalSeparator), decimal) ==
+                TDecimalRead::ok) {
+                out += DecimalToText(decimal, ".");
+                return;
+            }
+            break;  // refused by the float reading, which names what it cannot read
+        }
+        case varSmallint:
+        case varInteger:
+        case varInt64: AppendInteger(out, value.AsInt64()); return;
+        default: break;
+    }
+    AppendFloatLiteral(out, value.AsFloat());
+}
+
+}  // namespace
+
 void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, const SqlEscaper& escape) {
     if (VarIsClear(value)) {
         out += "NULL";
@@ -207,9 +235,9 @@ void AppendSqlLiteral(std::string& out, const Variant& value, TFieldType type, c
         case ftAutoInc:
         case ftLargeint: AppendInteger(out, value.AsInt64()); return;
         case ftFloat:
-        case ftCurrency:
+        case ftCurrency: AppendFloatLiteral(out, value.AsFloat()); return;
         case ftBCD:
-        case ftFMTBcd: AppendFloatLiteral(out, value.AsFloat()); return;
+        case ftFMTBcd: AppendDecimalLiteral(out, value); return;
         case ftDate: AppendDateLiteral(out, value.AsDateTime()); return;
         case ftTime: AppendTimeLiteral(out, value.AsDateTime()); return;
         case ftDateTime:
@@ -262,9 +290,14 @@ bool AppendNativeLiteral(std::string& out, TFieldType type, const void* data, co
             return true;
         }
         case ftBoolean: out += NativeToDouble(type, data) != 0 ? "'Y'" : "'N'"; return true;
-        case ftFloat:
+        case ftFloat: AppendFloatLiteral(out, NativeToDouble(type, data)); return true;
         case ftBCD:
-        case ftFMTBcd: AppendFloatLiteral(out, NativeToDouble(type, data)); return true;
+        case ftFMTBcd: {
+            TNativeDecimal value;
+            if (!ReadNativeDecimal(data, value)) value = TNativeDecimal{};
+            out += DecimalToText(value, ".");
+            return true;
+        }
         case ftCurrency:
             // A currency value is the class library's fixed point of four decimals.
             AppendFloatLiteral(out, Variant::FromCurrency(NativeToDouble(type, data)).AsFloat());

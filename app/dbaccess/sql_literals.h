@@ -24,7 +24,9 @@ std::string TimeLiteral(TDateTime value);
 std::string DateTimeLiteral(TDateTime value);
 
 // The literal of a value for a column or parameter of the given type: NULL (also for an
-// empty value), 'Y'/'N', digits, float, quoted escaped text, quoted dates. ftSmallint
+// empty value), 'Y'/'N', digits, float, quoted escaped text, quoted dates. An ftBCD or
+// ftFMTBcd value goes with its exact digits ("1234567890123456789.0123456789"): from a text in
+// the user's separator or a whole number exactly, from a double in the float form. ftSmallint
 // outside -32768..32767 throws ERangeError. An empty memo or blob is NULL; a blob goes as
 // a hexadecimal literal so that its bytes pass the character set conversion untouched.
 std::string SqlLiteral(const Variant& value, TFieldType type, const SqlEscaper& escape);

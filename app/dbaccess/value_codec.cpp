@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rtl/text.h"
+#include "platform/data/decimal_native.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -450,12 +451,24 @@ std::size_t TextCapacity(TFieldType type, int size) {
             return true;
         }
         case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd: {
+        case ftCurrency: {
             double d = 0;
             if (!ParseFloat(t, d)) return false;
             Put(dest, d);
+            return true;
+        }
+        case ftBCD:
+        case ftFMTBcd: {
+            // Exactly, as the field holds it: a DECIMAL(32,10) keeps every digit.
+            const TDecimalKind kind = DecimalKindOf(type, size);
+            TDecimalUnits units = 0;
+            switch (ReadDecimalText(t, ".", kind.decimals, kind.scale, kind.limits, units)) {
+                case TDecimalRead::ok: break;
+                case TDecimalRead::notNumber: return false;
+                case TDecimalRead::outOfRange:
+                    throw EConvertError("'" + std::string(t) + "' is not a valid floating point value");
+            }
+            WriteNativeDecimal(dest, TNativeDecimal{units, kind.scale});
             return true;
         }
         case ftDate: {
@@ -528,6 +541,17 @@ void ConvertLatin5Cells(const CellConversion* cells, std::size_t count, const ch
     }
 }
 
+namespace {
+
+// A decimal native form; bytes of neither form (nothing writes them) read as 0.
+TNativeDecimal DecimalOf(const void* data) {
+    TNativeDecimal value;
+    if (!ReadNativeDecimal(data, value)) value = TNativeDecimal{};
+    return value;
+}
+
+}  // namespace
+
 Variant NativeToVariant(TFieldType type, const void* data) {
     switch (type) {
         case ftString:
@@ -540,9 +564,9 @@ Variant NativeToVariant(TFieldType type, const void* data) {
         case ftInteger:
         case ftAutoInc: return Variant(static_cast<int>(Get<std::int32_t>(data)));
         case ftLargeint: return Variant(static_cast<long long>(Get<std::int64_t>(data)));
-        case ftFloat:
+        case ftFloat: return Variant(Get<double>(data));
         case ftBCD:
-        case ftFMTBcd: return Variant(Get<double>(data));
+        case ftFMTBcd: return DecimalToVariant(DecimalOf(data));
         case ftCurrency: return Variant::FromCurrency(Get<double>(data));
         case ftDate:
         case ftTime:
@@ -561,9 +585,9 @@ double NativeToDouble(TFieldType type, const void* data) {
         case ftAutoInc: return Get<std::int32_t>(data);
         case ftLargeint: return static_cast<double>(Get<std::int64_t>(data));
         case ftFloat:
-        case ftCurrency:
+        case ftCurrency: return Get<double>(data);
         case ftBCD:
-        case ftFMTBcd: return Get<double>(data);
+        case ftFMTBcd: return DecimalToDouble(DecimalOf(data));
         case ftDate: return static_cast<double>(Get<std::int32_t>(data) - DateDelta);
         case ftTime: return Get<std::int32_t>(data) / MsPerDay;
         case ftDateTime:

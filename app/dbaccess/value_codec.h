@@ -49,7 +49,8 @@ void ConvertLatin5Cells(const CellConversion* cells, std::size_t count, const ch
                         const std::uint32_t* lengths, std::uint8_t* buffer);
 
 // The value of a native form as a Variant: strings as text, numbers in their kind, dates
-// as date values.
+// as date values. The native form of ftBCD and ftFMTBcd is the decimal fields' own
+// (decimal_native.h), read from the server's text exactly at the Size's decimals.
 Variant NativeToVariant(TFieldType type, const void* data);
 // The same as a double (numbers and dates), for ordering.
 double NativeToDouble(TFieldType type, const void* data);

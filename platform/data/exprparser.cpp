@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/data/decimal_native.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
@@ -177,6 +178,7 @@ struct Node {
     TFieldType constType = ftUnknown;
     int32_t intValue = 0;
     double floatValue = 0;
+    TNativeDecimal decimal;  // an ftFMTBcd constant
     bool caseInsensitive = false;
     int partialLength = 0;
     std::vector<std::unique_ptr<Node>> kids;
@@ -438,9 +440,20 @@ private:
         if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
             ParseError("Constant out of range");
         }
+        TNativeDecimal exact;
+        TDecimalUnits back = 0;
+        const TDecimalMagnitude most = DecimalPow10(kDecimalMaxScale) - 1;
         if (integral && value <= 2147483647.0) {
             n->constType = ftInteger;
             n->intValue = static_cast<int32_t>(std::stol(s));
+        } else if (ReadDecimalTextWhole(s, ".", exact) == TDecimalRead::ok &&
+                   (DoubleToDecimal(value, exact.scale, exact.scale, TDecimalLimits{most, most}, back) !=
+                        TDecimalRead::ok ||
+                    back != exact.units)) {
+            // More digits than its double holds: kept exactly, so that a decimal field compares
+            // with the number as written.
+            n->constType = ftFMTBcd;
+            n->decimal = exact;
         } else {
             n->constType = ftFloat;
             n->floatValue = value;
@@ -597,6 +610,11 @@ private:
                 return {type, 2, Literal(&v, 2)};
             }
             case ftFloat: return {type, 8, Literal(&n.floatValue, 8)};
+            case ftFMTBcd: {
+                std::uint8_t native[kDecimalNativeSize];
+                WriteNativeDecimal(native, n.decimal);
+                return {type, kDecimalNativeSize, Literal(native, kDecimalNativeSize)};
+            }
             default: return {type, 4, Literal(&n.intValue, 4)};
         }
     }

@@ -15,7 +15,8 @@
 //   function (10): [name literal, argument node or kExprNoNode]
 //   list     (11): [element node, next list node or kExprNoNode]
 // Constant values: ftString zero-terminated UTF-8, ftInteger int32, ftSmallint int16,
-// ftFloat double, ftBoolean int16 (0 false), all little-endian.
+// ftFloat double, ftBoolean int16 (0 false), all little-endian; ftFMTBcd the 34-byte decimal
+// form (decimal_native.h) of a number that has more digits than its double holds.
 //
 // The syntax: comparisons (= <> < > <= >=), and, or, not, + - * / mod, unary minus,
 // parentheses, like, in (list), is [not] null (also "= null", "<> null"), upper(), lower(),

@@ -528,17 +528,22 @@ protected:
     int DefaultDisplayWidth() const override { return 10; }
 };
 
-// Fixed-point decimals. Size is the number of decimals kept (4 by default): a written value is
-// rounded to them, halves away from zero. An ftBCD field is of the class library's currency
-// kind: Size 0 to 4, the value a whole number of ten-thousandths (an int64), exact to four
-// decimals. An ftFMTBcd field of Size 4 or less is held the same way; one of Size above 4
-// (up to 38) holds its value as a whole number of units of its last decimal (an int128), so
-// that it keeps every decimal of its Size, with 38 digits in all. The native forms are those
-// of decimal_native.h; values of both order exactly. A value beyond its form's range (about
-// +-922 trillion for ten-thousandths), beyond Precision's digits (Precision > 0, Size of them
-// after the point) or outside MinValue..MaxValue (both 0: no check) is refused with the range
-// error; nothing is cut silently. Read as a number (AsFloat, AsVariant) the value is the
-// nearest double; read as text it is exact.
+// Fixed-point decimals. Size is the number of decimals kept (4 by default). An ftBCD field is
+// of the class library's currency kind: Size 0 to 4, the value a whole number of
+// ten-thousandths (an int64), exact to four decimals. An ftFMTBcd field keeps Size decimals (up
+// to 38) and 38 digits in all, whatever its Size, so that a (38,0) or (18,2) field holds every
+// digit its Precision names. The native forms are those of decimal_native.h; values of both
+// order exactly. Every way in rounds the exact value to the field's decimals, halves away from
+// zero: a text (any text StrToFloat takes, exponents included; anything else is refused with
+// its conversion error, as StrToFloat's) by its digits, a double by its exact binary value, as
+// the class library's currency takes one (1.81755 is really 1.81754999… and gives 1,8175;
+// 1.0000005 is 1.00000050000000007… and gives 1,000001 at six decimals). A value beyond its
+// form's range (about +-922 trillion for ten-thousandths, 38 digits for ftFMTBcd), beyond
+// Precision's digits (Precision > 0, Size of them after the point) or outside
+// MinValue..MaxValue (both 0: no check) is refused with the range error; nothing is cut
+// silently. Read as text the value is exact; AsFloat is the nearest double; AsLargeInt and
+// AsInteger round the exact value halves to even; AsVariant is a number (a currency up to four
+// decimals, else a double) when the double gives the value back, and the exact text otherwise.
 class TBCDField : public TNumericField {
 public:
     explicit TBCDField(TComponent* owner);
@@ -575,9 +580,10 @@ private:
     [[noreturn]] void CurrencyRangeError(const std::string& value) const;
     // The decimals kept: Size within 0..4 (ftBCD) or 0..38 (ftFMTBcd).
     int Decimals() const;
-    // Whether the value is held in the scaled form (an ftFMTBcd of Size above 4).
-    bool Scaled() const { return DataType() == ftFMTBcd && Size() > 4; }
-    // The units the value is counted in: its decimals in the scaled form, else ten-thousandths.
+    // Whether the value is counted in units of its last decimal with 38 digits (ftFMTBcd)
+    // rather than in an int64 of ten-thousandths (ftBCD).
+    bool Scaled() const { return DataType() == ftFMTBcd; }
+    // The units the value is counted in: its decimals for ftFMTBcd, else ten-thousandths.
     int Scale() const { return Scaled() ? Decimals() : 4; }
 };
 

@@ -2,6 +2,7 @@
 // Turkish settings; and the dataset's block reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -208,9 +209,18 @@ TEST(FMTBCDField, KeepsEveryDecimalOfItsSize) {
         t.set->Post();
         EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
         EXPECT_EQ(t.field->DisplayText(), c.stored) << c.text;
-        // A number variant beyond four decimals is a double: a currency would cut it.
+        // A number variant beyond four decimals is a double: a currency would cut it. A value of
+        // more digits than a double holds is its exact text.
         const Variant v = t.field->AsVariant();
-        EXPECT_EQ(v.VarType(), c.size > 4 ? varDouble : varCurrency) << c.text;
+        const std::string stored = c.stored;
+        const size_t first = std::min(stored.find_first_of("123456789"), stored.size());
+        const auto significant = static_cast<size_t>(std::count_if(stored.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                   stored.end(),
+                                                                   [](char d) { return d >= '0' && d <= '9'; }));
+        EXPECT_EQ(v.VarType(), significant > 15 ? varString : (c.size > 4 ? varDouble : varCurrency)) << c.text;
+        if (significant > 15) {
+            EXPECT_EQ(VarToStr(v), c.stored) << c.text;
+        }
         EXPECT_DOUBLE_EQ(v.AsFloat(), c.number) << c.text;
     }
     // A double is rounded on its exact value: 1.0000005 is 1.00000050000000007…, 0.1234565 is
@@ -339,6 +349,187 @@ TEST(FMTBCDField, NativeFormsAndTheirExactOrder) {
     std::uint8_t none[kDecimalNativeSize] = {}, one[kDecimalNativeSize];
     WriteNativeDecimal(one, TNativeDecimal{1, 6});
     EXPECT_EQ(CompareNativeDecimals(none, one), 0);
+}
+
+// An FMTBcd of four decimals or fewer holds every digit its Precision names, up to 38, and
+// refuses only what passes them; what an int64 of ten-thousandths holds keeps its old bytes.
+TEST(FMTBCDField, HoldsEveryDigitOfItsPrecisionAtFourDecimalsOrFewer) {
+    TurkishSettings turkish;
+    struct Case {
+        int size, precision;
+        const char* text;
+        const char* stored;  // empty: refused with the range error of `limit`
+        const char* limit;
+    };
+    const std::vector<Case> cases = {
+        {0, 38, "12345678901234567890123456789012345678", "12345678901234567890123456789012345678", ""},
+        {0, 38, "-99999999999999999999999999999999999999", "-99999999999999999999999999999999999999", ""},
+        {0, 38, "100000000000000000000000000000000000000", "", "99999999999999999999999999999999999999"},
+        {0, 20, "99999999999999999999", "99999999999999999999", ""},
+        {0, 20, "-922337203685477,5808", "-922337203685478", ""},
+        {0, 20, "100000000000000000000", "", "99999999999999999999"},
+        {2, 18, "9999999999999999,99", "9999999999999999,99", ""},
+        {2, 18, "-1234567890123456,785", "-1234567890123456,79", ""},
+        {2, 18, "10000000000000000", "", "9999999999999999,99"},
+        {4, 0, "9223372036854775808,1234", "9223372036854775808,1234", ""},
+        {4, 0, "1E33", "1000000000000000000000000000000000", ""},
+        {4, 0, "1E34", "", "9999999999999999999999999999999999,9999"},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftFMTBcd, c.size, c.precision);
+        t.field->SetAsString("42");
+        const std::string message = MessageOf([&] { t.field->SetAsString(c.text); });
+        if (std::string(c.stored).empty()) {
+            EXPECT_EQ(message, std::string(c.text) + " is not a valid value for field 'Deger'. The allowed range is -" +
+                                   c.limit + " to " + c.limit);
+            EXPECT_EQ(t.field->AsString(), "42") << c.text;
+            continue;
+        }
+        EXPECT_EQ(message, "<no failure>") << c.text;
+        t.set->Post();
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+        t.set->Edit();
+    }
+    // A double and a whole number take the same digits.
+    OneField wide(ftFMTBcd, 0, 38);
+    wide.field->SetAsFloat(1e37);
+    EXPECT_EQ(wide.field->AsString(), "9999999999999999538762658202121142272");
+    wide.field->SetAsLargeInt(INT64_MIN);
+    EXPECT_EQ(wide.field->AsString(), "-9223372036854775808");
+}
+
+// A value of more digits than a double holds converts from its exact decimal form: whole
+// numbers round on it, the variant carries its text, and a variant written back gives it again.
+TEST(FMTBCDField, ConvertsFromItsExactDigits) {
+    TurkishSettings turkish;
+    struct Case {
+        int size, precision;
+        const char* text;
+        std::int64_t whole;   // AsLargeInt: halves to even
+        const char* variant;  // VarToStr(AsVariant)
+        TVarType variantType;
+    };
+    const std::vector<Case> cases = {
+        {10, 32, "1234567890123456789,0123456789", 1234567890123456789, "1234567890123456789,0123456789", varString},
+        {10, 32, "-1234567890123456788,5", -1234567890123456788, "-1234567890123456788,5", varString},
+        {1, 18, "9007199254740993,4", 9007199254740993, "9007199254740993,4", varString},
+        {2, 20, "-9007199254740993,5", -9007199254740994, "-9007199254740993,5", varString},
+        {0, 20, "9223372036854775807", INT64_MAX, "9223372036854775807", varString},
+        {6, 12, "2,5", 2, "2,5", varDouble},
+        {6, 12, "3,5", 4, "3,5", varDouble},
+        {2, 10, "-12,75", -13, "-12,75", varCurrency},
+    };
+    for (const Case& c : cases) {
+        OneField t(ftFMTBcd, c.size, c.precision);
+        t.field->SetAsString(c.text);
+        t.set->Post();
+        EXPECT_EQ(t.field->AsLargeInt(), c.whole) << c.text;
+        const Variant v = t.field->AsVariant();
+        EXPECT_EQ(v.VarType(), c.variantType) << c.text;
+        EXPECT_EQ(VarToStr(v), c.variant) << c.text;
+        t.set->Edit();
+        t.field->Clear();
+        t.field->SetAsVariant(v);
+        EXPECT_EQ(t.field->AsString(), c.text) << c.text;
+    }
+    OneField small(ftFMTBcd, 1, 12);
+    small.field->SetAsString("123456789,5");
+    EXPECT_EQ(small.field->AsInteger(), 123456790);
+    small.field->SetAsString("-2147483647,5");
+    EXPECT_EQ(small.field->AsInteger(), INT32_MIN);
+    OneField past(ftFMTBcd, 0, 0);
+    past.field->SetAsString("9223372036854775808");
+    EXPECT_EQ(MessageOf([&] { (void)past.field->AsLargeInt(); }), "Invalid floating point operation");
+}
+
+// Every text takes one way in: surrounding blanks and control characters (a trailing line
+// break, a NUL) change nothing, every number is rounded to the field's decimals, and what is
+// no number is refused as one.
+TEST(BCDField, EveryTextTakesOneWayIn) {
+    TurkishSettings turkish;
+    struct Case {
+        TFieldType type;
+        int size;
+        std::string text;
+        const char* stored;  // empty: refused as no number
+    };
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {ftBCD, 1, "3559355999994,85\n", "3559355999994,9"},
+        {ftBCD, 1, "3559355999994,85\0"s, "3559355999994,9"},
+        {ftBCD, 1, "\t3559355999994,85\r\n", "3559355999994,9"},
+        {ftBCD, 4, "922337203685477,58074\n", "922337203685477,5807"},
+        {ftBCD, 2, "-1,005\n", "-1,01"},
+        {ftBCD, 4, "1,23456789012345678E14\n", "123456789012345,678"},
+        {ftFMTBcd, 1, "3559355999994,85\0"s, "3559355999994,9"},
+        {ftFMTBcd, 10, "1234567890123456789,01234567895\n", "1234567890123456789,012345679"},
+        {ftFMTBcd, 10, "1,2345678901234567890123456789E18\n", "1234567890123456789,0123456789"},
+        {ftFMTBcd, 6, "-1,5E-6\n", "-0,000002"},
+        {ftFMTBcd, 0, "1E-400\n", "0"},
+        {ftBCD, 2, "12,5x", ""},
+        {ftBCD, 2, "12,5\nx", ""},
+        {ftFMTBcd, 6, "1E", ""},
+        {ftFMTBcd, 6, ",", ""},
+        {ftFMTBcd, 6, "1.5", ""},
+    };
+    for (const Case& c : cases) {
+        OneField t(c.type, c.size);
+        t.field->SetAsString("42");
+        const std::string message = MessageOf([&] { t.field->SetAsString(c.text); });
+        if (std::string(c.stored).empty()) {
+            EXPECT_EQ(message, "'" + c.text + "' is not a valid floating point value");
+            EXPECT_EQ(t.field->AsString(), "42");
+            continue;
+        }
+        EXPECT_EQ(message, "<no failure>") << c.text;
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.text;
+    }
+}
+
+// One rule for a double at every Size: its exact binary value rounded to the field's
+// decimals, halves away from zero; and AsFloat is the nearest double to the exact value.
+TEST(BCDField, DoublesGoInByTheirValueAndComeOutNearest) {
+    TurkishSettings turkish;
+    struct Case {
+        TFieldType type;
+        int size;
+        double value;
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {ftBCD, 4, 1.81755, "1,8175"},  // 1.81754999999999999893…
+        {ftFMTBcd, 4, 1.81755, "1,8175"},
+        {ftFMTBcd, 6, 1.0000005, "1,000001"},  // 1.00000050000000006989…
+        {ftFMTBcd, 6, 0.1234565, "0,123456"},  // 0.12345649999999999679…
+        {ftBCD, 2, 0.285, "0,28"},             // 0.28499999999999997557…
+        {ftFMTBcd, 2, 0.285, "0,28"},
+        {ftBCD, 2, 0.125, "0,13"},  // exactly a half
+        {ftFMTBcd, 2, -0.125, "-0,13"},
+        {ftBCD, 0, 2.5, "3"},
+        {ftFMTBcd, 20, 0.1, "0,10000000000000000555"},
+        {ftBCD, 4, 3559355999994.85, "3559355999994,8501"},  // 3559355999994.85009765625
+        {ftFMTBcd, 1, 3559355999994.85, "3559355999994,9"},
+    };
+    for (const Case& c : cases) {
+        OneField t(c.type, c.size);
+        t.field->SetAsFloat(c.value);
+        EXPECT_EQ(t.field->AsString(), c.stored) << c.value << " " << FieldTypeName(c.type) << " " << c.size;
+    }
+    // Ten-thousandths read as the nearest double, not through a second rounding of a division.
+    struct Nearest {
+        const char* text;
+        double value;
+    };
+    for (const Nearest& c : std::vector<Nearest>{{"601403092320572,1641", 601403092320572.1},
+                                                 {"488885478356049,8592", 488885478356049.9},
+                                                 {"342928847185833,599", 342928847185833.6},
+                                                 {"94064782526527,3192", 94064782526527.31}}) {
+        for (TFieldType type : {ftBCD, ftFMTBcd}) {
+            OneField t(type, 4);
+            t.field->SetAsString(c.text);
+            EXPECT_EQ(t.field->AsFloat(), c.value) << c.text;
+        }
+    }
 }
 
 TEST(SQLTimeStampField, KeepsEveryPartAndReadsItsOwnText) {

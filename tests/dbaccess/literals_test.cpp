@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/decimal_native.h"
 #include "app/dbaccess/column_types.h"
 #include "app/dbaccess/row_statements.h"
 #include "app/dbaccess/sql_literals.h"
@@ -120,6 +121,62 @@ TEST(SqlLiteral, NativeValuesWriteTheLiteralOfTheirVariant) {
     std::string untouched = "x";
     EXPECT_FALSE(db::AppendNativeLiteral(untouched, ftMemo, "", TestEscape));
     EXPECT_EQ(untouched, "x");
+}
+
+// A decimal goes to the server with its exact digits, from a variant and from its native form
+// alike, never through a double.
+TEST(SqlLiteral, DecimalsKeepEveryDigit) {
+    ScopedFormatSettings turkish(TurkishFormatSettings());
+    struct Case {
+        Variant value;
+        TFieldType type;
+        std::string literal;
+    };
+    const std::vector<Case> cases = {
+        {Variant("1234567890123456789,0123456789"), ftFMTBcd, "1234567890123456789.0123456789"},
+        {Variant("-0,0000000001"), ftFMTBcd, "-0.0000000001"},
+        {Variant(" 12,50\n"), ftBCD, "12.5"},
+        {Variant("1,5E20"), ftFMTBcd, "150000000000000000000"},
+        {Variant(static_cast<long long>(9007199254740993LL)), ftFMTBcd, "9007199254740993"},
+        {Variant(-42), ftBCD, "-42"},
+        {Variant(2.5), ftFMTBcd, "2.5"},
+        {Variant::FromCurrency(-12.3456), ftBCD, "-12.3456"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::SqlLiteral(c.value, c.type, TestEscape), c.literal) << c.literal;
+    // A text that is no number is refused as the float reading refuses it.
+    EXPECT_THROW(db::SqlLiteral(Variant("on iki"), ftFMTBcd, TestEscape), Exception);
+
+    struct NativeCase {
+        TFieldType type;
+        int size;
+        std::string serverText, literal, variantText;
+    };
+    const std::vector<NativeCase> natives = {
+        {ftFMTBcd, 10, "1234567890123456789.0123456789", "1234567890123456789.0123456789",
+         "1234567890123456789,0123456789"},
+        {ftFMTBcd, 10, "-42.0000000000", "-42", "-42"},
+        {ftFMTBcd, 0, "12345678901234567890123456789012345678", "12345678901234567890123456789012345678",
+         "12345678901234567890123456789012345678"},
+        {ftBCD, 4, "922337203685477.5807", "922337203685477.5807", "922337203685477,5807"},
+        {ftBCD, 2, "0.125", "0.13", "0,13"},
+    };
+    for (const auto& c : natives) {
+        std::vector<std::uint8_t> native(static_cast<std::size_t>(NativeDataSize(c.type, c.size)), 0);
+        ASSERT_TRUE(
+            db::ServerTextToNative(c.type, c.size, c.serverText.data(), c.serverText.size(), false, native.data()))
+            << c.serverText;
+        std::string direct;
+        ASSERT_TRUE(db::AppendNativeLiteral(direct, c.type, native.data(), TestEscape));
+        EXPECT_EQ(direct, c.literal) << c.serverText;
+        const Variant v = db::NativeToVariant(c.type, native.data());
+        EXPECT_EQ(VarToStr(v), c.variantText) << c.serverText;
+        EXPECT_EQ(db::SqlLiteral(v, c.type, TestEscape), c.literal) << c.serverText;
+    }
+    // Past what the field holds is a conversion error, as a float past a double's range.
+    std::vector<std::uint8_t> native(kDecimalNativeSize, 0);
+    const std::string tooWide = "922337203685477.5808";
+    EXPECT_THROW(db::ServerTextToNative(ftBCD, 4, tooWide.data(), tooWide.size(), false, native.data()), EConvertError);
 }
 
 TEST(SqlLiteral, EachTypeWritesItsForm) {

@@ -509,6 +509,78 @@ TEST(ScaledDecimals, KeepOrderFindFilterSaveAndLoadEveryDecimal) {
     }
 }
 
+// Decimals of more digits than a double holds: a filter compares them on their exact digits
+// (a constant written with them included), an index orders a (38,0) field past an int64 of
+// ten-thousandths, and Locate and Lookup find and give back every digit.
+TEST(ScaledDecimals, WideValuesFilterFindAndOrderOnEveryDigit) {
+    ScopedFormatSettings turkish{TFormatSettings{}};
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>(nullptr);
+    auto* table = new TwynMemTable(form.get());
+    table->Name = "MTb";
+    table->FieldDefs.Add("No", ftInteger);
+    table->FieldDefs.Add("Deger", ftFMTBcd, 10)->Precision = 32;
+    table->FieldDefs.Add("Buyuk", ftFMTBcd, 0)->Precision = 38;
+    table->Open();
+    struct Row {
+        const char* deger;
+        const char* buyuk;
+    };
+    const std::vector<Row> rows = {
+        {"1234567890123456789,0123456789", "12345678901234567890123456789012345678"},
+        {"1234567890123456789,0123456788", "922337203685477"},
+        {"1234567890123456789,012345679", "-99999999999999999999999999999999999999"},
+        {nullptr, "922337203685478"},
+        {"-1234567890123456789,0123456789", nullptr},
+    };
+    int no = 0;
+    for (const Row& r : rows) {
+        table->Append();
+        table->FieldByName("No")->SetAsInteger(++no);
+        if (r.deger) table->FieldByName("Deger")->SetAsString(r.deger);
+        if (r.buyuk) table->FieldByName("Buyuk")->SetAsString(r.buyuk);
+        table->Post();
+    }
+    auto numbers = [&] {
+        std::vector<int> out;
+        for (table->First(); !table->Eof(); table->Next())
+            out.push_back(table->FieldByName("No")->AsInteger());
+        return out;
+    };
+    struct FilterCase {
+        const char* filter;
+        std::vector<int> shown;
+    };
+    const std::vector<FilterCase> filters = {
+        {"Deger = 1234567890123456789.0123456789", {1}},
+        {"1234567890123456789.0123456789 = Deger", {1}},
+        {"Deger <> 1234567890123456789.0123456789", {2, 3, 5}},
+        {"Deger > 1234567890123456789.0123456788", {1, 3}},
+        {"Deger <= 1234567890123456789.0123456788", {2, 5}},
+        {"Deger >= 1.2345678901234567890123456789e18", {1, 3}},
+        {"Deger > 1e18", {1, 2, 3}},
+        {"Buyuk = 12345678901234567890123456789012345678", {1}},
+        {"Buyuk > 922337203685477", {1, 4}},
+        {"Buyuk < -99999999999999999999999999999999999998", {3}},
+        {"Buyuk > 922337203685477 and Deger > 0", {1}},
+    };
+    for (const FilterCase& c : filters) {
+        table->SetFilter(c.filter);
+        table->SetFiltered(true);
+        EXPECT_EQ(numbers(), c.shown) << c.filter;
+        table->SetFiltered(false);
+    }
+    table->AddIndex("ByBuyuk", "Buyuk", {});
+    table->SetIndexName("ByBuyuk");
+    EXPECT_EQ(numbers(), (std::vector<int>{5, 3, 2, 4, 1}));
+    table->SetIndexName("");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(table->Locate("Deger", Variant(std::string(rows[static_cast<size_t>(i)].deger)), {}));
+        EXPECT_EQ(table->FieldByName("No")->AsInteger(), i + 1);
+        EXPECT_EQ(VarToStr(table->Lookup("No", i + 1, "Deger")), rows[static_cast<size_t>(i)].deger);
+    }
+    EXPECT_EQ(VarToStr(table->Lookup("No", 1, "Buyuk")), "12345678901234567890123456789012345678");
+}
+
 // What a stream format wrote of decimal fields before loads as it did, into fields of four
 // decimals and of six.
 TEST(ScaledDecimals, TextSavedBeforeLoadsAsItDid) {
