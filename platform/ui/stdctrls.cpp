@@ -190,9 +190,16 @@ void TLabel::Render() {
         if (alignment_ == taRightJustify) left = label_->geometry().right() + 1 - w;
         label_->setGeometry(left, label_->y(), w, hint.height());
     }
+    rendered_ = {true, mnemonic, label_->geometry()};
 }
 
 void TLabel::SetCaption(const std::string& caption) {
+    // Windows write the same caption again and again (an empty label emptied, a total that did
+    // not move): measuring its text again would give what it gave. Every other setter renders
+    // at once, so an unchanged caption on an unmoved, unresized label shows as it should already.
+    if (caption == caption_ && rendered_.done && rendered_.geometry == label_->geometry() &&
+        rendered_.mnemonic == (showAccelChar_ && focusControl_ && focusControl_->Widget()))
+        return;
     caption_ = caption;
     Render();
 }
