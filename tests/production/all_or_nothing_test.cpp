@@ -268,14 +268,14 @@ void SecondCopyKilled::KillThenRunWhole(const KillPoint& k) {
 }
 
 // Statements of the save: the header's delete (0), its insert (1), the lines' delete (2), the
-// ten lines' insert (3), the read of what it stored (4 to 7), then the commit (8). The delete:
+// ten lines' insert (3), the read of what it stored (4 and 5), then the commit (6). The delete:
 // the lines' delete, the header's, the commit.
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, SecondCopyKilled,
     ::testing::Values(KillPoint{Window::Invoice, Work::Save, 1, "SaveAfterTheFirstDelete"},
                       KillPoint{Window::Invoice, Work::Save, 3, "SaveAfterTheHeader"},
                       KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
-                      KillPoint{Window::Invoice, Work::Save, 8, "SaveAtTheCommit"},
+                      KillPoint{Window::Invoice, Work::Save, 6, "SaveAtTheCommit"},
                       KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 1, "SaveAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"},
@@ -326,9 +326,9 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     ExpectNewWhole(Stored());
 }
 
-// The kill before the commit (8) leaves a COMMIT that meets a dropped link: the save reads the
+// The kill before the commit (6) leaves a COMMIT that meets a dropped link: the save reads the
 // stored document again on a new link, finds the previous one and says nothing was written.
-INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 4, 8),
+INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 4, 6),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "BeforeStatement" + std::to_string(info.param);
                          });
