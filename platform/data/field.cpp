@@ -462,7 +462,12 @@ void TFields::Remove(TField* field) {
     int i = IndexOf(field);
     if (i < 0) return;
     list_.erase(list_.begin() + i);
-    RefreshName(field->FieldName());
+    // While every field's name is its own (as many names as fields) the name was this field's
+    // alone: no walk for another field of the name, which made closing a dataset quadratic.
+    if (byNameValid_ && byName_.size() == list_.size() + 1)
+        byName_.erase(byName_.find(std::string_view(field->FieldName())));
+    else
+        RefreshName(field->FieldName());
     field->dataSet_ = nullptr;
     if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
@@ -474,8 +479,9 @@ void TFields::SetFieldIndex(TField* field, int index) {
     index = std::clamp(index, 0, Count() - 1);
     list_.erase(list_.begin() + from);
     list_.insert(list_.begin() + index, field);
-    // A move changes which of equal names comes first, for this name only.
-    RefreshName(field->FieldName());
+    // A move changes which of equal names comes first, for this name only (and for none while
+    // every name is one field's).
+    if (byName_.size() != list_.size()) RefreshName(field->FieldName());
 }
 
 void TFields::Clear() {
