@@ -35,7 +35,7 @@ for row in "open BM_InvoiceOpen/10/10000 *OpenByTypeAndNumber* *RawOpen* 50 25" 
   "delete BM_InvoiceDelete/10/10000 *TFatGir::But_SilClick* *RawDelete* 50 25" \
   "recost BM_Recost200/10000 *TImGuncel::But_YapClick* *RawRecost* 4 1"; do
   read -r name bench programFunction peerFunction programRuns peerRuns <<<"$row"
-  filter="--benchmark_filter=^${bench}\$"
+  filter="--benchmark_filter=^${bench}/"
   mine=$(callgrind_count "$work/$name-program" "$programFunction" "$program" "$filter" --benchmark_repetitions=1)
   peer=$(callgrind_count "$work/$name-peer" "$peerFunction" "$program" "$filter" --benchmark_repetitions=1)
   results+=("$name $mine $programRuns $peer $peerRuns")

@@ -151,7 +151,9 @@ void ReadStored(Peer& peer, const std::string& number) {
     peer.Fetch(std::string("SELECT ") + kLineColumns + " FROM kvrtm WHERE FatNo='" + number + "' AND Ftp IN (2)");
 }
 
-void RawOpen(Peer& peer, const std::string& number) {
+// The peer's work and the program's open are kept out of line: scripts/firm_size_instructions.sh
+// counts the instructions inside them.
+[[gnu::noinline]] void RawOpen(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Fetch("select kvrtn.*, kvrtf.* from kvrtn left join kvrtf on kvrtf.karton=kvrtn.firma where kvrtn.fatura='" +
@@ -185,7 +187,7 @@ std::string Number(double v) {
     return text;
 }
 
-void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines) {
+[[gnu::noinline]] void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     std::string insert =
@@ -217,7 +219,7 @@ std::string Today() {
     return text;
 }
 
-void RawDelete(Peer& peer, const std::string& number) {
+[[gnu::noinline]] void RawDelete(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Send("START TRANSACTION");
@@ -231,7 +233,7 @@ void RawDelete(Peer& peer, const std::string& number) {
 
 // The re-costing's statements: the document list; per document its lock, its lines, each
 // consumed product's history, the updates of all ten lines in one transaction, the release.
-void RawRecost(Peer& peer) {
+[[gnu::noinline]] void RawRecost(Peer& peer) {
     peer.Fetch(
         "select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
         "order by Tarih, Fatura");
@@ -321,7 +323,7 @@ private:
 };
 
 // The user's open: the type and number dialog answered "Alış" and `number`.
-void OpenByTypeAndNumber(const std::string& number) {
+[[gnu::noinline]] void OpenByTypeAndNumber(const std::string& number) {
     SetModalShowHook([number](TForm& form) {
         if (auto* dialog = dynamic_cast<TEv_Sec*>(&form)) {
             dialog->Ev_No->SetText(number);
