@@ -3,34 +3,49 @@
 #include "business/stored_document.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 
 #include "app/dbaccess/connection.h"
+#include "app/dbaccess/db_errors.h"
 #include "app/dbaccess/row_statements.h"
 #include "business/document_save.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
 
-// Every row of `table` that `where` selects, every column. A FLOAT's own text keeps six digits,
-// so two stored values would read alike: floating columns are read widened to DOUBLE, whose text
-// the server writes exactly.
+// The columns of `table` as the link learnt them: asked once per link, not once per document.
+// A FLOAT's own text keeps six digits, so two stored values would read alike: floating columns
+// are read widened to DOUBLE, whose text the server writes exactly.
+std::string ColumnList(TDbConnection* link, const std::string& table, std::vector<std::string>& columns) {
+    const velmo::db::TableInfo& info = link->TableMetadata(link->Database + "." + table);
+    std::string list;
+    columns = info.columns;
+    for (size_t i = 0; i < info.columns.size(); ++i) {
+        const std::string column = velmo::db::SqlIdentifier(info.columns[i]);
+        const std::string& type = info.dataTypes[i];
+        const bool floating = type == "float" || type == "double";
+        list += (i ? "," : "") + (floating ? "CAST(" + column + " AS DOUBLE)" : column);
+    }
+    return list;
+}
+
+// Every row of `table` that `where` selects, every column.
 StoredDocument::Rows ReadRows(TDbConnection* link, const std::string& table, const std::string& where) {
     StoredDocument::Rows read;
-    std::string list;
-    {
-        const velmo::db::DbResultPtr probe = link->OpenResult("SELECT * FROM " + table + " LIMIT 0");
-        const unsigned count = mysql_num_fields(probe.get());
-        const MYSQL_FIELD* fields = mysql_fetch_fields(probe.get());
-        for (unsigned i = 0; i < count; ++i) {
-            read.columns.emplace_back(fields[i].name);
-            const std::string column = velmo::db::SqlIdentifier(fields[i].name);
-            const bool floating = fields[i].type == MYSQL_TYPE_FLOAT || fields[i].type == MYSQL_TYPE_DOUBLE;
-            list += (i ? "," : "") + (floating ? "CAST(" + column + " AS DOUBLE)" : column);
-        }
+    std::string list = ColumnList(link, table, read.columns);
+    velmo::db::DbResultPtr result;
+    try {
+        result = link->OpenResult("SELECT " + list + " FROM " + table + " WHERE " + where);
+    } catch (const EDbSqlError& e) {
+        // A column dropped since the link learnt the table (another link changed it): learnt
+        // again, once.
+        if (e.ErrorCode != ER_BAD_FIELD_ERROR) throw;
+        link->ForgetTableMetadata();
+        list = ColumnList(link, table, read.columns);
+        result = link->OpenResult("SELECT " + list + " FROM " + table + " WHERE " + where);
     }
-    const velmo::db::DbResultPtr result = link->OpenResult("SELECT " + list + " FROM " + table + " WHERE " + where);
     const unsigned count = mysql_num_fields(result.get());
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(result.get());

@@ -107,12 +107,14 @@ void TFatGir::FormShow(TObject*) {
                 TablePrm->Open();
                 if (!TablePrm->IsEmpty()) SalesW4 = TablePrm->FieldByName("W4")->AsInteger();
                 TablePrm->Close();
-                ClearDocument();
-                if (pendingNo.empty() || pendingType == 0) return;
+                if (pendingNo.empty() || pendingType == 0) {
+                    ClearDocument();
+                    return;
+                }
                 Ev_Nosu->SetText(pendingNo);
                 Ev_Tip->SetText(IntToStr(pendingType));
                 CurFtp = pendingType;
-                LoadDocument();
+                ClearAndLoadDocument();
                 LabTipi->SetCaption(DocTypeName(CurFtp));
                 TableAna->Close();
                 TableStk->Close();
@@ -154,8 +156,7 @@ void TFatGir::LabFTNDblClick(TObject*) {
     LabTipi->SetCaption(DocTypeName(CurFtp));
     OpenOrForget(
         [this] {
-            ClearDocument();
-            LoadDocument();
+            ClearAndLoadDocument();
             TableAna->Close();
             TableStk->Close();
             if (SalesW4 == 0 && IsType(CurFtp, DocumentType::Sales)) ComputeAllStockCosts();
@@ -202,6 +203,7 @@ void TFatGir::TarihDblClick(TObject*) {
 }
 
 void TFatGir::LoadEuroRate() {
+    euroRatePending_ = false;
     EuroFactor = 1.0;
     TableKur->Close();
     TableKur->ParamByName("KTarih")->SetAsDate(StrToDate(Tarih->Text()));
@@ -213,6 +215,8 @@ void TFatGir::LoadEuroRate() {
 // ---------------------------------------------------------------- lines
 
 void TFatGir::FatGridDblClick(TObject*) {
+    // Prices are in euros at the rate of the date shown.
+    if (euroRatePending_) LoadEuroRate();
     auto inRange = [](const TUrunPlan& p) {
         if (RateHasBucket(p.TableUKDV->AsFloat())) return true;
         Refuse("Kdv oranı 0 ile 99,99 arasında olmalı !");
@@ -465,6 +469,16 @@ void TFatGir::But_YazClick(TObject*) { PrintInvoiceOf(*this); }
 void TFatGir::ClearDocument() {
     ClearShownDocument();
     LoadEuroRate();
+}
+
+void TFatGir::ClearAndLoadDocument() {
+    ClearShownDocument();
+    // A stored document replaces today's euro rate with its own date's, so today's is read
+    // only when no stored header was shown. An open that failed before either leaves it due,
+    // read when a product is next priced: after a failure nothing is sent by itself.
+    euroRatePending_ = true;
+    LoadDocument();
+    if (euroRatePending_) LoadEuroRate();
 }
 
 void TFatGir::ClearShownDocument() {

@@ -222,6 +222,12 @@ private:
     DocumentRows StoredRows() const;
     // ClearDocument without its statement: the form's fields, notes, lines and totals.
     void ClearShownDocument();
+    // ClearDocument and LoadDocument, with one read of the euro rate: the stored document's
+    // date's, or today's when nothing stored was shown.
+    void ClearAndLoadDocument();
+    // True while the euro rate of the date shown is still to be read (an open that failed
+    // before reading it).
+    bool euroRatePending_ = false;
     // The window as a refused open leaves it, with no statement: no number, nothing shown that a
     // save could write under one.
     void ForgetDocument();

@@ -378,6 +378,7 @@ void TMain::Login() {
     for (const auto& line : UpgradeScriptLines())
         DM->ZSQLP->Script.Add(line);
     DM->ZSQLP->Execute();
+    DM->ADOC1->ForgetTableMetadata();
 }
 
 void TMain::BringFirmTablesUpToDate() {
@@ -396,5 +397,7 @@ void TMain::BringFirmTablesUpToDate() {
             }
         }
     }
+    // What the link learnt of the tables before (their keys, their columns) is learnt again.
+    DM->ADOC1->ForgetTableMetadata();
     if (!failures.empty()) MessageBox(kFirmTablesNotUpgradedText + failures, kGateCaption, MB_OK);
 }

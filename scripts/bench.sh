@@ -47,12 +47,12 @@ for p in "${programs[@]}"; do
 done
 
 # The client instructions of the post, the invoice open, the save and load, the export, the
-# walk and the filtered walk, the fetch, the stock card, and the sorts', come from callgrind,
-# when it is installed.
+# walk and the filtered walk, the fetch, the stock card, one document's work in a firm of a
+# year's size, and the sorts', come from callgrind, when it is installed.
 if [ $# -eq 0 ] && command -v valgrind >/dev/null; then
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/post_instructions.sh" || status=1
   VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/sort_instructions.sh" 100000 || status=1
-  for script in invoice_open periphery export memtable fetch stock_card; do
+  for script in invoice_open periphery export memtable fetch stock_card firm_size; do
     VELMO_SKIP_BUILD=1 VELMO_BUILD_DIR="$build" bash "$root/scripts/${script}_instructions.sh" || status=1
   done
 fi

@@ -369,12 +369,14 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
     std::vector<std::pair<std::string, std::string>> defaultExpressions;
     {
         auto columns = OpenResult(
-            "SELECT COLUMN_NAME, COLUMN_DEFAULT, EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+            "SELECT COLUMN_NAME, COLUMN_DEFAULT, EXTRA, DATA_TYPE FROM information_schema.COLUMNS WHERE "
+            "TABLE_SCHEMA='" +
             EscapeString(schema) + "' AND TABLE_NAME='" + EscapeString(bare) + "' ORDER BY ORDINAL_POSITION");
         while (MYSQL_ROW row = mysql_fetch_row(columns.get())) {
             const unsigned long* lengths = mysql_fetch_lengths(columns.get());
             const std::string name = CellText(row, lengths, 0);
             info.columns.push_back(name);
+            info.dataTypes.push_back(CellText(row, lengths, 3));
             const std::string extra = CellText(row, lengths, 2);
             if (extra.find("auto_increment") != std::string::npos) info.autoIncrement.push_back(name);
             // The server writes "NULL" for a nullable column without a default: no default.
@@ -416,6 +418,13 @@ bool TDbConnection::KeepsTransactions(const std::string& table) {
     const MYSQL_ROW row = mysql_fetch_row(result.get());
     const bool keeps = row && row[0] && SameText(row[0], "YES");
     return keepsTransactions_.emplace(table, keeps).first->second;
+}
+
+void TDbConnection::ForgetTableMetadata() {
+    tables_.clear();
+    // The login's bring-up-to-date may have moved a table to InnoDB: its engine is asked again.
+    keepsTransactions_.clear();
+    ++tablesForgotten_;
 }
 
 void TDbConnection::AttachClient(velmo::db::DbConnectionClient* client) {

@@ -39,6 +39,7 @@ struct TableInfo {
     std::map<std::string, std::string> defaults;  // column -> default text as the server gives it
     std::vector<std::string> autoIncrement;       // columns filled by the server
     std::vector<std::string> columns;             // in table order
+    std::vector<std::string> dataTypes;           // of each column, as the server names it: "float", "decimal"
 };
 
 }  // namespace velmo::db
@@ -102,11 +103,17 @@ public:
     std::string EscapeString(std::string_view utf8);
     // EscapeString appended to out.
     void AppendEscaped(std::string& out, std::string_view utf8);
-    // Primary key, defaults and auto-increment columns of a table, asked once per link.
+    // Primary key, defaults, auto-increment columns and the columns of a table, asked once per
+    // link: kept until the link closes, drops or is opened again, or ForgetTableMetadata.
     const velmo::db::TableInfo& TableMetadata(const std::string& table);
-    // Changes whenever a link opens or closes, that is whenever a TableInfo that
-    // TableMetadata returned may be gone: a holder of one compares it before use.
+    // Forgets what the link learnt of the tables, so that the next use asks the server again:
+    // for the work that has just changed tables on this link (a firm's tables brought up to date).
+    void ForgetTableMetadata();
+    // Changes whenever a link opens or closes.
     std::uint64_t LinkGeneration() const { return linkGeneration_; }
+    // Changes whenever a TableInfo that TableMetadata returned may be gone (a link opened or
+    // closed, ForgetTableMetadata): a holder of one compares it before use.
+    std::uint64_t TableMetadataGeneration() const { return linkGeneration_ + tablesForgotten_; }
 
     void AttachClient(velmo::db::DbConnectionClient* client);
     void DetachClient(velmo::db::DbConnectionClient* client);
@@ -174,6 +181,7 @@ private:
     std::map<std::string, velmo::db::TableInfo> tables_;
     std::map<std::string, bool> keepsTransactions_;
     int sessionLocks_ = 0;
+    std::uint64_t tablesForgotten_ = 0;
     std::uint64_t maxStatementBytes_ = 1024 * 1024;
     bool readCommitted_ = false;
     int transactionDepth_ = 0;

@@ -16,7 +16,7 @@ struct TDbAbstractDataset::Target {
     // What it was worked out for.
     std::uint64_t layout = 0;
     const TDbConnection* connection = nullptr;
-    std::uint64_t link = 0;
+    std::uint64_t link = 0;  // the connection's TableMetadataGeneration
     std::string database;
 
     std::string table;  // as the statements name it
@@ -66,10 +66,10 @@ bool IsAutoIncrement(const velmo::db::TableInfo& info, const std::string& column
 const TDbAbstractDataset::Target& TDbAbstractDataset::ResolvedTarget() {
     TDbConnection* connection = Connection();
     if (!connection) throw EDatabaseError("Database connection component is not assigned");
-    // A reopened cursor (another statement, another table), another link (whose table
-    // metadata was forgotten) or another default database each make it stale.
+    // A reopened cursor (another statement, another table), another link or table metadata
+    // forgotten otherwise, or another default database each make it stale.
     if (!target_ || target_->layout != LayoutGeneration() || target_->connection != connection ||
-        target_->link != connection->LinkGeneration() || target_->database != connection->Database) {
+        target_->link != connection->TableMetadataGeneration() || target_->database != connection->Database) {
         target_.reset();
         target_ = std::make_unique<Target>(ResolveTarget());
     }
@@ -99,7 +99,7 @@ TDbAbstractDataset::Target TDbAbstractDataset::ResolveTarget() {
     // Taken after the metadata: asking for it may have opened the link.
     t.layout = LayoutGeneration();
     t.connection = connection;
-    t.link = connection->LinkGeneration();
+    t.link = connection->TableMetadataGeneration();
     t.database = connection->Database;
     t.escape = [connection](std::string& out, std::string_view s) { connection->AppendEscaped(out, s); };
 

@@ -1,29 +1,28 @@
 // What one user's work on one document costs in a firm of a real year's size: on a firm whose
-// kvrtm holds 10,000 and 100,000 lines of other documents, the invoice window's open by type
-// and number, its "Kaydet" and its delete of a 10-line and of a 1,000-line purchase invoice,
-// and the batch re-costing of 200 production documents, each measured side by side in the
-// same run on three sides:
+// kvrtm holds 10,000, 100,000 and 1,000,000 lines of other documents, the invoice window's open
+// by type and number, its "Kaydet" and its delete of a 10-line and of a 1,000-line purchase
+// invoice, and the batch re-costing of 200 production documents, each measured side by side in
+// the same run on three sides:
 // - the program on the firm's InnoDB tables;
-// - a plain Connector/C peer sending the same statements on a firm of the same rows whose line
-//   table has its (FatNo, Ftp) key whatever the program's schema holds (the document's
-//   lock, the read of the stored document that the lost-update check compares, the reads that
-//   fill the window, the save's deletes and inserts in one transaction, the read-back, the
-//   release; the re-costing's document list, each document's lock, lines and its products'
-//   histories, its updates in one transaction), less what a plain program need not send: the
-//   column-list probes before each read of the stored document, and the day's euro rate that
-//   emptying the window reads before the open; its save sends the lines in one multi-row
-//   INSERT;
+// - a plain Connector/C peer sending the statements the program needs, no more and no fewer, on a
+//   firm of the same rows whose line table has its (FatNo, Ftp) key whatever the program's
+//   schema holds (the document's lock, the read of the stored document that the lost-update
+//   check compares, the reads that fill the window with the euro rate of the document's date,
+//   the save's deletes and inserts in one transaction, the read-back, the release, and after a
+//   delete the euro rate of today that the emptied window prices with; the re-costing's
+//   document list, each document's lock, lines and its products' histories, its updates in one
+//   transaction); its save sends the lines in one multi-row INSERT;
 // - the program on a firm of the same rows on MyISAM tables, as every firm had them before.
 // A save or a delete follows the user's open of the document on each side, untimed.
 // Counters: ms_innodb, ms_peer, ms_myisam (medians over rounds, the sides taking turns at going
 // first: five rounds of the median of five runs for a 10-line document, three rounds of one run
 // for a 1,000-line one and one for the re-costing, whose repetitions give its median) and the
 // per-round ratios x_peer (InnoDB over the peer; goal within 1.5) and x_myisam (InnoDB over
-// MyISAM; goal at most 1); the statements each side sent. At 100,000 lines x_over_10000 is
+// MyISAM; goal at most 1); the statements each side sent. Above 10,000 lines x_over_10000 is
 // InnoDB's time over its time at 10,000 lines in the same repetition of the same run: whether
 // the work grows with the table (goal at most 1.5 for the open, save and delete, where a read of
-// the whole table would make it nearer 10; the re-costing reads each product's whole history,
-// which does grow), and x_peer_over_10000 the same for the peer.
+// the whole table would make it nearer 10 or 100; the re-costing reads each product's whole
+// history, which does grow), and x_peer_over_10000 the same for the peer.
 #include <benchmark/benchmark.h>
 
 #include "bench/invoicing/firm_year.h"
@@ -152,7 +151,9 @@ void ReadStored(Peer& peer, const std::string& number) {
     peer.Fetch(std::string("SELECT ") + kLineColumns + " FROM kvrtm WHERE FatNo='" + number + "' AND Ftp IN (2)");
 }
 
-void RawOpen(Peer& peer, const std::string& number) {
+// The peer's work and the program's open are kept out of line: scripts/firm_size_instructions.sh
+// counts the instructions inside them.
+[[gnu::noinline]] void RawOpen(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Fetch("select kvrtn.*, kvrtf.* from kvrtn left join kvrtf on kvrtf.karton=kvrtn.firma where kvrtn.fatura='" +
@@ -186,7 +187,7 @@ std::string Number(double v) {
     return text;
 }
 
-void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines) {
+[[gnu::noinline]] void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLine>& lines) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     std::string insert =
@@ -209,7 +210,16 @@ void RawSave(Peer& peer, const std::string& number, const std::vector<InvoiceLin
     peer.Send("DO RELEASE_LOCK(" + LockName(2, number) + ")");
 }
 
-void RawDelete(Peer& peer, const std::string& number) {
+// Today as the statements write a date.
+std::string Today() {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Date(), y, m, d);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+[[gnu::noinline]] void RawDelete(Peer& peer, const std::string& number) {
     peer.Fetch("SELECT GET_LOCK(" + LockName(2, number) + ", 5000/1000) AS Taken");
     ReadStored(peer, number);
     peer.Send("START TRANSACTION");
@@ -217,11 +227,13 @@ void RawDelete(Peer& peer, const std::string& number) {
     peer.Send("delete from kvrtn where Fatura='" + number + "' and Ftp=2");
     peer.Send("COMMIT");
     peer.Send("DO RELEASE_LOCK(" + LockName(2, number) + ")");
+    // The emptied window is a new document, priced at today's rate.
+    peer.Fetch("select MerkezSat from kvrte where Doviz='EUR' and Tarih='" + Today() + "'");
 }
 
 // The re-costing's statements: the document list; per document its lock, its lines, each
 // consumed product's history, the updates of all ten lines in one transaction, the release.
-void RawRecost(Peer& peer) {
+[[gnu::noinline]] void RawRecost(Peer& peer) {
     peer.Fetch(
         "select Fatura from kvrtn where Ftp=17 and Tarih >='2014-01-01' and Tarih <='2014-12-31' "
         "order by Tarih, Fatura");
@@ -265,7 +277,8 @@ Firms& FirmsOf(int otherLines) {
 }
 
 // Points the windows at `firm` (made the first time); the first statement connects, before
-// anything is timed.
+// anything is timed, and the link learns the document tables' columns as a user's link does at
+// its first document: the sides take turns on one link, which a user's day does not.
 void UseFirm(FirmYear& firm) {
     if (!FatGir) {
         DM = new TDM(Application);
@@ -282,6 +295,8 @@ void UseFirm(FirmYear& firm) {
     DM->ADOC1->Password = s.password;
     DM->ADOC1->Database = firm.db.Name();
     DM->ADOC1->SetConnected(true);
+    for (const char* table : {"kvrtn", "kvrtm"})
+        DM->ADOC1->TableMetadata(firm.db.Name() + "." + table);
     FatGir->FormShow(nullptr);
     ImGuncel->FormShow(nullptr);
 }
@@ -308,7 +323,7 @@ private:
 };
 
 // The user's open: the type and number dialog answered "Alış" and `number`.
-void OpenByTypeAndNumber(const std::string& number) {
+[[gnu::noinline]] void OpenByTypeAndNumber(const std::string& number) {
     SetModalShowHook([number](TForm& form) {
         if (auto* dialog = dynamic_cast<TEv_Sec*>(&form)) {
             dialog->Ev_No->SetText(number);
@@ -424,7 +439,7 @@ void Measure(benchmark::State& state, int otherLines, const Operation& op) {
     if (otherLines == 10000) atTenThousand[op.name].push_back({MedianOf(ms[kInnoDB]), MedianOf(ms[kPeer])});
     const auto& before = atTenThousand[op.name];
     const auto index = static_cast<size_t>(repetition);
-    if (otherLines == 100000 && index < before.size()) {
+    if (otherLines > 10000 && index < before.size()) {
         state.counters["x_over_10000"] = MedianOf(ms[kInnoDB]) / before[index][0];
         state.counters["x_peer_over_10000"] = MedianOf(ms[kPeer]) / before[index][1];
     }
@@ -506,9 +521,18 @@ void BM_Recost200(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InvoiceOpen)->ArgsProduct({{10, 1000}, {10000, 100000}})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_InvoiceSave)->ArgsProduct({{10, 1000}, {10000, 100000}})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_InvoiceDelete)->ArgsProduct({{10, 1000}, {10000, 100000}})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Recost200)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InvoiceOpen)
+    ->ArgsProduct({{10, 1000}, {10000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_InvoiceSave)
+    ->ArgsProduct({{10, 1000}, {10000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_InvoiceDelete)
+    ->ArgsProduct({{10, 1000}, {10000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Recost200)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return windowbench::RunWindowBenchmarks(argc, argv); }

@@ -104,8 +104,12 @@ private:
     // The type of document `n`: the first 300 are purchases, which bring 1,000 of every product
     // in (3,000 lines, one of each), then purchases, sales, purchases, sales returns and waybills
     // in turn, so that no product's stock runs out and every moving-average cost is positive.
+    // A product comes back every 300 documents, which the turn of five divides: the turn moves
+    // on by one every 30,000 documents (100 of the product's lines, at most 900 of its 1,000
+    // out), so that in a firm of 1,000,000 lines no product is sold and nothing else; below
+    // 300,000 lines the types are those of the plain turn.
     static std::string TypeOf(const std::string& n) {
-        return "IF(" + n + " < 300, 2, ELT(1 + (" + n + ") % 5, 2, 5, 2, 3, 6))";
+        return "IF(" + n + " < 300, 2, ELT(1 + ((" + n + ") + (" + n + ") DIV 30000) % 5, 2, 5, 2, 3, 6))";
     }
 
     // A year of documents of ten lines, numbered D0 to D(n/10 - 1), dated through the year;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/data/dataset.h"
@@ -72,8 +73,8 @@ void TField::SetFieldName(const std::string& name) {
         TField* other = dataSet_->FindField(name);
         if (other != nullptr && other != this) DatabaseErrorFmt(DataMessages::DuplicateFieldName, {name}, dataSet_);
     }
-    fieldName_ = name;
-    if (dataSet_ != nullptr) dataSet_->Fields.NamesChanged();
+    const std::string oldName = std::exchange(fieldName_, name);
+    if (dataSet_ != nullptr) dataSet_->Fields.Renamed(this, oldName);
 }
 
 void TField::SetFieldKind(TFieldKind kind) {
@@ -406,6 +407,28 @@ TField* TFields::FindField(const std::string& name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+void TFields::RefreshName(const std::string& name) {
+    if (!byNameValid_) return;
+    const auto it = byName_.find(std::string_view(name));
+    for (TField* f : list_)
+        if (NameEqual()(f->FieldName(), name)) {
+            if (it == byName_.end())
+                byName_.emplace(f->FieldName(), f);
+            else if (it->second != f)
+                it->second = f;
+            return;
+        }
+    if (it != byName_.end()) byName_.erase(it);
+}
+
+void TFields::Renamed(TField* field, const std::string& oldName) {
+    if (!byNameValid_) return;
+    // The key keeps the spelling of the name it was made with: a field renamed to another
+    // spelling of the same name is found by either, and the key spelling does not matter.
+    RefreshName(oldName);
+    RefreshName(field->FieldName());
+}
+
 TField* TFields::FieldByName(const std::string& name) const {
     TField* f = FindField(name);
     if (f == nullptr) DatabaseErrorFmt(DataMessages::FieldNotFound, {name}, dataSet_);
@@ -426,7 +449,10 @@ int TFields::IndexOf(const TField* field) const {
 
 void TFields::Add(TField* field) {
     list_.push_back(field);
-    byNameValid_ = false;
+    // A field added last is found by its name unless an earlier one has the name already: the
+    // map grows with it instead of being made again for the next look-up, which made filling
+    // a dataset's fields from its column list quadratic.
+    if (byNameValid_) byName_.emplace(field->FieldName(), field);
     field->dataSet_ = dataSet_;
     if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
@@ -436,7 +462,12 @@ void TFields::Remove(TField* field) {
     int i = IndexOf(field);
     if (i < 0) return;
     list_.erase(list_.begin() + i);
-    byNameValid_ = false;
+    // While every field's name is its own (as many names as fields) the name was this field's
+    // alone: no walk for another field of the name, which made closing a dataset quadratic.
+    if (byNameValid_ && byName_.size() == list_.size() + 1)
+        byName_.erase(byName_.find(std::string_view(field->FieldName())));
+    else
+        RefreshName(field->FieldName());
     field->dataSet_ = nullptr;
     if (dataSet_ != nullptr) dataSet_->FieldListTouched();
     if (dataSet_ != nullptr && !dataSet_->Active()) dataSet_->FieldListChanged();
@@ -448,7 +479,9 @@ void TFields::SetFieldIndex(TField* field, int index) {
     index = std::clamp(index, 0, Count() - 1);
     list_.erase(list_.begin() + from);
     list_.insert(list_.begin() + index, field);
-    byNameValid_ = false;
+    // A move changes which of equal names comes first, for this name only (and for none while
+    // every name is one field's).
+    if (byName_.size() != list_.size()) RefreshName(field->FieldName());
 }
 
 void TFields::Clear() {

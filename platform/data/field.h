@@ -763,8 +763,8 @@ public:
     // Deletes the fields that have no owner, forgets the others.
     void Clear();
 
-    // A field's name changed: the lookup by name is rebuilt on its next use.
-    void NamesChanged() { byNameValid_ = false; }
+    // `field`'s name changed from `oldName`: the look-up by name follows.
+    void Renamed(TField* field, const std::string& oldName);
 
 private:
     // ASCII case-blind hashing and equality, looked up by string_view without a copy.
@@ -776,6 +776,8 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    // Points `name` at the first field of the list that has it, or forgets it when none has.
+    void RefreshName(const std::string& name);
     TDataSet* dataSet_;
     std::vector<TField*> list_;
     // Datasets look fields up by name on every post and in every event handler.

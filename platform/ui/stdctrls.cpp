@@ -23,6 +23,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QValidator>
 #include <algorithm>
@@ -190,9 +193,16 @@ void TLabel::Render() {
         if (alignment_ == taRightJustify) left = label_->geometry().right() + 1 - w;
         label_->setGeometry(left, label_->y(), w, hint.height());
     }
+    rendered_ = {true, mnemonic, label_->geometry()};
 }
 
 void TLabel::SetCaption(const std::string& caption) {
+    // Windows write the same caption again and again (an empty label emptied, a total that did
+    // not move): measuring its text again would give what it gave. Every other setter renders
+    // at once, so an unchanged caption on an unmoved, unresized label shows as it should already.
+    if (caption == caption_ && rendered_.done && rendered_.geometry == label_->geometry() &&
+        rendered_.mnemonic == (showAccelChar_ && focusControl_ && focusControl_->Widget()))
+        return;
     caption_ = caption;
     Render();
 }
@@ -381,12 +391,33 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
     lines_.OnChange = [this] {
         if (syncing_) return;
         syncing_ = true;
-        QString text;
-        for (int i = 0; i < lines_.Count(); ++i) {
-            if (i) text += '\n';
-            text += ToQString(lines_[i]);
+        QTextDocument* document = memo_->document();
+        // A log that grew at its end, the usual change, gets its new lines appended: laying the
+        // whole text out again for every line added made a long log quadratic. The lines shown
+        // are checked against the list first; any other change shows the whole text again.
+        const int shown = document->isEmpty() ? 0 : document->blockCount();
+        bool grew = shown > 0 && lines_.Count() > shown;
+        for (QTextBlock block = document->begin(); grew && block.isValid(); block = block.next())
+            grew = block.text() == ToQString(lines_[block.blockNumber()]);
+        if (grew) {
+            QTextCursor end(document);
+            end.movePosition(QTextCursor::End);
+            end.beginEditBlock();
+            for (int i = shown; i < lines_.Count(); ++i) {
+                end.insertBlock();
+                end.insertText(ToQString(lines_[i]));
+            }
+            end.endEditBlock();
+            // As after the whole text written anew: the program's lines are not the user's to undo.
+            document->clearUndoRedoStacks();
+        } else {
+            QString text;
+            for (int i = 0; i < lines_.Count(); ++i) {
+                if (i) text += '\n';
+                text += ToQString(lines_[i]);
+            }
+            memo_->setPlainText(text);
         }
-        memo_->setPlainText(text);
         syncing_ = false;
         // Show the newest line, as a log does.
         memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QRect>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/item_list.h"
 
@@ -65,6 +67,13 @@ private:
     void Render();
     QLabel* label_;
     std::string caption_;
+    // What the last Render showed the caption with: an unchanged caption is not rendered again
+    // while these stay.
+    struct Rendered {
+        bool done = false;
+        bool mnemonic = false;
+        QRect geometry;
+    } rendered_;
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;
     bool autoSize_ = true;

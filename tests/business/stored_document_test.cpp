@@ -3,10 +3,12 @@
 // do not (the rows' order, a column added or dropped, other documents' rows), and the question a
 // save or delete asks when another user changed the document.
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <string>
 #include <vector>
 
+#include "app/dbaccess/connection.h"
 #include "business/document_save.h"
 #include "business/stored_document.h"
 #include "platform/ui/dialogs.h"
@@ -101,9 +103,11 @@ TEST_F(StoredDocumentTest, ADocumentIsItsRowsEveryColumnExactly) {
         for (const std::string& statement : Statements(c.change))
             db_.Execute(statement);
         EXPECT_EQ(opened.SameAs(Read()), c.same) << c.change;
-        // The next case starts from the tables as they were.
+        // The next case starts from the tables as they were, made anew as a firm's tables
+        // brought up to date are, after which the link learns their columns again.
         db_.Execute("DROP TABLE kvrtn, kvrtm");
         SetUp();
+        link_->ForgetTableMetadata();
     }
 }
 
@@ -145,6 +149,53 @@ TEST_F(StoredDocumentTest, AChangedDocumentIsWrittenOnlyWhenTheUserSaysYes) {
         EXPECT_EQ(box.caption, kDocumentWarning);
         EXPECT_EQ(box.flags & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
     }
+}
+
+// The statements the server received on the link while `work` ran, less the one that asks.
+template <class Work>
+long StatementsSentBy(TDbConnection& link, Work&& work) {
+    const auto questions = [&link] {
+        const velmo::db::DbResultPtr result = link.OpenResult("SHOW SESSION STATUS LIKE 'Questions'");
+        MYSQL_ROW row = mysql_fetch_row(result.get());
+        return std::stol(row[1]);
+    };
+    const long before = questions();
+    work();
+    return questions() - before - 1;
+}
+
+// A document's read sends one statement per table once the link knows the table's columns; it
+// learns them again on a link opened again, after the firm's tables were brought up to date, and
+// when a column it read is gone.
+TEST_F(StoredDocumentTest, TheColumnsAreLearntOncePerLinkAndAgainWhenTheTablesMayHaveChanged) {
+    StoreDocument();
+    const StoredDocument first = Read();
+    EXPECT_EQ(StatementsSentBy(*link_, [&] { EXPECT_TRUE(first.SameAs(Read())); }), 2);
+    EXPECT_EQ(StatementsSentBy(*link_, [&] { EXPECT_TRUE(first.SameAs(Read())); }), 2);
+
+    const auto learntAgain = [&](const char* after) {
+        std::vector<std::string> reads;
+        link_->OnStatement = [&reads](const std::string& sql) {
+            if (sql.rfind("SELECT", 0) == 0) reads.push_back(sql);
+        };
+        const long sent = StatementsSentBy(*link_, [&] { EXPECT_TRUE(first.SameAs(Read())) << after; });
+        link_->OnStatement = nullptr;
+        // The layer's questions about the tables are not reported: the reads of the rows are.
+        EXPECT_EQ(reads.size(), 2u) << after;
+        EXPECT_GT(sent, 2) << after;
+        EXPECT_EQ(StatementsSentBy(*link_, [&] { Read(); }), 2) << after;
+    };
+    link_->SetConnected(false);
+    link_->SetConnected(true);
+    learntAgain("a link opened again");
+    link_->ForgetTableMetadata();
+    learntAgain("the tables brought up to date");
+
+    // A column the link read dropped by another link: the read learns the columns again.
+    db_.Execute("ALTER TABLE kvrtm DROP COLUMN EkBilgi");
+    EXPECT_TRUE(first.SameAs(Read()));
+    db_.Execute("UPDATE kvrtm SET Miktar=3 WHERE Cins='A'");
+    EXPECT_FALSE(first.SameAs(Read()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Field values, conversions, text formats, ranges and the field list, with Turkish settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -443,6 +445,78 @@ TEST(FieldList, DeletingAFieldTakesItOutOfTheList) {
     delete t.tarih;
     EXPECT_EQ(t.table->FieldCount(), 4);
     EXPECT_EQ(t.table->FindField("Tarih"), nullptr);
+}
+
+// The look-up by name against a plain walk of the list, through a long mixed run of adds (some
+// of a name the list holds already, which only a direct Add lets in), removals, deletions,
+// renames, moves and clears, looking names up between the steps so that each step meets a
+// look-up that is already made.
+TEST(FieldList, FindByNameFollowsEveryChangeAsAWalkOfTheListWould) {
+    const std::vector<std::string> names = {"Kod", "KOD", "kod", "Tarih", "TARIH", "Miktar", "", "Şube", "şube", "Yok"};
+    // The first field whose name equals `name` with ASCII letters of either case.
+    const auto walk = [](TDataSet& ds, const std::string& name) -> TField* {
+        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        for (TField* f : ds.Fields) {
+            const std::string& has = f->FieldName();
+            if (has.size() == name.size() &&
+                std::equal(has.begin(), has.end(), name.begin(), [&](char a, char b) { return up(a) == up(b); }))
+                return f;
+        }
+        return nullptr;
+    };
+    TComponent form(nullptr);
+    auto* ds = new TVectorDataSet(&form);
+    ds->Name = "Q";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int count = ds->FieldCount();
+        const std::string& name = names[next(static_cast<std::uint32_t>(names.size()))];
+        switch (next(count == 0 ? 2 : 8)) {
+            case 0: {  // a field of its own through SetDataSet, refused on a name the list has
+                auto* f = new TStringField(&form);
+                f->SetFieldName(name);
+                try {
+                    f->SetDataSet(ds);
+                } catch (const EDatabaseError&) {
+                    EXPECT_NE(walk(*ds, name), nullptr) << name;
+                    delete f;
+                }
+                break;
+            }
+            case 1: {  // a direct Add, which lets an equal name in behind the first
+                auto* f = new TIntegerField(&form);
+                f->SetFieldName(name);
+                ds->Fields.Add(f);
+                break;
+            }
+            case 2:
+            case 3: delete ds->Fields[static_cast<int>(next(static_cast<std::uint32_t>(count)))]; break;
+            case 4: ds->Fields[static_cast<int>(next(static_cast<std::uint32_t>(count)))]->SetDataSet(nullptr); break;
+            case 5: {
+                TField* f = ds->Fields[static_cast<int>(next(static_cast<std::uint32_t>(count)))];
+                try {
+                    f->SetFieldName(name);
+                    EXPECT_EQ(f->FieldName(), name);
+                } catch (const EDatabaseError&) {
+                    EXPECT_NE(walk(*ds, name), f) << name;
+                }
+                break;
+            }
+            case 6:
+                ds->Fields[static_cast<int>(next(static_cast<std::uint32_t>(count)))]->SetIndex(
+                    static_cast<int>(next(static_cast<std::uint32_t>(count))));
+                break;
+            case 7:
+                if (next(20) == 0) ds->Fields.Clear();
+                break;
+        }
+        for (const std::string& n : names)
+            ASSERT_EQ(ds->FindField(n), walk(*ds, n)) << "step " << step << ", name '" << n << "'";
+    }
 }
 
 TEST(DefaultFields, AreMadeFromTheDefinitionsAndDroppedAtClose) {

@@ -487,6 +487,35 @@ TEST_F(Saving, APostAfterTheLinkWasRenewedUnderAnOpenDatasetReadsTheTableAnew) {
     EXPECT_EQ(t->RecordCount(), 4);
 }
 
+// What the link learnt of a table is kept while it stays open, and learnt again once the tables
+// are said to have changed on it (as a firm's tables brought up to date at login): an open
+// dataset's next post then writes the new default.
+TEST_F(Saving, APostAfterTheTablesWereBroughtUpToDateReadsTheTableAnew) {
+    auto* t = Table("kvrtf", "Adr");
+    t->Open();
+    const auto post = [t](const std::string& name) {
+        t->Append();
+        t->FieldByName("ADI")->SetAsString(name);
+        t->Post();
+        return t->FieldByName("KARTON")->AsString();
+    };
+    EXPECT_EQ(post("C"), "");
+    const std::string table = conn_->Database + ".kvrtf";
+    EXPECT_EQ(conn_->TableMetadata(table).columns, (std::vector<std::string>{"ADI", "KARTON", "ADRES1", "SEHIR"}));
+    conn_->ExecuteStatement("ALTER TABLE kvrtf ALTER KARTON SET DEFAULT 'sonra', ADD Puan float NULL");
+    EXPECT_EQ(post("D"), "");
+    EXPECT_EQ(conn_->TableMetadata(table).columns.size(), 4u);
+
+    const auto generation = conn_->TableMetadataGeneration();
+    conn_->ForgetTableMetadata();
+    EXPECT_NE(conn_->TableMetadataGeneration(), generation);
+    EXPECT_EQ(post("E"), "sonra");
+    EXPECT_EQ(Db().Scalar("SELECT KARTON FROM kvrtf WHERE ADI='E'"), "sonra");
+    const velmo::db::TableInfo& info = conn_->TableMetadata(table);
+    EXPECT_EQ(info.columns, (std::vector<std::string>{"ADI", "KARTON", "ADRES1", "SEHIR", "Puan"}));
+    EXPECT_EQ(info.dataTypes, (std::vector<std::string>{"char", "char", "char", "char", "float"}));
+}
+
 // The counter column is learned once per open cursor; every post still reads back its own
 // value, and a value given by hand is kept.
 TEST_F(DbTest, EveryPostOfAnOpenTableReadsBackItsOwnCounter) {

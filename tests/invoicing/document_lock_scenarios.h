@@ -219,11 +219,15 @@ public:
             use_.save();
         };
         bool killed = false;
+        bool locked = false;
+        // The first read after the document's lock is taken is the read of the stored document.
         auto killAtTheFirstRead = [&] {
             DM->ADOC1->OnStatement = [&](const std::string& sql) {
-                if (killed || sql.rfind("SELECT * FROM kvrtn LIMIT 0", 0) != 0) return;
-                killed = true;
-                KillWindowLink();
+                if (!killed && locked) {
+                    killed = true;
+                    KillWindowLink();
+                }
+                if (sql.find("GET_LOCK(") != std::string::npos) locked = true;
             };
         };
         if (road == OpenRoad::FromElsewhere) {

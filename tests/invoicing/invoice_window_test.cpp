@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screenshot.h"
 #include "invoicing/ev_bilgi.h"
 #include "invoicing/fat_gir.h"
 #include "invoicing/urunplan.h"
+#include "app/ado_fat.h"
 #include "app/firma_bul.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -223,6 +225,76 @@ TEST_F(InvoiceWindow, AStoredDocumentLoadsWithItsFirmAndLinesInLineOrder) {
     EXPECT_EQ(fresh.header, (std::vector<std::string>{"", "", DateToStr(Date())}));
     EXPECT_EQ(fresh.mode, 0);
     EXPECT_EQ(fresh.lines, std::vector<std::string>{"0"});
+}
+
+// The euro rate prices the products picked into the lines: the rate of a stored document's own
+// date, read once when it opens, and today's for an empty window, a number with nothing stored
+// and a window whose open failed on the way (read when a product is next priced).
+TEST_F(InvoiceWindow, AnOpenReadsOneEuroRateTheStoredDocumentsDateOrToday) {
+    link_->Exec("INSERT INTO kvrtn(Fatura,Ftp,Tarih,Firma,Dvz,DvKur) VALUES ('A-7',2,'2014-03-05','120.01','TL',1)");
+    link_->Exec(
+        "INSERT INTO kvrtm(Cins,Tarih,Ftp,FatNo,Sr,Kdv,Dvz,Miktar,Fiyat,Firma,isk) VALUES "
+        "('TM01','2014-03-05',2,'A-7',1,8,'TL',3,7.5,'120.01',0)");
+    link_->Exec("INSERT INTO kvrte(Tarih,Doviz,MerkezSat) VALUES ('2014-03-05','EUR',35.5),(CURDATE(),'EUR',40.25)");
+    struct Step {
+        std::string what;
+        std::vector<std::string> rateReads;
+        double euro = 0;
+    };
+    std::vector<Step> steps;
+    std::vector<std::string> reads;
+    DM->ADOC1->OnStatement = [&reads](const std::string& sql) {
+        if (sql.find("kvrte") != std::string::npos) reads.push_back(sql);
+    };
+    uitest::ScriptedMessageBoxes boxes;
+    bool lost = false;
+    Run([&](TFatGir& w) {
+        const auto step = [&](const std::string& what) {
+            steps.push_back({what, std::exchange(reads, {}), w.EuroFactor});
+        };
+        step("the empty window");
+        Choose(w, 0, "A-7");
+        step("the stored document");
+        Choose(w, 0, "A-8");
+        step("a number with nothing stored");
+        Choose(w, 0, "A-7");
+        step("the stored document again");
+        // The open's read of the header is lost after the stored rows were read: the window
+        // forgets the document before any rate was read.
+        DM->ADOC1->LoseReplyOf = [&lost](const std::string& sql) {
+            if (lost || sql.find("from kvrtn left join") == std::string::npos) return false;
+            return lost = true;
+        };
+        Choose(w, 0, "A-7");
+        DM->ADOC1->LoseReplyOf = nullptr;
+        step("an open that failed");
+        AddLine(w, "HM01", 1);
+        step("a product priced after it");
+        EXPECT_DOUBLE_EQ(w.MTbFiyat->AsFloat(), 10 * 40.25);
+    });
+    DM->ADOC1->OnStatement = nullptr;
+    EXPECT_TRUE(lost);
+    EXPECT_GE(boxes.Count(), 1);
+    const auto today = [](const std::vector<std::string>& r) {
+        return r.size() == 1 && r[0].find("2014-03-05") == std::string::npos;
+    };
+    const auto ofTheDocument = [](const std::vector<std::string>& r) {
+        return r.size() == 1 && r[0].find("2014-03-05") != std::string::npos;
+    };
+    ASSERT_EQ(steps.size(), 6u);
+    const struct {
+        bool (*reads)(const std::vector<std::string>&);
+        double euro;
+    } expected[] = {{today, 40.25},
+                    {ofTheDocument, 35.5},
+                    {today, 40.25},
+                    {ofTheDocument, 35.5},
+                    {[](const std::vector<std::string>& r) { return r.empty(); }, 35.5},
+                    {today, 40.25}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_TRUE(expected[i].reads(steps[i].rateReads)) << steps[i].what << ": " << steps[i].rateReads.size();
+        EXPECT_DOUBLE_EQ(steps[i].euro, expected[i].euro) << steps[i].what;
+    }
 }
 
 struct TotalsCase {

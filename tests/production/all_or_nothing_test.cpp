@@ -306,14 +306,14 @@ void SecondCopyKilled::KillThenRunWhole(const KillPoint& k) {
 }
 
 // Statements of the save: the header's delete (0), its insert (1), the lines' delete (2), the
-// ten lines' insert (3), the read of what it stored (4 to 7), then the commit (8). The delete:
+// ten lines' insert (3), the read of what it stored (4 and 5), then the commit (6). The delete:
 // the lines' delete, the header's, the commit.
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, SecondCopyKilled,
     ::testing::Values(KillPoint{Window::Invoice, Work::Save, 1, "SaveAfterTheFirstDelete"},
                       KillPoint{Window::Invoice, Work::Save, 3, "SaveAfterTheHeader"},
                       KillPoint{Window::Invoice, Work::Save, 4, "SaveAfterTheLines"},
-                      KillPoint{Window::Invoice, Work::Save, 8, "SaveAtTheCommit"},
+                      KillPoint{Window::Invoice, Work::Save, 6, "SaveAtTheCommit"},
                       KillPoint{Window::Invoice, Work::Delete, 1, "DeleteAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 1, "SaveAfterTheFirstDelete"},
                       KillPoint{Window::CostTransfer, Work::Save, 4, "SaveAfterTheLines"},
@@ -360,7 +360,7 @@ TEST_P(LinkKilledPartWay, TheSaveFailsAndSaysSoAndTheNextSaveStoresTheNewOneWhol
     ASSERT_EQ(textsAfterFailure.size(), 1u);
     // The client's words first, then in Turkish that nothing was stored.
     EXPECT_EQ(textsAfterFailure[0].rfind("SQL Error: ", 0), 0u) << textsAfterFailure[0];
-    EXPECT_TRUE(EndsWith(textsAfterFailure[0], killAt == 8 ? kLostAtCommit : kLostMidSave)) << textsAfterFailure[0];
+    EXPECT_TRUE(EndsWith(textsAfterFailure[0], killAt == 6 ? kLostAtCommit : kLostMidSave)) << textsAfterFailure[0];
     EXPECT_EQ(std::count(textsAfterFailure[0].begin(), textsAfterFailure[0].end(), '\n'), 1) << textsAfterFailure[0];
     EXPECT_EQ(storedAfterFailure, old_);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaved});
@@ -406,13 +406,16 @@ TEST_F(StoredDocument, ALinkLostBetweenTheLockAndTheReadIsOpenedAgainAndTheSaveG
     const std::string lockName = DocumentLockNameSql(DM->ADOC1, 2, kNumber);
     uitest::ScriptedMessageBoxes boxes;
     int kills = 0;
+    bool locked = false;
     std::vector<std::string> othersTakeAtFirstWrite;
     SaveInvoiceOnce([&] {
         DM->ADOC1->OnStatement = [&](const std::string& sql) {
-            if (kills == 0 && sql.rfind("SELECT * FROM kvrtn LIMIT 0", 0) == 0) {
+            // The statement after the lock is the read of the stored document.
+            if (kills == 0 && locked) {
                 ++kills;
                 KillWindowLink(*link_);
             }
+            if (sql.find("GET_LOCK(") != std::string::npos) locked = true;
             if (othersTakeAtFirstWrite.empty() && sql.rfind("delete from", 0) == 0) {
                 othersTakeAtFirstWrite.push_back(link_->Scalar("SELECT GET_LOCK(" + lockName + ", 0)"));
                 link_->Exec("DO RELEASE_LOCK(" + lockName + ")");
@@ -427,9 +430,9 @@ TEST_F(StoredDocument, ALinkLostBetweenTheLockAndTheReadIsOpenedAgainAndTheSaveG
     ExpectNewWhole(Stored());
 }
 
-// The kill before the commit (8) leaves a COMMIT that meets a dropped link: the save reads the
+// The kill before the commit (6) leaves a COMMIT that meets a dropped link: the save reads the
 // stored document again on a new link, finds the previous one and says nothing was written.
-INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 4, 8),
+INSTANTIATE_TEST_SUITE_P(Statements, LinkKilledPartWay, ::testing::Values(1, 3, 4, 6),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "BeforeStatement" + std::to_string(info.param);
                          });

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 #include "tests/support/ui/input.h"
 #include "tests/ui/sample_form_test.h"
 
@@ -129,6 +136,57 @@ TEST_F(EditEvents, LabelAcceleratorIsHiddenFromItsText) {
     auto* label = form->Label1;
     EXPECT_EQ(label->Caption(), "&Miktar");
     EXPECT_EQ(label->FocusControl(), form->Edit1);
+}
+
+// A memo shows its lines as they are after every change the program makes, a log's lines added
+// at its end as any other change: the whole text, OnChange once, nothing for the user to undo.
+TEST(MemoLines, EveryChangeShowsTheLinesAsTheyAre) {
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    auto* widget = static_cast<QPlainTextEdit*>(memo->Widget());
+    int changes = 0;
+    memo->OnChange = [&changes](TObject*) { ++changes; };
+    ItemList& lines = memo->Lines();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first line", [&] { lines.Add("IM-0001 nolu evrak güncellendi."); }},
+        {"a second", [&] { lines.Add("IM-0002 nolu  EVRAKTA HATA !!!!"); }},
+        {"an empty one", [&] { lines.Add(""); }},
+        {"one after the empty one", [&] { lines.Add("Şişe & Cam"); }},
+        {"a line in the middle written over", [&] { lines.Put(1, "düzeltildi"); }},
+        {"a line after that", [&] { lines.Add("son"); }},
+        {"one inserted", [&] { lines.Insert(0, "baş"); }},
+        {"one deleted", [&] { lines.Delete(2); }},
+        {"a line holding a line break", [&] { lines.Add("iki\nsatır"); }},
+        {"a line after it", [&] { lines.Add("sonra"); }},
+        {"emptied", [&] { lines.Clear(); }},
+        {"an empty first line", [&] { lines.Add(""); }},
+        {"a line after the empty first one", [&] { lines.Add("x"); }},
+        {"many at once",
+         [&] {
+             lines.Assign({"a", "b", "c"});
+         }},
+        {"two in one update",
+         [&] {
+             lines.BeginUpdate();
+             lines.Add("d");
+             lines.Add("e");
+             lines.EndUpdate();
+         }},
+    };
+    for (const auto& step : steps) {
+        const int before = changes;
+        step.change();
+        std::string joined;
+        for (int i = 0; i < lines.Count(); ++i)
+            joined += (i ? "\n" : "") + lines[i];
+        EXPECT_EQ(widget->toPlainText().toStdString(), joined) << step.what;
+        EXPECT_EQ(changes, before + 1) << step.what;
+        EXPECT_FALSE(widget->document()->isUndoAvailable()) << step.what;
+    }
 }
 
 }  // namespace

@@ -119,4 +119,51 @@ TEST(LabelAutoSize, MeasuresAgainWhenItsWindowsFontChanges) {
     EXPECT_EQ(rightWidget->geometry().right(), rightEdge);
 }
 
+// The same caption written again leaves a label as its caption sizes it: unchanged when nothing
+// moved it, measured again when its bounds were set by hand meanwhile (as a window scaled to
+// the screen does), and with its accelerator as its focus control gives it.
+TEST(LabelAutoSize, TheSameCaptionAgainLeavesTheLabelSizedByIt) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 400);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(10, 10, 50, 16);
+    auto* widget = static_cast<QLabel*>(label->Widget());
+    TLabel* figure = NewFigureLabel(&form, "Figure", 300, 40, 140);
+    auto* figureWidget = static_cast<QLabel*>(figure->Widget());
+    for (const char* caption : {"Toplam :", "", "12.192.588,63"}) {
+        label->SetCaption(caption);
+        figure->SetCaption(caption);
+        const QRect at = widget->geometry();
+        const QRect figureAt = figureWidget->geometry();
+        label->SetCaption(caption);
+        figure->SetCaption(caption);
+        EXPECT_EQ(widget->geometry(), at) << caption;
+        EXPECT_EQ(figureWidget->geometry(), figureAt) << caption;
+
+        label->SetBounds(20, 30, 300, 40);
+        figure->SetBounds(300, 40, 50, 30);
+        label->SetCaption(caption);
+        figure->SetCaption(caption);
+        EXPECT_EQ(widget->geometry(), QRect(QPoint(20, 30), widget->sizeHint())) << caption;
+        EXPECT_EQ(figureWidget->size(), figureWidget->sizeHint()) << caption;
+        EXPECT_EQ(figureWidget->geometry().right(), 349) << caption;
+        label->SetBounds(10, 10, 50, 16);
+        figure->SetBounds(300, 40, 140, 16);
+    }
+
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    label->SetCaption("&Tarih");
+    EXPECT_EQ(widget->text(), "Tarih");
+    label->SetFocusControl(edit);
+    label->SetCaption("&Tarih");
+    EXPECT_EQ(widget->text(), "&Tarih");
+    EXPECT_EQ(widget->buddy(), edit->Widget());
+    delete edit;
+    label->SetCaption("&Tarih");
+    EXPECT_EQ(widget->text(), "Tarih");
+    EXPECT_EQ(widget->buddy(), nullptr);
+}
+
 }  // namespace
