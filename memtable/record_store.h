@@ -76,7 +76,9 @@ using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&,
 // filtered walk). The first other thread that asks turns the leaning off for good: it makes
 // every thread of the process pass a memory barrier (membarrier), waits until the favoured
 // thread is out of the lock, and from then on every thread takes the lock below. Where the
-// system offers no such barrier, no store leans.
+// system offers no such barrier, no store leans. Where it refuses the barrier only later (a
+// seccomp filter installed since, a child made by fork), the asking thread gets the same
+// effect from the scheduler instead (see Revoke), and stores made from then on do not lean.
 // The lock below: an untaken lock and its unlock are one atomic instruction each; a taken
 // lock waits in the kernel (a futex, through the atomic's wait), not spinning.
 class TwynStoreMutex {
@@ -95,6 +97,7 @@ public:
             }
             LeaveFavoured();
         }
+        if (self == favoured_) Acknowledge();
         LockShared();
         if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
         heldByFavoured_ = false;
@@ -129,12 +132,22 @@ private:
     }
     // Under the lock below, by a thread other than the favoured one.
     void Revoke();
+    // The favoured thread has seen the leaning turned off (it never takes the lock by the lean
+    // way again): what a revoking thread waits for when neither the barrier nor the scheduler
+    // can be had. Once: only the first sight writes.
+    void Acknowledge() {
+        if (favouredSawRevoke_.load(std::memory_order_relaxed)) return;
+        favouredSawRevoke_.store(true, std::memory_order_release);
+        favouredSawRevoke_.notify_all();
+    }
     static uint64_t NextThreadSerial();
 
     std::atomic<int> state_{0};
-    // 0: nobody is favoured (no process-wide barrier on this system).
+    // 0: nobody is favoured (no process-wide barrier on this system); revoked_ is then set from
+    // the start, so that no thread ever revokes.
     uint64_t favoured_ = 0;
     std::atomic<bool> revoked_{false};
+    std::atomic<bool> favouredSawRevoke_{false};
     // 1 while the favoured thread holds the lock (or is about to), written by that thread only.
     std::atomic<int> favouredInside_{0};
     // Which way the holder took the lock: read and written by the holder only.

@@ -2,6 +2,8 @@
 // instruction while that thread is alone with it), and still keeps the threads apart, and lets
 // each see the other's changes, once another thread uses the store.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -118,6 +120,33 @@ TEST(StoreLock, AWalkSeesWhatAnotherThreadChangedBeforeIt) {
     a.table->SetFiltered(false);
     EXPECT_EQ(a.Codes(), (Codes{"A1", "A2", "A3", "B2"}));
     b.table->Close();
+}
+
+// Where the system refuses membarrier (no such call, or a seccomp filter that denies it), from
+// the start or only after the tables were used with their locks leaning: tables still work,
+// alone and from two threads at once. In a child process, which installs the filter itself;
+// it exits 0 only when every table worked (see refused_barrier_child.cpp).
+TEST(StoreLock, TablesWorkWhereMembarrierIsRefused) {
+    const char* cases[][2] = {{"ENOSYS", "before"}, {"EPERM", "before"}, {"ENOSYS", "after"}, {"EPERM", "after"}};
+    int skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c[0]) + " " + c[1]);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(VELMO_REFUSED_BARRIER_CHILD, VELMO_REFUSED_BARRIER_CHILD, c[0], c[1], static_cast<char*>(nullptr));
+            _exit(126);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WEXITSTATUS(status) == 77) {
+            ++skipped;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    if (skipped == 4) GTEST_SKIP() << "no seccomp filter can be installed here";
 }
 
 }  // namespace
