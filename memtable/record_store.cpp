@@ -98,6 +98,17 @@ uint64_t TwynStoreMutex::NextThreadSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void TwynStoreMutex::LockOtherwise(uint64_t self) {
+    if (self == favoured_) Acknowledge();
+    LockShared();
+    if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
+    heldByFavoured_ = false;
+}
+
+void TwynStoreMutex::WakeOne() { state_.notify_one(); }
+
+void TwynStoreMutex::WakeRevoker() { favouredInside_.notify_all(); }
+
 void TwynStoreMutex::Revoke() {
     revoked_.store(true, std::memory_order_relaxed);
     // Dekker's handshake with the favoured thread, whose half is a compiler fence only: after a

@@ -84,23 +84,21 @@ using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&,
 class TwynStoreMutex {
 public:
     TwynStoreMutex();
-    // self: the calling thread's ThreadSerial().
+    // self: the calling thread's ThreadSerial(). Only the favoured thread's way in is inline:
+    // a walk takes the lock once per record.
     void lock(uint64_t self) {
         if (self == favoured_ && !revoked_.load(std::memory_order_relaxed)) {
             // Dekker's handshake with the revoking thread, whose half is the process-wide barrier:
             // either it sees this thread inside, or this thread sees the leaning turned off.
             favouredInside_.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (!revoked_.load(std::memory_order_relaxed)) {
+            if (!revoked_.load(std::memory_order_relaxed)) [[likely]] {
                 heldByFavoured_ = true;
                 return;
             }
             LeaveFavoured();
         }
-        if (self == favoured_) Acknowledge();
-        LockShared();
-        if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
-        heldByFavoured_ = false;
+        LockOtherwise(self);
     }
     void unlock() {
         if (heldByFavoured_) {
@@ -108,7 +106,8 @@ public:
             LeaveFavoured();
             return;
         }
-        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+        if (state_.exchange(0, std::memory_order_release) == 2) [[unlikely]]
+            WakeOne();
     }
     // Whether the favoured thread still takes the lock without atomic instructions (for tests).
     bool Leaning() const { return favoured_ != 0 && !revoked_.load(std::memory_order_relaxed); }
@@ -128,8 +127,14 @@ private:
     }
     void LeaveFavoured() {
         favouredInside_.store(0, std::memory_order_release);
-        if (revoked_.load(std::memory_order_relaxed)) favouredInside_.notify_all();
+        if (revoked_.load(std::memory_order_relaxed)) [[unlikely]]
+            WakeRevoker();
     }
+    // The lock below, for any thread but the favoured one while the leaning holds.
+    void LockOtherwise(uint64_t self);
+    // The waits' wake-ups, out of line: the ways in and out above stay short.
+    void WakeOne();
+    void WakeRevoker();
     // Under the lock below, by a thread other than the favoured one.
     void Revoke();
     // The favoured thread has seen the leaning turned off (it never takes the lock by the lean
@@ -170,7 +175,7 @@ public:
         changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     // The lock for a fetch, which changes no record, no status and no index's membership.
-    void LockForReading() {
+    [[gnu::always_inline]] void LockForReading() {
         if (standalone_) return;
         const uint64_t self = TwynStoreMutex::ThreadSerial();
         if (lockOwner_.load(std::memory_order_relaxed) == self) {
@@ -181,7 +186,7 @@ public:
         lockOwner_.store(self, std::memory_order_relaxed);
         lockDepth_ = 1;
     }
-    void Unlock() {
+    [[gnu::always_inline]] void Unlock() {
         if (standalone_) return;
         if (--lockDepth_ == 0) {
             lockOwner_.store(0, std::memory_order_relaxed);
