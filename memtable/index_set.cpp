@@ -261,7 +261,7 @@ void TwynIndexes::InsertSorted(TwynIndex* ix, TwynRecord* record, int& newPositi
 }
 
 void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord, TwynRecord* newRecord, int position,
-                                   bool dontVersion) {
+                                   bool dontVersion, bool byThisTable) {
     TwynIndex* current = table_->HookCurrentIndex();
     for (auto& ixp : indexes_) {
         TwynIndex* ix = ixp.get();
@@ -363,7 +363,7 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
             }
         }
         if (isCurrent) {
-            table_->HookSetRepositionTarget(newPosition);
+            if (byThisTable) table_->HookSetRepositionTarget(newPosition);
             if (placed && how != mtiuhDelete && newRecord != nullptr) newRecord->PositionHint = newPosition;
         }
     }

@@ -676,7 +676,8 @@ void TwynCommon::ReflectToIndexes(TwynTableHooks* caller, TwynIndexUpdateHow how
     Guard g(*this);
     for (auto* t : attached_) {
         if (t == nullptr || !t->HookIsOpen()) continue;
-        t->HookIndexes().ReflectToIndexes(how, oldRecord, newRecord, t == caller ? position : -1, dontVersion);
+        t->HookIndexes().ReflectToIndexes(how, oldRecord, newRecord, t == caller ? position : -1, dontVersion,
+                                          t == caller);
     }
 }
 

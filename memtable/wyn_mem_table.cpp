@@ -658,6 +658,8 @@ void TwynCustomMemTable::InternalGotoBookmark(const TBookmark& bookmark) {
 void TwynCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
     TwynRecord* b = AsRecord(buffer);
     if (b == nullptr) return;
+    // The order is another thread's to change meanwhile, but under this lock.
+    TwynCommon::ReadGuard guard(*store_);
     if (b->PositionHint >= 0) {
         TwynRecord* at = current_->At(b->PositionHint);
         if (at != nullptr && at->RecordID == b->RecordID && at->UniqueRecordID == b->UniqueRecordID) {
