@@ -129,6 +129,9 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
                         int& position, bool& found) {
     position = -1;
     found = false;
+    // Whichever way it goes, the search reads the indexes and the records that other tables on
+    // the store, on other threads, change under this lock.
+    TwynCommon::Guard guard(table_->HookStore());
     TwynIndex* current = table_->HookCurrentIndex();
     if (current == nullptr) current = rowOrder_;
     if (!current->Ordered) current->Rebuild();
@@ -199,7 +202,6 @@ int TwynIndexes::Search(const TwynFieldList& list, TwynRecord* key, bool nearest
         for (int i = 0; i < work.Count(); ++i)
             work[i].Options |= current->FieldList[i].Options & mtifoDescending;
     }
-    TwynCommon::Guard guard(table_->HookStore());
     int c = 0;
     const int prefetchOffset = table_->HookStore().RecordHeaderSize() + (work.Count() > 0 ? work[0].Offset : 0);
     for (int i = 0; i < current->Count(); ++i) {
@@ -259,7 +261,7 @@ void TwynIndexes::InsertSorted(TwynIndex* ix, TwynRecord* record, int& newPositi
 }
 
 void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord, TwynRecord* newRecord, int position,
-                                   bool dontVersion) {
+                                   bool dontVersion, bool byThisTable) {
     TwynIndex* current = table_->HookCurrentIndex();
     for (auto& ixp : indexes_) {
         TwynIndex* ix = ixp.get();
@@ -361,7 +363,7 @@ void TwynIndexes::ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord
             }
         }
         if (isCurrent) {
-            table_->HookSetRepositionTarget(newPosition);
+            if (byThisTable) table_->HookSetRepositionTarget(newPosition);
             if (placed && how != mtiuhDelete && newRecord != nullptr) newRecord->PositionHint = newPosition;
         }
     }

@@ -45,9 +45,11 @@ public:
     // Raises EMemTableDupKey when newValues would duplicate a unique index's key of a record
     // other than stored. Changes nothing.
     void CheckRecordUniqueness(TwynRecord* newValues, TwynRecord* stored);
-    // Follows an insert, edit or delete in every index; see index_set.cpp.
+    // Follows an insert, edit or delete in every index; see index_set.cpp. byThisTable: the
+    // change is the table's own, which then goes where the record went; another table's change
+    // (perhaps on another thread) leaves where the table goes next alone.
     void ReflectToIndexes(TwynIndexUpdateHow how, TwynRecord* oldRecord, TwynRecord* newRecord, int position,
-                          bool dontVersion);
+                          bool dontVersion, bool byThisTable);
 
 private:
     void InsertSorted(TwynIndex* index, TwynRecord* record, int& newPosition);

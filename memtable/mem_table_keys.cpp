@@ -195,6 +195,8 @@ void TwynCustomMemTable::EditRangeEnd() {
 void TwynCustomMemTable::ApplyRange() {
     CheckBrowseMode();
     rangeActive_ = keyBuffers_[kRangeStart] != nullptr && keyBuffers_[kRangeEnd] != nullptr;
+    // What the table lets through changed: a count kept, or one a walk is making, no longer holds.
+    ++filterSerial_;
     SetIsFiltered();
     First();
 }
@@ -205,6 +207,7 @@ void TwynCustomMemTable::CancelRange() {
     int32_t recordId = -1;
     if (TwynRecord* b = AsRecord(ActiveBuffer()); b != nullptr && !IsEmpty()) recordId = b->RecordID;
     rangeActive_ = false;
+    ++filterSerial_;
     SetIsFiltered();
     if (!Active()) return;
     int position = -1;

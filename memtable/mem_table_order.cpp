@@ -423,18 +423,25 @@ int TwynCustomMemTable::LocateRecord(const std::string& keyFields, const Variant
 
 bool TwynCustomMemTable::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
     CheckBrowseMode();
-    const int position = LocateRecord(keyFields, keyValues, options);
-    SetFound(position >= 0);
-    if (position < 0) return false;
-    DoBeforeScroll();
-    cursorPos_ = position;
-    Resync(TResyncMode{rmExact, rmCenter});
+    {
+        // A position holds while no other table on the store changes the records: from the
+        // search until the record found is in the window.
+        TwynCommon::Guard guard(*store_);
+        const int position = LocateRecord(keyFields, keyValues, options);
+        SetFound(position >= 0);
+        if (position < 0) return false;
+        DoBeforeScroll();
+        cursorPos_ = position;
+        Resync(TResyncMode{rmExact, rmCenter});
+    }
     DoAfterScroll();
     return true;
 }
 
 Variant TwynCustomMemTable::Lookup(const std::string& keyFields, const Variant& keyValues,
                                    const std::string& resultFields) {
+    // As Locate: the position is read under the lock the search took.
+    TwynCommon::Guard guard(*store_);
     const int position = LocateRecord(keyFields, keyValues, TLocateOptions{});
     SetFound(position >= 0);
     if (position < 0) return Variant::Null();

@@ -3,9 +3,12 @@
 #include "memtable/record_store.h"
 
 #include <linux/membarrier.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,20 +28,69 @@ int AlignUp(int n, int a) { return (n + a - 1) / a * a; }
 }  // namespace
 
 namespace {
-// Registers the process for expedited memory barriers once; false where the system has none
-// (then no store's lock leans towards a thread).
-bool ProcessBarrierAvailable() {
-    static const bool available = [] {
+
+// Whether the process may still use expedited memory barriers: registered once, on the first
+// store; false where the system has none, and from the first time it refuses one (a seccomp
+// filter installed since, a child made by fork that was never registered).
+std::atomic<bool>& ProcessBarrierUsable() {
+    static std::atomic<bool> usable = [] {
         const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
         if (commands < 0 || !(commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
         return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     }();
-    return available;
+    return usable;
 }
+
+// Every thread of the process passes a full memory barrier; false where the system refuses it.
+bool ProcessBarrier() {
+    std::atomic<bool>& usable = ProcessBarrierUsable();
+    if (!usable.load(std::memory_order_relaxed)) return false;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return true;
+    usable.store(false, std::memory_order_relaxed);
+    return false;
+}
+
+// The same effect without membarrier: the calling thread runs on every processor of the
+// machine in turn. The scheduler passes a full barrier on a processor whenever it switches
+// threads there (membarrier itself counts on it for the processors it does not interrupt). A
+// thread that ran all the while on one processor would have been switched out when this one
+// took that processor over; so every other thread has been switched out or in since the caller
+// began, or slept throughout: what it wrote before is visible to the caller now, and what it
+// reads after sees what the caller wrote before. A processor this thread may not run on (outside
+// its cpuset) runs no thread of the process either. False when the scheduler refuses the
+// moves themselves.
+bool RunOnEveryProcessor() {
+    cpu_set_t own;
+    if (sched_getaffinity(0, sizeof own, &own) != 0) return false;
+    const long configured = sysconf(_SC_NPROCESSORS_CONF);
+    const int processors = static_cast<int>(std::clamp<long>(configured, 1, CPU_SETSIZE));
+    bool moved = true;
+    int visited = 0;
+    for (int cpu = 0; cpu < processors && moved; ++cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) {
+            // Not a processor of this process (offline, outside the cpuset): nothing runs there.
+            moved = errno == EINVAL;
+            continue;
+        }
+        // The move is made before the call returns; the check costs nothing where it holds.
+        for (int now = sched_getcpu(); now >= 0 && now != cpu; now = sched_getcpu())
+            sched_yield();
+        ++visited;
+    }
+    sched_setaffinity(0, sizeof own, &own);
+    return moved && visited > 0;
+}
+
 }  // namespace
 
 TwynStoreMutex::TwynStoreMutex() {
-    if (ProcessBarrierAvailable()) favoured_ = ThreadSerial();
+    if (ProcessBarrierUsable().load(std::memory_order_relaxed))
+        favoured_ = ThreadSerial();
+    else
+        revoked_.store(true, std::memory_order_relaxed);
 }
 
 uint64_t TwynStoreMutex::NextThreadSerial() {
@@ -46,11 +98,31 @@ uint64_t TwynStoreMutex::NextThreadSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void TwynStoreMutex::LockOtherwise(uint64_t self) {
+    if (self == favoured_) Acknowledge();
+    LockShared();
+    if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
+    heldByFavoured_ = false;
+}
+
+void TwynStoreMutex::WakeOne() { state_.notify_one(); }
+
+void TwynStoreMutex::WakeRevoker() { favouredInside_.notify_all(); }
+
 void TwynStoreMutex::Revoke() {
     revoked_.store(true, std::memory_order_relaxed);
-    // Every thread of the process passes a full barrier: from here the favoured thread sees the
-    // leaning turned off, or this thread sees it inside. A registered process cannot fail it.
-    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0) std::abort();
+    // Dekker's handshake with the favoured thread, whose half is a compiler fence only: after a
+    // barrier that every thread of the process passes, the favoured thread sees the leaning
+    // turned off, or this thread sees it inside. Where membarrier is refused, the tour of the
+    // processors is that barrier; where the scheduler refuses that too, the favoured thread
+    // itself says it has seen the leaning off (it does at its next lock), and only then is its
+    // mark of being inside to be trusted.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!ProcessBarrier() && !RunOnEveryProcessor()) {
+        while (!favouredSawRevoke_.load(std::memory_order_acquire))
+            favouredSawRevoke_.wait(false, std::memory_order_acquire);
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     while (favouredInside_.load(std::memory_order_acquire) != 0)
         favouredInside_.wait(1, std::memory_order_acquire);
 }
@@ -604,7 +676,8 @@ void TwynCommon::ReflectToIndexes(TwynTableHooks* caller, TwynIndexUpdateHow how
     Guard g(*this);
     for (auto* t : attached_) {
         if (t == nullptr || !t->HookIsOpen()) continue;
-        t->HookIndexes().ReflectToIndexes(how, oldRecord, newRecord, t == caller ? position : -1, dontVersion);
+        t->HookIndexes().ReflectToIndexes(how, oldRecord, newRecord, t == caller ? position : -1, dontVersion,
+                                          t == caller);
     }
 }
 

@@ -76,28 +76,29 @@ using TwynSetupFieldHook = std::function<void(int fieldNo, const TwynColumnDef&,
 // filtered walk). The first other thread that asks turns the leaning off for good: it makes
 // every thread of the process pass a memory barrier (membarrier), waits until the favoured
 // thread is out of the lock, and from then on every thread takes the lock below. Where the
-// system offers no such barrier, no store leans.
+// system offers no such barrier, no store leans. Where it refuses the barrier only later (a
+// seccomp filter installed since, a child made by fork), the asking thread gets the same
+// effect from the scheduler instead (see Revoke), and stores made from then on do not lean.
 // The lock below: an untaken lock and its unlock are one atomic instruction each; a taken
 // lock waits in the kernel (a futex, through the atomic's wait), not spinning.
 class TwynStoreMutex {
 public:
     TwynStoreMutex();
-    // self: the calling thread's ThreadSerial().
+    // self: the calling thread's ThreadSerial(). Only the favoured thread's way in is inline:
+    // a walk takes the lock once per record.
     void lock(uint64_t self) {
         if (self == favoured_ && !revoked_.load(std::memory_order_relaxed)) {
             // Dekker's handshake with the revoking thread, whose half is the process-wide barrier:
             // either it sees this thread inside, or this thread sees the leaning turned off.
             favouredInside_.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (!revoked_.load(std::memory_order_relaxed)) {
+            if (!revoked_.load(std::memory_order_relaxed)) [[likely]] {
                 heldByFavoured_ = true;
                 return;
             }
             LeaveFavoured();
         }
-        LockShared();
-        if (self != favoured_ && !revoked_.load(std::memory_order_relaxed)) Revoke();
-        heldByFavoured_ = false;
+        LockOtherwise(self);
     }
     void unlock() {
         if (heldByFavoured_) {
@@ -105,7 +106,8 @@ public:
             LeaveFavoured();
             return;
         }
-        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+        if (state_.exchange(0, std::memory_order_release) == 2) [[unlikely]]
+            WakeOne();
     }
     // Whether the favoured thread still takes the lock without atomic instructions (for tests).
     bool Leaning() const { return favoured_ != 0 && !revoked_.load(std::memory_order_relaxed); }
@@ -125,16 +127,32 @@ private:
     }
     void LeaveFavoured() {
         favouredInside_.store(0, std::memory_order_release);
-        if (revoked_.load(std::memory_order_relaxed)) favouredInside_.notify_all();
+        if (revoked_.load(std::memory_order_relaxed)) [[unlikely]]
+            WakeRevoker();
     }
+    // The lock below, for any thread but the favoured one while the leaning holds.
+    void LockOtherwise(uint64_t self);
+    // The waits' wake-ups, out of line: the ways in and out above stay short.
+    void WakeOne();
+    void WakeRevoker();
     // Under the lock below, by a thread other than the favoured one.
     void Revoke();
+    // The favoured thread has seen the leaning turned off (it never takes the lock by the lean
+    // way again): what a revoking thread waits for when neither the barrier nor the scheduler
+    // can be had. Once: only the first sight writes.
+    void Acknowledge() {
+        if (favouredSawRevoke_.load(std::memory_order_relaxed)) return;
+        favouredSawRevoke_.store(true, std::memory_order_release);
+        favouredSawRevoke_.notify_all();
+    }
     static uint64_t NextThreadSerial();
 
     std::atomic<int> state_{0};
-    // 0: nobody is favoured (no process-wide barrier on this system).
+    // 0: nobody is favoured (no process-wide barrier on this system); revoked_ is then set from
+    // the start, so that no thread ever revokes.
     uint64_t favoured_ = 0;
     std::atomic<bool> revoked_{false};
+    std::atomic<bool> favouredSawRevoke_{false};
     // 1 while the favoured thread holds the lock (or is about to), written by that thread only.
     std::atomic<int> favouredInside_{0};
     // Which way the holder took the lock: read and written by the holder only.
@@ -157,7 +175,7 @@ public:
         changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     // The lock for a fetch, which changes no record, no status and no index's membership.
-    void LockForReading() {
+    [[gnu::always_inline]] void LockForReading() {
         if (standalone_) return;
         const uint64_t self = TwynStoreMutex::ThreadSerial();
         if (lockOwner_.load(std::memory_order_relaxed) == self) {
@@ -168,7 +186,7 @@ public:
         lockOwner_.store(self, std::memory_order_relaxed);
         lockDepth_ = 1;
     }
-    void Unlock() {
+    [[gnu::always_inline]] void Unlock() {
         if (standalone_) return;
         if (--lockDepth_ == 0) {
             lockOwner_.store(0, std::memory_order_relaxed);

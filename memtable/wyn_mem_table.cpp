@@ -315,7 +315,29 @@ void TwynCustomMemTable::EnsureCurrentIndex() {
     if (cursorOpen_ && !current_->Ordered) current_->Rebuild();
 }
 
-void TwynCustomMemTable::InternalFirst() { cursorPos_ = -1; }
+void TwynCustomMemTable::InternalFirst() {
+    cursorPos_ = -1;
+    StartWalkCount();
+}
+
+void TwynCustomMemTable::StartWalkCount() {
+    walkTally_ = -1;
+    if (!HookIsFiltered() || !CountKeepable(StoredFilterDecides(false))) return;
+    walkTally_ = 0;
+    walkAt_ = -1;
+    walkKey_ = CurrentCountKey();
+}
+
+void TwynCustomMemTable::EndWalkCount() {
+    // Every record after the last one accepted was refused: the tally is the count, if it
+    // counted the records, the filter and the order that are there now.
+    if (CountKeepable(StoredFilterDecides(false)) && CurrentCountKey() == walkKey_) {
+        countKey_ = walkKey_;
+        keptCount_ = walkTally_;
+        countKeyValid_ = true;
+    }
+    walkTally_ = -1;
+}
 
 void TwynCustomMemTable::InternalLast() {
     EnsureCurrentIndex();
@@ -454,8 +476,28 @@ TGetResult TwynCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     EnsureCurrentIndex();
     TGetResult result = grOK;
     switch (mode) {
-        case gmNext: result = _InternalNext(false) ? grOK : grEOF; break;
-        case gmPrior: result = _InternalPrior(false) ? grOK : grBOF; break;
+        case gmNext: {
+            const int from = cursorPos_;
+            const bool accepted = _InternalNext(false);
+            StepWalkCount(from, accepted);
+            result = accepted ? grOK : grEOF;
+            break;
+        }
+        case gmPrior: {
+            const int from = cursorPos_;
+            const bool accepted = _InternalPrior(false);
+            // A step back from the last record the walk counted: that one is no longer behind it.
+            if (walkTally_ >= 0) {
+                if (accepted && from == walkAt_) {
+                    --walkTally_;
+                    walkAt_ = cursorPos_;
+                } else {
+                    walkTally_ = -1;
+                }
+            }
+            result = accepted ? grOK : grBOF;
+            break;
+        }
         case gmCurrent:
             if (cursorPos_ >= current_->Count())
                 result = grEOF;
@@ -506,8 +548,8 @@ int TwynCustomMemTable::GetRecordCount() const {
     // A count under a filter the stored form answers holds until the records change (anything
     // that takes the store's lock but a fetch), the filter, the order or the table's store.
     // An index that filters for itself, or a currency field, may answer otherwise next time.
-    const bool keep = stored && !current_->Filtered && !OnFilterIndex && !filterTree_->ReadsCurrencyField();
-    const CountKey key{store_, store_->Changes(), current_, current_->Count(), filterSerial_};
+    const bool keep = CountKeepable(stored);
+    const CountKey key = CurrentCountKey();
     if (keep && countKeyValid_ && key == countKey_) return keptCount_;
     const int n = self->CountAccepted(current_->Count() - 1, stored);
     countKeyValid_ = keep;
@@ -616,6 +658,8 @@ void TwynCustomMemTable::InternalGotoBookmark(const TBookmark& bookmark) {
 void TwynCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
     TwynRecord* b = AsRecord(buffer);
     if (b == nullptr) return;
+    // The order is another thread's to change meanwhile, but under this lock.
+    TwynCommon::ReadGuard guard(*store_);
     if (b->PositionHint >= 0) {
         TwynRecord* at = current_->At(b->PositionHint);
         if (at != nullptr && at->RecordID == b->RecordID && at->UniqueRecordID == b->UniqueRecordID) {

@@ -677,7 +677,8 @@ private:
     void AfterVersionsReplaced();
     TwynCustomDeltaHandler* deltaHandler_ = nullptr;
     std::unique_ptr<TwynFilterExpression> filterTree_;
-    // Changes whenever filterTree_ is made or dropped; the options it was made with.
+    // Changes whenever filterTree_ is made or dropped, and when a range is applied or cancelled;
+    // the options the tree was made with.
     uint64_t filterSerial_ = 0;
     TFilterOptions filterTreeOptions_;
     // The last count under a filter and what it was counted for (see GetRecordCount).
@@ -692,6 +693,35 @@ private:
     mutable CountKey countKey_{};
     mutable bool countKeyValid_ = false;
     mutable int keptCount_ = 0;
+    // What a count is good for now; whether a count under the filter may be kept at all (the
+    // stored form answers alone, and answers the same next time).
+    CountKey CurrentCountKey() const {
+        return CountKey{store_, store_->Changes(), current_, current_->Count(), filterSerial_};
+    }
+    bool CountKeepable(bool stored) const {
+        return stored && !current_->Filtered && !OnFilterIndex && !filterTree_->ReadsCurrencyField();
+    }
+    // A walk from the first record on under such a filter counts what it accepts, so that a
+    // RecordCount when it reaches the end need not count again: the records accepted at the
+    // positions up to walkAt_, the last one it accepted (-1: none yet), and what the count is
+    // good for. walkTally_ < 0: no walk is counting. A step from anywhere but walkAt_ ends the
+    // counting; the end keeps the count only if nothing it is good for changed since the start.
+    int walkTally_ = -1;
+    int walkAt_ = -1;
+    CountKey walkKey_{};
+    void StartWalkCount();
+    void StepWalkCount(int from, bool accepted) {
+        if (walkTally_ < 0) return;
+        if (from != walkAt_) {
+            walkTally_ = -1;
+        } else if (accepted) {
+            ++walkTally_;
+            walkAt_ = cursorPos_;
+        } else {
+            EndWalkCount();
+        }
+    }
+    void EndWalkCount();
     void BuildFilter();
     TwynStatusSet statusFilter_ = 0;
     bool isFiltered_ = false;

@@ -81,7 +81,8 @@ Table& Shared() {
 
 // The table keeps a count under a filter until the records change; the vector peer counts
 // every round. So that both count every round, the kept count is made stale before each
-// (untimed), as any change to the records would make it.
+// (untimed), as any change to the records would make it: the table's count is then the one its
+// walk from the first record to the end made on the way, the peer's a second pass.
 void ForgetKeptCount(benchmark::State& state, Table& t) {
     state.PauseTiming();
     t.table->Store().Lock();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/exprparser.h"
@@ -512,6 +514,213 @@ TEST(MemTableMore, OnFilterRecordHidesRecordsFromNavigationCountsAndLocate) {
     EXPECT_EQ(t.cins->AsString(), "K6");
     t.table->SetFiltered(false);
     EXPECT_EQ(t.table->RecordCount(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines Sr 0..59 with Miktar Sr % 11, another table on the same store, and a plain model of what
+// the filter "Miktar > threshold" (and a range of Sr, when one is set) lets through.
+struct WalkCountTable {
+    LineTable t, other;
+    std::map<int, double> rows;  // Sr -> Miktar
+    double threshold = 5;
+    bool ranged = false;
+    int low = 0, high = 0;
+
+    WalkCountTable() {
+        t.table->SetAttachMaxCount(2);
+        other.table->SetAttachedTo(t.table);
+        t.table->Open();
+        other.table->Open();
+        for (int sr = 0; sr < 60; ++sr)
+            Add(t, sr, sr % 11);
+        t.table->AddIndex("BySr", "Sr", TIndexOptions{});
+        t.table->SetFilter("Miktar > 5");
+        t.table->SetFiltered(true);
+    }
+    void Add(LineTable& through, int sr, double miktar) {
+        through.table->Append();
+        through.sr->SetAsInteger(sr);
+        through.miktar->SetAsFloat(miktar);
+        through.table->Post();
+        rows[sr] = miktar;
+    }
+    int ModelCount() const {
+        int n = 0;
+        for (const auto& [sr, miktar] : rows)
+            n += miktar > threshold && (!ranged || (sr >= low && sr <= high));
+        return n;
+    }
+    // Walks on to the end; returns how many records it went through.
+    int WalkToEnd() {
+        int n = 0;
+        for (; !t.table->Eof(); t.table->Next())
+            ++n;
+        return n;
+    }
+    // The null byte of Miktar in the stored record at a position of the order shown.
+    uint8_t& MiktarByteAt(int position) {
+        return t.table->StoredAt(position)->Data[t.table->Store().FieldDataOffset(t.miktar->FieldNo(), 0)];
+    }
+};
+
+// A walk from the first record to the end under a filter keeps the count it saw: a RecordCount
+// right after it is the walk's, not a count of its own (a stored value changed behind the
+// table's back, which a count would see, shows which). A walk that stops short of the end, or
+// does not start at the first record, keeps nothing.
+TEST(MemTableFilter, AWalkToTheEndKeepsTheCountItSaw) {
+    struct Case {
+        const char* name;
+        std::function<void(WalkCountTable&)> walk;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"first to the end", [](WalkCountTable& w) { w.t.table->First(), w.WalkToEnd(); }, true},
+        {"first to the end, by FindFirst and FindNext",
+         [](WalkCountTable& w) {
+             for (bool found = w.t.table->FindFirst(); found; found = w.t.table->FindNext()) {
+             }
+         },
+         false},
+        {"first, stopped short",
+         [](WalkCountTable& w) {
+             w.t.table->First();
+             for (int i = 0; i < 5; ++i)
+                 w.t.table->Next();
+         },
+         false},
+        {"from the last record back and forth",
+         [](WalkCountTable& w) {
+             w.t.table->Last();
+             w.t.table->Prior();
+             w.t.table->Prior();
+             w.WalkToEnd();
+         },
+         false},
+        {"first, a step back on the way, to the end",
+         [](WalkCountTable& w) {
+             w.t.table->First();
+             for (int i = 0; i < 5; ++i)
+                 w.t.table->Next();
+             w.t.table->Prior();
+             w.WalkToEnd();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkCountTable w;
+        const int count = w.ModelCount();
+        c.walk(w);
+        // An accepted record's Miktar made null without the store's knowledge: a count sees one
+        // record fewer.
+        int position = 0;
+        while (w.t.table->StoredAt(position)->Data == nullptr || w.rows[position] <= w.threshold)
+            ++position;
+        uint8_t& nullByte = w.MiktarByteAt(position);
+        const uint8_t saved = nullByte;
+        nullByte = 0;
+        EXPECT_EQ(w.t.table->RecordCount(), c.kept ? count : count - 1);
+        nullByte = saved;
+    }
+}
+
+// Whatever changes the records, the filter, the range or the order after such a walk, or while
+// it goes, the count is the model's.
+TEST(MemTableFilter, AWalksCountGoesWithAnyChange) {
+    struct Case {
+        const char* name;
+        std::function<void(WalkCountTable&)> change;
+    };
+    const Case cases[] = {
+        {"an edit through the table",
+         [](WalkCountTable& w) {
+             ASSERT_TRUE(w.t.table->Locate("Sr", Variant(6), TLocateOptions{}));
+             w.t.table->Edit();
+             w.t.miktar->SetAsFloat(0);
+             w.t.table->Post();
+             w.rows[6] = 0;
+         }},
+        {"an append through the table", [](WalkCountTable& w) { w.Add(w.t, 100, 9); }},
+        {"a delete through the table",
+         [](WalkCountTable& w) {
+             ASSERT_TRUE(w.t.table->Locate("Sr", Variant(7), TLocateOptions{}));
+             w.t.table->Delete();
+             w.rows.erase(7);
+         }},
+        {"an append through the other table", [](WalkCountTable& w) { w.Add(w.other, 101, 8); }},
+        {"an edit through the other table, of a record the walk has passed",
+         [](WalkCountTable& w) {
+             ASSERT_TRUE(w.other.table->Locate("Sr", Variant(9), TLocateOptions{}));
+             w.other.table->Edit();
+             w.other.miktar->SetAsFloat(2);
+             w.other.table->Post();
+             w.rows[9] = 2;
+         }},
+        {"a delete through the other table, of a record the walk has passed",
+         [](WalkCountTable& w) {
+             ASSERT_TRUE(w.other.table->Locate("Sr", Variant(7), TLocateOptions{}));
+             w.other.table->Delete();
+             w.rows.erase(7);
+         }},
+        {"an edit through the other table on another thread",
+         [](WalkCountTable& w) {
+             std::thread([&] {
+                 w.other.table->First();
+                 while (!w.other.table->Eof() && w.other.sr->AsInteger() != 8)
+                     w.other.table->Next();
+                 w.other.table->Edit();
+                 w.other.miktar->SetAsFloat(1);
+                 w.other.table->Post();
+             }).join();
+             w.rows[8] = 1;
+         }},
+        {"another filter",
+         [](WalkCountTable& w) {
+             w.t.table->SetFilter("Miktar > 3");
+             w.threshold = 3;
+         }},
+        {"the filter off and on",
+         [](WalkCountTable& w) {
+             w.t.table->SetFiltered(false);
+             w.t.table->SetFiltered(true);
+         }},
+        {"a range",
+         [](WalkCountTable& w) {
+             w.t.table->SetIndexName("BySr");
+             w.t.table->SetRange({Variant(10)}, {Variant(40)});
+             w.ranged = true;
+             w.low = 10;
+             w.high = 40;
+         }},
+        {"a range set and cancelled",
+         [](WalkCountTable& w) {
+             w.t.table->SetIndexName("BySr");
+             w.t.table->SetRange({Variant(10)}, {Variant(40)});
+             w.t.table->CancelRange();
+         }},
+        {"another order", [](WalkCountTable& w) { w.t.table->SetIndexFieldNames("Miktar"); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool midway : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (midway ? ", halfway through the walk" : ", after the walk"));
+            WalkCountTable w;
+            w.t.table->First();
+            for (int i = 0; midway && i < 10; ++i)
+                w.t.table->Next();
+            if (midway) c.change(w);
+            w.WalkToEnd();
+            if (!midway) c.change(w);
+            EXPECT_EQ(w.t.table->RecordCount(), w.ModelCount());
+            // And the next walk to the end keeps the count that holds now.
+            w.t.table->First();
+            EXPECT_EQ(w.WalkToEnd(), w.ModelCount());
+            EXPECT_EQ(w.t.table->RecordCount(), w.ModelCount());
+            w.other.table->Close();
+        }
+    }
 }
 
 }  // namespace
