@@ -24,6 +24,20 @@ void ResultDeleter::operator()(st_mysql_res* result) const {
 
 namespace {
 
+// The layer's own statements (its questions about the server and its tables) are not reported
+// to the statement hook while one of these lives; the reporting is as it was after it.
+class QuietStatements {
+public:
+    explicit QuietStatements(bool& quiet) : quiet_(quiet), was_(quiet) { quiet_ = true; }
+    ~QuietStatements() { quiet_ = was_; }
+    QuietStatements(const QuietStatements&) = delete;
+    QuietStatements& operator=(const QuietStatements&) = delete;
+
+private:
+    bool& quiet_;
+    bool was_;
+};
+
 void InitClientLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
@@ -160,13 +174,7 @@ void TDbConnection::SetUpSession() {
     // whether its binary log is statement-based (which refuses InnoDB writes at READ COMMITTED).
     static constexpr char kAsk[] = "SELECT @@max_allowed_packet, @@log_bin AND @@binlog_format = 'STATEMENT'";
     // The layer's own statements, as its questions about tables, are not reported.
-    const bool wasQuiet = quiet_;
-    quiet_ = true;
-    struct Loud {
-        bool& flag;
-        bool was;
-        ~Loud() { flag = was; }
-    } loud{quiet_, wasQuiet};
+    const QuietStatements quiet(quiet_);
     if (mysql_real_query(handle_, kAsk, sizeof kAsk - 1) != 0) RaiseLinkError();
     bool statementLog = false;
     {
@@ -333,11 +341,7 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
     EnsureConnected();
     if (auto it = tables_.find(table); it != tables_.end()) return it->second;
     velmo::db::TableInfo info;
-    quiet_ = true;
-    struct Loud {
-        bool& flag;
-        ~Loud() { flag = false; }
-    } loud{quiet_};
+    const QuietStatements quiet(quiet_);
 
     // SHOW KEYS names the database too, so that a table of another database that the
     // statement named as db.table resolves the same way.
@@ -404,13 +408,7 @@ const velmo::db::TableInfo& TDbConnection::TableMetadata(const std::string& tabl
 bool TDbConnection::KeepsTransactions(const std::string& table) {
     EnsureConnected();
     if (auto it = keepsTransactions_.find(table); it != keepsTransactions_.end()) return it->second;
-    const bool wasQuiet = quiet_;
-    quiet_ = true;
-    struct Loud {
-        bool& flag;
-        bool was;
-        ~Loud() { flag = was; }
-    } loud{quiet_, wasQuiet};
+    const QuietStatements quiet(quiet_);
     const velmo::db::DbResultPtr result = OpenResult(
         "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
         "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = '" +

@@ -45,6 +45,26 @@ protected:
         DM->ADOC1->SetConnected(false);
     }
 
+    // A stand-in of the accounting program's ledger of 2014 for this firm, with its amount columns
+    // of `amountType`, dropped with the firm; the firm's ledger code points at it. Gives the
+    // ledger database's name.
+    std::string MakeLedger2014(const std::string& engine, const std::string& amountType = "decimal(18,4)") {
+        const std::string code = "t" + firm_.code;
+        const std::string ledger = "qlmz2014" + code;
+        dropper_->Add(ledger);
+        link_->Exec("CREATE DATABASE " + ledger + " DEFAULT CHARACTER SET latin5");
+        MakeLedgerTable(ledger, engine, amountType);
+        DM->FirmMuhasebe = code;
+        return ledger;
+    }
+
+    void MakeLedgerTable(const std::string& ledger, const std::string& engine, const std::string& amountType) {
+        link_->Exec("CREATE TABLE " + ledger +
+                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
+                    amountType + ", Alacak " + amountType + ", Toplam " + amountType + ", ETip char(2)) ENGINE=" +
+                    engine + " DEFAULT CHARSET=latin5");
+    }
+
     ScratchFirm firm_;
     std::unique_ptr<DatabaseDropper> dropper_;
     std::unique_ptr<ServerLink> link_;

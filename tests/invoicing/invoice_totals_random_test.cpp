@@ -105,15 +105,7 @@ protected:
         InvoiceTotalsTest::SetUp();
         if (HasFatalFailure()) return;
         // A stand-in of the accounting program's ledger of the year, as the ledger tests make it.
-        const std::string code = "t" + firm_.code;
-        ledger_ = "qlmz2014" + code;
-        dropper_->Add(ledger_);
-        link_->Exec("CREATE DATABASE " + ledger_ + " DEFAULT CHARACTER SET latin5");
-        link_->Exec("CREATE TABLE " + ledger_ +
-                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), "
-                    "Borc decimal(18,4), Alacak decimal(18,4), Toplam decimal(18,4), ETip char(2)) "
-                    "ENGINE=MyISAM DEFAULT CHARSET=latin5");
-        DM->FirmMuhasebe = code;
+        ledger_ = MakeLedger2014("MyISAM");
     }
 
     // "Aktar" for the type item (0 "Alış" .. 3 "Satış") on 5 March 2014; the window's last word.

@@ -27,15 +27,8 @@ protected:
     void SetUp() override {
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure()) return;
-        code_ = "t" + firm_.code;
-        ledger_ = "qlmz2014" + code_;
-        dropper_->Add(ledger_);
-        link_->Exec("CREATE DATABASE " + ledger_ + " DEFAULT CHARACTER SET latin5");
-        link_->Exec("CREATE TABLE " + ledger_ +
-                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), "
-                    "Borc decimal(18,4), Alacak decimal(18,4), Toplam decimal(18,4), ETip char(2)) "
-                    "ENGINE=MyISAM DEFAULT CHARSET=latin5");
-        DM->FirmMuhasebe = code_;
+        ledger_ = MakeLedger2014("MyISAM");
+        code_ = DM->FirmMuhasebe;
         link_->Exec("INSERT INTO kvrtf(ADI,KARTON) VALUES ('ABC LTD','320.01'),('XYZ A.Ş.','320.02')");
     }
 
@@ -79,10 +72,7 @@ protected:
 
     void MakeLedgerColumns(const std::string& type) {
         link_->Exec("DROP TABLE " + ledger_ + ".mhsby");
-        link_->Exec("CREATE TABLE " + ledger_ +
-                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
-                    type + ", Alacak " + type + ", Toplam " + type +
-                    ", ETip char(2)) ENGINE=MyISAM DEFAULT CHARSET=latin5");
+        MakeLedgerTable(ledger_, "MyISAM", type);
     }
 
     std::string code_;

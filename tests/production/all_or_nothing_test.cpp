@@ -112,9 +112,9 @@ void DoWork(Window window, Work work) {
     }
 }
 
-// The invoice window opened on the stored document, its note and quantities changed, saved;
-// `betweenSaves` runs once that save has ended, then the same changes are saved again.
-void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves) {
+// The invoice window opened on the stored document, its note and quantities changed; then `work`
+// with the window, which is closed after it.
+void WithChangedInvoice(const std::function<void(TFatGir&)>& work) {
     uitest::ModalDriver driver;
     driver.On<TEv_Sec>([](TEv_Sec& d) {
         d.Ev_No->SetText(kNumber);
@@ -125,32 +125,28 @@ void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves) {
         uitest::DoubleClickControl(*w.LabFTN);
         w.Izh1->SetText("NEW");
         DoubleQuantities(*w.MTb, *w.MTbMiktar);
-        uitest::Press(*w.But_Kaydet);
-        betweenSaves(w);
-        uitest::Press(*w.But_Kaydet);
+        work(w);
         uitest::CloseBox(w);
     });
     Main->ButFatGir->Click();
 }
 
-// The invoice window opened on the stored document, its note and quantities changed; `beforeSave`
-// runs, then "Kaydet" is pressed once.
-void SaveInvoiceOnce(const std::function<void()>& beforeSave) {
-    uitest::ModalDriver driver;
-    driver.On<TEv_Sec>([](TEv_Sec& d) {
-        d.Ev_No->SetText(kNumber);
-        d.E_Tipi->SetItemIndex(0);  // "Alış"
-        uitest::Press(*d.ButOk);
+// The changed invoice saved; `betweenSaves` runs once that save has ended, then the same changes
+// are saved again.
+void SaveInvoiceTwice(const std::function<void(TFatGir&)>& betweenSaves) {
+    WithChangedInvoice([&](TFatGir& w) {
+        uitest::Press(*w.But_Kaydet);
+        betweenSaves(w);
+        uitest::Press(*w.But_Kaydet);
     });
-    driver.On<TFatGir>([&](TFatGir& w) {
-        uitest::DoubleClickControl(*w.LabFTN);
-        w.Izh1->SetText("NEW");
-        DoubleQuantities(*w.MTb, *w.MTbMiktar);
+}
+
+// The changed invoice: `beforeSave` runs, then "Kaydet" is pressed once.
+void SaveInvoiceOnce(const std::function<void()>& beforeSave) {
+    WithChangedInvoice([&](TFatGir& w) {
         beforeSave();
         uitest::Press(*w.But_Kaydet);
-        uitest::CloseBox(w);
     });
-    Main->ButFatGir->Click();
 }
 
 // What a save says when it fails before its COMMIT went in, after the server's or client's words:

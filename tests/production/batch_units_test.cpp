@@ -73,15 +73,7 @@ protected:
         LoggedInFirmTest::SetUp();
         if (HasFatalFailure()) return;
         // The accounting program's ledger of the year, InnoDB as a server of today makes it.
-        const std::string code = "t" + firm_.code;
-        ledger_ = "qlmz2014" + code;
-        dropper_->Add(ledger_);
-        link_->Exec("CREATE DATABASE " + ledger_ + " DEFAULT CHARACTER SET latin5");
-        link_->Exec("CREATE TABLE " + ledger_ +
-                    ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), "
-                    "Borc decimal(18,4), Alacak decimal(18,4), Toplam decimal(18,4), ETip char(2)) "
-                    "ENGINE=InnoDB DEFAULT CHARSET=latin5");
-        DM->FirmMuhasebe = code;
+        ledger_ = MakeLedger2014("InnoDB");
     }
 
     std::string ledger_;
