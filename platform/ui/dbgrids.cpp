@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -80,9 +81,15 @@ protected:
         return handled || QWidget::focusNextPrevChild(next);
     }
     void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent* e) override {
+        // Qt hands a click's focus over (and the window routes it) before the click arrives.
+        clickFocused_ = e->reason() == Qt::MouseFocusReason;
+        QWidget::focusInEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         QPoint p = e->position().toPoint();
-        GuardedCall([&] { Clicked(p); });
+        const bool focusGiven = std::exchange(clickFocused_, false);
+        GuardedCall([&] { Clicked(p, focusGiven); });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         // The double click reaches OnDblClick through the control's event filter; here a
@@ -103,14 +110,22 @@ public:
     }
 
 private:
-    void Clicked(QPoint p);
+    void Clicked(QPoint p, bool focusGiven);
     void Scrolled(int action);
     TDBGrid* grid_;
+    bool clickFocused_ = false;
     QScrollBar* scroll_;
     QScrollBar* hscroll_;
 };
 
-void GridWidget::Clicked(QPoint p) {
+void GridWidget::Clicked(QPoint p, bool focusGiven) {
+    // The focus this click gave was sent elsewhere (the grid's entry or the exit of the control
+    // being left refused it): the click ends there. Asking for the focus again would run the
+    // entry a second time, and the window may not have it back yet after a message box.
+    if (focusGiven) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? focus != this && !isAncestorOf(focus) : !grid_->Focused()) return;
+    }
     int x = grid_->IndicatorWidth();
     int col = -1;
     for (size_t i = static_cast<size_t>(grid_->leftCol_); i < grid_->shown_.size(); ++i) {

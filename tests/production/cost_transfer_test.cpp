@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QTest>
 
 #include <filesystem>
 
@@ -136,6 +137,34 @@ TEST_F(CostTransfer, TheGridWantsANumberAndThePrintWantsLines) {
     EXPECT_EQ(boxes.Shown()[1].text, "Ürün bilgileri eksik!");
     EXPECT_EQ(boxes.Shown()[1].caption, kWarning);
     EXPECT_TRUE(focusOnNumber);
+}
+
+// A line added with the navigator before the number, then a click on it: one refusal, the
+// focus on the number, and once a number is chosen the same click takes the cell it hits.
+TEST_F(CostTransfer, AClickOnALineBeforeTheNumberRefusesOnce) {
+    uitest::ScriptedMessageBoxes boxes;
+    bool focusOnNumber = false, gridAfterNumber = false;
+    int columnAfterNumber = -1;
+    Open([&](TMaliyetGir& w) {
+        uitest::ShowActive(w);
+        w.DBNavigator1->BtnClick(nbInsert);
+        QTest::mouseClick(w.FatGrid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 30));
+        uitest::Flush();
+        focusOnNumber = w.Ev_Nosu->Focused();
+        Choose(w, "M-3");
+        w.DBNavigator1->BtnClick(nbInsert);
+        const int fiyatLeft = 12 + w.FatGrid->ColumnWidth(w.FatGrid->ShownColumns()[0]) +
+                              w.FatGrid->ColumnWidth(w.FatGrid->ShownColumns()[1]);
+        QTest::mouseClick(w.FatGrid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(fiyatLeft + 10, 30));
+        uitest::Flush();
+        gridAfterNumber = w.ActiveControl() == w.FatGrid;
+        columnAfterNumber = w.FatGrid->SelectedIndex();
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Shown()[0].caption + ": " + boxes.Shown()[0].text, "KAYIT: Evrak No Girilmemiş !");
+    EXPECT_TRUE(focusOnNumber);
+    EXPECT_TRUE(gridAfterNumber);
+    EXPECT_EQ(columnAfterNumber, 2);
 }
 
 // Just opened, the window shows its grid's first title cell whole: the column bar lies along

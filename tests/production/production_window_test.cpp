@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QTest>
+
 #include "app/screenshot.h"
 #include "platform/rtl/datetime.h"
 #include "production/imalat_gir.h"
@@ -128,6 +130,27 @@ TEST_F(ProductionWindow, RefusalsComeOneEachInTheirOrder) {
                                 std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !",
                                 std::string(kWarning) + ": Ürün Çıkışlarında Stok Miktarı veya Fiyat Sorunu !"}));
     EXPECT_EQ(link_->Scalar("SELECT COUNT(*) FROM kvrtn"), "0");
+}
+
+// A click on a line of either grid before the number is chosen: the click's focus is refused
+// once, and the rest of that click does not ask for it again.
+TEST_F(ProductionWindow, AClickOnALineBeforeTheNumberRefusesOnceAndLeavesTheFocusOnTheNumber) {
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "consumption" : "output");
+        uitest::ScriptedMessageBoxes boxes;
+        bool focusOnNumber = false;
+        Run([&](TImalatGir& w) {
+            uitest::ShowActive(w);
+            TDBNavigator& navigator = side == 0 ? *w.DBNavigator1 : *w.DBNavigator2;
+            TDBGrid& grid = side == 0 ? *w.FatGrid : *w.DBGrid1;
+            navigator.BtnClick(nbInsert);
+            QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 30));
+            uitest::Flush();
+            focusOnNumber = w.Ev_Nosu->Focused();
+        });
+        EXPECT_TRUE(focusOnNumber);
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"KAYIT: Evrak No Girilmemiş !"}));
+    }
 }
 
 TEST_F(ProductionWindow, FiyatAktarRefusesAnEmptyOutputSideANilConsumptionAndATinyQuantity) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/data/vectordataset.h"
 #include "platform/rtl/locale.h"
 #include "platform/ui/dbctrls.h"
+#include "platform/ui/dbgrids.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/stdctrls.h"
@@ -192,6 +195,86 @@ TEST_F(FocusRouting, EntriesThatSendTheFocusBackAndForthEndSomewhere) {
     ASSERT_NE(form->ActiveControl(), nullptr);
     EXPECT_NE(form->ActiveControl(), form->Phone);
     EXPECT_EQ(form->QtFocus(), form->ActiveControl());
+}
+
+// A grid of two lines (the second current) under the boxes; the click lands on its first line.
+class GridClick : public FocusRouting {
+protected:
+    void SetUp() override {
+        FocusRouting::SetUp();
+        form->Table->Append();
+        form->Amount->SetAsInteger(7);
+        form->Table->Post();
+        grid = new TDBGrid(form.get());
+        grid->Name = "Grid";
+        grid->SetParent(form.get());
+        grid->SetBounds(100, 130, 200, 110);
+        grid->SetDataSource(form->data.Source);
+        grid->OnEnter = [this](TObject*) { form->log.push_back("enter Grid"); };
+        grid->OnExit = [this](TObject*) { form->log.push_back("exit Grid"); };
+        uitest::Flush();
+        form->log.clear();
+    }
+    void ClickTheFirstLine() {
+        QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        uitest::Flush();
+    }
+    TDBGrid* grid = nullptr;
+};
+
+// The grid's entry says no and sends the user back, as a line grid without its document's
+// number does: one message, and the rest of the click neither enters the grid again nor
+// moves its line.
+TEST_F(GridClick, AnEntryThatSendsTheFocusBackEndsTheClick) {
+    grid->OnEnter = [this](TObject*) {
+        form->log.push_back("enter Grid");
+        MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
+        form->Note->SetFocus();
+    };
+    ClickTheFirstLine();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Evrak No Girilmemiş !"});
+    EXPECT_EQ(form->log, (std::vector<std::string>{"exit Phone", "enter Grid", "exit Grid", "enter Note"}));
+    EXPECT_EQ(form->ActiveControl(), form->Note);
+    EXPECT_EQ(form->QtFocus(), form->Note);
+    EXPECT_EQ(form->Table->RecNo(), 2);
+}
+
+// On X the window gets the activation back from the closed message box only later: the
+// focus sent back waits for it, and the rest of the click must not take the grid meanwhile.
+TEST_F(GridClick, AnEntryThatSendsTheFocusBackWhileTheWindowWaitsForActivationEndsTheClick) {
+    grid->OnEnter = [this](TObject*) {
+        form->log.push_back("enter Grid");
+        MessageBox("Evrak No Girilmemiş !", "KAYIT", MB_OK);
+        QApplication::setActiveWindow(nullptr);
+        form->Note->SetFocus();
+    };
+    ClickTheFirstLine();
+    uitest::ShowActive(*form);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Evrak No Girilmemiş !"});
+    EXPECT_EQ(form->log, (std::vector<std::string>{"exit Phone", "enter Grid", "exit Grid", "enter Note"}));
+    EXPECT_EQ(form->ActiveControl(), form->Note);
+    EXPECT_EQ(form->QtFocus(), form->Note);
+    EXPECT_EQ(form->Table->RecNo(), 2);
+}
+
+// The box being left refuses: one refusal, and the click does not move the grid's line.
+TEST_F(GridClick, ARefusedExitEndsTheClick) {
+    TypeFiveIntoThePhone();
+    form->log.clear();
+    ClickTheFirstLine();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kRefusal});
+    ExpectFocusStaysInThePhone();
+    EXPECT_EQ(form->log, std::vector<std::string>{});
+    EXPECT_EQ(form->Table->RecNo(), 2);
+}
+
+// A click the focus may follow enters the grid once and takes the line it hits.
+TEST_F(GridClick, AnAllowedClickEntersOnceAndTakesTheLine) {
+    ClickTheFirstLine();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(form->log, (std::vector<std::string>{"exit Phone", "enter Grid"}));
+    EXPECT_EQ(form->ActiveControl(), grid);
+    EXPECT_EQ(form->Table->RecNo(), 1);
 }
 
 // A control's own SetFocus from the program, into a refusing box's window: one refusal.
