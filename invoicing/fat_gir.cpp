@@ -18,6 +18,7 @@
 #include "business/column_checks.h"
 #include "business/document_lock.h"
 #include "business/rules/document_codes.h"
+#include "business/rules/invoice_row_value.h"
 #include "business/document_save.h"
 #include "business/document_store.h"
 #include "business/rules/moving_average.h"
@@ -258,14 +259,10 @@ void TFatGir::MTbCalcFields(TDataSet*) {
         for (const LineAmounts& a : lastAmounts_)
             if (a.valid && a.miktar == miktar && a.fiyat == fiyat && a.isk == isk) found = &a;
         if (!found) {
-            const long double tutar = RoundFixed(static_cast<long double>(miktar) * fiyat, 2);
+            // One rule for a line's amounts, the ledger transfer's too.
+            const InvoiceLineAmounts valued = ValueInvoiceLine(miktar, fiyat, isk);
             LineAmounts& a = lastAmounts_[nextAmounts_++ % lastAmounts_.size()];
-            a = {true,
-                 miktar,
-                 fiyat,
-                 isk,
-                 static_cast<double>(tutar),
-                 isk == 0 ? 0.0 : static_cast<double>(RoundFixed(static_cast<long double>(isk) * tutar * 0.01L, 2))};
+            a = {true, miktar, fiyat, isk, valued.amount, valued.discount};
             found = &a;
         }
         MTbTutar->SetAsFloat(found->tutar);
@@ -340,23 +337,11 @@ void TFatGir::CalcTotals() {
             if (!(RateSum[i] > 0.009)) continue;
             GrossTotal += RateSum[i];
             DiscountTotal += RateDiscount[i];
-            const long double base = static_cast<long double>(RateSum[i]) - RateDiscount[i];
-            const long double vat = base * r * 0.01L;
-            switch (mode) {
-                case VatMode::None: RateVat[i] = 0; break;
-                case VatMode::Included: {
-                    const long double net = RoundFixed(base / ((r + 100) * 0.01L), 2);
-                    RateSum[i] = static_cast<double>(net);
-                    RateVat[i] = static_cast<double>(base - net);
-                    break;
-                }
-                case VatMode::Withholding:
-                    RateVat[i] = static_cast<double>(RoundFixed(vat, 2));
-                    if (tvkA > 0 && tvkB > 0)
-                        RateWithholding[i] = static_cast<double>(RoundFixed(tvkA * vat / tvkB, 2));
-                    break;
-                case VatMode::Excluded: RateVat[i] = static_cast<double>(RoundFixed(vat, 2)); break;
-            }
+            // The ledger transfer values each rate by the same rule, so that it books this total.
+            const InvoiceRowAmounts valued = ValueInvoiceRate(mode, r, RateSum[i], RateDiscount[i], tvkA, tvkB);
+            if (mode == VatMode::Included) RateSum[i] = valued.base;
+            RateVat[i] = valued.vatBefore;
+            RateWithholding[i] = valued.withholding;
             WithholdingTotal += RateWithholding[i];
             VatTotal += RateVat[i];
         }

@@ -55,36 +55,44 @@ InvoiceLineAmounts ValueInvoiceLine(double miktar, double fiyat, double isk) {
     return line;
 }
 
-InvoiceRowAmounts ValueInvoiceRate(const std::string& mode, int rate, double amount, double discount, int tvkA,
-                                   int tvkB) {
+InvoiceRowAmounts ValueInvoiceRate(VatMode mode, int rate, double amount, double discount, int tvkA, int tvkB) {
     InvoiceRowAmounts row;
+    row.valued = true;
     const long double base = static_cast<long double>(amount) - discount;
     const long double vat = base * rate * 0.01L;
     // The sums of cents carry a double's noise: each figure is kept to its cent.
     const auto cents = [](long double x) { return static_cast<double>(RoundFixed(x, 2)); };
-    const bool withholding = mode == StoredText(VatMode::Withholding);
-    if (mode.empty() || mode == StoredText(VatMode::Excluded) || withholding) {
-        row.valued = true;
-        row.base = cents(base);
-        const long double charged = RoundFixed(vat, 2);
-        long double withheld = 0;
-        if (withholding && tvkA > 0 && tvkB > 0) withheld = RoundFixed(tvkA * vat / tvkB, 2);
-        row.withholding = static_cast<double>(withheld);
-        row.vat = cents(charged - withheld);
-    } else if (mode == StoredText(VatMode::None)) {
-        row.valued = true;
-        row.base = cents(base);
-    } else if (mode == StoredText(VatMode::Included)) {
-        row.valued = true;
-        const long double net = RoundFixed(base / ((rate + 100) * 0.01L), 2);
-        row.base = cents(net);
-        row.vat = cents(base - net);
+    switch (mode) {
+        case VatMode::Excluded:
+        case VatMode::Withholding: {
+            row.base = cents(base);
+            const long double charged = RoundFixed(vat, 2);
+            long double withheld = 0;
+            if (mode == VatMode::Withholding && tvkA > 0 && tvkB > 0) withheld = RoundFixed(tvkA * vat / tvkB, 2);
+            row.vatBefore = static_cast<double>(charged);
+            row.withholding = static_cast<double>(withheld);
+            row.vat = cents(charged - withheld);
+            break;
+        }
+        case VatMode::None: row.base = cents(base); break;
+        case VatMode::Included: {
+            const long double net = RoundFixed(base / ((rate + 100) * 0.01L), 2);
+            row.base = cents(net);
+            row.vat = row.vatBefore = cents(base - net);
+            break;
+        }
     }
-    if (row.valued) {
-        row.total = row.base + row.vat;
-        row.bucketRate = mode == StoredText(VatMode::None) ? 0 : BucketOf(rate);
-    }
+    row.total = row.base + row.vat;
+    row.bucketRate = mode == VatMode::None ? 0 : BucketOf(rate);
     return row;
+}
+
+InvoiceRowAmounts ValueInvoiceRate(const std::string& mode, int rate, double amount, double discount, int tvkA,
+                                   int tvkB) {
+    if (mode.empty()) return ValueInvoiceRate(VatMode::Excluded, rate, amount, discount, tvkA, tvkB);
+    for (const VatMode known : {VatMode::Excluded, VatMode::None, VatMode::Included, VatMode::Withholding})
+        if (mode == StoredText(known)) return ValueInvoiceRate(known, rate, amount, discount, tvkA, tvkB);
+    return {};
 }
 
 void VatRateBuckets::Add(int rate, double base, double vat) {

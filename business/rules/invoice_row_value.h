@@ -5,10 +5,13 @@
 #include <array>
 #include <string>
 
+#include "business/rules/document_codes.h"
+
 struct InvoiceRowAmounts {
     bool valued = false;     // false for a mode the rules do not know: the row has no amounts
     double base = 0;         // taxable base
     double vat = 0;          // VAT charged: in mode "3" less the withholding
+    double vatBefore = 0;    // the VAT before the withholding is taken off (ValueInvoiceRate)
     double withholding = 0;  // mode "3" only
     double total = 0;        // what the invoice charges: base + VAT charged (mode "2": the gross)
     int bucketRate = -1;     // summary bucket: trunc(rate), 0 in mode "1"; -1 outside 0..99
@@ -38,6 +41,8 @@ InvoiceLineAmounts ValueInvoiceLine(double miktar, double fiyat, double isk);
 // total to the cent. Modes as ValueInvoiceRow's.
 InvoiceRowAmounts ValueInvoiceRate(const std::string& mode, int rate, double amount, double discount, int tvkA,
                                    int tvkB);
+// The same for a mode the window has chosen (never unknown).
+InvoiceRowAmounts ValueInvoiceRate(VatMode mode, int rate, double amount, double discount, int tvkA, int tvkB);
 
 class VatRateBuckets {
 public:
