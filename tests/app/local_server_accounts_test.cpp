@@ -45,6 +45,29 @@ std::string ShellQuoted(const std::string& text) {
     return out + "'";
 }
 
+// A folder of /tmp that every user, the server's own included, may write into: where a
+// statement is asked to write outside the server's folder. Removed however the test ends.
+class FolderOpenToAll {
+public:
+    explicit FolderOpenToAll(const std::string& prefix) {
+        std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        chmod(path_.c_str(), 0777);
+    }
+    ~FolderOpenToAll() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    FolderOpenToAll(const FolderOpenToAll&) = delete;
+    FolderOpenToAll& operator=(const FolderOpenToAll&) = delete;
+    bool Made() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 struct CommandResult {
     int status = -1;
     std::string output;  // stdout and stderr
@@ -508,17 +531,9 @@ TEST_P(LocalServerAccounts, SettingsNamingAnotherServerAreLeftAsTheyAre) {
 // elsewhere nor read one of the machine's.
 TEST_P(LocalServerAccounts, NoAccountReadsOrWritesFilesOutsideTheServersFolder) {
     const LocalServer& s = *server_;
-    char pattern[] = "/tmp/velmo-accounts-files.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string elsewhere = pattern;
-    struct Remove {
-        std::string dir;
-        ~Remove() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } remove{elsewhere};
-    chmod(elsewhere.c_str(), 0777);
+    const FolderOpenToAll folder("velmo-accounts-files");
+    ASSERT_TRUE(folder.Made());
+    const std::string& elsewhere = folder.Path();
 
     const CommandResult where = RunCommand(s.Admin("SELECT @@secure_file_priv"));
     EXPECT_EQ(where.output, s.Dir() + "/files/\n");
@@ -575,17 +590,9 @@ TEST_P(LocalServerAccounts, SettingsNamingThisServerInAnySpellingGetItsPasswordI
 // folder the statement names, for every engine that would take one.
 TEST_P(LocalServerAccounts, DataDirectoryWritesNothingOutsideTheDataFolder) {
     const LocalServer& s = *server_;
-    char pattern[] = "/tmp/velmo-accounts-elsewhere.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string elsewhere = pattern;
-    struct Remove {
-        std::string dir;
-        ~Remove() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } remove{elsewhere};
-    chmod(elsewhere.c_str(), 0777);
+    const FolderOpenToAll folder("velmo-accounts-elsewhere");
+    ASSERT_TRUE(folder.Made());
+    const std::string& elsewhere = folder.Path();
 
     const CommandResult symlinks = RunCommand(s.Admin("SELECT @@have_symlink"));
     EXPECT_EQ(symlinks.output, "DISABLED\n");
@@ -688,17 +695,9 @@ TEST(TestServerAccount, ReadsAndWritesNoFileOfTheMachine) {
     const CommandResult made = RunCommand(client("CREATE DATABASE kvrtd2099files; DROP DATABASE kvrtd2099files"));
     ASSERT_EQ(made.status, 0) << made.output;
 
-    char pattern[] = "/tmp/velmo-test-account.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string elsewhere = pattern;
-    struct Remove {
-        std::string dir;
-        ~Remove() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } remove{elsewhere};
-    chmod(elsewhere.c_str(), 0777);
+    const FolderOpenToAll folder("velmo-test-account");
+    ASSERT_TRUE(folder.Made());
+    const std::string& elsewhere = folder.Path();
     const CommandResult outfile = RunCommand(client("SELECT 1 INTO OUTFILE '" + elsewhere + "/outfile'"));
     EXPECT_NE(outfile.status, 0) << outfile.output;
     EXPECT_NE(outfile.output.find("FILE privilege"), std::string::npos) << outfile.output;
