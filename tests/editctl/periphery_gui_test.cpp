@@ -11,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -655,6 +657,42 @@ TEST_F(Periphery, MaskedEditRefusedAutoTabIsShownOnceWhateverKeyClosesIt) {
     Key(year->LineEdit(), Qt::Key_End);
     Flush();
     EXPECT_EQ(QApplication::focusWidget(), next->LineEdit());
+}
+
+// The same through the real message box and its own event loop: the Enter's press closes the
+// box, and its release comes to the box a moment later, once the box's loop has ended and the
+// refusal returned. The message is shown once.
+TEST_F(Periphery, MaskedEditRefusedAutoTabThroughARealMessageBoxClosedByEnter) {
+    auto* year = window->Box<TTypedMaskEdit>("Donem", 100, 10, 80);
+    year->SetEditMask("0000;1;_");
+    year->OnExit = [](TObject*) { throw Exception("Dönem kapalı !"); };
+    window->Box("Sonraki", 100, 40);
+    QLineEdit* edit = year->LineEdit();
+    std::vector<std::string> shown;
+    QObject context;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, &context, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shown.push_back(FromQString(box->text()));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(box, &press);
+            QTimer::singleShot(30, &context, [edit] {
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(edit, &release);
+            });
+            return;
+        }
+    });
+    watcher.start();
+    Focus(year);
+    Type(edit, "2026");
+    QTest::qWait(400);
+    watcher.stop();
+    EXPECT_EQ(shown, std::vector<std::string>{"Dönem kapalı !"});
+    EXPECT_EQ(year->MaskedText(), "2026");
 }
 
 // Keys as QTest::keyClick delivers them: the press and then the release, both to the box,
