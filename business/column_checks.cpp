@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "app/dbaccess/sql_literals.h"
@@ -204,48 +205,63 @@ bool FloatingRangeHoldsNumberText(const NumericColumnRange& range, std::string_v
     return -range.floatingMax <= value && value <= range.floatingMax;
 }
 
-}  // namespace
-
-bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text) {
-    if (range.floating) return FloatingRangeHoldsNumberText(range, text);
-    size_t i = 0;
+// A number text as the server reads it: its sign, its digits, and how many of them stand
+// before the point once the exponent has moved it. Nothing for a text that is no number.
+struct NumberText {
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::string mantissa;
-    long long point = -1;  // digits before the decimal point
+    std::string digits;
+    long long point = 0;
+};
+
+std::optional<NumberText> ReadNumberText(std::string_view text) {
+    NumberText n;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) n.negative = text[i++] == '-';
+    long long point = -1;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9')
-            mantissa += c;
+            n.digits += c;
         else if (c == '.' && point < 0)
-            point = static_cast<long long>(mantissa.size());
+            point = static_cast<long long>(n.digits.size());
         else
             break;
     }
-    if (mantissa.empty()) return false;
-    if (point < 0) point = static_cast<long long>(mantissa.size());
-    long long exponent = 0;
+    if (n.digits.empty()) return std::nullopt;
+    if (point < 0) point = static_cast<long long>(n.digits.size());
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool negativeExponent = false;
         if (i < text.size() && (text[i] == '-' || text[i] == '+')) negativeExponent = text[i++] == '-';
-        if (i >= text.size()) return false;
+        if (i >= text.size()) return std::nullopt;
+        long long exponent = 0;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
             exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
-        if (negativeExponent) exponent = -exponent;
+        point += negativeExponent ? -exponent : exponent;
     }
-    if (i != text.size()) return false;
+    if (i != text.size()) return std::nullopt;
+    n.point = point;
+    return n;
+}
+
+}  // namespace
+
+bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text) {
+    if (range.floating) return FloatingRangeHoldsNumberText(range, text);
+    const std::optional<NumberText> number = ReadNumberText(text);
+    if (!number) return false;
+    std::string mantissa = number->digits;
     // Leading zeros carry no magnitude.
     size_t first = mantissa.find_first_not_of('0');
     if (first == std::string::npos) return true;
     // The server calls any figure below zero out of an unsigned column's range, even one that
     // rounds to 0 at the column's scale, and stores 0.
-    if (negative && HoldsNoNegative(range)) return false;
+    if (number->negative && HoldsNoNegative(range)) return false;
     mantissa.erase(0, first);
-    point -= static_cast<long long>(first);
+    const long long point = number->point - static_cast<long long>(first);
 
     // The digits of |value| * 10^scale before its point, then the one after it rounds them.
-    const long long whole = point + exponent + range.scale;
+    const long long whole = point + range.scale;
     if (whole > 64) return false;
     std::string digits;
     bool roundUp = false;
@@ -267,7 +283,7 @@ bool RangeHoldsNumberText(const NumericColumnRange& range, std::string_view text
     first = digits.find_first_not_of('0');
     if (first == std::string::npos) return true;
     digits.erase(0, first);
-    return NotAbove(digits, negative ? range.lowestDigits : range.highestDigits);
+    return NotAbove(digits, number->negative ? range.lowestDigits : range.highestDigits);
 }
 
 bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string (*text)(double)) {
@@ -281,32 +297,10 @@ bool RangeHoldsNumber(const NumericColumnRange& range, double value, std::string
 }
 
 bool ColumnKeepsNumberTextExactly(const NumericColumnRange& range, std::string_view text) {
-    // The digits of the figure without sign, and where its point stands after the exponent.
-    std::string digits;
-    long long point = -1;
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            digits += c;
-        else if (c == '.' && point < 0)
-            point = static_cast<long long>(digits.size());
-        else
-            break;
-    }
-    if (digits.empty()) return false;
-    if (point < 0) point = static_cast<long long>(digits.size());
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-        long long exponent = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
-        point += negative ? -exponent : exponent;
-    }
-    if (i != text.size()) return false;
+    const std::optional<NumberText> number = ReadNumberText(text);
+    if (!number) return false;
+    const std::string& digits = number->digits;
+    const long long point = number->point;
     const size_t first = digits.find_first_not_of('0');
     if (first == std::string::npos) return true;  // 0 is kept by every column
     const size_t last = digits.find_last_not_of('0');
