@@ -61,8 +61,8 @@ protected:
     void MakeLedgerTable(const std::string& ledger, const std::string& engine, const std::string& amountType) {
         link_->Exec("CREATE TABLE " + ledger +
                     ".mhsby (Tarih char(4), FisNo int, SNo int, Madde int, HesKodu char(30), Izahat char(40), Borc " +
-                    amountType + ", Alacak " + amountType + ", Toplam " + amountType + ", ETip char(2)) ENGINE=" +
-                    engine + " DEFAULT CHARSET=latin5");
+                    amountType + ", Alacak " + amountType + ", Toplam " + amountType +
+                    ", ETip char(2)) ENGINE=" + engine + " DEFAULT CHARSET=latin5");
     }
 
     ScratchFirm firm_;
